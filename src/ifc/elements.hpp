@@ -1,0 +1,17 @@
+#pragma once
+// Sequences that member operations take and return.
+
+#include <utility>
+#include <vector>
+
+#include "core/value.hpp"
+#include "ifc/entity.hpp"
+
+namespace structifc {
+
+using Elements = std::vector<ifc::Entity>;
+using JointBeams = std::vector<std::pair<Value, Record>>;                // (joint, beam)
+using JointWalls = std::vector<std::pair<Value, Record>>;                // (joint, wall)
+using JointBeamSets = std::vector<std::pair<Value, std::vector<Record>>>;  // (joint, beams)
+
+}  // namespace structifc

@@ -1,0 +1,124 @@
+#pragma once
+// One IFC4 model: owns every entity instance, checks every value against the schema,
+// writes and reads ISO 10303-21 (STEP) text.
+//
+// Storage is flat: an entity is a small record pointing into one arena of 16-byte value
+// slots (lists as runs of slots, text in one character arena, references as positions),
+// so millions of entities stay compact and creating one costs a few appends.
+
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <iosfwd>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/errors.hpp"
+#include "ifc/attr.hpp"
+#include "ifc/entity.hpp"
+
+namespace structifc::ifc {
+
+/// A STEP text that cannot be read: the message starts with "line N: ".
+class StepError : public Error {
+ public:
+  StepError(std::size_t line, const std::string& what)
+      : Error("line " + std::to_string(line) + ": " + what), line_(line) {}
+  std::size_t line() const { return line_; }
+
+ private:
+  std::size_t line_;
+};
+
+/// The four shared entities every member operation reads (see add_config).
+struct Config {
+  Entity directionX;  // IfcDirection (1, 0, 0)
+  Entity directionY;  // IfcDirection (0, 1, 0)
+  Entity directionZ;  // IfcDirection (0, 0, 1)
+  Entity placement;   // IfcAxis2Placement3D at the origin, Axis Z, RefDirection X
+};
+
+/// The HEADER section.
+struct Header {
+  std::vector<std::string> description{"ViewDefinition [CoordinationView]"};
+  std::string implementation_level = "2;1";
+  std::string name;
+  std::string time_stamp;
+  std::vector<std::string> author{""};
+  std::vector<std::string> organization{""};
+  std::string preprocessor_version = "structifc";
+  std::string originating_system = "structifc";
+  std::string authorization;
+  std::vector<std::string> schema{"IFC4"};
+};
+
+class File {
+ public:
+  File();
+  ~File();
+  File(File&&) noexcept;
+  File& operator=(File&&) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  /// Creates an instance of a non-abstract IFC4 entity with positional values; trailing
+  /// values may be omitted (they stay unset). SchemaError for an unknown or abstract
+  /// entity, too many values, or a value of the wrong type.
+  Entity create(std::string_view type, std::initializer_list<Attr> values = {});
+  Entity create(std::string_view type, std::span<const Attr> values);
+
+  /// A value of a defined type, checked: typed("IfcParameterValue", 90.0).
+  Attr typed(std::string_view definedType, Attr value) const;
+
+  /// Every instance of `type` and its subtypes, in file order. SchemaError for an unknown
+  /// type name.
+  std::vector<Entity> by_type(std::string_view type) const;
+  /// The first instance of `type` (or a subtype) in file order; a null handle when none.
+  Entity first(std::string_view type) const;
+  /// The instance written as #id; a null handle when none.
+  Entity by_id(std::uint32_t id) const;
+
+  /// Number of instances; instance i (0-based, file order) is at(i).
+  std::size_t size() const;
+  Entity at(std::size_t index) const;
+
+  Config& config() { return config_; }
+  const Config& config() const { return config_; }
+  Header& header() { return header_; }
+  const Header& header() const { return header_; }
+
+  /// A point to roll back to: rollback() removes every instance created after mark()
+  /// (a failed member leaves nothing behind).
+  struct Mark {
+    std::size_t entities = 0, slots = 0, chars = 0;
+    std::uint32_t next_id = 1;
+  };
+  Mark mark() const;
+  void rollback(const Mark& m);
+
+  /// Writes the whole file as ISO 10303-21 text. SchemaError for a non-finite real.
+  void write(std::FILE* out) const;
+  void write(std::ostream& out) const;
+  std::string to_string() const;
+
+  /// Reads ISO 10303-21 text of an IFC4 file; StepError with the line for bad syntax, an
+  /// unknown entity, a value of the wrong type or a reference to a missing instance.
+  static File read(std::string_view text);
+  static File read_file(const std::string& path);
+
+  struct Impl;
+  Impl& impl() const { return *impl_; }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+  Config config_;
+  Header header_;
+};
+
+/// Creates the four shared entities in `file` and records them in file.config().
+void add_config(File& file);
+
+}  // namespace structifc::ifc

@@ -1,0 +1,1 @@
+# structifc_test(slabs_panels_tests ...)
