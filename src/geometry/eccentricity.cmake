@@ -1,0 +1,2 @@
+target_sources(structifc_geometry PRIVATE
+)

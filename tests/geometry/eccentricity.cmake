@@ -1,0 +1,1 @@
+# eccentricity tests: structifc_test(eccentricity_tests ...)

@@ -1,0 +1,1 @@
+# plane tests: structifc_test(plane_tests ...)
