@@ -1,0 +1,449 @@
+#include "ifc/file.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "ifc/file_impl.hpp"
+
+namespace structifc::ifc {
+
+using schema::Kind;
+
+namespace {
+
+constexpr std::uint32_t kNoIndex = std::numeric_limits<std::uint32_t>::max();
+
+bool validUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = 0;
+    if (c < 0x80)
+      n = 0;
+    else if ((c >> 5) == 6)
+      n = 1;
+    else if ((c >> 4) == 14)
+      n = 2;
+    else if ((c >> 3) == 30)
+      n = 3;
+    else
+      return false;
+    if (n > 0 && i + n >= s.size()) return false;
+    for (std::size_t k = 1; k <= n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Impl
+
+int File::Impl::entityType(std::string_view name) const {
+  const int t = schema.entity(name);
+  if (t < 0) throw SchemaError("unknown IFC4 entity " + std::string(name));
+  return t;
+}
+
+std::uint32_t File::Impl::append(int type, std::uint32_t id) {
+  const auto& def = schema.def(type);
+  if (def.abstract) throw SchemaError("entity " + std::string(def.name) + " is abstract");
+  const auto index = static_cast<std::uint32_t>(entities.size());
+  entities.push_back(EntityRec{id, static_cast<std::uint32_t>(slots.size()),
+                               static_cast<std::uint16_t>(type), def.attr_count});
+  slots.resize(slots.size() + def.attr_count);
+  if (byType.empty()) byType.resize(schema.entityCount());
+  byType[type].push_back(index);
+  if (id != index + 1) dense = false;
+  if (id >= next_id) next_id = id + 1;
+  idIndexValid = false;
+  return index;
+}
+
+std::uint32_t File::Impl::indexOfId(std::uint32_t id) const {
+  if (dense) return id >= 1 && id <= entities.size() ? id - 1 : kNoIndex;
+  if (!idIndexValid) {
+    idIndex.clear();
+    idIndex.reserve(entities.size());
+    for (std::uint32_t i = 0; i < entities.size(); ++i) idIndex.emplace(entities[i].id, i);
+    idIndexValid = true;
+  }
+  const auto it = idIndex.find(id);
+  return it == idIndex.end() ? kNoIndex : it->second;
+}
+
+void File::Impl::encode(const schema::TypeRef& type, const Attr& value, std::uint32_t at,
+                        int entityType, std::size_t position) {
+  auto fail = [&](const std::string& why) -> void {
+    const auto attrs = schema.attributes(entityType);
+    throw SchemaError(std::string(schema.name(entityType)) + "." +
+                      (position < attrs.size() ? attrs[position].name : "?") + ": " + why);
+  };
+  auto mismatch = [&]() {
+    fail("expected " + schema.describe(type) + ", got " + describe(value));
+  };
+  Slot s;
+  switch (value.kind()) {
+    case Attr::Kind::Unset: slots[at] = s; return;
+    case Attr::Kind::Derived:
+      s.kind = SlotKind::Derived;
+      slots[at] = s;
+      return;
+    default: break;
+  }
+  switch (type.kind) {
+    case Kind::Boolean:
+      if (value.kind() != Attr::Kind::Bool) mismatch();
+      s.kind = SlotKind::Bool;
+      s.i = value.as_bool() ? 1 : 0;
+      break;
+    case Kind::Logical:
+      if (value.kind() == Attr::Kind::Unknown) {
+        s.kind = SlotKind::Unknown;
+      } else {
+        if (value.kind() != Attr::Kind::Bool) mismatch();
+        s.kind = SlotKind::Bool;
+        s.i = value.as_bool() ? 1 : 0;
+      }
+      break;
+    case Kind::Integer:
+      if (value.kind() != Attr::Kind::Int) mismatch();
+      s.kind = SlotKind::Int;
+      s.i = value.as_int();
+      break;
+    case Kind::Real:
+    case Kind::Number:
+      if (!value.is_number()) mismatch();
+      if (type.kind == Kind::Number && value.kind() == Attr::Kind::Int) {
+        s.kind = SlotKind::Int;
+        s.i = value.as_int();
+      } else {
+        s.kind = SlotKind::Real;
+        s.d = value.as_real();
+        if (!std::isfinite(s.d)) fail("a real must be finite, got " + describe(value));
+      }
+      break;
+    case Kind::String:
+    case Kind::Binary: {
+      if (value.kind() != Attr::Kind::Text) mismatch();
+      const std::string& t = value.as_text();
+      if (type.kind == Kind::String && !validUtf8(t)) fail("text is not valid UTF-8");
+      s.kind = type.kind == Kind::String ? SlotKind::Text : SlotKind::Binary;
+      s.u = chars.size();
+      s.count = static_cast<std::uint32_t>(t.size());
+      chars += t;
+      break;
+    }
+    case Kind::Entity: {
+      if (value.kind() != Attr::Kind::Ref) mismatch();
+      const Entity e = value.as_entity();
+      if (&e.file() != self || e.index() >= entities.size())
+        fail("the instance " + describe(value) + " belongs to another file");
+      if (!schema.isSubtype(typeOf(e.index()), type.index)) mismatch();
+      s.kind = SlotKind::Ref;
+      s.u = e.index();
+      break;
+    }
+    case Kind::Defined: {
+      if (value.kind() == Attr::Kind::Typed) {
+        const int d = schema.definedType(value.typed_name());
+        if (d != type.index) mismatch();
+        encode(schema::defined_types()[type.index].underlying, value.typed_value(), at,
+               entityType, position);
+        return;
+      }
+      encode(schema::defined_types()[type.index].underlying, value, at, entityType, position);
+      return;
+    }
+    case Kind::Enum: {
+      if (value.kind() != Attr::Kind::Text && value.kind() != Attr::Kind::Enum) mismatch();
+      const int w = schema.enumWord(type.index, value.as_text());
+      if (w < 0)
+        fail(std::string(schema::enumerations()[type.index].name) + " has no word " +
+             describe(value));
+      s.kind = SlotKind::Enum;
+      s.type = static_cast<std::uint16_t>(type.index);
+      s.u = static_cast<std::uint64_t>(w);
+      break;
+    }
+    case Kind::Select: {
+      if (value.kind() == Attr::Kind::Ref) {
+        const Entity e = value.as_entity();
+        if (&e.file() != self || e.index() >= entities.size())
+          fail("the instance " + describe(value) + " belongs to another file");
+        if (!schema.selectAcceptsEntity(type.index, typeOf(e.index()))) mismatch();
+        s.kind = SlotKind::Ref;
+        s.u = e.index();
+        break;
+      }
+      if (value.kind() == Attr::Kind::Typed) {
+        const int d = schema.definedType(value.typed_name());
+        if (d < 0 || !schema.selectAcceptsDefined(type.index, d)) mismatch();
+        const auto inner = static_cast<std::uint32_t>(slots.size());
+        slots.emplace_back();
+        encode(schema::defined_types()[d].underlying, value.typed_value(), inner, entityType,
+               position);
+        s.kind = SlotKind::Typed;
+        s.type = static_cast<std::uint16_t>(d);
+        s.u = inner;
+        break;
+      }
+      if (value.kind() == Attr::Kind::Text || value.kind() == Attr::Kind::Enum) {
+        for (int en : schema.selectEnums(type.index)) {
+          const int w = schema.enumWord(en, value.as_text());
+          if (w >= 0) {
+            s.kind = SlotKind::Enum;
+            s.type = static_cast<std::uint16_t>(en);
+            s.u = static_cast<std::uint64_t>(w);
+            slots[at] = s;
+            return;
+          }
+        }
+      }
+      fail("expected " + schema.describe(type) + " (an instance or a typed value), got " +
+           describe(value));
+      break;
+    }
+    case Kind::Aggregate: {
+      if (value.kind() != Attr::Kind::List) mismatch();
+      const auto& agg = schema::aggregates()[type.index];
+      const auto& list = value.as_list();
+      const auto n = static_cast<std::int64_t>(list.size());
+      const std::int64_t lower = agg.kind == schema::AggregateKind::Array ? 0 : agg.lower;
+      const std::int64_t upper =
+          agg.kind == schema::AggregateKind::Array && agg.upper >= 0 ? agg.upper - agg.lower + 1
+                                                                     : agg.upper;
+      if (agg.kind == schema::AggregateKind::Array && agg.upper >= 0 && n != upper)
+        fail("expected " + schema.describe(type) + " with " + std::to_string(upper) +
+             " elements, got " + std::to_string(n));
+      if (n < lower || (upper >= 0 && n > upper))
+        fail("expected " + schema.describe(type) + ", got " + std::to_string(n) + " elements");
+      const auto first = static_cast<std::uint32_t>(slots.size());
+      slots.resize(slots.size() + list.size());
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].is_unset() && !agg.optional_elements)
+          fail("an element of " + schema.describe(type) + " is unset");
+        encode(agg.element, list[i], first + static_cast<std::uint32_t>(i), entityType, position);
+      }
+      s.kind = SlotKind::ListOf;
+      s.u = first;
+      s.count = static_cast<std::uint32_t>(list.size());
+      break;
+    }
+  }
+  slots[at] = s;
+}
+
+void File::Impl::setAttribute(std::uint32_t index, std::size_t position, const Attr& value) {
+  const EntityRec rec = entities[index];
+  if (position >= rec.attr_count)
+    throw SchemaError(std::string(schema.name(rec.type)) + " has " +
+                      std::to_string(rec.attr_count) + " attributes, not " +
+                      std::to_string(position + 1));
+  const auto& attr = schema.attributes(rec.type)[position];
+  if (value.kind() == Attr::Kind::Derived && !attr.derived)
+    throw SchemaError(std::string(schema.name(rec.type)) + "." + attr.name +
+                      ": '*' is only for derived attributes");
+  const std::size_t slotMark = slots.size();
+  const std::size_t charMark = chars.size();
+  try {
+    encode(attr.type, value, rec.first_slot + static_cast<std::uint32_t>(position), rec.type,
+           position);
+  } catch (...) {
+    slots.resize(slotMark);
+    chars.resize(charMark);
+    throw;
+  }
+}
+
+Attr File::Impl::decode(const Slot& s) const {
+  switch (s.kind) {
+    case SlotKind::Unset: return {};
+    case SlotKind::Derived: return Attr::derived();
+    case SlotKind::Bool: return Attr(s.i != 0);
+    case SlotKind::Unknown: return Attr::unknown();
+    case SlotKind::Int: return Attr(s.i);
+    case SlotKind::Real: return Attr(s.d);
+    case SlotKind::Text:
+    case SlotKind::Binary: return Attr(chars.substr(s.u, s.count));
+    case SlotKind::Enum: return Attr::enumeration(std::string(schema.word(s.type, static_cast<int>(s.u))));
+    case SlotKind::Ref: return Attr(Entity(self, static_cast<std::uint32_t>(s.u)));
+    case SlotKind::ListOf: {
+      List l;
+      l.reserve(s.count);
+      for (std::uint32_t i = 0; i < s.count; ++i) l.push_back(decode(slots[s.u + i]));
+      return Attr(std::move(l));
+    }
+    case SlotKind::Typed:
+      return Attr::typed(schema::defined_types()[s.type].name, decode(slots[s.u]));
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------
+// File
+
+File::File() : impl_(std::make_unique<Impl>(this)) {}
+File::~File() = default;
+
+File::File(File&& other) noexcept
+    : impl_(std::move(other.impl_)), config_(other.config_), header_(std::move(other.header_)) {
+  impl_->self = this;
+  for (Entity* e : {&config_.directionX, &config_.directionY, &config_.directionZ,
+                    &config_.placement})
+    if (*e) *e = Entity(this, e->index());
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    impl_ = std::move(other.impl_);
+    config_ = other.config_;
+    header_ = std::move(other.header_);
+    impl_->self = this;
+    for (Entity* e : {&config_.directionX, &config_.directionY, &config_.directionZ,
+                      &config_.placement})
+      if (*e) *e = Entity(this, e->index());
+  }
+  return *this;
+}
+
+Entity File::create(std::string_view type, std::initializer_list<Attr> values) {
+  return create(type, std::span<const Attr>(values.begin(), values.size()));
+}
+
+Entity File::create(std::string_view type, std::span<const Attr> values) {
+  Impl& m = *impl_;
+  const int t = m.entityType(type);
+  const auto& def = m.schema.def(t);
+  if (values.size() > def.attr_count)
+    throw SchemaError(std::string(def.name) + " takes " + std::to_string(def.attr_count) +
+                      " attributes, got " + std::to_string(values.size()));
+  const Mark before = mark();
+  const std::uint32_t index = m.append(t, m.next_id);
+  try {
+    for (std::size_t i = 0; i < values.size(); ++i) m.setAttribute(index, i, values[i]);
+  } catch (...) {
+    rollback(before);
+    throw;
+  }
+  return Entity(this, index);
+}
+
+Attr File::typed(std::string_view definedType, Attr value) const {
+  const int d = impl_->schema.definedType(definedType);
+  if (d < 0) throw SchemaError("unknown IFC4 defined type " + std::string(definedType));
+  return Attr::typed(schema::defined_types()[d].name, std::move(value));
+}
+
+std::vector<Entity> File::by_type(std::string_view type) const {
+  const Impl& m = *impl_;
+  const int t = m.entityType(type);
+  std::vector<Entity> out;
+  if (m.byType.empty()) return out;
+  const auto& kinds = m.schema.concreteDescendants(t);
+  std::vector<std::uint32_t> indices;
+  for (int k : kinds) indices.insert(indices.end(), m.byType[k].begin(), m.byType[k].end());
+  if (kinds.size() > 1) std::sort(indices.begin(), indices.end());
+  out.reserve(indices.size());
+  for (auto i : indices) out.emplace_back(const_cast<File*>(this), i);
+  return out;
+}
+
+Entity File::first(std::string_view type) const {
+  const Impl& m = *impl_;
+  const int t = m.entityType(type);
+  if (m.byType.empty()) return {};
+  std::uint32_t best = kNoIndex;
+  for (int k : m.schema.concreteDescendants(t))
+    if (!m.byType[k].empty()) best = std::min(best, m.byType[k].front());
+  return best == kNoIndex ? Entity() : Entity(const_cast<File*>(this), best);
+}
+
+Entity File::by_id(std::uint32_t id) const {
+  const std::uint32_t i = impl_->indexOfId(id);
+  return i == kNoIndex ? Entity() : Entity(const_cast<File*>(this), i);
+}
+
+std::size_t File::size() const { return impl_->entities.size(); }
+
+Entity File::at(std::size_t index) const {
+  if (index >= size())
+    throw IndexError("instance " + std::to_string(index) + " out of range for a file of " +
+                     std::to_string(size()));
+  return Entity(const_cast<File*>(this), static_cast<std::uint32_t>(index));
+}
+
+File::Mark File::mark() const {
+  return Mark{impl_->entities.size(), impl_->slots.size(), impl_->chars.size(), impl_->next_id};
+}
+
+void File::rollback(const Mark& m) {
+  Impl& s = *impl_;
+  if (m.entities > s.entities.size()) return;
+  for (std::size_t i = s.entities.size(); i-- > m.entities;) s.byType[s.entities[i].type].pop_back();
+  s.entities.resize(m.entities);
+  s.slots.resize(std::min(m.slots, s.slots.size()));
+  s.chars.resize(std::min(m.chars, s.chars.size()));
+  s.next_id = m.next_id;
+  s.idIndexValid = false;
+  s.dense = true;
+  for (std::uint32_t i = 0; i < s.entities.size() && s.dense; ++i)
+    if (s.entities[i].id != i + 1) s.dense = false;
+  for (Entity* e : {&config_.directionX, &config_.directionY, &config_.directionZ,
+                    &config_.placement})
+    if (*e && e->index() >= m.entities) *e = Entity();
+}
+
+// ---------------------------------------------------------------------------------------
+// Entity
+
+std::uint32_t Entity::id() const { return file_->impl().entities[index_].id; }
+
+std::string_view Entity::type() const {
+  const auto& m = file_->impl();
+  return m.schema.name(m.entities[index_].type);
+}
+
+bool Entity::is_a(std::string_view type) const {
+  const auto& m = file_->impl();
+  const int t = m.entityType(type);
+  return m.schema.isSubtype(m.entities[index_].type, t);
+}
+
+std::size_t Entity::attribute_count() const { return file_->impl().entities[index_].attr_count; }
+
+namespace {
+std::size_t positionOf(const File::Impl& m, std::uint32_t index, std::string_view name) {
+  const int type = m.entities[index].type;
+  const int p = m.schema.attributePosition(type, name);
+  if (p < 0)
+    throw SchemaError("entity " + std::string(m.schema.name(type)) + " has no attribute " +
+                      std::string(name));
+  return static_cast<std::size_t>(p);
+}
+}  // namespace
+
+Attr Entity::get(std::string_view attribute) const {
+  return get(positionOf(file_->impl(), index_, attribute));
+}
+
+void Entity::set(std::string_view attribute, const Attr& value) const {
+  file_->impl().setAttribute(index_, positionOf(file_->impl(), index_, attribute), value);
+}
+
+Attr Entity::get(std::size_t position) const {
+  const auto& m = file_->impl();
+  const EntityRec& rec = m.entities[index_];
+  if (position >= rec.attr_count)
+    throw SchemaError(std::string(m.schema.name(rec.type)) + " has no attribute " +
+                      std::to_string(position));
+  return m.decode(m.slots[rec.first_slot + position]);
+}
+
+void Entity::set(std::size_t position, const Attr& value) const {
+  file_->impl().setAttribute(index_, position, value);
+}
+
+}  // namespace structifc::ifc

@@ -1,0 +1,82 @@
+#pragma once
+// The storage behind File: flat arenas of entity records, 16-byte value slots and text.
+// Internal to the ifc subsystem.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ifc/file.hpp"
+#include "ifc/schema_index.hpp"
+
+namespace structifc::ifc {
+
+enum class SlotKind : std::uint8_t {
+  Unset,
+  Derived,
+  Bool,
+  Unknown,
+  Int,
+  Real,
+  Text,
+  Enum,   // type = enumeration, u = word
+  Ref,    // u = entity index
+  ListOf, // u = first slot, count = elements
+  Typed,  // type = defined type, u = slot of the inner value
+  Binary, // like Text
+};
+
+struct Slot {
+  SlotKind kind = SlotKind::Unset;
+  std::uint8_t pad = 0;
+  std::uint16_t type = 0;
+  std::uint32_t count = 0;
+  union {
+    double d;
+    std::int64_t i;
+    std::uint64_t u;
+  };
+  Slot() : u(0) {}
+};
+static_assert(sizeof(Slot) == 16);
+
+struct EntityRec {
+  std::uint32_t id;
+  std::uint32_t first_slot;
+  std::uint16_t type;
+  std::uint16_t attr_count;
+};
+static_assert(sizeof(EntityRec) == 12);
+
+struct File::Impl {
+  explicit Impl(File* owner) : self(owner), schema(SchemaIndex::get()) {}
+
+  File* self;
+  const SchemaIndex& schema;
+  std::vector<EntityRec> entities;
+  std::vector<Slot> slots;
+  std::string chars;
+  std::vector<std::vector<std::uint32_t>> byType;  // per entity type, instance indices
+  std::uint32_t next_id = 1;
+  bool dense = true;  // every instance's id is its index + 1
+  mutable std::unordered_map<std::uint32_t, std::uint32_t> idIndex;
+  mutable bool idIndexValid = false;
+
+  int typeOf(std::uint32_t index) const { return entities[index].type; }
+
+  /// Appends an instance with every attribute unset.
+  std::uint32_t append(int type, std::uint32_t id);
+  int entityType(std::string_view name) const;  // SchemaError when unknown
+
+  /// Checks `value` against `type` and stores it in slot `at`; throws SchemaError naming
+  /// the entity type and the attribute at `position`.
+  void encode(const schema::TypeRef& type, const Attr& value, std::uint32_t at, int entityType,
+              std::size_t position);
+  void setAttribute(std::uint32_t index, std::size_t position, const Attr& value);
+  Attr decode(const Slot& s) const;
+
+  std::uint32_t indexOfId(std::uint32_t id) const;  // UINT32_MAX when none
+};
+
+}  // namespace structifc::ifc

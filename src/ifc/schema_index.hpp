@@ -1,0 +1,69 @@
+#pragma once
+// Lookups derived once from the generated schema tables: names in either case, the
+// subtype relation, the members a select accepts, attribute positions by name.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ifc/schema/schema.hpp"
+
+namespace structifc::ifc {
+
+class SchemaIndex {
+ public:
+  static const SchemaIndex& get();
+
+  /// Case-insensitive lookups; -1 when there is no such name.
+  int entity(std::string_view name) const;
+  int definedType(std::string_view name) const;
+  int enumeration(std::string_view name) const;
+  int select(std::string_view name) const;
+
+  const schema::EntityDef& def(int entity) const { return entities_[entity]; }
+  std::span<const schema::Attribute> attributes(int entity) const;
+  /// Position of the attribute among the entity's explicit ones; -1 when none.
+  int attributePosition(int entity, std::string_view name) const;
+
+  const std::string& upperName(int entity) const { return upper_[entity]; }
+  const std::string& upperDefinedName(int defined) const { return upperDefined_[defined]; }
+  std::string_view name(int entity) const { return entities_[entity].name; }
+
+  bool isSubtype(int entity, int of) const {
+    return subtype_[static_cast<std::size_t>(entity) * count_ + of];
+  }
+  /// The entity and every subtype of it that can have instances.
+  const std::vector<int>& concreteDescendants(int entity) const { return descendants_[entity]; }
+
+  /// Whether a select (directly or through nested selects) accepts instances of the entity,
+  /// or values of the defined type.
+  bool selectAcceptsEntity(int select, int entity) const;
+  bool selectAcceptsDefined(int select, int defined) const;
+  /// An enumeration reached through a select (enumerations are not typed in STEP).
+  bool selectAcceptsEnum(int select, int enumeration) const;
+  const std::vector<int>& selectEnums(int select) const { return selectEnums_[select]; }
+
+  /// Index of a word within an enumeration's words (upper case, dots stripped); -1 none.
+  int enumWord(int enumeration, std::string_view word) const;
+  std::string_view word(int enumeration, int word) const;
+
+  /// "LIST [1:3] OF IfcLengthMeasure" and the like, for messages.
+  std::string describe(const schema::TypeRef& t) const;
+
+  std::size_t entityCount() const { return count_; }
+
+ private:
+  SchemaIndex();
+  std::span<const schema::EntityDef> entities_;
+  std::size_t count_ = 0;
+  std::vector<std::string> upper_;
+  std::vector<std::string> upperDefined_;
+  std::vector<bool> subtype_;
+  std::vector<std::vector<int>> descendants_;
+  std::vector<std::vector<bool>> selectEntities_;  // per select, per entity
+  std::vector<std::vector<int>> selectDefined_;    // per select, sorted defined types
+  std::vector<std::vector<int>> selectEnums_;      // per select, enumerations
+};
+
+}  // namespace structifc::ifc

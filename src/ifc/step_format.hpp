@@ -1,0 +1,21 @@
+#pragma once
+// ISO 10303-21 text forms of single values, shared by the writer and its tests.
+
+#include <string>
+#include <string_view>
+
+namespace structifc::ifc::step {
+
+/// A REAL as ISO 10303-21 writes it: shortest round-trip digits, always a decimal point
+/// (6000., 0.1, 1.E+16, -1.5E-05). SchemaError for NaN or infinity.
+void appendReal(std::string& out, double d);
+
+/// A STRING between apostrophes: apostrophes and backslashes doubled, characters outside
+/// printable ASCII as \X2\hhhh\X0\ (UTF-16, upper-case hex).
+void appendString(std::string& out, std::string_view utf8);
+
+/// The inverse of appendString's escaping (also \X\hh, \X4\, \S\ and \P directives);
+/// returns UTF-8. Throws ValueError naming the fault for a bad escape.
+std::string decodeString(std::string_view escaped);
+
+}  // namespace structifc::ifc::step

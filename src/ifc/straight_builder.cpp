@@ -1,0 +1,120 @@
+#include <array>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "core/errors.hpp"
+#include "ifc/builder_parts.hpp"
+#include "ifc/builders.hpp"
+
+namespace structifc {
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kStraightTypes{{
+    {"Beam", "IfcBeam"},
+    {"Column", "IfcColumn"},
+    {"Wall", "IfcWall"},
+    {"Slab", "IfcSlab"},
+    {"VirtualElement", "IfcVirtualElement"},
+    {"Opening", "IfcOpeningElement"},
+    {"Brace", "IfcMember"},
+}};
+
+std::string_view straightIfcType(std::string_view word) {
+  for (const auto& [w, type] : kStraightTypes)
+    if (w == word) return type;
+  throw SchemaError("CreateStraightStructure: unknown element word \"" + std::string(word) +
+                    "\" (Beam, Column, Wall, Slab, VirtualElement, Opening or Brace)");
+}
+
+// A unit direction square to n, for the RefDirection of a plane's placement: the axis
+// least aligned with n, with its n component removed.
+Vector squareTo(const Vector& n) {
+  const double ax = std::abs(n.x), ay = std::abs(n.y), az = std::abs(n.z);
+  const Vector e = (ax <= ay && ax <= az) ? Vector(1, 0, 0)
+                   : (ay <= az)           ? Vector(0, 1, 0)
+                                          : Vector(0, 0, 1);
+  return unit(e - n * (e.dot(n) / n.dot(n)));
+}
+
+// Subtracts the half space behind the plane (the side opposite to the normal).
+ifc::Entity clip(ifc::File& file, ifc::Entity solid, const ClipPlane& plane) {
+  const auto& [point, normal] = plane;
+  const ifc::Entity location = file.create("IfcCartesianPoint", {point});
+  const ifc::Entity axis = file.create("IfcDirection", {normal});
+  // IFC4 AxisAndRefDirProvision: an Axis needs a RefDirection.
+  const ifc::Entity ref = file.create("IfcDirection", {squareTo(normal)});
+  const ifc::Entity placement = file.create("IfcAxis2Placement3D", {location, axis, ref});
+  const ifc::Entity surface = file.create("IfcPlane", {placement});
+  const ifc::Entity halfSpace = file.create("IfcHalfSpaceSolid", {surface, true});
+  return file.create("IfcBooleanClippingResult", {"DIFFERENCE", solid, halfSpace});
+}
+
+}  // namespace
+
+ifc::Entity createDirection(ifc::File& ifcFile, VecArg direction) {
+  if (direction.isVector()) direction.vector().normalize();
+  const std::array<double, 3> t = direction.triple();
+  // Exact comparison: only a true axis shares the config entity.
+  const ifc::Config& c = ifcFile.config();
+  if (t == std::array<double, 3>{1.0, 0.0, 0.0}) return c.directionX;
+  if (t == std::array<double, 3>{0.0, 1.0, 0.0}) return c.directionY;
+  if (t == std::array<double, 3>{0.0, 0.0, 1.0}) return c.directionZ;
+  return ifcFile.create("IfcDirection", {t});
+}
+
+ifc::Entity CreateStraightStructure(ifc::File& ifcFile, std::string_view structureType,
+                                    const std::string& Name, ifc::Entity section, double L,
+                                    VecArg position, VecArg direction, VecArg refDirection,
+                                    StraightOptions options) {
+  const ifc::detail::FileFrame frame =
+      ifc::detail::requireFrame(ifcFile, "CreateStraightStructure");
+  const std::string_view ifcType = straightIfcType(structureType);
+
+  const ifc::Entity element = ifc::detail::createElement(ifcFile, frame, ifcType, Name);
+  const ifc::Entity location = ifcFile.create("IfcCartesianPoint", {position.triple()});
+  const ifc::Entity placement = ifcFile.create("IfcAxis2Placement3D", {location});
+  placement.set("Axis", createDirection(ifcFile, direction));
+  placement.set("RefDirection", createDirection(ifcFile, refDirection));
+  ifc::detail::placeElement(ifcFile, element, placement);
+
+  // Only the plain origin triple means "the shared placement"; a Vector always gets its own.
+  ifc::Entity solidPlacement = ifcFile.config().placement;
+  if (options.solid_position.isVector() ||
+      options.solid_position.triple() != std::array<double, 3>{0.0, 0.0, 0.0}) {
+    const ifc::Entity solidLocation =
+        ifcFile.create("IfcCartesianPoint", {options.solid_position.triple()});
+    solidPlacement = ifcFile.create("IfcAxis2Placement3D", {solidLocation});
+  }
+  solidPlacement.set("Axis", createDirection(ifcFile, options.solid_direction));
+  solidPlacement.set("RefDirection", createDirection(ifcFile, options.solid_refDirection));
+
+  // IFC4 CorrectItemsForType: the representation type names the final item's kind.
+  const bool tapered = static_cast<bool>(options.section2);
+  ifc::Entity solid =
+      tapered ? ifcFile.create(
+                    "IfcExtrudedAreaSolidTapered",
+                    {section, solidPlacement, ifcFile.config().directionZ, L, options.section2})
+              : ifcFile.create("IfcExtrudedAreaSolid",
+                               {section, solidPlacement, ifcFile.config().directionZ, L});
+  std::string_view type = tapered ? "AdvancedSweptSolid" : "SweptSolid";
+
+  for (const ClipPlane& plane : options.clip_planes) {
+    solid = clip(ifcFile, solid, plane);
+    type = "Clipping";
+  }
+  if (options.union_) {
+    solid = ifcFile.create("IfcBooleanResult", {"UNION", solid, options.union_});
+    type = "CSG";
+  }
+  if (options.cut) {
+    solid = ifcFile.create("IfcBooleanResult", {"DIFFERENCE", solid, options.cut});
+    type = "CSG";
+  }
+
+  ifc::detail::representElement(ifcFile, frame, element, solid, type);
+  return element;
+}
+
+}  // namespace structifc
