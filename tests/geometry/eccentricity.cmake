@@ -1,1 +1,2 @@
-# eccentricity tests: structifc_test(eccentricity_tests ...)
+structifc_test(eccentricity_tests eccentricity_test.cpp)
+target_link_libraries(eccentricity_tests PRIVATE structifc_geometry)
