@@ -1,0 +1,402 @@
+// Reads ISO 10303-21 text into a File. Two passes: the first finds every instance (so that
+// references may point forward), the second parses and checks the attribute values.
+
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <unordered_map>
+
+#include "ifc/file.hpp"
+#include "ifc/file_impl.hpp"
+#include "ifc/step_format.hpp"
+
+namespace structifc::ifc {
+
+namespace {
+
+constexpr std::size_t kMaxDepth = 64;  // nesting of lists and typed values
+
+class Lexer {
+ public:
+  explicit Lexer(std::string_view text) : s_(text) {}
+
+  std::size_t pos() const { return pos_; }
+  std::size_t line() const { return line_; }
+  void seek(std::size_t pos, std::size_t line) {
+    pos_ = pos;
+    line_ = line;
+  }
+  bool atEnd() {
+    skipBlanks();
+    return pos_ >= s_.size();
+  }
+
+  [[noreturn]] void fail(const std::string& why) const { throw StepError(line_, why); }
+
+  void skipBlanks() {
+    while (pos_ < s_.size()) {
+      const char c = s_[pos_];
+      if (c == '\n') {
+        ++line_;
+        ++pos_;
+      } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+        ++pos_;
+      } else if (c == '/' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '*') {
+        const std::size_t end = s_.find("*/", pos_ + 2);
+        if (end == std::string_view::npos) fail("unterminated comment");
+        for (std::size_t i = pos_; i < end; ++i)
+          if (s_[i] == '\n') ++line_;
+        pos_ = end + 2;
+      } else {
+        break;
+      }
+    }
+  }
+
+  char peek() {
+    skipBlanks();
+    return pos_ < s_.size() ? s_[pos_] : '\0';
+  }
+
+  void expect(char c) {
+    if (peek() != c) {
+      if (pos_ >= s_.size()) fail(std::string("unexpected end of file, expected '") + c + "'");
+      fail(std::string("expected '") + c + "', found '" + s_[pos_] + "'");
+    }
+    ++pos_;
+  }
+
+  bool accept(char c) {
+    if (peek() != c) return false;
+    ++pos_;
+    return true;
+  }
+
+  /// A keyword (entity or section name): letters, digits, '_' and '-'.
+  std::string_view keyword() {
+    skipBlanks();
+    const std::size_t start = pos_;
+    while (pos_ < s_.size() &&
+           (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_' || s_[pos_] == '-'))
+      ++pos_;
+    if (start == pos_) {
+      if (pos_ >= s_.size()) fail("unexpected end of file, expected a keyword");
+      fail(std::string("expected a keyword, found '") + s_[pos_] + "'");
+    }
+    return s_.substr(start, pos_ - start);
+  }
+
+  std::uint32_t instanceName() {
+    expect('#');
+    const std::size_t start = pos_;
+    std::uint64_t v = 0;
+    while (pos_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_]))) {
+      v = v * 10 + static_cast<unsigned>(s_[pos_] - '0');
+      if (v > 0xFFFFFFFEull) fail("instance name too large");
+      ++pos_;
+    }
+    if (start == pos_) fail("expected digits after '#'");
+    return static_cast<std::uint32_t>(v);
+  }
+
+  /// The raw text between apostrophes (escapes still in), pos after the closing one.
+  std::string_view rawString() {
+    expect('\'');
+    const std::size_t start = pos_;
+    while (true) {
+      if (pos_ >= s_.size()) fail("unterminated string");
+      const char c = s_[pos_];
+      if (c == '\n') ++line_;
+      if (c == '\'') {
+        if (pos_ + 1 < s_.size() && s_[pos_ + 1] == '\'') {
+          pos_ += 2;
+          continue;
+        }
+        break;
+      }
+      ++pos_;
+    }
+    const std::string_view raw = s_.substr(start, pos_ - start);
+    ++pos_;
+    return raw;
+  }
+
+  std::string string() {
+    const std::size_t line = line_;
+    const std::string_view raw = rawString();
+    std::string withoutBreaks;
+    // Line breaks inside a string are not part of its value.
+    for (char c : raw)
+      if (c != '\n' && c != '\r') withoutBreaks += c;
+    try {
+      return step::decodeString(withoutBreaks);
+    } catch (const ValueError& e) {
+      throw StepError(line, e.what());
+    }
+  }
+
+  /// Skips one instance's parameter list (from its '('), tracking strings and nesting.
+  void skipParameters() {
+    expect('(');
+    int depth = 1;
+    while (depth > 0) {
+      skipBlanks();
+      if (pos_ >= s_.size()) fail("unexpected end of file inside an instance (unbalanced parentheses)");
+      const char c = s_[pos_];
+      if (c == '\'') {
+        rawString();
+        continue;
+      }
+      if (c == ';') fail("';' inside an instance (unbalanced parentheses)");
+      if (c == '(') ++depth;
+      if (c == ')') --depth;
+      ++pos_;
+    }
+  }
+
+  Attr number() {
+    skipBlanks();
+    const std::size_t start = pos_;
+    if (pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) ++pos_;
+    bool real = false;
+    while (pos_ < s_.size()) {
+      const char c = s_[pos_];
+      if (std::isdigit(static_cast<unsigned char>(c))) {
+        ++pos_;
+      } else if (c == '.' || c == 'E' || c == 'e') {
+        real = true;
+        ++pos_;
+        if ((c == 'E' || c == 'e') && pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) ++pos_;
+      } else {
+        break;
+      }
+    }
+    std::string_view t = s_.substr(start, pos_ - start);
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    if (real) {
+      // "1." and "1.E5" are valid STEP reals; from_chars wants digits after the point.
+      std::string fixed(t);
+      const std::size_t dot = fixed.find('.');
+      if (dot != std::string::npos && (dot + 1 == fixed.size() || !std::isdigit(static_cast<unsigned char>(fixed[dot + 1]))))
+        fixed.insert(dot + 1, "0");
+      double d = 0;
+      const auto r = std::from_chars(fixed.data(), fixed.data() + fixed.size(), d);
+      if (r.ec != std::errc() || r.ptr != fixed.data() + fixed.size())
+        fail("bad real number '" + std::string(t) + "'");
+      return Attr(d);
+    }
+    std::int64_t i = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), i);
+    if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
+      fail("bad integer '" + std::string(t) + "'");
+    return Attr(i);
+  }
+
+ private:
+  std::string_view s_;
+  std::size_t pos_ = 0;
+  std::size_t line_ = 1;
+};
+
+// Resolves #id references while parsing values.
+using Resolve = std::function<Attr(std::uint32_t id)>;
+
+Attr parseValue(Lexer& lx, const File& file, const Resolve& resolve, std::size_t depth) {
+  if (depth > kMaxDepth) lx.fail("values nested too deeply");
+  const char c = lx.peek();
+  switch (c) {
+    case '$': lx.accept('$'); return {};
+    case '*': lx.accept('*'); return Attr::derived();
+    case '#': return resolve(lx.instanceName());
+    case '\'': return Attr(lx.string());
+    case '"': {
+      lx.accept('"');
+      std::string hex;
+      while (lx.peek() != '"') {
+        if (lx.atEnd()) lx.fail("unterminated binary");
+        hex += lx.keyword();
+      }
+      lx.accept('"');
+      return Attr(hex);
+    }
+    case '.': {
+      lx.accept('.');
+      const std::string word(lx.keyword());
+      lx.expect('.');
+      if (word == "T") return Attr(true);
+      if (word == "F") return Attr(false);
+      if (word == "U") return Attr::unknown();
+      return Attr::enumeration(word);
+    }
+    case '(': {
+      lx.accept('(');
+      List items;
+      if (!lx.accept(')')) {
+        do {
+          items.push_back(parseValue(lx, file, resolve, depth + 1));
+        } while (lx.accept(','));
+        lx.expect(')');
+      }
+      return Attr(std::move(items));
+    }
+    default: break;
+  }
+  if (c == '+' || c == '-' || std::isdigit(static_cast<unsigned char>(c))) return lx.number();
+  if (std::isalpha(static_cast<unsigned char>(c))) {
+    const std::string name(lx.keyword());
+    const int d = SchemaIndex::get().definedType(name);
+    if (d < 0) lx.fail("unknown defined type " + name);
+    lx.expect('(');
+    Attr inner = parseValue(lx, file, resolve, depth + 1);
+    lx.expect(')');
+    return Attr::typed(schema::defined_types()[d].name, std::move(inner));
+  }
+  if (c == '\0') lx.fail("unexpected end of file, expected a value");
+  lx.fail(std::string("unexpected character '") + c + "'");
+}
+
+List parseParameters(Lexer& lx, const File& file, const Resolve& resolve) {
+  lx.expect('(');
+  List values;
+  if (!lx.accept(')')) {
+    do {
+      values.push_back(parseValue(lx, file, resolve, 0));
+    } while (lx.accept(','));
+    lx.expect(')');
+  }
+  return values;
+}
+
+std::vector<std::string> textList(const Attr& a) {
+  std::vector<std::string> out;
+  if (a.kind() != Attr::Kind::List) return out;
+  for (const Attr& x : a.as_list())
+    if (x.kind() == Attr::Kind::Text) out.push_back(x.as_text());
+  return out;
+}
+
+std::string textOf(const List& v, std::size_t i) {
+  return i < v.size() && v[i].kind() == Attr::Kind::Text ? v[i].as_text() : std::string();
+}
+
+void readHeader(Lexer& lx, File& file) {
+  const Resolve noRefs = [&lx](std::uint32_t) -> Attr { lx.fail("a reference in the header"); };
+  Header& h = file.header();
+  while (true) {
+    const std::size_t line = lx.line();
+    const std::string_view kw = lx.keyword();
+    if (kw == "ENDSEC") {
+      lx.expect(';');
+      return;
+    }
+    const List v = parseParameters(lx, file, noRefs);
+    lx.expect(';');
+    if (kw == "FILE_DESCRIPTION") {
+      if (!v.empty()) h.description = textList(v[0]);
+      h.implementation_level = textOf(v, 1);
+    } else if (kw == "FILE_NAME") {
+      h.name = textOf(v, 0);
+      h.time_stamp = textOf(v, 1);
+      if (v.size() > 2) h.author = textList(v[2]);
+      if (v.size() > 3) h.organization = textList(v[3]);
+      h.preprocessor_version = textOf(v, 4);
+      h.originating_system = textOf(v, 5);
+      h.authorization = textOf(v, 6);
+    } else if (kw == "FILE_SCHEMA") {
+      if (!v.empty()) h.schema = textList(v[0]);
+      bool ifc4 = false;
+      for (const auto& s : h.schema) ifc4 = ifc4 || s.rfind("IFC4", 0) == 0;
+      if (!ifc4 || (!h.schema.empty() && h.schema[0].rfind("IFC4X", 0) == 0))
+        throw StepError(line, "the file's schema is not IFC4");
+    }
+  }
+}
+
+struct Pending {
+  std::size_t pos;
+  std::size_t line;
+  std::uint32_t index;
+};
+
+}  // namespace
+
+File File::read(std::string_view text) {
+  File file;
+  Impl& m = file.impl();
+  Lexer lx(text);
+  if (lx.keyword() != "ISO-10303-21") lx.fail("not an ISO 10303-21 file (no ISO-10303-21; at the start)");
+  lx.expect(';');
+  if (lx.keyword() != "HEADER") lx.fail("expected HEADER;");
+  lx.expect(';');
+  readHeader(lx, file);
+  if (lx.keyword() != "DATA") lx.fail("expected DATA;");
+  lx.expect(';');
+
+  std::vector<Pending> pending;
+  std::unordered_map<std::uint32_t, std::uint32_t> ids;
+  while (true) {
+    if (lx.peek() != '#') {
+      const std::string_view kw = lx.keyword();
+      if (kw != "ENDSEC") lx.fail("expected an instance or ENDSEC, found " + std::string(kw));
+      lx.expect(';');
+      break;
+    }
+    const std::size_t line = lx.line();
+    const std::uint32_t id = lx.instanceName();
+    lx.expect('=');
+    if (lx.peek() == '(') lx.fail("complex instances are not supported");
+    const std::string_view name = lx.keyword();
+    const int type = m.schema.entity(name);
+    if (type < 0) throw StepError(line, "unknown IFC4 entity " + std::string(name));
+    if (m.schema.def(type).abstract)
+      throw StepError(line, "entity " + std::string(name) + " is abstract");
+    if (ids.count(id)) throw StepError(line, "instance #" + std::to_string(id) + " defined twice");
+    const std::uint32_t index = m.append(type, id);
+    ids.emplace(id, index);
+    pending.push_back({lx.pos(), lx.line(), index});
+    lx.skipParameters();
+    lx.expect(';');
+  }
+  if (lx.keyword() != "END-ISO-10303-21") lx.fail("expected END-ISO-10303-21;");
+  lx.expect(';');
+
+  for (const Pending& p : pending) {
+    lx.seek(p.pos, p.line);
+    const std::uint32_t selfId = m.entities[p.index].id;
+    const Resolve resolve = [&](std::uint32_t id) -> Attr {
+      const auto it = ids.find(id);
+      if (it == ids.end())
+        lx.fail("#" + std::to_string(selfId) + " refers to #" + std::to_string(id) +
+                ", which is not in the file");
+      return Attr(Entity(&file, it->second));
+    };
+    const List values = parseParameters(lx, file, resolve);
+    const int type = m.entities[p.index].type;
+    const std::size_t count = m.entities[p.index].attr_count;
+    if (values.size() != count)
+      throw StepError(p.line, "#" + std::to_string(selfId) + "=" + m.schema.upperName(type) +
+                                  " has " + std::to_string(count) + " attributes, the file gives " +
+                                  std::to_string(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      try {
+        m.setAttribute(p.index, i, values[i]);
+      } catch (const SchemaError& e) {
+        throw StepError(p.line, "#" + std::to_string(selfId) + ": " + e.what());
+      }
+    }
+  }
+  return file;
+}
+
+File File::read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Error("cannot open " + path);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return read(ss.str());
+}
+
+}  // namespace structifc::ifc
