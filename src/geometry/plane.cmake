@@ -1,2 +1,3 @@
 target_sources(structifc_geometry PRIVATE
+  plane.cpp
 )

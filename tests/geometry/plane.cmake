@@ -1,1 +1,2 @@
-# plane tests: structifc_test(plane_tests ...)
+structifc_test(plane_tests plane_test.cpp)
+target_link_libraries(plane_tests PRIVATE structifc_geometry)

@@ -1,2 +1,9 @@
 target_sources(structifc_slabs PRIVATE
+  drop_region.cpp
+  plan_polygon.cpp
+  slab.cpp
+  slab_holes.cpp
+  slab_outline.cpp
+  slab_solids.cpp
+  slab_thickness.cpp
 )

@@ -1,0 +1,175 @@
+#include "members/slabs/drop_region.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "core/errors.hpp"
+#include "core/fields.hpp"
+#include "geometry/vector.hpp"
+
+namespace structifc {
+
+namespace {
+
+constexpr const char* kCountsRow = "FoldedSlab_nPt";
+constexpr const char* kFieldsRow = "FoldedSlab_PosWid";
+
+std::string pointText(const PlanPoint& p) {
+  return "(" + formatReal(p.x) + ", " + formatReal(p.y) + ")";
+}
+
+/// The value (index 2) of the first row named `name` (index 1).
+const std::string& propertyValue(std::span<const Record> rows, const char* name,
+                                 std::string_view label) {
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const Fields f(rows[r], std::string(label) + " property row " + std::to_string(r), 99);
+    if (f.at(1, "property name") == Value(name)) return f.text(2, "property value");
+  }
+  throw IndexError(std::string(label) + ": no property row \"" + name + "\"");
+}
+
+/// The comma-separated fields of one property value, each parsed when first used.
+class PropertyFields {
+ public:
+  PropertyFields(std::string_view label, const char* row, const std::string& value)
+      : label_(label), row_(row), value_(value), fields_(splitSection(value)) {}
+
+  std::size_t size() const { return fields_.size(); }
+
+  double number(std::size_t i) const {
+    if (i >= fields_.size())
+      throw IndexError(where() + ": missing field " + std::to_string(i) + ", it has " +
+                       std::to_string(fields_.size()));
+    try {
+      return parseNumber(fields_[i]);
+    } catch (const ValueError&) {
+      throw ValueError(where() + ": field " + std::to_string(i) + " \"" + fields_[i] +
+                       "\" is not a number");
+    }
+  }
+
+  /// A count written as a number, truncated toward zero; a negative count is none.
+  std::size_t count(std::size_t i, std::size_t limit) const {
+    const double t = std::trunc(number(i));
+    if (t <= 0.0) return 0;
+    if (t > static_cast<double>(limit))
+      throw IndexError(where() + ": field " + std::to_string(i) + " asks for " + formatReal(t) +
+                       " items, more than the fields hold");
+    return static_cast<std::size_t>(t);
+  }
+
+ private:
+  std::string where() const {
+    return std::string(label_) + ": property " + row_ + " \"" + value_ + "\"";
+  }
+
+  std::string_view label_;
+  const char* row_;
+  const std::string& value_;
+  std::vector<std::string> fields_;
+};
+
+}  // namespace
+
+DropRegion readDropRegion(std::span<const Record> slabProps, std::string_view label) {
+  const PropertyFields counts(label, kCountsRow, propertyValue(slabProps, kCountsRow, label));
+  const PropertyFields f(label, kFieldsRow, propertyValue(slabProps, kFieldsRow, label));
+
+  // No count can exceed the fields that would hold its items.
+  const std::size_t nVert = counts.count(0, f.size() / 2);
+  const std::size_t nEdge = counts.count(1, f.size() / 5);
+
+  std::size_t pos = 0;
+  std::vector<PlanPoint> listed;
+  for (std::size_t i = 0; i < nVert; ++i, pos += 2)
+    listed.push_back({f.number(pos), f.number(pos + 1)});
+
+  DropRegion region;
+  region.verts = removeDupliate(listed);
+  for (std::size_t e = 0; e < nEdge; ++e, pos += 5) {
+    const PlanPoint a{f.number(pos), f.number(pos + 1)};
+    const PlanPoint b{f.number(pos + 2), f.number(pos + 3)};
+    const double offset = f.number(pos + 4);
+    const std::ptrdiff_t i1 = findIndex(a, region.verts);
+    const std::ptrdiff_t i2 = findIndex(b, region.verts);
+    if (i1 > -1 && i2 > -1 && i1 != i2)
+      region.edges.push_back({static_cast<std::size_t>(i1), static_cast<std::size_t>(i2), offset});
+  }
+  region.z_diff = f.number(pos);
+  region.tk_fd = f.number(pos + 1);
+  return region;
+}
+
+std::vector<PlanPoint> removeDupliate(const std::vector<PlanPoint>& verts) {
+  // Squared plan distance below which two listed vertices are one (1 model unit).
+  constexpr double kSameVertexSq = 1.0;
+  std::vector<PlanPoint> kept;
+  for (std::size_t i = 0; i < verts.size(); ++i) {
+    bool dropped = false;
+    for (std::size_t j = 0; j < i && !dropped; ++j) {
+      const double dx = verts[i].x - verts[j].x;
+      const double dy = verts[i].y - verts[j].y;
+      dropped = dx * dx + dy * dy < kSameVertexSq;
+    }
+    if (!dropped) kept.push_back(verts[i]);
+  }
+  return kept;
+}
+
+std::ptrdiff_t findIndex(const PlanPoint& p, const std::vector<PlanPoint>& verts) {
+  for (std::size_t i = 0; i < verts.size(); ++i)
+    if (verts[i] == p) return static_cast<std::ptrdiff_t>(i);
+  return -1;
+}
+
+std::optional<PlanPoint> getPoint(const PlanPoint& p, const DropEdge& edge,
+                                  const std::vector<DropEdge>& edges,
+                                  const std::vector<PlanPoint>& verts) {
+  for (const DropEdge& e : edges) {
+    if (e == edge) continue;
+    if (verts.at(e.i1) == p) return verts.at(e.i2);
+    if (verts.at(e.i2) == p) return verts.at(e.i1);
+  }
+  return std::nullopt;
+}
+
+std::vector<PlanPoint>& offsetEdges(const std::vector<DropEdge>& edges,
+                                    std::vector<PlanPoint>& verts, std::string_view label) {
+  for (std::size_t k = 0; k < edges.size(); ++k) {
+    const DropEdge& edge = edges[k];
+    if (!(edge.offset > 0)) continue;
+    const PlanPoint p1 = verts.at(edge.i1);
+    const PlanPoint p2 = verts.at(edge.i2);
+
+    const auto where = [&] {
+      return std::string(label) + ": folded slab edge " + std::to_string(k) + " " + pointText(p1) +
+             "-" + pointText(p2);
+    };
+    // The way an end moves: outward along the neighbouring edge through it.
+    const auto outward = [&](const PlanPoint& end) {
+      const std::optional<PlanPoint> far = getPoint(end, edge, edges, verts);
+      if (!far)
+        throw GeometryError(where() + ": end " + pointText(end) + " has no neighbouring edge");
+      const Vector along(end.x - far->x, end.y - far->y, 0.0);
+      if (along.Length() == 0.0)
+        throw GeometryError(where() + ": the neighbouring edge at " + pointText(end) +
+                            " has no length in plan");
+      return unit(along);
+    };
+    const Vector u1 = outward(p1);
+    const Vector u2 = outward(p2);
+
+    const Vector v1(p1.x, p1.y, 0.0);
+    const Vector v2(p2.x, p2.y, 0.0);
+    Vector q1 = v1 + u1 * edge.offset;
+    Vector q2 = v2 + u2 * edge.offset;
+    const PlanPolygon polygon(verts);
+    if (polygon.containsStrictly({q1.x, q1.y})) q1 = v1 - u1 * edge.offset;
+    if (polygon.containsStrictly({q2.x, q2.y})) q2 = v2 - u2 * edge.offset;
+    verts[edge.i1] = {q1.x, q1.y};
+    verts[edge.i2] = {q2.x, q2.y};
+  }
+  return verts;
+}
+
+}  // namespace structifc

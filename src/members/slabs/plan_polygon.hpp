@@ -1,0 +1,34 @@
+#pragma once
+// A polygon in plan that answers strict point containment (GEOS underneath).
+
+#include <memory>
+#include <vector>
+
+namespace structifc {
+
+/// A point in plan.
+struct PlanPoint {
+  double x = 0.0;
+  double y = 0.0;
+  constexpr bool operator==(const PlanPoint&) const = default;
+};
+
+class PlanPolygon {
+ public:
+  /// The polygon of `ring` in list order, closed implicitly (the first point is not repeated).
+  explicit PlanPolygon(const std::vector<PlanPoint>& ring);
+  ~PlanPolygon();
+  PlanPolygon(const PlanPolygon&) = delete;
+  PlanPolygon& operator=(const PlanPolygon&) = delete;
+
+  /// True only for a point strictly inside: a point on the boundary is outside. A ring of
+  /// fewer than three points encloses nothing; a self-intersecting ring encloses what the
+  /// even-odd rule gives. GeometryError when the geometry library fails.
+  bool containsStrictly(const PlanPoint& p) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace structifc

@@ -1,0 +1,112 @@
+#include "members/slabs/slab.hpp"
+
+#include <string>
+
+#include "core/errors.hpp"
+#include "core/fields.hpp"
+#include "core/messages.hpp"
+#include "ifc/builders.hpp"
+#include "members/slabs/curved_slab.hpp"
+#include "members/slabs/slab_outline.hpp"
+#include "members/slabs/slab_panel.hpp"
+#include "members/slabs/slab_solids.hpp"
+#include "members/slabs/slab_thickness.hpp"
+#include "sections/sect.hpp"
+
+namespace structifc {
+
+namespace {
+
+constexpr double kVirtualThickness = 10.0;
+
+bool isEmpty(const Value& v) {
+  return v.is_none() || (v.is_text() && v.as_text().empty()) || (v.is_list() && v.size() == 0);
+}
+
+/// True when every outline piece is straight (two points); no pieces count as straight.
+bool allStraight(const Value& cords, std::string_view label) {
+  if (cords.is_none()) return true;
+  if (!cords.is_list())
+    throw TypeError(std::string(label) + ": outline pieces " + text(cords) + " are not a list");
+  for (std::size_t i = 0; i < cords.size(); ++i) {
+    const Value& piece = cords[i];
+    if (!piece.is_list())
+      throw TypeError(std::string(label) + ": outline piece " + std::to_string(i) + " " +
+                      text(piece) + " is not a list of points");
+    if (piece.size() != 2) return false;
+  }
+  return true;
+}
+
+/// One element from a planar outline with upward normal v_; `no` numbers a piece.
+ifc::Entity createPolygonSlab(ifc::File& ifcfile, const SlabPanel& panel, const Vector& v_,
+                              const std::vector<Vector>& points_, int no = 0) {
+  std::string name = panel.name();
+  if (no != 0) name += "_" + std::to_string(no);
+
+  const ifc::Entity profile = Sect::Polygon_Section(ifcfile, v_, points_);
+  Vector u = unit(v_);
+  // The extrusion starts tk below the outline, so the outline lies in the top face.
+  Vector pos = points_[0] - u * panel.thickness;
+
+  BooleanSolids solids;
+  if (panel.folded())
+    solids = createBooleanSolids(ifcfile, panel.props, panel.thickness, panel.floorHeight,
+                                 panel.vz.at(0), points_, panel.label);
+  Vector refDirection = points_[1] - points_[0];
+  const ifc::Entity element =
+      CreateStraightStructure(ifcfile, panel.slabType, name, profile, panel.thickness, pos, u,
+                              refDirection, {.cut = solids.cut, .union_ = solids.union_});
+  if (panel.folded()) element.set("Description", kFoldedSlabDescription);
+  return element;
+}
+
+}  // namespace
+
+std::optional<Elements> CreateSlab(ifc::File& ifcfile, const Record& slab, const Record& stdFlr,
+                                   const Value& flr_tk, const Value& cords,
+                                   const std::vector<Record>& adj_beams,
+                                   const std::vector<Record>& slabProps) {
+  const Fields f(slab, "slab", 6);
+  if (isEmpty(f.at(1, "vertex x")) && isEmpty(f.at(2, "vertex y")) &&
+      isEmpty(f.at(3, "vertex z offsets")))
+    return Elements{};
+
+  SlabPanel panel;
+  panel.label = f.label();
+  panel.floorHeight = Fields(stdFlr, "standard floor", 0).number(1, "floor height");
+  const Value tk = getSlabThick(slab, flr_tk);
+  if (!tk.is_number())
+    throw TypeError(panel.label + ": thickness " + text(tk) +
+                    " (the floor's default slab thickness) is not a number");
+  panel.thickness = tk.as_real();
+  panel.slabType = panel.thickness != kVirtualThickness ? "Slab" : "VirtualElement";
+  panel.id = f.at(6, "panel identifier");
+  panel.vz = numberList(f, 3, "vertex z offsets");
+  panel.props = slabProps;
+
+  if (!allStraight(cords, panel.label)) return createCurvedSlab(ifcfile, cords, panel);
+
+  PanelOutline outline = panelOutline(f, panel, cords, adj_beams);
+  if (outline.kind == OutlineKind::NoPieces) return Elements{};
+  if (outline.kind == OutlineKind::Conflict) return std::nullopt;
+  std::vector<Vector>& points = outline.points;
+
+  const Vector v = panelNormal(points, panel.label);
+  if (flattenOutline(points, v, panel.id))
+    return Elements{createPolygonSlab(ifcfile, panel, v, points)};
+
+  // A warped four-sided panel is two planar triangles.
+  if (points.size() == 4) {
+    message("按三角形生成");
+    const OrientedPoints a = adjustPoints({points[0], points[1], points[2]});
+    const OrientedPoints b = adjustPoints({points[0], points[2], points[3]});
+    Elements out;
+    out.push_back(createPolygonSlab(ifcfile, panel, a.v, a.points, 1));
+    out.push_back(createPolygonSlab(ifcfile, panel, b.v, b.points, 2));
+    return out;
+  }
+  return std::nullopt;
+}
+
+}  // namespace structifc

@@ -1,0 +1,181 @@
+#include "members/slabs/slab_outline.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "core/errors.hpp"
+#include "core/messages.hpp"
+#include "sections/grid.hpp"
+
+namespace structifc {
+
+std::vector<double> numberList(const Fields& slab, std::size_t index, std::string_view name) {
+  const std::string& list = slab.text(index, name);
+  // Every list ends with one terminator after its last number.
+  const std::string_view body =
+      std::string_view(list).substr(0, list.empty() ? 0 : list.size() - 1);
+  std::vector<double> out;
+  const std::vector<std::string> pieces = splitSection(body);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    try {
+      out.push_back(parseNumber(pieces[i]));
+    } catch (const ValueError&) {
+      throw ValueError(slab.where(index, name) + " \"" + list + "\": piece " + std::to_string(i) +
+                       " \"" + pieces[i] + "\" is not a number");
+    }
+  }
+  return out;
+}
+
+double beamLevel(double gridOffset, const std::vector<Record>& adj_beams, std::string_view label) {
+  std::vector<double> above, below;
+  for (std::size_t i = 0; i < adj_beams.size(); ++i) {
+    const Fields beam(adj_beams[i], std::string(label) + " adjoining beam " + std::to_string(i),
+                      99);
+    if (beam.at(3, "vertical offset").is_none()) continue;
+    const double dz = beam.number(3, "vertical offset");
+    if (dz > 0) above.push_back(dz);
+    if (dz < 0) below.push_back(dz);
+  }
+  double zz = gridOffset;
+  if (!above.empty()) zz = std::max(zz, *std::max_element(above.begin(), above.end()));
+  if (!below.empty()) zz = std::min(zz, *std::min_element(below.begin(), below.end()));
+  return zz;
+}
+
+namespace {
+
+/// The vertical offset (index 2) of every grid node.
+std::vector<double> gridOffsets(const Value& grids, std::string_view label) {
+  std::vector<double> out;
+  for (std::size_t i = 0; i < grids.size(); ++i) {
+    const Value& node = grids[i];
+    const std::string where = std::string(label) + ": grid node " + std::to_string(i);
+    if (!node.is_list() || node.size() < 3)
+      throw IndexError(where + " " + text(node) + ": no vertical offset (index 2)");
+    if (!node[2].is_number())
+      throw TypeError(where + ": vertical offset " + text(node[2]) + " is not a number");
+    out.push_back(node[2].as_real());
+  }
+  return out;
+}
+
+std::size_t countNonZero(const std::vector<double>& values) {
+  return static_cast<std::size_t>(
+      std::count_if(values.begin(), values.end(), [](double d) { return d != 0.0; }));
+}
+
+std::size_t distinct(const std::vector<double>& values) {
+  return std::set<double>(values.begin(), values.end()).size();
+}
+
+}  // namespace
+
+PanelOutline panelOutline(const Fields& slab, const SlabPanel& panel, const Value& cords,
+                          const std::vector<Record>& adj_beams) {
+  const std::vector<double> vx = numberList(slab, 1, "vertex x");
+  const std::vector<double> vy = numberList(slab, 2, "vertex y");
+  const std::vector<double>& vz = panel.vz;
+  const auto lengthCheck = [&](const std::vector<double>& list, std::size_t index,
+                               const char* name) {
+    if (list.size() < vx.size())
+      throw IndexError(slab.where(index, name) + ": " + std::to_string(list.size()) +
+                       " values for " + std::to_string(vx.size()) + " vertices");
+  };
+  lengthCheck(vy, 2, "vertex y");
+
+  const auto atLevels = [&](const auto& level) {
+    PanelOutline out;
+    for (std::size_t i = 0; i < vx.size(); ++i) out.points.emplace_back(vx[i], vy[i], level(i));
+    return out;
+  };
+  const auto ownLevels = [&] {
+    lengthCheck(vz, 3, "vertex z offsets");
+    return atLevels([&](std::size_t i) { return vz[i] + panel.floorHeight; });
+  };
+
+  if (distinct(vz) == 1) return ownLevels();
+
+  const bool noPieces = cords.is_none() || cords.size() == 0;
+  if (noPieces) return {OutlineKind::NoPieces, {}};
+  const std::vector<double> offsets = gridOffsets(Grid::sortGrids(cords), panel.label);
+
+  if (distinct(offsets) == 1) {
+    const double zz = beamLevel(offsets.front(), adj_beams, panel.label);
+    return atLevels([&](std::size_t) { return zz + panel.floorHeight; });
+  }
+  if (countNonZero(offsets) == countNonZero(vz)) return ownLevels();
+
+  message("楼板" + text(panel.id) + "轮廓线顶点坐标与网格坐标冲突！");
+  return {OutlineKind::Conflict, {}};
+}
+
+Vector panelNormal(const std::vector<Vector>& points, std::string_view label) {
+  // Edges closer than this to the first edge's line do not span the plane.
+  constexpr double kCollinearTol = 0.01;
+  if (points.size() < 3)
+    throw IndexError(std::string(label) + ": an outline of " + std::to_string(points.size()) +
+                     " points has no plane");
+  const Vector a = points[1] - points[0];
+  Vector b = points[2] - points[1];
+  if (a.getAngle(b) < kCollinearTol) {
+    Vector pp = points[2];
+    for (std::size_t i = 3; i < points.size(); ++i) {
+      b = points[i] - pp;
+      if (a.getAngle(b) > kCollinearTol) break;
+      pp = points[i];
+    }
+  }
+  Vector v = a.cross(b);
+  if (v.dot(Vector(0, 0, 1)) < 0) v = -v;
+  return v;
+}
+
+namespace {
+
+std::string pointsText(const std::vector<Vector>& points) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (i) out += ", ";
+    out += "(" + formatReal(points[i].x) + ", " + formatReal(points[i].y) + ", " +
+           formatReal(points[i].z) + ")";
+  }
+  return out + "]";
+}
+
+}  // namespace
+
+bool flattenOutline(std::vector<Vector>& points, const Vector& v, const Value& panelId) {
+  // Points this close to the plane are on it; points farther than the limit mean the
+  // outline is not one plane at all.
+  constexpr double kOnPlaneTol = 1e-6;
+  constexpr double kProjectLimit = 10.0;
+  const Vector base = points.at(0);
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const double dist = points[i].distanceToPlane(base, v);
+    if (std::abs(dist) > kProjectLimit) {
+      message("楼板" + text(panelId) + "未生成");
+      message(pointsText(points));
+      return false;
+    }
+    if (std::abs(dist) > kOnPlaneTol && dist < kProjectLimit)
+      points[i] = points[i].projectToPlane(base, v);
+  }
+  return true;
+}
+
+OrientedPoints adjustPoints(const std::vector<Vector>& points) {
+  if (points.size() < 3)
+    throw IndexError("adjustPoints: " + std::to_string(points.size()) +
+                     " points do not make a triangle");
+  const Vector& p0 = points[0];
+  const Vector& p1 = points[1];
+  const Vector& p2 = points[2];
+  const Vector v = (p1 - p0).cross(p2 - p0);
+  if (v.dot(Vector(0, 0, 1)) > 0) return {v, points};
+  return {-v, {p2, p1, p0}};
+}
+
+}  // namespace structifc
