@@ -21,7 +21,9 @@ ProjectEntities setupProject(File& file, const ProjectSetup& setup) {
   add_config(file);
   const Config& c = file.config();
   p.context = file.create("IfcGeometricRepresentationContext",
-                          {nullptr, "Model", 3, 1.0e-5, c.placement, c.directionY});
+                          {nullptr, "Model", 3, 1.0e-5, c.placement,
+                           // TrueNorth of a context must be 2-D (IFC4 rule North2D).
+                           file.create("IfcDirection", {List{0.0, 1.0}})});
   p.bodyContext = file.create("IfcGeometricRepresentationSubContext",
                               {"Body", "Model", Attr::derived(), Attr::derived(), Attr::derived(),
                                Attr::derived(), p.context, nullptr, "MODEL_VIEW"});

@@ -1,0 +1,587 @@
+// Checks a whole file: required attributes, references that resolve, unique GlobalIds, the
+// value ranges of the measure types and the WHERE rules of the entities the library writes.
+// Types and attribute counts are checked when values are set, so every file holds only
+// well-typed values; what can still go wrong is what is unset, dangling or inconsistent.
+
+#include "ifc/validate.hpp"
+
+#include <cmath>
+#include <string>
+#include <unordered_set>
+
+#include "ifc/file_impl.hpp"
+#include "core/value.hpp"
+#include "ifc/guid.hpp"
+
+namespace structifc::ifc {
+
+namespace {
+
+class Validator {
+ public:
+  explicit Validator(const File& f) : m_(f.impl()), s_(m_.schema) {
+    auto id = [&](const char* n) { return s_.entity(n); };
+    root_ = id("IfcRoot");
+    point_ = id("IfcCartesianPoint");
+    direction_ = id("IfcDirection");
+    placement3_ = id("IfcAxis2Placement3D");
+    placement2_ = id("IfcAxis2Placement2D");
+    placement1_ = id("IfcAxis1Placement");
+    polyline_ = id("IfcPolyline");
+    closedProfile_ = id("IfcArbitraryClosedProfileDef");
+    voidsProfile_ = id("IfcArbitraryProfileDefWithVoids");
+    compositeCurve_ = id("IfcCompositeCurve");
+    segment_ = id("IfcCompositeCurveSegment");
+    trimmed_ = id("IfcTrimmedCurve");
+    boundedCurve_ = id("IfcBoundedCurve");
+    line_ = id("IfcLine");
+    offsetCurve2D_ = id("IfcOffsetCurve2D");
+    conic_ = id("IfcConic");
+    indexedPolyCurve_ = id("IfcIndexedPolyCurve");
+    pointList2D_ = id("IfcCartesianPointList2D");
+    shapeRep_ = id("IfcShapeRepresentation");
+    geomContext_ = id("IfcGeometricRepresentationContext");
+    subContext_ = id("IfcGeometricRepresentationSubContext");
+    extruded_ = id("IfcExtrudedAreaSolid");
+    extrudedTapered_ = id("IfcExtrudedAreaSolidTapered");
+    revolved_ = id("IfcRevolvedAreaSolid");
+    revolvedTapered_ = id("IfcRevolvedAreaSolidTapered");
+    sweptArea_ = id("IfcSweptAreaSolid");
+    sweptDisk_ = id("IfcSweptDiskSolid");
+    booleanResult_ = id("IfcBooleanResult");
+    clipping_ = id("IfcBooleanClippingResult");
+    halfSpace_ = id("IfcHalfSpaceSolid");
+    solidModel_ = id("IfcSolidModel");
+    csgPrimitive_ = id("IfcCsgPrimitive3D");
+    csgSolid_ = id("IfcCsgSolid");
+    tessellated_ = id("IfcTessellatedItem");
+    faceSet_ = id("IfcTessellatedFaceSet");
+    parameterized_ = id("IfcParameterizedProfileDef");
+    derivedProfile_ = id("IfcDerivedProfileDef");
+    rectHollow_ = id("IfcRectangleHollowProfileDef");
+    circleHollow_ = id("IfcCircleHollowProfileDef");
+    iShape_ = id("IfcIShapeProfileDef");
+    asymI_ = id("IfcAsymmetricIShapeProfileDef");
+    uShape_ = id("IfcUShapeProfileDef");
+    tShape_ = id("IfcTShapeProfileDef");
+    lShape_ = id("IfcLShapeProfileDef");
+    productShape_ = id("IfcProductDefinitionShape");
+    shapeModel_ = id("IfcShapeModel");
+    localPlacement_ = id("IfcLocalPlacement");
+    product_ = id("IfcProduct");
+    ownerHistory_ = id("IfcOwnerHistory");
+    propertySet_ = id("IfcPropertySet");
+    elementQuantity_ = id("IfcElementQuantity");
+    relAggregates_ = id("IfcRelAggregates");
+    contained_ = id("IfcRelContainedInSpatialStructure");
+    spatialElement_ = id("IfcSpatialStructureElement");
+    relMaterial_ = id("IfcRelAssociatesMaterial");
+    featureSubtraction_ = id("IfcFeatureElementSubtraction");
+    virtualElement_ = id("IfcVirtualElement");
+    project_ = id("IfcProject");
+    person_ = id("IfcPerson");
+    positiveLength_ = s_.definedType("IfcPositiveLengthMeasure");
+    positiveAngle_ = s_.definedType("IfcPositivePlaneAngleMeasure");
+    positiveRatio_ = s_.definedType("IfcPositiveRatioMeasure");
+    normalisedRatio_ = s_.definedType("IfcNormalisedRatioMeasure");
+    dimensionCount_ = s_.definedType("IfcDimensionCount");
+  }
+
+  std::vector<std::string> run() {
+    std::unordered_set<std::string> guids;
+    for (std::uint32_t i = 0; i < m_.entities.size(); ++i) {
+      current_ = i;
+      attributes(i);
+      if (isA(i, root_)) globalId(i, guids);
+      rules(i);
+    }
+    return std::move(problems_);
+  }
+
+ private:
+  // --- access ---------------------------------------------------------------------------
+  const EntityRec& rec(std::uint32_t i) const { return m_.entities[i]; }
+  bool isA(std::uint32_t i, int type) const { return type >= 0 && s_.isSubtype(rec(i).type, type); }
+  const Slot& attr(std::uint32_t i, const char* name) const {
+    static const Slot unset;
+    const int p = s_.attributePosition(rec(i).type, name);
+    return p < 0 ? unset : m_.slots[rec(i).first_slot + static_cast<std::uint32_t>(p)];
+  }
+  bool exists(const Slot& s) const { return s.kind != SlotKind::Unset; }
+  bool isRef(const Slot& s) const { return s.kind == SlotKind::Ref && s.u < m_.entities.size(); }
+  std::uint32_t ref(const Slot& s) const { return static_cast<std::uint32_t>(s.u); }
+  std::uint32_t count(const Slot& s) const { return s.kind == SlotKind::ListOf ? s.count : 0; }
+  const Slot& element(const Slot& list, std::uint32_t k) const { return m_.slots[list.u + k]; }
+  double real(const Slot& s) const {
+    if (s.kind == SlotKind::Real) return s.d;
+    if (s.kind == SlotKind::Int) return static_cast<double>(s.i);
+    if (s.kind == SlotKind::Typed) return real(m_.slots[s.u]);
+    return std::nan("");
+  }
+  std::string_view word(const Slot& s) const {
+    return s.kind == SlotKind::Enum ? s_.word(s.type, static_cast<int>(s.u)) : std::string_view();
+  }
+  std::string_view text(const Slot& s) const {
+    return s.kind == SlotKind::Text ? std::string_view(m_.chars).substr(s.u, s.count)
+                                    : std::string_view();
+  }
+
+  void problem(const std::string& what) {
+    problems_.push_back("#" + std::to_string(rec(current_).id) + "=" +
+                        std::string(s_.name(rec(current_).type)) + ": " + what);
+  }
+
+  // --- generic --------------------------------------------------------------------------
+  void attributes(std::uint32_t i) {
+    const auto attrs = s_.attributes(rec(i).type);
+    for (std::uint32_t p = 0; p < rec(i).attr_count; ++p) {
+      const Slot& s = m_.slots[rec(i).first_slot + p];
+      const schema::Attribute& a = attrs[p];
+      if (a.derived) continue;
+      if (s.kind == SlotKind::Unset) {
+        if (!a.optional) problem(std::string(a.name) + " is required but unset");
+        continue;
+      }
+      if (s.kind == SlotKind::Derived) {
+        problem(std::string(a.name) + " is written '*' but is not derived");
+        continue;
+      }
+      value(a.type, s, a.name);
+    }
+  }
+
+  void value(const schema::TypeRef& t, const Slot& s, const char* name) {
+    if (s.kind == SlotKind::Ref && s.u >= m_.entities.size()) {
+      problem(std::string(name) + " refers to an instance that is not in the file");
+      return;
+    }
+    if (s.kind == SlotKind::ListOf) {
+      const schema::TypeRef element = t.kind == schema::Kind::Aggregate
+                                          ? schema::aggregates()[t.index].element
+                                          : schema::TypeRef{schema::Kind::Real, -1};
+      for (std::uint32_t k = 0; k < s.count; ++k) value(element, m_.slots[s.u + k], name);
+      return;
+    }
+    if (t.kind == schema::Kind::Defined) {
+      const double v = real(s);
+      const int d = t.index;
+      auto bad = [&](const char* why) {
+        problem(std::string(name) + " " + why + ", got " + formatReal(v));
+      };
+      if ((d == positiveLength_ || d == positiveAngle_ || d == positiveRatio_) && !(v > 0))
+        bad("must be positive");
+      else if (d == normalisedRatio_ && !(v >= 0 && v <= 1))
+        bad("must lie in [0, 1]");
+      else if (d == dimensionCount_ && !(v > 0 && v <= 3))
+        bad("must be 1, 2 or 3");
+      else if (schema::defined_types()[d].underlying.kind == schema::Kind::Defined ||
+               schema::defined_types()[d].underlying.kind == schema::Kind::Aggregate)
+        value(schema::defined_types()[d].underlying, s, name);
+    }
+  }
+
+  void globalId(std::uint32_t i, std::unordered_set<std::string>& seen) {
+    const Slot& s = m_.slots[rec(i).first_slot];
+    if (s.kind != SlotKind::Text) return;  // reported as required
+    const std::string g(text(s));
+    try {
+      guid::expand(g);
+    } catch (const Error&) {
+      problem("GlobalId '" + g + "' is not a 22-character IFC GlobalId");
+      return;
+    }
+    if (!seen.insert(g).second) problem("GlobalId '" + g + "' is used by another instance");
+  }
+
+  // --- dimensions -----------------------------------------------------------------------
+  int dim(std::uint32_t i, int depth = 0) const {
+    if (depth > 32) return 0;
+    if (isA(i, point_)) return static_cast<int>(count(attr(i, "Coordinates")));
+    if (isA(i, direction_)) return static_cast<int>(count(attr(i, "DirectionRatios")));
+    if (isA(i, placement3_) || isA(i, placement1_)) return 3;
+    if (isA(i, placement2_)) return 2;
+    if (isA(i, polyline_)) {
+      const Slot& pts = attr(i, "Points");
+      return count(pts) && isRef(element(pts, 0)) ? dim(ref(element(pts, 0)), depth + 1) : 0;
+    }
+    if (isA(i, line_)) return isRef(attr(i, "Pnt")) ? dim(ref(attr(i, "Pnt")), depth + 1) : 0;
+    if (isA(i, conic_)) return isRef(attr(i, "Position")) ? dim(ref(attr(i, "Position")), depth + 1) : 0;
+    if (isA(i, trimmed_))
+      return isRef(attr(i, "BasisCurve")) ? dim(ref(attr(i, "BasisCurve")), depth + 1) : 0;
+    if (isA(i, segment_))
+      return isRef(attr(i, "ParentCurve")) ? dim(ref(attr(i, "ParentCurve")), depth + 1) : 0;
+    if (isA(i, compositeCurve_)) {
+      const Slot& segs = attr(i, "Segments");
+      return count(segs) && isRef(element(segs, 0)) ? dim(ref(element(segs, 0)), depth + 1) : 0;
+    }
+    if (isA(i, indexedPolyCurve_)) {
+      const Slot& p = attr(i, "Points");
+      return isRef(p) ? (isA(ref(p), pointList2D_) ? 2 : 3) : 0;
+    }
+    if (isA(i, solidModel_) || isA(i, halfSpace_) || isA(i, booleanResult_)) return 3;
+    return 0;
+  }
+
+  // --- WHERE rules ----------------------------------------------------------------------
+  void rules(std::uint32_t i) {
+    if (isA(i, direction_)) {
+      const Slot& r = attr(i, "DirectionRatios");
+      bool nonZero = false;
+      for (std::uint32_t k = 0; k < count(r); ++k) nonZero = nonZero || real(element(r, k)) != 0.0;
+      if (!nonZero) problem("MagnitudeGreaterZero: every direction ratio is zero");
+    } else if (isA(i, point_)) {
+      if (count(attr(i, "Coordinates")) < 2) problem("CP2Dor3D: a point needs 2 or 3 coordinates");
+    } else if (isA(i, placement3_)) {
+      placement3(i);
+    } else if (isA(i, placement2_)) {
+      const Slot& loc = attr(i, "Location");
+      if (isRef(loc) && dim(ref(loc)) != 2) problem("LocationIs2D: Location is not 2-D");
+      const Slot& rd = attr(i, "RefDirection");
+      if (isRef(rd) && dim(ref(rd)) != 2) problem("RefDirIs2D: RefDirection is not 2-D");
+    } else if (isA(i, placement1_)) {
+      const Slot& loc = attr(i, "Location");
+      if (isRef(loc) && dim(ref(loc)) != 3) problem("LocationIs3D: Location is not 3-D");
+      const Slot& ax = attr(i, "Axis");
+      if (isRef(ax) && dim(ref(ax)) != 3) problem("AxisIs3D: Axis is not 3-D");
+    } else if (isA(i, polyline_)) {
+      const Slot& pts = attr(i, "Points");
+      const int d = dim(i);
+      for (std::uint32_t k = 0; k < count(pts); ++k)
+        if (isRef(element(pts, k)) && dim(ref(element(pts, k))) != d) {
+          problem("SameDim: the points of a polyline differ in dimension");
+          break;
+        }
+    } else if (isA(i, compositeCurve_)) {
+      compositeCurve(i);
+    } else if (isA(i, segment_)) {
+      const Slot& pc = attr(i, "ParentCurve");
+      if (isRef(pc) && !isA(ref(pc), boundedCurve_))
+        problem("ParentIsBoundedCurve: ParentCurve is not a bounded curve");
+    } else if (isA(i, trimmed_)) {
+      trimmedCurve(i);
+    } else if (isA(i, shapeRep_)) {
+      shapeRepresentation(i);
+    } else if (isA(i, sweptArea_)) {
+      sweptArea(i);
+    } else if (isA(i, booleanResult_)) {
+      booleanResult(i);
+    } else if (isA(i, productShape_)) {
+      const Slot& reps = attr(i, "Representations");
+      for (std::uint32_t k = 0; k < count(reps); ++k)
+        if (isRef(element(reps, k)) && !isA(ref(element(reps, k)), shapeModel_))
+          problem("OnlyShapeModel: a representation is not a shape model");
+    } else if (isA(i, localPlacement_)) {
+      const Slot& rel = attr(i, "PlacementRelTo");
+      const Slot& rp = attr(i, "RelativePlacement");
+      if (isRef(rel) && isRef(rp) && isA(ref(rel), localPlacement_) && isA(ref(rp), placement3_)) {
+        const Slot& parent = attr(ref(rel), "RelativePlacement");
+        if (isRef(parent) && dim(ref(parent)) != 3)
+          problem("WR21: a 3-D placement relative to a 2-D one");
+      }
+    } else if (isA(i, ownerHistory_)) {
+      const Slot& ca = attr(i, "ChangeAction");
+      if (!exists(attr(i, "LastModifiedDate")) && exists(ca) && word(ca) != "NOTDEFINED" &&
+          word(ca) != "NOCHANGE")
+        problem("CorrectChangeAction: ChangeAction " + std::string(word(ca)) +
+                " needs a LastModifiedDate");
+    } else if (isA(i, geomContext_)) {
+      const Slot& tn = attr(i, "TrueNorth");
+      if (isRef(tn) && dim(ref(tn)) != 2) problem("North2D: TrueNorth is not 2-D");
+      if (isA(i, subContext_)) {
+        const Slot& parent = attr(i, "ParentContext");
+        if (isRef(parent) && isA(ref(parent), subContext_))
+          problem("ParentNoSub: the parent context is itself a sub-context");
+        if (word(attr(i, "TargetView")) == "USERDEFINED" && !exists(attr(i, "UserDefinedTargetView")))
+          problem("UserTargetProvided: TargetView USERDEFINED without UserDefinedTargetView");
+      }
+    } else if (isA(i, propertySet_) || isA(i, elementQuantity_)) {
+      uniqueNames(i, isA(i, propertySet_) ? "HasProperties" : "Quantities");
+    } else if (isA(i, person_)) {
+      if (!exists(attr(i, "Identification")) && !exists(attr(i, "FamilyName")) &&
+          !exists(attr(i, "GivenName")))
+        problem("IdentifiablePerson: no Identification, FamilyName or GivenName");
+    }
+    if (isA(i, parameterized_)) profileRules(i);
+    if (isA(i, closedProfile_)) {
+      const Slot& oc = attr(i, "OuterCurve");
+      if (isRef(oc)) {
+        if (dim(ref(oc)) != 2) problem("WR1: OuterCurve is not 2-D");
+        if (isA(ref(oc), line_)) problem("WR2: OuterCurve is an IfcLine");
+        if (isA(ref(oc), offsetCurve2D_)) problem("WR3: OuterCurve is an IfcOffsetCurve2D");
+      }
+      if (isA(i, voidsProfile_)) {
+        if (word(attr(i, "ProfileType")) != "AREA") problem("WR1: ProfileType must be AREA");
+        const Slot& inner = attr(i, "InnerCurves");
+        for (std::uint32_t k = 0; k < count(inner); ++k)
+          if (isRef(element(inner, k)) && dim(ref(element(inner, k))) != 2)
+            problem("WR2: an inner curve is not 2-D");
+      }
+    }
+    if (isA(i, product_)) {
+      const Slot& rep = attr(i, "Representation");
+      if (isRef(rep) && !exists(attr(i, "ObjectPlacement"))) {
+        const Slot& reps = attr(ref(rep), "Representations");
+        for (std::uint32_t k = 0; k < count(reps); ++k)
+          if (isRef(element(reps, k)) && isA(ref(element(reps, k)), shapeRep_)) {
+            problem("PlacementForShapeRepresentation: a shape without an ObjectPlacement");
+            break;
+          }
+      }
+    }
+    const int pt = s_.attributePosition(rec(i).type, "PredefinedType");
+    if (pt >= 0 && isA(i, product_)) {
+      const Slot& p = m_.slots[rec(i).first_slot + static_cast<std::uint32_t>(pt)];
+      if (word(p) == "USERDEFINED" && !exists(attr(i, "ObjectType")))
+        problem("CorrectPredefinedType: PredefinedType USERDEFINED without ObjectType");
+    }
+    if (isA(i, relAggregates_)) {
+      const Slot& whole = attr(i, "RelatingObject");
+      const Slot& parts = attr(i, "RelatedObjects");
+      for (std::uint32_t k = 0; k < count(parts); ++k)
+        if (isRef(whole) && isRef(element(parts, k)) && ref(element(parts, k)) == ref(whole))
+          problem("NoSelfReference: an object aggregates itself");
+    } else if (isA(i, contained_)) {
+      const Slot& els = attr(i, "RelatedElements");
+      for (std::uint32_t k = 0; k < count(els); ++k)
+        if (isRef(element(els, k)) && isA(ref(element(els, k)), spatialElement_))
+          problem("WR31: a spatial structure element is contained as an element");
+    } else if (isA(i, relMaterial_)) {
+      const Slot& objs = attr(i, "RelatedObjects");
+      for (std::uint32_t k = 0; k < count(objs); ++k)
+        if (isRef(element(objs, k)) && (isA(ref(element(objs, k)), featureSubtraction_) ||
+                                        isA(ref(element(objs, k)), virtualElement_)))
+          problem("NoVoidElement: a material is associated with an opening or virtual element");
+    } else if (isA(i, project_)) {
+      if (!exists(attr(i, "Name"))) problem("HasName: a project needs a Name");
+      const Slot& ctx = attr(i, "RepresentationContexts");
+      for (std::uint32_t k = 0; k < count(ctx); ++k)
+        if (isRef(element(ctx, k)) && isA(ref(element(ctx, k)), subContext_))
+          problem("CorrectContext: a sub-context among the project's contexts");
+    }
+  }
+
+  void placement3(std::uint32_t i) {
+    const Slot& loc = attr(i, "Location");
+    const Slot& ax = attr(i, "Axis");
+    const Slot& rd = attr(i, "RefDirection");
+    if (isRef(loc) && dim(ref(loc)) != 3) problem("LocationIs3D: Location is not 3-D");
+    if (isRef(ax) && dim(ref(ax)) != 3) problem("AxisIs3D: Axis is not 3-D");
+    if (isRef(rd) && dim(ref(rd)) != 3) problem("RefDirIs3D: RefDirection is not 3-D");
+    if (exists(ax) != exists(rd))
+      problem("AxisAndRefDirProvision: Axis and RefDirection must be given together");
+    if (isRef(ax) && isRef(rd) && dim(ref(ax)) == 3 && dim(ref(rd)) == 3) {
+      const Slot& a = attr(ref(ax), "DirectionRatios");
+      const Slot& r = attr(ref(rd), "DirectionRatios");
+      const double ax0 = real(element(a, 0)), ax1 = real(element(a, 1)), ax2 = real(element(a, 2));
+      const double r0 = real(element(r, 0)), r1 = real(element(r, 1)), r2 = real(element(r, 2));
+      const double cx = ax1 * r2 - ax2 * r1, cy = ax2 * r0 - ax0 * r2, cz = ax0 * r1 - ax1 * r0;
+      if (!(std::sqrt(cx * cx + cy * cy + cz * cz) > 0.0))
+        problem("AxisToRefDirPosition: Axis and RefDirection are parallel");
+    }
+  }
+
+  void compositeCurve(std::uint32_t i) {
+    const Slot& segs = attr(i, "Segments");
+    const std::uint32_t n = count(segs);
+    if (n == 0) return;
+    std::uint32_t discontinuous = 0;
+    bool closed = false;
+    const int d = dim(i);
+    for (std::uint32_t k = 0; k < n; ++k) {
+      if (!isRef(element(segs, k))) continue;
+      const std::uint32_t seg = ref(element(segs, k));
+      const std::string_view t = word(attr(seg, "Transition"));
+      if (t == "DISCONTINUOUS") ++discontinuous;
+      if (k == n - 1) closed = t != "DISCONTINUOUS";
+      if (dim(seg) != d) problem("SameDim: the segments differ in dimension");
+    }
+    if (!((closed && discontinuous == 0) || (!closed && discontinuous == 1)))
+      problem("CurveContinuous: a closed curve must have no discontinuous segment, an open one exactly one");
+  }
+
+  void trimmedCurve(std::uint32_t i) {
+    for (const char* name : {"Trim1", "Trim2"}) {
+      const Slot& t = attr(i, name);
+      if (count(t) == 2) {
+        const Slot& a = element(t, 0);
+        const Slot& b = element(t, 1);
+        const bool sameKind = a.kind == b.kind && (a.kind != SlotKind::Typed || a.type == b.type) &&
+                              (a.kind != SlotKind::Ref || (isRef(a) && isRef(b) && rec(ref(a)).type == rec(ref(b)).type));
+        if (sameKind)
+          problem(std::string(name) + "ValuesConsistent: both trimming values are of one type");
+      }
+    }
+    const Slot& basis = attr(i, "BasisCurve");
+    if (isRef(basis) && isA(ref(basis), boundedCurve_))
+      problem("NoTrimOfBoundedCurves: BasisCurve is a bounded curve");
+  }
+
+  void shapeRepresentation(std::uint32_t i) {
+    const Slot& ctx = attr(i, "ContextOfItems");
+    if (isRef(ctx) && !isA(ref(ctx), geomContext_))
+      problem("CorrectContext: ContextOfItems is not a geometric representation context");
+    if (!exists(attr(i, "RepresentationType"))) problem("HasRepresentationType: no RepresentationType");
+    if (!exists(attr(i, "RepresentationIdentifier")))
+      problem("HasRepresentationIdentifier: no RepresentationIdentifier");
+    const std::string_view type = text(attr(i, "RepresentationType"));
+    const Slot& items = attr(i, "Items");
+    auto all = [&](auto pred) {
+      for (std::uint32_t k = 0; k < count(items); ++k)
+        if (isRef(element(items, k)) && !pred(ref(element(items, k)))) return false;
+      return true;
+    };
+    bool ok = true;
+    if (type == "SweptSolid")
+      ok = all([&](std::uint32_t t) {
+        return (isA(t, extruded_) || isA(t, revolved_)) && !isA(t, extrudedTapered_) &&
+               !isA(t, revolvedTapered_);
+      });
+    else if (type == "AdvancedSweptSolid")
+      ok = all([&](std::uint32_t t) { return isA(t, sweptArea_) || isA(t, sweptDisk_); });
+    else if (type == "Clipping")
+      ok = all([&](std::uint32_t t) { return isA(t, clipping_); });
+    else if (type == "CSG")
+      ok = all([&](std::uint32_t t) {
+        return isA(t, booleanResult_) || isA(t, csgPrimitive_) || isA(t, csgSolid_);
+      });
+    else if (type == "SolidModel")
+      ok = all([&](std::uint32_t t) { return isA(t, solidModel_); });
+    else if (type == "Tessellation")
+      ok = all([&](std::uint32_t t) { return isA(t, tessellated_); });
+    if (!ok)
+      problem("CorrectItemsForType: an item does not fit the representation type '" +
+              std::string(type) + "'");
+  }
+
+  void sweptArea(std::uint32_t i) {
+    const Slot& area = attr(i, "SweptArea");
+    if (isRef(area) && word(attr(ref(area), "ProfileType")) != "AREA")
+      problem("SweptAreaType: the swept profile's ProfileType is not AREA");
+    if (isA(i, extruded_)) {
+      const Slot& d = attr(i, "ExtrudedDirection");
+      if (isRef(d) && count(attr(ref(d), "DirectionRatios")) == 3 &&
+          real(element(attr(ref(d), "DirectionRatios"), 2)) == 0.0)
+        problem("ValidExtrusionDirection: ExtrudedDirection is square to the profile's normal");
+      if (isA(i, extrudedTapered_)) {
+        const Slot& end = attr(i, "EndSweptArea");
+        if (isRef(area) && isRef(end)) {
+          const std::uint32_t a = ref(area), b = ref(end);
+          bool ok;
+          if (isA(b, derivedProfile_))
+            ok = isRef(attr(b, "ParentProfile")) && ref(attr(b, "ParentProfile")) == a;
+          else
+            ok = isA(a, parameterized_) && rec(a).type == rec(b).type;
+          if (!ok)
+            problem("CorrectProfileAssignment: the end profile does not match the start profile");
+        }
+      }
+    } else if (isA(i, revolved_)) {
+      const Slot& ax = attr(i, "Axis");
+      if (isRef(ax)) {
+        const Slot& loc = attr(ref(ax), "Location");
+        if (isRef(loc)) {
+          const Slot& c = attr(ref(loc), "Coordinates");
+          if (count(c) < 3 || real(element(c, 2)) != 0.0)
+            problem("AxisStartInXY: the revolution axis does not start in the x-y plane");
+        }
+        const Slot& dir = attr(ref(ax), "Axis");
+        if (isRef(dir)) {
+          const Slot& r = attr(ref(dir), "DirectionRatios");
+          if (count(r) < 3 || real(element(r, 2)) != 0.0)
+            problem("AxisDirectionInXY: the revolution axis does not lie in the x-y plane");
+        }
+      }
+    }
+  }
+
+  void booleanResult(std::uint32_t i) {
+    const Slot& a = attr(i, "FirstOperand");
+    const Slot& b = attr(i, "SecondOperand");
+    if (isRef(a) && isRef(b) && dim(ref(a)) != dim(ref(b)))
+      problem("SameDim: the operands differ in dimension");
+    for (const Slot* op : {&a, &b})
+      if (isRef(*op) && isA(ref(*op), faceSet_)) {
+        const Slot& closed = attr(ref(*op), "Closed");
+        if (!(closed.kind == SlotKind::Bool && closed.i))
+          problem("OperandClosed: a tessellated operand is not closed");
+      }
+    if (isA(i, clipping_)) {
+      if (isRef(a) && !(isA(ref(a), sweptArea_) || isA(ref(a), sweptDisk_) || isA(ref(a), clipping_)))
+        problem("FirstOperandType: the first operand of a clipping is not a swept solid or clipping");
+      if (isRef(b) && !isA(ref(b), halfSpace_))
+        problem("SecondOperandType: the second operand of a clipping is not a half space");
+      if (word(attr(i, "Operator")) != "DIFFERENCE") problem("OperatorType: a clipping must be a DIFFERENCE");
+    }
+  }
+
+  void profileRules(std::uint32_t i) {
+    auto v = [&](const char* n) { return real(attr(i, n)); };
+    auto has = [&](const char* n) { return exists(attr(i, n)); };
+    if (isA(i, rectHollow_)) {
+      const double t = v("WallThickness"), x = v("XDim"), y = v("YDim");
+      if (!(t < x / 2 && t < y / 2)) problem("ValidWallThickness: WallThickness not below half of XDim and YDim");
+      if (has("InnerFilletRadius") && !(v("InnerFilletRadius") <= x / 2 - t && v("InnerFilletRadius") <= y / 2 - t))
+        problem("ValidInnerRadius: InnerFilletRadius too large");
+      if (has("OuterFilletRadius") && !(v("OuterFilletRadius") <= x / 2 && v("OuterFilletRadius") <= y / 2))
+        problem("ValidOuterRadius: OuterFilletRadius too large");
+    } else if (isA(i, circleHollow_)) {
+      if (!(v("WallThickness") < v("Radius"))) problem("WR1: WallThickness not below Radius");
+    } else if (isA(i, asymI_)) {
+      if (has("TopFlangeThickness") && !(v("BottomFlangeThickness") + v("TopFlangeThickness") < v("OverallDepth")))
+        problem("ValidFlangeThickness: the flanges are as deep as the section");
+      if (!(v("WebThickness") < v("BottomFlangeWidth") && v("WebThickness") < v("TopFlangeWidth")))
+        problem("ValidWebThickness: the web is as wide as a flange");
+      if (has("BottomFlangeFilletRadius") && !(v("BottomFlangeFilletRadius") <= (v("BottomFlangeWidth") - v("WebThickness")) / 2))
+        problem("ValidBottomFilletRadius: fillet radius too large");
+      if (has("TopFlangeFilletRadius") && !(v("TopFlangeFilletRadius") <= (v("TopFlangeWidth") - v("WebThickness")) / 2))
+        problem("ValidTopFilletRadius: fillet radius too large");
+    } else if (isA(i, iShape_)) {
+      if (!(2 * v("FlangeThickness") < v("OverallDepth")))
+        problem("ValidFlangeThickness: the flanges are as deep as the section");
+      if (!(v("WebThickness") < v("OverallWidth"))) problem("ValidWebThickness: the web is as wide as the section");
+      if (has("FilletRadius") && !(v("FilletRadius") <= (v("OverallWidth") - v("WebThickness")) / 2 &&
+                                   v("FilletRadius") <= (v("OverallDepth") - 2 * v("FlangeThickness")) / 2))
+        problem("ValidFilletRadius: fillet radius too large");
+    } else if (isA(i, uShape_)) {
+      if (!(v("FlangeThickness") < v("Depth") / 2)) problem("ValidFlangeThickness: FlangeThickness not below half the Depth");
+      if (!(v("WebThickness") < v("FlangeWidth"))) problem("ValidWebThickness: WebThickness not below FlangeWidth");
+    } else if (isA(i, tShape_)) {
+      if (!(v("FlangeThickness") < v("Depth"))) problem("ValidFlangeThickness: FlangeThickness not below Depth");
+      if (!(v("WebThickness") < v("FlangeWidth"))) problem("ValidWebThickness: WebThickness not below FlangeWidth");
+    } else if (isA(i, lShape_)) {
+      if (!(v("Thickness") < v("Depth") && (!has("Width") || v("Thickness") < v("Width"))))
+        problem("ValidThickness: Thickness not below Depth and Width");
+    }
+  }
+
+  void uniqueNames(std::uint32_t i, const char* listName) {
+    const Slot& list = attr(i, listName);
+    std::unordered_set<std::string_view> names;
+    for (std::uint32_t k = 0; k < count(list); ++k) {
+      if (!isRef(element(list, k))) continue;
+      const std::string_view n = text(attr(ref(element(list, k)), "Name"));
+      if (!names.insert(n).second) problem("the name '" + std::string(n) + "' appears twice in " + listName);
+    }
+  }
+
+  const File::Impl& m_;
+  const SchemaIndex& s_;
+  std::uint32_t current_ = 0;
+  std::vector<std::string> problems_;
+  int root_, point_, direction_, placement3_, placement2_, placement1_, polyline_, closedProfile_,
+      voidsProfile_, compositeCurve_, segment_, trimmed_, boundedCurve_, line_, offsetCurve2D_,
+      conic_, indexedPolyCurve_, pointList2D_, shapeRep_, geomContext_, subContext_, extruded_,
+      extrudedTapered_, revolved_, revolvedTapered_, sweptArea_, sweptDisk_, booleanResult_,
+      clipping_, halfSpace_, solidModel_, csgPrimitive_, csgSolid_, tessellated_, faceSet_,
+      parameterized_, derivedProfile_, rectHollow_, circleHollow_, iShape_, asymI_, uShape_,
+      tShape_, lShape_, productShape_, shapeModel_, localPlacement_, product_, ownerHistory_,
+      propertySet_, elementQuantity_, relAggregates_, contained_, spatialElement_, relMaterial_,
+      featureSubtraction_, virtualElement_, project_, person_;
+  int positiveLength_, positiveAngle_, positiveRatio_, normalisedRatio_, dimensionCount_;
+};
+
+}  // namespace
+
+std::vector<std::string> validate(const File& file) { return Validator(file).run(); }
+
+}  // namespace structifc::ifc
