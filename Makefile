@@ -1,0 +1,50 @@
+# make demo: build and export the bundled example tower to build/tower.ifc
+# make test: build and run every test (unit, sanitizers, fuzzing, oracle)
+
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: all deps build demo test unit-tests sanitize-tests fuzz-tests oracle-tests bench clean
+
+all: build
+
+deps:
+	@./scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j$(JOBS)
+
+demo: build
+	$(BUILD)/src/app/structifc export examples/tower.json -o $(BUILD)/tower.ifc
+	$(BUILD)/src/app/structifc validate $(BUILD)/tower.ifc
+
+test: unit-tests sanitize-tests fuzz-tests
+
+unit-tests: build
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+# The unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize-tests: deps
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DSTRUCTIFC_BENCH=OFF \
+	  -DSTRUCTIFC_SANITIZE=address,undefined
+	cmake --build $(BUILD)-asan -j$(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS)
+
+# A bounded libFuzzer run of each fuzzer from its committed corpus.
+fuzz-tests: deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DSTRUCTIFC_FUZZ=ON -DSTRUCTIFC_TESTS=OFF -DSTRUCTIFC_BENCH=OFF
+	cmake --build $(BUILD)-fuzz -j$(JOBS) --target fuzzers
+	./tests/fuzz/run.sh $(BUILD)-fuzz 10
+
+oracle-tests: build
+	./tests/oracle/run.sh $(BUILD)
+
+bench: build
+	./bench/run.sh $(BUILD)
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz

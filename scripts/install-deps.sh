@@ -1,0 +1,20 @@
+#!/bin/sh
+# Installs the Debian packages the build and the tests need, when they are missing.
+set -eu
+
+packages="cmake g++ make pkg-config libgeos-dev uuid-dev nlohmann-json3-dev libgtest-dev \
+libbenchmark-dev clang libclang-rt-14-dev"
+[ "${STRUCTIFC_ORACLE:-1}" = 1 ] && packages="$packages nodejs npm libifcplusplus-dev libboost-dev"
+
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+
+echo "installing:$missing"
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+# shellcheck disable=SC2086
+$sudo apt-get install -y -qq --no-install-recommends $missing
