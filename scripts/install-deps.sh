@@ -4,7 +4,12 @@ set -eu
 
 packages="cmake g++ make pkg-config libgeos-dev uuid-dev nlohmann-json3-dev libgtest-dev \
 libbenchmark-dev clang libclang-rt-14-dev"
-[ "${STRUCTIFC_ORACLE:-1}" = 1 ] && packages="$packages nodejs npm libifcplusplus-dev libboost-dev"
+if [ "${STRUCTIFC_ORACLE:-1}" = 1 ]; then
+  packages="$packages libifcplusplus-dev libboost-dev"
+  # Node may come from elsewhere than Debian (its own packages bundle npm): ask for the commands.
+  command -v node >/dev/null 2>&1 || packages="$packages nodejs"
+  command -v npm >/dev/null 2>&1 || packages="$packages npm"
+fi
 
 missing=""
 for p in $packages; do
