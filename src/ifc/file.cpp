@@ -396,6 +396,78 @@ void File::rollback(const Mark& m) {
     if (*e && e->index() >= m.entities) *e = Entity();
 }
 
+File File::clone() const {
+  File copy;
+  Impl& c = *copy.impl_;
+  const Impl& m = *impl_;
+  c.entities = m.entities;
+  c.slots = m.slots;
+  c.chars = m.chars;
+  c.byType = m.byType;
+  c.next_id = m.next_id;
+  c.dense = m.dense;
+  copy.header_ = header_;
+  for (auto [from, to] : {std::pair{&config_.directionX, &copy.config_.directionX},
+                          std::pair{&config_.directionY, &copy.config_.directionY},
+                          std::pair{&config_.directionZ, &copy.config_.directionZ},
+                          std::pair{&config_.placement, &copy.config_.placement}})
+    if (*from) *to = Entity(&copy, from->index());
+  return copy;
+}
+
+void File::append(const File& part, std::size_t from) {
+  Impl& m = *impl_;
+  const Impl& p = *part.impl_;
+  if (from > m.entities.size() || from > p.entities.size())
+    throw IndexError("append: the part does not share this file's first " + std::to_string(from) +
+                     " instances");
+  const auto base = static_cast<std::uint32_t>(m.entities.size());
+  const auto shift = static_cast<std::int64_t>(base) - static_cast<std::int64_t>(from);
+  const auto slotBase = m.slots.size();
+  const auto charBase = m.chars.size();
+  // Everything the part added lies after the shared prefix in its arenas too.
+  const std::size_t partSlots = from < p.entities.size() ? p.entities[from].first_slot : p.slots.size();
+  std::size_t partChars = p.chars.size();
+  // The part's own text starts at the lowest text offset its own slots use.
+  for (std::size_t s = partSlots; s < p.slots.size(); ++s) {
+    const Slot& sl = p.slots[s];
+    if (sl.kind == SlotKind::Text || sl.kind == SlotKind::Binary) partChars = std::min<std::size_t>(partChars, sl.u);
+  }
+  const auto slotShift = static_cast<std::int64_t>(slotBase) - static_cast<std::int64_t>(partSlots);
+  const auto charShift = static_cast<std::int64_t>(charBase) - static_cast<std::int64_t>(partChars);
+  m.chars.append(p.chars, partChars, std::string::npos);
+  m.slots.reserve(m.slots.size() + (p.slots.size() - partSlots));
+  for (std::size_t s = partSlots; s < p.slots.size(); ++s) {
+    Slot sl = p.slots[s];
+    switch (sl.kind) {
+      case SlotKind::Ref:
+        if (sl.u >= from) sl.u = static_cast<std::uint64_t>(static_cast<std::int64_t>(sl.u) + shift);
+        break;
+      case SlotKind::ListOf:
+      case SlotKind::Typed:
+        sl.u = static_cast<std::uint64_t>(static_cast<std::int64_t>(sl.u) + slotShift);
+        break;
+      case SlotKind::Text:
+      case SlotKind::Binary:
+        sl.u = static_cast<std::uint64_t>(static_cast<std::int64_t>(sl.u) + charShift);
+        break;
+      default: break;
+    }
+    m.slots.push_back(sl);
+  }
+  if (m.byType.empty()) m.byType.resize(m.schema.entityCount());
+  for (std::size_t i = from; i < p.entities.size(); ++i) {
+    EntityRec r = p.entities[i];
+    r.first_slot = static_cast<std::uint32_t>(static_cast<std::int64_t>(r.first_slot) + slotShift);
+    const auto index = static_cast<std::uint32_t>(m.entities.size());
+    r.id = m.next_id++;
+    if (r.id != index + 1) m.dense = false;
+    m.entities.push_back(r);
+    m.byType[r.type].push_back(index);
+  }
+  m.idIndexValid = false;
+}
+
 // ---------------------------------------------------------------------------------------
 // Entity
 

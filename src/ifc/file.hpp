@@ -99,6 +99,15 @@ class File {
   Mark mark() const;
   void rollback(const Mark& m);
 
+  /// A copy of the whole file (entities, header and config); handles into the copy come
+  /// from the copy.
+  File clone() const;
+  /// Appends the instances of `part` from position `from` on, renumbered after this file's
+  /// last id. `part` must be a clone of this file's first `from` instances grown on its
+  /// own: its references below `from` mean this file's instances at those positions.
+  /// This is how storeys built in parallel are merged in storey order.
+  void append(const File& part, std::size_t from);
+
   /// Writes the whole file as ISO 10303-21 text. SchemaError for a non-finite real.
   void write(std::FILE* out) const;
   void write(std::ostream& out) const;
