@@ -1,0 +1,57 @@
+#pragma once
+// Where the solid of a horizontal straight beam ends against the beams framing into it, and
+// the vertical mitre planes at ends that meet obliquely. Plan geometry only: nothing is
+// written to the file.
+
+#include <optional>
+
+#include "core/value.hpp"
+#include "geometry/vector.hpp"
+#include "ifc/elements.hpp"
+
+namespace structifc {
+
+/// The two ends of a beam after adjustment. A clip plane (point, normal) is in the beam
+/// element's local system: origin at the adjusted start of the axis, z along the beam, x =
+/// direction x (0, 0, 1), y pointing down; both parts are absent at a right-angled joint.
+struct AdjustedEnds {
+  double x1 = 0.0, y1 = 0.0;
+  std::optional<Vector> p_plane1, v_plane1;
+  double x2 = 0.0, y2 = 0.0;
+  std::optional<Vector> p_plane2, v_plane2;
+};
+
+/// Moves each end of a horizontal beam onto the far face of the beam framing into it at that
+/// joint (the last entry of a joint decides), with a clip plane along that face where the
+/// two meet at other than a right angle. An end without entries keeps the record's point.
+/// Throws ZeroDivisionError when a connected beam lies along this one (angle 0) or, for
+/// eccentric beams, when the shifted centre lines are parallel; GeometryError for a beam
+/// without length; IndexError / TypeError / ValueError for a short or malformed record or
+/// section string. Every message names the beam, the joint and the connected beam.
+AdjustedEnds adjustBeam(const Record& beam, const JointBeams& connectBeams);
+
+/// The values of one joint entry and of the beam, as adjustBeam hands them to the joint step.
+struct JointInput {
+  const Record& beam;
+  Vector p1, p2, v0;  // the record's end points (z = 0) and p2 - p1
+  double w0;          // the beam's width
+  const Value& jt;
+  const Record& b;  // the connected beam
+  double w;         // its width
+  Vector v1;        // its direction, b's end 1 -> end 2
+  double ecc;       // eccentricity correction from reviseEcc, or 0
+};
+
+/// One joint: the moved end point, the clip plane (absent at a right angle) and the unsigned
+/// angle between the two beams.
+struct JointEnd {
+  double x = 0.0, y = 0.0;
+  std::optional<Vector> pp, np;
+  double angle = 0.0;
+};
+
+/// The joint step of adjustBeam, from the record's end points alone. `jt` equal to beam[3]
+/// is the start, anything else the end. Throws as adjustBeam does.
+JointEnd adjustOneJt(const JointInput& in);
+
+}  // namespace structifc

@@ -1,0 +1,58 @@
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "core/errors.hpp"
+#include "members/beams/beam_parts.hpp"
+#include "sections/sect.hpp"
+#include "sections/section_helpers.hpp"
+
+namespace structifc::detail {
+
+Elements buildArcBeam(ifc::File& file, const BeamShape& s) {
+  constexpr double kPi = std::numbers::pi;
+
+  // Centre, start and end on one level: an arc beam is built level at end 1.
+  const double h = sectionNumber(s, 2);
+  const double x0 = s.fields.number(17, "arc centre x");
+  const double y0 = s.fields.number(18, "arc centre y");
+  const Vector p0(x0, y0, s.z1 - h);
+  const Vector p1(s.x1, s.y1, s.z1 - h);
+  const Vector p2(s.x2, s.y2, s.z1 - h);
+
+  Vector v01 = p1 - p0;
+  const Vector v02 = p2 - p0;
+  const double R = v01.Length();
+  // The arc of at most a half turn from end 1 to end 2.
+  const double angle = v01.getAngle(v02) * 180.0 / kPi;
+
+  const ifc::Entity axisPoint = file.create("IfcCartesianPoint", {ifc::List{R, 0.0, 0.0}});
+  const ifc::Entity axisDirection = file.create("IfcDirection", {ifc::List{0.0, 1.0, 0.0}});
+  const ifc::Entity axis = file.create("IfcAxis1Placement", {axisPoint, axisDirection});
+
+  const std::vector<ifc::Entity> profiles = Sect::makeProfiles(file, s.kind, s.shapeValue);
+  if (profiles.empty())
+    throw IndexError(s.fields.label() + ": arc beam of undefined section type " +
+                     text(s.kindValue) + " \"" + s.shapeValue + "\": no profile");
+  const ifc::Entity profile = profiles[0];
+  const double height = getHeightOfSect(s.kind, s.paras);
+
+  try {
+    v01.normalize();
+  } catch (const GeometryError&) {
+    throw GeometryError(s.fields.label() + ": end 1 (" + formatReal(s.x1) + ", " +
+                        formatReal(s.y1) + ") lies on the arc centre, the radius is 0");
+  }
+  // The eccentricity moves the whole arc outward along the radius at end 1.
+  Vector pos = Vector(s.x1, s.y1, s.z1 - height / 2) + v01 * s.ecc.value_or(0.0);
+
+  // The tangent at end 1, turned to point along the beam.
+  Vector direction = DraftVecUtils::rotate(v01, kPi / 2);
+  if (direction.getAngle(v02) > kPi / 2) direction.multiply(-1);
+  Vector refDirection = p0 - p1;
+
+  return {CreateArcStructure(file, "Beam", s.name, profile, axis, angle, pos, direction,
+                             refDirection)};
+}
+
+}  // namespace structifc::detail

@@ -1,0 +1,29 @@
+#pragma once
+// Beams and secondary beams of a standard floor.
+
+#include "core/value.hpp"
+#include "ifc/elements.hpp"
+#include "ifc/file.hpp"
+
+namespace structifc {
+
+/// Builds one beam record: an IfcBeam (straight, tapered, a revolved arc, or a side-view
+/// extrusion for the tapered rectangular types 21 and 23, the latter followed by its
+/// IfcOpeningElement), or one IfcElementAssembly for a composite section. Horizontal beams
+/// with connected beams have their ends adjusted (adjustBeam). Empty for a beam of material
+/// code 10, for a section whose first two dimensions read "100" and "100", and for an
+/// undefined section type (which sends the message "Beam_<id>, 截面类型<kind>未定义").
+/// Throws the library's errors, naming the beam, for a short or malformed record, a beam
+/// without plan length and the failures of adjustBeam; entities created before the failure
+/// stay in the file.
+Elements CreateBeam(ifc::File& ifcfile, const Record& beam, const Record& stdFlr,
+                    const JointBeams& connectBeams);
+
+/// Builds one secondary-beam record as a straight IfcBeam named "SubBeam_<id>" (tapered where
+/// the section is), or one IfcElementAssembly for a composite section; no eccentricity, no
+/// end adjustment, no clip planes. Empty, with the same message as CreateBeam, for an
+/// undefined section type. Throws, naming the secondary beam, for a short or malformed
+/// record or a member without length.
+Elements CreateSubBeam(ifc::File& ifcfile, const Record& beam, const Record& stdFlr);
+
+}  // namespace structifc

@@ -1,0 +1,52 @@
+#pragma once
+// The ways of building a beam, after the record is read and the ends are adjusted.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/fields.hpp"
+#include "core/value.hpp"
+#include "geometry/vector.hpp"
+#include "ifc/builders.hpp"
+#include "ifc/elements.hpp"
+#include "ifc/file.hpp"
+
+namespace structifc::detail {
+
+/// What every way reads: the member, its section and its (adjusted) ends.
+struct BeamShape {
+  const Fields& fields;  // the record, for messages and the fields only one way reads
+  std::size_t sectionIndex = 9;  // where the record holds the section string
+  std::string name;      // "Beam_7"
+  std::string id;        // "7"
+  Value kindValue;       // the section type code as written (for the message)
+  double kind = 0.0;
+  std::string shapeValue;
+  std::vector<std::string> paras;
+  double x1 = 0.0, y1 = 0.0, z1 = 0.0;  // top of end 1
+  double x2 = 0.0, y2 = 0.0, z2 = 0.0;  // top of end 2
+  std::optional<double> ecc;            // absent: no sideways shift at all
+  ClipPlanes clip_planes;
+  std::optional<std::string> description;  // for the (first) element
+};
+
+/// paras[i] as a double; the message names the member and the section string.
+double sectionNumber(const BeamShape& s, std::size_t i);
+
+/// The message of an undefined section type.
+void reportUndefinedSection(const BeamShape& s);
+
+/// A straight extrusion along the axis between the two tops, tapered or composite where
+/// the section is.
+Elements buildStraightBeam(ifc::File& file, const BeamShape& s);
+
+/// An arc about the centre at record indices 17, 18, level at z1.
+Elements buildArcBeam(ifc::File& file, const BeamShape& s);
+
+/// Section types 21 (solid) and 23 (hollow, with its opening): the side view extruded
+/// across the width, level at z1.
+Elements buildTaperedRectBeam(ifc::File& file, const BeamShape& s);
+
+}  // namespace structifc::detail

@@ -1,0 +1,61 @@
+#include <string>
+#include <vector>
+
+#include "core/errors.hpp"
+#include "ifc/material.hpp"
+#include "members/beams/beam_parts.hpp"
+#include "sections/sect.hpp"
+#include "sections/section_helpers.hpp"
+
+namespace structifc::detail {
+
+Elements buildStraightBeam(ifc::File& file, const BeamShape& s) {
+  // Along the tops: sloping when the two ends differ in elevation.
+  Vector v_beam(s.x2 - s.x1, s.y2 - s.y1, s.z2 - s.z1);
+
+  const std::vector<ifc::Entity> profiles = Sect::makeProfiles(file, s.kind, s.shapeValue);
+  if (profiles.empty()) {
+    reportUndefinedSection(s);
+    return {};
+  }
+  const ifc::Entity profile = profiles[0];
+  ifc::Entity profile2;
+  if (IsTaper(s.kind)) {
+    if (profiles.size() < 2)
+      throw IndexError(s.fields.where(s.sectionIndex, "section string") + " \"" + s.shapeValue +
+                       "\": tapered section type " + text(s.kindValue) + " gave no end profile");
+    profile2 = profiles[1];
+    v_beam = reviseDirection(v_beam, s.kind, s.paras);
+  }
+
+  const double height = getHeightOfSect(s.kind, s.paras);
+  // The origin is the centre of the start section: half the height below the top of end 1.
+  Vector pos(s.x1, s.y1, s.z1 - height / 2);
+  if (s.ecc) {
+    const Vector v_offset = Vector(0, 0, 1).cross(v_beam);
+    try {
+      pos = pos + unit(v_offset) * *s.ecc;
+    } catch (const GeometryError&) {
+      throw GeometryError(s.fields.label() + ": no plan length, both ends at (" +
+                          formatReal(s.x1) + ", " + formatReal(s.y1) +
+                          "): the sideways direction is undefined");
+    }
+  }
+  Vector refDirection = v_beam.cross(Vector(0, 0, 1));
+  const double L = v_beam.Length();
+
+  const ifc::Entity beam =
+      CreateStraightStructure(file, "Beam", s.name, profile, L, pos, v_beam, refDirection,
+                              {.clip_planes = s.clip_planes, .section2 = profile2});
+  if (s.description) beam.set("Description", *s.description);
+  if (profile2 || profiles.size() < 2) return {beam};
+
+  // Composite: the embedded part runs the same length along the same axis.
+  beam.set("Name", s.name + "_1");
+  const ifc::Entity beam_steel =
+      CreateStraightStructure(file, "Beam", s.name + "_2", profiles[1], L, pos, v_beam,
+                              refDirection, {.clip_planes = s.clip_planes});
+  return {CreateAssembly(file, s.name, {beam, beam_steel})};
+}
+
+}  // namespace structifc::detail
