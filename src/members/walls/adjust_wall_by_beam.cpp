@@ -1,0 +1,96 @@
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "core/errors.hpp"
+#include "core/fields.hpp"
+#include "members/walls/adjust_wall.hpp"
+
+namespace structifc {
+namespace {
+
+// rad: a beam whose left side is within this of the wall's direction faces along the wall.
+constexpr double kFacingTol = std::numbers::pi / 12.0;
+// An end is moved only when the beam asks for more than this beyond what it already moved.
+constexpr double kMoveThreshold = 1.0;
+
+// The beam width: the second field of its section string.
+double beamWidth(const Fields& b) {
+  const std::string& shape = b.text(9, "section string");
+  const std::vector<std::string> paras = splitSection(shape);
+  if (paras.size() < 2)
+    throw IndexError(b.where(9, "section string") + " \"" + shape + "\": missing field 1");
+  try {
+    return parseNumber(paras[1]);
+  } catch (const ValueError&) {
+    throw ValueError(b.where(9, "section string") + " \"" + shape + "\": field 1 \"" + paras[1] +
+                     "\" is not a number");
+  }
+}
+
+// The signed displacement along the wall (end 1 -> end 2) that puts the end on the far face
+// of the beam lying farthest from the wall; among equal distances the first beam wins.
+double getOffset(const std::vector<Record>& beams, bool atEnd1, const Vector& v0) {
+  double offset_max = 0.0;
+  for (const Record& beam : beams) {
+    const Fields b(beam, "beam");
+    const double w = beamWidth(b);
+    const double ecc = b.number(2, "eccentricity");
+    const Vector v1(b.number(7, "x2") - b.number(5, "x1"), b.number(8, "y2") - b.number(6, "y1"),
+                    0.0);
+    const Vector v2 = Vector(0.0, 0.0, 1.0).cross(v1);
+    // The beam's centre line lies ecc to its left; which way that is along the wall depends
+    // on whether its left side faces along the wall.
+    const double eccAlong = v2.getAngle(v0) < kFacingTol ? ecc : -ecc;
+    const double offset = atEnd1 ? -w * 0.5 + eccAlong : w * 0.5 + eccAlong;
+    if (std::abs(offset) > std::abs(offset_max)) offset_max = offset;
+  }
+  return offset_max;
+}
+
+}  // namespace
+
+WallEndPoints adjustWallByBeam(const Record& wall, const JointBeamSets& connectBeams,
+                               const Record& wall_origin) {
+  const Fields f(wall, "wall");
+  const Fields origin(wall_origin, "wall");
+  const Value& jt1 = f.at(4, "joint 1");
+  const Value& jt2 = f.at(5, "joint 2");
+  WallEndPoints out{f.number(6, "x1"), f.number(7, "y1"), f.number(8, "x2"), f.number(9, "y2")};
+  const Vector p1(out.x1, out.y1, 0.0);
+  const Vector p2(out.x2, out.y2, 0.0);
+  const Vector v0 = p2 - p1;
+  const Vector p1_origin(origin.number(6, "x1"), origin.number(7, "y1"), 0.0);
+  const Vector p2_origin(origin.number(8, "x2"), origin.number(9, "y2"), 0.0);
+
+  const auto along = [&](const Vector& p, double by) {
+    if (v0.Length() == 0.0)
+      throw GeometryError(f.label() + ": its ends coincide at (" + formatReal(p1.x) + ", " +
+                          formatReal(p1.y) + ")");
+    return p + unit(v0) * by;
+  };
+
+  for (const auto& [jt, beams] : connectBeams) {
+    if (jt == jt1) {
+      const double offset = getOffset(beams, true, v0);
+      const double moved = (p1 - p1_origin).Length();
+      if (moved < std::abs(offset) - kMoveThreshold) {
+        const Vector p = along(p1, offset - moved);
+        out.x1 = p.x;
+        out.y1 = p.y;
+      }
+    } else if (jt == jt2) {
+      const double offset = getOffset(beams, false, v0);
+      const double moved = (p2 - p2_origin).Length();
+      if (moved < std::abs(offset) - kMoveThreshold) {
+        const Vector p = along(p2, offset - moved);
+        out.x2 = p.x;
+        out.y2 = p.y;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace structifc

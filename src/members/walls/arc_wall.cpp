@@ -1,0 +1,46 @@
+#include "members/walls/arc_wall.hpp"
+
+#include <numbers>
+
+#include "core/errors.hpp"
+#include "ifc/attr.hpp"
+#include "ifc/builders.hpp"
+
+namespace structifc {
+
+ifc::Entity createArcWall(ifc::File& ifcfile, const Fields& wall, const WallHeights& heights) {
+  constexpr double kPi = std::numbers::pi;
+  const double ecc = wall.number(2, "eccentricity");
+  const double base = wall.number(15, "hDiffB");
+  wall.number(10, "width");
+  const Vector p0(wall.number(19, "x0"), wall.number(20, "y0"), base);
+  const Vector p1(wall.number(6, "x1"), wall.number(7, "y1"), base);
+  const Vector p2(wall.number(8, "x2"), wall.number(9, "y2"), base);
+  const Vector v01 = p1 - p0;
+  const Vector v02 = p2 - p0;
+  const double radius = v01.Length();
+  if (radius == 0.0)
+    throw GeometryError(wall.label() + ": the arc starts at its centre (" + formatReal(p0.x) +
+                        ", " + formatReal(p0.y) + ")");
+  // The sweep is the unsigned angle between the radii: an arc never turns more than 180
+  // degrees from its start to its end.
+  const double angle = v01.getAngle(v02) * 180.0 / kPi;
+
+  // In the element's frame (x towards the centre, z along the tangent) the centre lies
+  // `radius` along x, and the axis is vertical there: local y is up or down.
+  const ifc::Entity point = ifcfile.create("IfcCartesianPoint", {ifc::List{radius, 0.0, 0.0}});
+  const ifc::Entity direction_y = ifcfile.create("IfcDirection", {ifc::List{0.0, 1.0, 0.0}});
+  const ifc::Entity axis = ifcfile.create("IfcAxis1Placement", {point, direction_y});
+
+  const ifc::Entity profile =
+      rectangleProfile(ifcfile, wall.at(10, "width"), heights.height, wall.label());
+  const Vector radial = unit(v01);
+  const Vector pos = p1 + radial * ecc + Vector(0.0, 0.0, heights.height.as_real() / 2.0);
+  Vector direction = DraftVecUtils::rotate(radial, kPi / 2.0);
+  if (direction.getAngle(v02) > kPi / 2.0) direction.multiply(-1.0);
+  const Vector refDirection = p0 - p1;
+  return CreateArcStructure(ifcfile, "Wall", "Wall_" + text(wall.at(1, "identifier")), profile,
+                            axis, angle, Vector(pos), direction, Vector(refDirection));
+}
+
+}  // namespace structifc

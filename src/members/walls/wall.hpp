@@ -1,0 +1,23 @@
+#pragma once
+// Wall creation: one wall record of a standard floor becomes one IfcWall.
+
+#include "core/value.hpp"
+#include "ifc/elements.hpp"
+#include "ifc/entity.hpp"
+#include "ifc/file.hpp"
+
+namespace structifc {
+
+/// Builds the IfcWall "Wall_<id>" of `wall`. A straight wall is its plan rectangle
+/// extruded from its base elevation, with its ends first adjusted against `connectWalls`
+/// (adjustWallByWall) and then `connectBeams` (adjustWallByBeam), clipped at mitred ends
+/// and under a sloping top. An arc wall (field 18 below 0) is a rectangle `width` by
+/// `height` revolved about the arc centre over at most 180 degrees; it ignores both lists.
+/// Throws IndexError for a record shorter than 19 fields (21 for an arc wall), TypeError
+/// for a non-numeric field, GeometryError for a straight wall whose adjusted ends coincide,
+/// and whatever the adjustments, the section catalogue or the file throw; entities created
+/// before a failure stay in the file.
+ifc::Entity CreateWall(ifc::File& ifcfile, const Record& wall, const Record& stdFlr,
+                       const JointWalls& connectWalls, const JointBeamSets& connectBeams);
+
+}  // namespace structifc
