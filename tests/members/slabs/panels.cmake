@@ -1,1 +1,5 @@
-# structifc_test(slabs_panels_tests ...)
+structifc_test(slabs_panels_tests
+  plan_polygon_test.cpp
+  slab_thickness_test.cpp
+)
+target_link_libraries(slabs_panels_tests PRIVATE structifc_slabs)
