@@ -1,0 +1,193 @@
+#include "app/connections.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <unordered_map>
+
+#include "app/number_list.hpp"
+#include "geometry/vector.hpp"
+
+namespace structifc {
+namespace {
+
+// A member continuing within this angle of straight through a joint runs on as one.
+constexpr double kStraightThroughTol = 0.01;
+// A beam within this angle of a wall's direction runs along the wall, not across it.
+constexpr double kParallelTol = 0.01;
+// A beam end this close to an outline edge lies on it.
+constexpr double kOnOutlineTol = 1.0;
+
+// Joint identifiers compare as values do: numerically across integer and real.
+std::string jointKey(const Value& v) {
+  if (v.is_number()) return "n" + formatReal(v.as_real());
+  return "t" + text(v);
+}
+
+struct Ends {
+  Value j1, j2;
+  Vector p1, p2;
+  bool usable = false;  // both joints are identifiers and the coordinates numbers
+
+  // From the joint into the member.
+  Vector away(const Value& jt) const { return jt == j1 ? p2 - p1 : p1 - p2; }
+};
+
+// jointAt: index of the first joint; coordsAt: index of x1 (y1, x2, y2 follow).
+Ends ends(const Record& r, std::size_t jointAt, std::size_t coordsAt) {
+  Ends e;
+  if (r.size() < coordsAt + 4) return e;
+  e.j1 = r[jointAt];
+  e.j2 = r[jointAt + 1];
+  for (std::size_t i = coordsAt; i < coordsAt + 4; ++i)
+    if (!r[i].is_number()) return e;
+  if (e.j1.is_none() || e.j2.is_none() || e.j1.is_list() || e.j2.is_list()) return e;
+  e.p1 = Vector(r[coordsAt].as_real(), r[coordsAt + 1].as_real(), 0);
+  e.p2 = Vector(r[coordsAt + 2].as_real(), r[coordsAt + 3].as_real(), 0);
+  e.usable = true;
+  return e;
+}
+
+using JointIndex = std::unordered_map<std::string, std::vector<std::size_t>>;
+
+JointIndex indexJoints(const std::vector<Ends>& members) {
+  JointIndex idx;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const Ends& e = members[i];
+    if (!e.usable) continue;
+    idx[jointKey(e.j1)].push_back(i);
+    if (!(e.j2 == e.j1)) idx[jointKey(e.j2)].push_back(i);
+  }
+  return idx;
+}
+
+// The members met by `self` at its joints, as (joint, index) in the order the operations want.
+std::vector<std::pair<Value, std::size_t>> neighbours(std::size_t self,
+                                                      const std::vector<Ends>& members,
+                                                      const JointIndex& idx) {
+  std::vector<std::pair<Value, std::size_t>> out;
+  const Ends& a = members[self];
+  if (!a.usable) return out;
+  for (const Value* jt : {&a.j1, &a.j2}) {
+    if (jt == &a.j2 && a.j2 == a.j1) break;
+    const auto it = idx.find(jointKey(*jt));
+    if (it == idx.end()) continue;
+    const Vector da = a.away(*jt);
+    struct Candidate {
+      std::size_t index;
+      double skew;  // distance from a right angle
+    };
+    std::vector<Candidate> found;
+    for (std::size_t b : it->second) {
+      if (b == self) continue;
+      const double angle = da.getAngle(members[b].away(*jt));
+      if (angle > std::numbers::pi - kStraightThroughTol) continue;
+      found.push_back({b, std::abs(angle - std::numbers::pi / 2)});
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Candidate& x, const Candidate& y) { return x.skew > y.skew; });
+    for (const Candidate& c : found) out.emplace_back(*jt, c.index);
+  }
+  return out;
+}
+
+bool isArcWall(const Record& w) { return w.size() > 18 && w[18].is_number() && w[18].as_real() < 0; }
+
+double offsetOf(const Record& beam) {
+  auto num = [&](std::size_t i) { return i < beam.size() && beam[i].is_number() ? beam[i].as_real() : 0.0; };
+  return 0.5 * (num(12) + num(14)) + 0.5 * (num(13) + num(15));
+}
+
+double distanceToSegment(const Vector& p, const Vector& a, const Vector& b) {
+  const Vector ab = b - a;
+  const double len2 = ab.dot(ab);
+  double t = len2 > 0 ? (p - a).dot(ab) / len2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  return (p - (a + ab * t)).Length();
+}
+
+std::vector<std::pair<Vector, Vector>> outlineEdges(const Record& slab, const Value& cords) {
+  std::vector<std::pair<Vector, Vector>> edges;
+  std::vector<double> vx, vy;
+  if (slab.size() > 2 && slab[1].is_text() && slab[2].is_text()) {
+    vx = parseNumberList(slab[1].as_text());
+    vy = parseNumberList(slab[2].as_text());
+  }
+  const std::size_t n = std::min(vx.size(), vy.size());
+  if (n >= 2) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t k = (i + 1) % n;
+      edges.emplace_back(Vector(vx[i], vy[i], 0), Vector(vx[k], vy[k], 0));
+    }
+    return edges;
+  }
+  if (!cords.is_list()) return edges;
+  for (const Value& piece : cords.as_list()) {
+    if (!piece.is_list() || piece.size() != 2) continue;
+    const Value& a = piece[0];
+    const Value& b = piece[1];
+    edges.emplace_back(Vector(a[0].as_real(), a[1].as_real(), 0), Vector(b[0].as_real(), b[1].as_real(), 0));
+  }
+  return edges;
+}
+
+}  // namespace
+
+FloorConnections deriveConnections(const std::vector<Record>& beams,
+                                   const std::vector<Record>& walls) {
+  std::vector<Ends> beamEnds, wallEnds;
+  beamEnds.reserve(beams.size());
+  for (const Record& b : beams) beamEnds.push_back(ends(b, 3, 5));
+  wallEnds.reserve(walls.size());
+  for (const Record& w : walls) wallEnds.push_back(ends(w, 4, 6));
+  const JointIndex beamIdx = indexJoints(beamEnds);
+  const JointIndex wallIdx = indexJoints(wallEnds);
+
+  FloorConnections c;
+  c.beams.resize(beams.size());
+  for (std::size_t i = 0; i < beams.size(); ++i)
+    for (const auto& [jt, b] : neighbours(i, beamEnds, beamIdx)) c.beams[i].emplace_back(jt, beams[b]);
+
+  c.walls.resize(walls.size());
+  c.wallBeams.resize(walls.size());
+  for (std::size_t i = 0; i < walls.size(); ++i) {
+    if (isArcWall(walls[i]) || !wallEnds[i].usable) continue;
+    for (const auto& [jt, w] : neighbours(i, wallEnds, wallIdx)) c.walls[i].emplace_back(jt, walls[w]);
+
+    const Ends& w = wallEnds[i];
+    const Vector dir = w.p2 - w.p1;
+    for (const Value* jt : {&w.j1, &w.j2}) {
+      if (jt == &w.j2 && w.j2 == w.j1) break;
+      const auto it = beamIdx.find(jointKey(*jt));
+      if (it == beamIdx.end()) continue;
+      std::vector<Record> crossing;
+      for (std::size_t b : it->second) {
+        const double angle = dir.getAngle(beamEnds[b].p2 - beamEnds[b].p1);
+        if (angle < kParallelTol || angle > std::numbers::pi - kParallelTol) continue;
+        crossing.push_back(beams[b]);
+      }
+      if (!crossing.empty()) c.wallBeams[i].emplace_back(*jt, std::move(crossing));
+    }
+  }
+  return c;
+}
+
+std::vector<Record> adjacentBeams(const Record& slab, const Value& cords,
+                                  const std::vector<Record>& beams) {
+  const auto edges = outlineEdges(slab, cords);
+  std::vector<Record> out;
+  for (const Record& b : beams) {
+    const Ends e = ends(b, 3, 5);
+    if (!e.usable) continue;
+    for (const auto& [a, z] : edges) {
+      if (distanceToSegment(e.p1, a, z) <= kOnOutlineTol && distanceToSegment(e.p2, a, z) <= kOnOutlineTol) {
+        out.push_back(Record{b[1], b[3], b[4], offsetOf(b)});
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace structifc

@@ -1,0 +1,52 @@
+#pragma once
+// The building model the command reads: standard floors holding the members' positional
+// records, and the storeys that repeat them up the building.
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/value.hpp"
+
+namespace structifc {
+
+/// One floor-slab panel with what the slab operations need beside its record.
+struct SlabEntry {
+  Record record;
+  Value cords = Value::List{};               // outline pieces; an empty list when absent
+  std::optional<std::vector<Record>> adjBeams;  // absent: derived from the floor's beams
+  std::vector<Record> props;                 // folded-slab property rows
+  std::vector<Record> holes;
+};
+
+struct StandardFloor {
+  Value id;
+  Record record;        // index 1: storey height
+  Value slabThickness;  // the floor's default slab thickness
+  std::vector<Record> beams, subBeams, columns, braces, walls;
+  /// Wall openings keyed by the text form of the wall identifier.
+  std::map<std::string, std::vector<Record>> wallHoles;
+  std::vector<SlabEntry> slabs;
+  std::vector<Record> cantiSlabs;
+
+  double height() const { return record[1].as_real(); }
+  /// Members of every kind, holes included.
+  std::size_t memberCount() const;
+};
+
+struct Storey {
+  std::string name;
+  std::size_t floor = 0;   // index into Model::standardFloors
+  double elevation = 0.0;  // resolved: stacked on the storey below when the model omits it
+};
+
+struct Model {
+  std::string name = "Project";
+  std::string lengthUnit = "mm";  // "mm" or "m"
+  std::vector<StandardFloor> standardFloors;
+  std::vector<Storey> storeys;
+};
+
+}  // namespace structifc
