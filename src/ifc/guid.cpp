@@ -15,19 +15,58 @@ int hexDigit(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
+
+std::string compressBits(unsigned __int128 n) {
+  std::string out(22, '0');
+  for (int i = 21; i >= 0; --i) {
+    out[static_cast<std::size_t>(i)] = kAlphabet[static_cast<unsigned>(n & 63)];
+    n >>= 6;
+  }
+  return out;
+}
+
+std::uint64_t splitmix64(std::uint64_t& state) {
+  std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+thread_local bool tDeterministic = false;
+thread_local std::uint64_t tState = 0;
 }  // namespace
 
 std::string create_guid() {
-  uuid_t u;
-  uuid_generate_time(u);
-  static const char hex[] = "0123456789abcdef";
-  std::string digits;
-  digits.reserve(32);
-  for (unsigned char b : u) {
-    digits += hex[b >> 4];
-    digits += hex[b & 0xF];
+  unsigned __int128 n = 0;
+  if (tDeterministic) {
+    const std::uint64_t hi = splitmix64(tState), lo = splitmix64(tState);
+    n = (static_cast<unsigned __int128>(hi) << 64) | lo;
+    // Version 4 and the RFC 4122 variant, so the id is still a well-formed UUID.
+    const unsigned __int128 one = 1;
+    n &= ~(static_cast<unsigned __int128>(0xF) << 76);
+    n |= static_cast<unsigned __int128>(0x4) << 76;
+    n &= ~(static_cast<unsigned __int128>(0x3) << 62);
+    n |= one << 63;
+  } else {
+    uuid_t u;
+    uuid_generate_time(u);
+    for (unsigned char b : u) n = (n << 8) | b;
   }
-  return ifc::guid::compress(digits);
+  return compressBits(n);
+}
+
+ScopedDeterministicGuids::ScopedDeterministicGuids(std::uint64_t seed, std::uint64_t stream)
+    : wasActive_(tDeterministic), savedState_(tState) {
+  std::uint64_t mix = seed;
+  const std::uint64_t a = splitmix64(mix);
+  mix = stream ^ a;
+  tState = splitmix64(mix);
+  tDeterministic = true;
+}
+
+ScopedDeterministicGuids::~ScopedDeterministicGuids() {
+  tDeterministic = wasActive_;
+  tState = savedState_;
 }
 
 namespace ifc::guid {
@@ -44,12 +83,7 @@ std::string compress(std::string_view hex) {
   }
   if (count != 32)
     throw ValueError("\"" + std::string(hex) + "\" is not a UUID of 32 hexadecimal digits");
-  std::string out(22, '0');
-  for (int i = 21; i >= 0; --i) {
-    out[static_cast<std::size_t>(i)] = kAlphabet[static_cast<unsigned>(n & 63)];
-    n >>= 6;
-  }
-  return out;
+  return compressBits(n);
 }
 
 std::string expand(std::string_view g) {

@@ -1,13 +1,31 @@
 #pragma once
 // GlobalIds: version-1 UUIDs in the 22-character IFC form.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace structifc {
 
-/// A new GlobalId from a new time-based UUID.
+/// A new GlobalId from a new time-based UUID (or, inside a ScopedDeterministicGuids on this
+/// thread, the next id of its sequence).
 std::string create_guid();
+
+/// While alive, create_guid on this thread returns a fixed sequence of random-form (version 4)
+/// UUIDs drawn from (seed, stream): two exports of one model then carry the same GlobalIds, so
+/// that their files can be compared byte for byte. Give each independently built part its own
+/// stream, so that the ids do not depend on which worker built it. Scopes nest.
+class ScopedDeterministicGuids {
+ public:
+  ScopedDeterministicGuids(std::uint64_t seed, std::uint64_t stream);
+  ~ScopedDeterministicGuids();
+  ScopedDeterministicGuids(const ScopedDeterministicGuids&) = delete;
+  ScopedDeterministicGuids& operator=(const ScopedDeterministicGuids&) = delete;
+
+ private:
+  bool wasActive_;
+  std::uint64_t savedState_;
+};
 
 namespace ifc::guid {
 /// 32 hexadecimal digits (dashes allowed) to the 22-character form; ValueError otherwise.

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ifc/guid.hpp"
+
+namespace structifc {
+namespace {
+
+std::vector<std::string> draw(std::uint64_t seed, std::uint64_t stream, int n) {
+  ScopedDeterministicGuids scope(seed, stream);
+  std::vector<std::string> ids;
+  for (int i = 0; i < n; ++i) ids.push_back(create_guid());
+  return ids;
+}
+
+TEST(DeterministicGuids, SameSeedAndStreamGiveTheSameSequence) {
+  EXPECT_EQ(draw(7, 3, 50), draw(7, 3, 50));
+  EXPECT_NE(draw(7, 3, 50), draw(7, 4, 50));
+  EXPECT_NE(draw(7, 3, 50), draw(8, 3, 50));
+}
+
+TEST(DeterministicGuids, IdsAreWellFormedVersion4UuidsAndUnique) {
+  std::set<std::string> seen;
+  for (const auto& id : draw(1, 0, 20000)) {
+    const std::string hex = ifc::guid::expand(id);
+    EXPECT_EQ(hex[12], '4') << hex;
+    EXPECT_NE(std::string("89ab").find(hex[16]), std::string::npos) << hex;
+    EXPECT_EQ(ifc::guid::compress(hex), id);
+    seen.insert(id);
+  }
+  EXPECT_EQ(seen.size(), 20000u);
+}
+
+TEST(DeterministicGuids, ScopesNestAndEndingRestoresTimeBasedIds) {
+  std::string outerSecond;
+  {
+    ScopedDeterministicGuids outer(5, 0);
+    const std::string first = create_guid();
+    { const auto inner = draw(5, 9, 3); }
+    outerSecond = create_guid();
+    EXPECT_NE(first, outerSecond);
+  }
+  // The inner scope did not disturb the outer sequence.
+  const auto plain = draw(5, 0, 2);
+  EXPECT_EQ(plain[1], outerSecond);
+  // Outside any scope: time-based (version 1) ids again.
+  EXPECT_EQ(ifc::guid::expand(create_guid())[12], '1');
+}
+
+}  // namespace
+}  // namespace structifc
