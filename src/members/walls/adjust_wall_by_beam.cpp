@@ -64,27 +64,29 @@ WallEndPoints adjustWallByBeam(const Record& wall, const JointBeamSets& connectB
   const Vector p1_origin(origin.number(6, "x1"), origin.number(7, "y1"), 0.0);
   const Vector p2_origin(origin.number(8, "x2"), origin.number(9, "y2"), 0.0);
 
-  const auto along = [&](const Vector& p, double by) {
+  // Puts an end on the beam's far face, `offset` along the wall from where the model has it.
+  // The walls may already have moved the end (outward: against the wall's direction at end
+  // 1, along it at end 2); only the rest of the way is added.
+  const auto onBeamFace = [&](const Vector& p, const Vector& p_origin, double offset) {
     if (v0.Length() == 0.0)
       throw GeometryError(f.label() + ": its ends coincide at (" + formatReal(p1.x) + ", " +
                           formatReal(p1.y) + ")");
-    return p + unit(v0) * by;
+    const Vector u = unit(v0);
+    return p + u * (offset - (p - p_origin).dot(u));
   };
 
   for (const auto& [jt, beams] : connectBeams) {
     if (jt == jt1) {
       const double offset = getOffset(beams, true, v0);
-      const double moved = (p1 - p1_origin).Length();
-      if (moved < std::abs(offset) - kMoveThreshold) {
-        const Vector p = along(p1, offset - moved);
+      if ((p1 - p1_origin).Length() < std::abs(offset) - kMoveThreshold) {
+        const Vector p = onBeamFace(p1, p1_origin, offset);
         out.x1 = p.x;
         out.y1 = p.y;
       }
     } else if (jt == jt2) {
       const double offset = getOffset(beams, false, v0);
-      const double moved = (p2 - p2_origin).Length();
-      if (moved < std::abs(offset) - kMoveThreshold) {
-        const Vector p = along(p2, offset - moved);
+      if ((p2 - p2_origin).Length() < std::abs(offset) - kMoveThreshold) {
+        const Vector p = onBeamFace(p2, p2_origin, offset);
         out.x2 = p.x;
         out.y2 = p.y;
       }
