@@ -46,7 +46,9 @@ void requireLength(const Fields& f, const WallAxis& a, const std::string& contex
 
 // Distance from the wall axis, along the axis, from an extended end back to the point
 // where the mitre starts: the half width seen obliquely.
-double mitreSetback(double w0, double angle) { return std::abs((w0 / 2.0) / std::tan(angle)); }
+double mitreSetback(double w0, double angle) {
+  return std::abs((w0 / 2.0) / std::tan(angle));
+}
 
 }  // namespace
 

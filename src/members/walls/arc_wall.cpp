@@ -12,23 +12,38 @@ ifc::Entity createArcWall(ifc::File& ifcfile, const Fields& wall, const WallHeig
   constexpr double kPi = std::numbers::pi;
   const double ecc = wall.number(2, "eccentricity");
   const double base = wall.number(15, "hDiffB");
-  wall.number(10, "width");
   const Vector p0(wall.number(19, "x0"), wall.number(20, "y0"), base);
   const Vector p1(wall.number(6, "x1"), wall.number(7, "y1"), base);
   const Vector p2(wall.number(8, "x2"), wall.number(9, "y2"), base);
   const Vector v01 = p1 - p0;
   const Vector v02 = p2 - p0;
   const double radius = v01.Length();
+  const auto where = [&](const Vector& p) {
+    return " (" + formatReal(p.x) + ", " + formatReal(p.y) + ")";
+  };
   if (radius == 0.0)
-    throw GeometryError(wall.label() + ": the arc starts at its centre (" + formatReal(p0.x) +
-                        ", " + formatReal(p0.y) + ")");
+    throw GeometryError(wall.label() + ": the arc starts at its centre" + where(p0));
+  if (v02.Length() == 0.0)
+    throw GeometryError(wall.label() + ": the arc ends at its centre" + where(p0));
   // The sweep is the unsigned angle between the radii: an arc never turns more than 180
   // degrees from its start to its end.
   const double angle = v01.getAngle(v02) * 180.0 / kPi;
+  if (!(angle > 0.0))
+    throw GeometryError(wall.label() + ": the arc's end" + where(p2) +
+                        " lies on its start radius, it sweeps no angle");
+  // The eccentric wall stays concentric with its arc: the section sits `radius + ecc` from
+  // the centre, and its inner face must not reach the axis.
+  const double toCentre = radius + ecc;
+  const double width = wall.number(10, "width");
+  if (!(toCentre > width / 2.0))
+    throw GeometryError(wall.label() + ": its inner face lies " +
+                        formatReal(toCentre - width / 2.0) + " from the arc's centre (radius " +
+                        formatReal(radius) + ", eccentricity " + formatReal(ecc) + ", width " +
+                        formatReal(width) + ")");
 
   // In the element's frame (x towards the centre, z along the tangent) the centre lies
-  // `radius` along x, and the axis is vertical there: local y is up or down.
-  const ifc::Entity point = ifcfile.create("IfcCartesianPoint", {ifc::List{radius, 0.0, 0.0}});
+  // `toCentre` along x, and the axis is vertical there: local y is up or down.
+  const ifc::Entity point = ifcfile.create("IfcCartesianPoint", {ifc::List{toCentre, 0.0, 0.0}});
   const ifc::Entity direction_y = ifcfile.create("IfcDirection", {ifc::List{0.0, 1.0, 0.0}});
   const ifc::Entity axis = ifcfile.create("IfcAxis1Placement", {point, direction_y});
 

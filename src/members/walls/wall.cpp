@@ -12,19 +12,24 @@
 namespace structifc {
 namespace {
 
+// Where the wall-to-wall adjustment put the ends and their mitre planes.
+struct MitredEnds {
+  Vector p1;
+  Vector p2;
+  ClipPlanes planes;
+};
+
 ifc::Entity createStraightWall(ifc::File& ifcfile, const Fields& f, const WallHeights& heights,
-                               const JointWalls& connectWalls,
-                               const JointBeamSets& connectBeams) {
+                               const JointWalls& connectWalls, const JointBeamSets& connectBeams) {
   const Record& wall = f.record();
   const double ecc = f.number(2, "eccentricity");
   const double base = f.number(15, "hDiffB");
-  f.number(10, "width");
   double x1 = f.number(6, "x1");
   double y1 = f.number(7, "y1");
   double x2 = f.number(8, "x2");
   double y2 = f.number(9, "y2");
 
-  ClipPlanes clip_planes;
+  std::optional<MitredEnds> mitred;
   Record wall_update;
   if (!connectWalls.empty()) {
     const WallEnds ends = adjustWallByWall(wall, connectWalls);
@@ -32,8 +37,9 @@ ifc::Entity createStraightWall(ifc::File& ifcfile, const Fields& f, const WallHe
     y1 = ends.y1;
     x2 = ends.x2;
     y2 = ends.y2;
-    if (ends.v_plane1) clip_planes.emplace_back(*ends.p_plane1, *ends.v_plane1);
-    if (ends.v_plane2) clip_planes.emplace_back(*ends.p_plane2, *ends.v_plane2);
+    mitred = MitredEnds{Vector(x1, y1, 0.0), Vector(x2, y2, 0.0), {}};
+    if (ends.v_plane1) mitred->planes.emplace_back(*ends.p_plane1, *ends.v_plane1);
+    if (ends.v_plane2) mitred->planes.emplace_back(*ends.p_plane2, *ends.v_plane2);
     wall_update = wall;
     wall_update[6] = x1;
     wall_update[7] = y1;
@@ -58,6 +64,16 @@ ifc::Entity createStraightWall(ifc::File& ifcfile, const Fields& f, const WallHe
   const Vector v1 = Vector(0.0, 0.0, 1.0).cross(v0);
   const Vector p1(x1, y1, base);
 
+  ClipPlanes clip_planes;
+  if (mitred) {
+    // The mitres were placed about the middle the walls left; a beam that moved an end
+    // afterwards moved the middle, and the mitres stay on the adjoining walls' faces.
+    const Vector middleByWalls = (mitred->p1 + mitred->p2) / 2.0;
+    const Vector middle = Vector(x1 + x2, y1 + y2, 0.0) / 2.0;
+    const double shift = (middleByWalls - middle).dot(unit(v0));
+    for (const auto& [point, normal] : mitred->planes)
+      clip_planes.emplace_back(point + Vector(shift, 0.0, 0.0), normal);
+  }
   if (heights.height1 != heights.height2) {
     // The plane through the two top edges, normal pointing down: what lies below stays.
     clip_planes.emplace_back(Vector(0.0, 0.0, heights.height1 / 2.0 + heights.height2 / 2.0),
@@ -77,6 +93,7 @@ ifc::Entity CreateWall(ifc::File& ifcfile, const Record& wall, const Record& std
                        const JointWalls& connectWalls, const JointBeamSets& connectBeams) {
   const Fields f(wall, "wall");
   const WallHeights heights = readWallHeights(f, stdFlr);
+  positiveField(f, 10, "width");
   if (f.number(18, "arc indicator") < 0.0) return createArcWall(ifcfile, f, heights);
   return createStraightWall(ifcfile, f, heights, connectWalls, connectBeams);
 }

@@ -11,12 +11,16 @@ namespace structifc {
 /// Builds the IfcWall "Wall_<id>" of `wall`. A straight wall is its plan rectangle
 /// extruded from its base elevation, with its ends first adjusted against `connectWalls`
 /// (adjustWallByWall) and then `connectBeams` (adjustWallByBeam), clipped at mitred ends
-/// and under a sloping top. An arc wall (field 18 below 0) is a rectangle `width` by
-/// `height` revolved about the arc centre over at most 180 degrees; it ignores both lists.
+/// (the mitres stay on the adjoining walls' faces when a beam moves an end afterwards) and
+/// under a sloping top. An arc wall (field 18 below 0) is a rectangle `width` by `height`
+/// revolved about the arc centre over at most 180 degrees, concentric with the arc at
+/// `radius + eccentricity`; it ignores both lists.
 /// Throws IndexError for a record shorter than 19 fields (21 for an arc wall), TypeError
-/// for a non-numeric field, GeometryError for a straight wall whose adjusted ends coincide,
-/// and whatever the adjustments, the section catalogue or the file throw; entities created
-/// before a failure stay in the file.
+/// for a non-numeric field, ValueError for a width not above zero, GeometryError for a top
+/// nowhere above the base, a straight wall whose adjusted ends coincide or an arc that
+/// sweeps nothing or whose inner face reaches its centre, and whatever the adjustments,
+/// the section catalogue or the file throw; entities created before a failure stay in the
+/// file.
 ifc::Entity CreateWall(ifc::File& ifcfile, const Record& wall, const Record& stdFlr,
                        const JointWalls& connectWalls, const JointBeamSets& connectBeams);
 

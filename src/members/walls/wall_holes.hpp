@@ -16,8 +16,9 @@ namespace structifc {
 /// positive value starts it that far from end 1, another negative value ends it that far
 /// before end 2. Relating the openings to the wall is the caller's business.
 /// Throws IndexError / TypeError for a short or non-numeric record and ValueError for a
-/// non-finite field (a NaN placement code places nothing), naming the hole by its 1-based
-/// position; GeometryError for a wall whose ends coincide. Openings created before a
+/// non-finite field (a NaN placement code places nothing) or a width, height or wall
+/// thickness not above zero, naming the hole by its 1-based position ("wall 7 hole 2");
+/// GeometryError for a wall whose ends coincide. Openings created before a
 /// failure stay in the file.
 Elements CreateHolesInWall(ifc::File& ifcfile, const Record& wall,
                            const std::vector<Record>& wallHoles);

@@ -39,7 +39,18 @@ WallHeights readWallHeights(const Fields& wall, const Record& stdFlr) {
   const Value h2 = heightAbove(wall.at(17, "zDiff2"), wall.at(14, "hDiff2"), flr, base);
   WallHeights out{h1.as_real(), h2.as_real(), {}};
   out.height = out.height2 > out.height1 ? h2 : h1;
+  if (!(out.height.as_real() > 0.0))
+    throw GeometryError(wall.label() + ": its top lies " + text(h1) +
+                        " above its base at end 1 and " + text(h2) +
+                        " at end 2; a wall needs some height");
   return out;
+}
+
+double positiveField(const Fields& record, std::size_t i, std::string_view name) {
+  const double d = record.number(i, name);
+  if (!(d > 0.0))
+    throw ValueError(record.where(i, name) + ": " + text(record.at(i, name)) + " is not positive");
+  return d;
 }
 
 ifc::Entity rectangleProfile(ifc::File& file, const Value& x, const Value& y,

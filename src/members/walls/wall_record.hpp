@@ -1,7 +1,9 @@
 #pragma once
 // The parts of a wall record that wall creation and wall openings share.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "core/fields.hpp"
 #include "core/value.hpp"
@@ -19,8 +21,13 @@ struct WallHeights {
 };
 
 /// Reads the top offsets (13, 14, 16, 17), the base elevation (15) and the floor height
-/// (stdFlr[1]). TypeError / IndexError name the record and field at fault.
+/// (stdFlr[1]). TypeError / IndexError name the record and field at fault; GeometryError
+/// when the top lies nowhere above the base.
 WallHeights readWallHeights(const Fields& wall, const Record& stdFlr);
+
+/// A dimension field that must be above zero (a thickness, a width); ValueError naming the
+/// record, the field and the value otherwise.
+double positiveField(const Fields& record, std::size_t i, std::string_view name);
 
 /// The centred rectangle of the catalogue, `x` along the profile's x axis and `y` along its
 /// y axis, asked for as "1,x,y" with both in their text form. Throws GeometryError naming

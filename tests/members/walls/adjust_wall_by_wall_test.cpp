@@ -74,8 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
              {{1, arrivingWall(8, 1, 0, 0, -90)}},
              {-100, 0, 0},
              {5000, 0, 0}},
-        Case{"square_at_end2", wall5000(), {{2, leavingWall(8, 2, 5000, 0, 90, 400)}},
-             {0, 0, 0}, {5200, 0, 0}},
+        Case{"square_at_end2",
+             wall5000(),
+             {{2, leavingWall(8, 2, 5000, 0, 90, 400)}},
+             {0, 0, 0},
+             {5200, 0, 0}},
         Case{"45deg_at_end1_counter_clockwise",
              wall5000(),
              {{1, leavingWall(8, 1, 0, 0, 45)}},
@@ -247,8 +250,7 @@ TEST(AdjustWallByWallRecords, AdjoiningWallWithCoincidentEndsNamesIt) {
     adjustWallByWall(wall5000(), {{1, dot}});
     FAIL() << "no error";
   } catch (const GeometryError& e) {
-    EXPECT_NE(std::string(e.what()).find("wall 8 (joined to wall 7 at joint 1)"),
-              std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("wall 8 (joined to wall 7 at joint 1)"), std::string::npos)
         << e.what();
   }
 }

@@ -32,9 +32,8 @@ struct WallSpec {
 };
 
 inline Record wallRecord(const WallSpec& s) {
-  return {0,        s.id,     s.ecc,    0,        s.j1,     s.j2,     s.x1,
-          s.y1,     s.x2,     s.y2,     s.width,  1,        1,        s.hDiff1,
-          s.hDiff2, s.hDiffB, s.zDiff1, s.zDiff2, s.arc,    s.x0,     s.y0};
+  return {0, s.id, s.ecc,    0,        s.j1,     s.j2,     s.x1,     s.y1,  s.x2, s.y2, s.width,
+          1, 1,    s.hDiff1, s.hDiff2, s.hDiffB, s.zDiff1, s.zDiff2, s.arc, s.x0, s.y0};
 }
 
 /// A 3000 long wall that starts at joint `jt` at (x, y) and heads `deg` degrees
@@ -42,16 +41,28 @@ inline Record wallRecord(const WallSpec& s) {
 inline Record leavingWall(Value id, Value jt, double x, double y, double deg, Value width = 200,
                           Value ecc = 0) {
   const double a = deg * std::numbers::pi / 180.0;
-  return wallRecord({.id = id, .ecc = ecc, .j1 = jt, .j2 = 99, .x1 = x, .y1 = y,
-                     .x2 = x + 3000.0 * std::cos(a), .y2 = y + 3000.0 * std::sin(a),
+  return wallRecord({.id = id,
+                     .ecc = ecc,
+                     .j1 = jt,
+                     .j2 = 99,
+                     .x1 = x,
+                     .y1 = y,
+                     .x2 = x + 3000.0 * std::cos(a),
+                     .y2 = y + 3000.0 * std::sin(a),
                      .width = width});
 }
 
 /// The same wall walked the other way: it ends at joint `jt`.
 inline Record arrivingWall(Value id, Value jt, double x, double y, double deg, Value width = 200) {
   const double a = deg * std::numbers::pi / 180.0;
-  return wallRecord({.id = id, .j1 = 98, .j2 = jt, .x1 = x + 3000.0 * std::cos(a),
-                     .y1 = y + 3000.0 * std::sin(a), .x2 = x, .y2 = y, .width = width});
+  return wallRecord({.id = id,
+                     .j1 = 98,
+                     .j2 = jt,
+                     .x1 = x + 3000.0 * std::cos(a),
+                     .y1 = y + 3000.0 * std::sin(a),
+                     .x2 = x,
+                     .y2 = y,
+                     .width = width});
 }
 
 /// A beam record: eccentricity, ends and section string (field 1 is the width).
