@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/errors.hpp"
@@ -54,7 +55,9 @@ const Value::List& Value::as_list() const {
   return std::get<List>(data_);
 }
 
-std::size_t Value::size() const { return as_list().size(); }
+std::size_t Value::size() const {
+  return as_list().size();
+}
 
 const Value& Value::operator[](std::size_t i) const {
   const List& l = as_list();
@@ -141,17 +144,27 @@ std::string text(const Value& v) {
 
 double parseNumber(std::string_view s) {
   const std::string original(s);
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  auto blank = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  };
   while (!s.empty() && blank(s.front())) s.remove_prefix(1);
   while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  // One optional sign; from_chars takes '-' itself but not '+'.
+  if (!s.empty() && s.front() == '+') {
+    s.remove_prefix(1);
+    if (!s.empty() && s.front() == '-') s = {};
+  }
   double d = 0;
   const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
   if (s.empty() || ec == std::errc::invalid_argument || ptr != s.data() + s.size() ||
-      (!s.empty() && s.front() == '+'))
+      s.front() == '+')
     throw ValueError("\"" + original + "\" is not a number");
-  if (ec == std::errc::result_out_of_range || !std::isfinite(d))
-    throw ValueError("\"" + original + "\" is not a finite number");
+  if (ec == std::errc::result_out_of_range) {
+    // An underflow reads as zero (or the nearest subnormal), as a float parse does.
+    d = std::strtod(std::string(s).c_str(), nullptr);
+    if (std::abs(d) >= 1.0) throw ValueError("\"" + original + "\" is not a finite number");
+  }
+  if (!std::isfinite(d)) throw ValueError("\"" + original + "\" is not a finite number");
   return d;
 }
 
