@@ -1,3 +1,1 @@
-target_sources(structifc_geometry PRIVATE
-  plane.cpp
-)
+target_sources(structifc_geometry PRIVATE plane.cpp)

@@ -15,8 +15,11 @@ namespace structifc {
 namespace {
 
 double thickness(const Value& tk, const Fields& cs) {
-  if (!tk.is_number())
-    throw TypeError(cs.label() + ": thickness " + text(tk) + " is not a number");
+  if (!tk.is_number()) throw TypeError(cs.label() + ": thickness " + text(tk) + " is not a number");
+  // The thickness is the extrusion depth, which IFC wants positive.
+  if (!(tk.as_real() > 0))
+    throw ValueError(cs.where(7, "thickness code") + ": " + text(cs.at(7, "thickness code")) +
+                     " gives the thickness " + text(tk) + ", which is not positive");
   return tk.as_real();
 }
 

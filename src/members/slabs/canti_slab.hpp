@@ -14,7 +14,8 @@ namespace structifc {
 /// upward along a straight edge (cs[13] >= 0), or a ring sector revolved about the arc's
 /// centre (cs[13] < 0), always the shorter way round. IndexError for a record shorter than
 /// 18 fields or an unknown rectangle section; ZeroDivisionError for cs[4] = 0 (no side);
-/// GeometryError for a straight edge of zero length or an arc end on its centre.
+/// ValueError for a thickness that is not positive; GeometryError for a straight edge of
+/// zero length or an arc end on its centre.
 ifc::Entity CreateCantiSlab(ifc::File& ifcfile, const Record& cs, const Record& stdFlr,
                             const Value& flr_tk, const std::vector<Record>& slabs);
 

@@ -101,9 +101,8 @@ Elements createCurvedSlab(ifc::File& ifcfile, const Value& cords, const SlabPane
 
   StraightOptions options;
   if (panel.folded()) {
-    const BooleanSolids solids =
-        createBooleanSolids(ifcfile, panel.props, panel.thickness, panel.floorHeight,
-                            panel.vz[0], {}, panel.label);
+    const BooleanSolids solids = createBooleanSolids(
+        ifcfile, panel.props, panel.thickness, panel.floorHeight, panel.vz[0], {}, panel.label);
     options.cut = solids.cut;
     options.union_ = solids.union_;
   }

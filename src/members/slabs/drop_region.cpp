@@ -48,6 +48,15 @@ class PropertyFields {
     }
   }
 
+  /// A number that must be greater than zero.
+  double positive(std::size_t i, const char* name) const {
+    const double v = number(i);
+    if (!(v > 0))
+      throw ValueError(where() + ": field " + std::to_string(i) + " (" + name + ") " +
+                       formatReal(v) + " must be positive");
+    return v;
+  }
+
   /// A count written as a number, truncated toward zero; a negative count is none.
   std::size_t count(std::size_t i, std::size_t limit) const {
     const double t = std::trunc(number(i));
@@ -95,7 +104,8 @@ DropRegion readDropRegion(std::span<const Record> slabProps, std::string_view la
     if (i1 > -1 && i2 > -1 && i1 != i2)
       region.edges.push_back({static_cast<std::size_t>(i1), static_cast<std::size_t>(i2), offset});
   }
-  region.z_diff = f.number(pos);
+  // A drop of no depth would be a pocket of no depth: no solid at all.
+  region.z_diff = f.positive(pos, "drop depth");
   region.tk_fd = f.number(pos + 1);
   return region;
 }

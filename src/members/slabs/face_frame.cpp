@@ -34,7 +34,9 @@ bool runsAlongX(const Edge& e, std::size_t edgeIndex) {
          2 * pi - xAngle < kAngleScope;
 }
 
-Vector operator-(const Vertex& a, const Vertex& b) { return a.point() - b.point(); }
+Vector operator-(const Vertex& a, const Vertex& b) {
+  return a.point() - b.point();
+}
 
 std::string show(const Vertex& a, const Vertex& b) {
   const auto p = [](const Vertex& v) {

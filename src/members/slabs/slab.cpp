@@ -80,6 +80,10 @@ std::optional<Elements> CreateSlab(ifc::File& ifcfile, const Record& slab, const
     throw TypeError(panel.label + ": thickness " + text(tk) +
                     " (the floor's default slab thickness) is not a number");
   panel.thickness = tk.as_real();
+  // The thickness is the extrusion depth, which IFC wants positive.
+  if (!(panel.thickness > 0))
+    throw ValueError(f.where(4, "thickness code") + ": " + text(f.at(4, "thickness code")) +
+                     " gives the thickness " + text(tk) + ", which is not positive");
   panel.slabType = panel.thickness != kVirtualThickness ? "Slab" : "VirtualElement";
   panel.id = f.at(6, "panel identifier");
   panel.vz = numberList(f, 3, "vertex z offsets");

@@ -18,8 +18,9 @@ namespace structifc {
 /// offset conflict or a warped outline of another size, reported as one-line messages).
 /// Non-empty `slabProps` make a folded slab (createBooleanSolids).
 /// IndexError for short records or lists and fewer than three points, TypeError / ValueError
-/// for fields that are not numbers, each naming the panel; errors of the section provider,
-/// the grid module and the builder propagate.
+/// for fields that are not numbers, ValueError for a thickness that is not positive,
+/// GeometryError for an outline without a plane, each naming the panel; errors of the
+/// section provider, the grid module and the builder propagate.
 std::optional<Elements> CreateSlab(ifc::File& ifcfile, const Record& slab, const Record& stdFlr,
                                    const Value& flr_tk, const Value& cords,
                                    const std::vector<Record>& adj_beams,

@@ -46,17 +46,23 @@ Vector extrusionDirection(ifc::Entity s, const std::string& label) {
   return {d[0], d[1], d[2]};
 }
 
-/// A number of the shape string; the message names the hole and the string.
-double shapeNumber(const Fields& hole, const std::vector<std::string>& paras, std::size_t i,
-                   const std::string& shapeValue) {
+/// A size (positive number) of the shape string; the message names the hole and the string.
+double shapeSize(const Fields& hole, const std::vector<std::string>& paras, std::size_t i,
+                 const std::string& shapeValue) {
   const std::string where = hole.where(6, "shape string") + " \"" + shapeValue + "\"";
   if (i >= paras.size()) throw IndexError(where + ": missing field " + std::to_string(i));
+  double value = 0.0;
   try {
-    return parseNumber(paras[i]);
+    value = parseNumber(paras[i]);
   } catch (const ValueError&) {
     throw ValueError(where + ": field " + std::to_string(i) + " \"" + paras[i] +
                      "\" is not a number");
   }
+  // A hole of no width or depth opens nothing and has no frame.
+  if (!(value > 0))
+    throw ValueError(where + ": field " + std::to_string(i) + " " + formatReal(value) +
+                     " is not a positive size");
+  return value;
 }
 
 }  // namespace
@@ -88,8 +94,8 @@ Elements CreateHolesInSlab(ifc::File& ifcfile, ifc::Entity s, const Record& slab
     if (kind != kRectangleKind)
       throw ValueError(hole.where(5, "kind") + ": kind " + text(record[5]) +
                        " has no width and depth, only kind 1 (a rectangle) can be opened");
-    const double w = shapeNumber(hole, paras, 1, shapeValue);
-    const double h = shapeNumber(hole, paras, 2, shapeValue);
+    const double w = shapeSize(hole, paras, 1, shapeValue);
+    const double h = shapeSize(hole, paras, 2, shapeValue);
 
     const Vector hx = unit(vx) * (w * 0.5);
     const Vector hy = unit(vy) * (h * 0.5);

@@ -16,8 +16,9 @@ namespace structifc {
 /// `slab` names the panel in errors; `flr_tk` is not used.
 /// GeometryError when `s` has no swept solid to read the direction from (checked first, also
 /// without holes); for a hole, IndexError / TypeError / ValueError for missing or
-/// non-numeric fields and a kind other than 1 (a rectangle) is a ValueError, each naming the
-/// hole. Openings made before a failing hole stay in the file.
+/// non-numeric fields, and a ValueError for a width or depth that is not positive or a kind
+/// other than 1 (a rectangle), each naming the hole. Openings made before a failing hole stay in
+/// the file.
 Elements CreateHolesInSlab(ifc::File& ifcfile, ifc::Entity s, const Record& slab,
                            const std::vector<Record>& slabHoles, const Value& flr_tk);
 

@@ -129,6 +129,9 @@ Vector panelNormal(const std::vector<Vector>& points, std::string_view label) {
     }
   }
   Vector v = a.cross(b);
+  if (v.Length() == 0.0)
+    throw GeometryError(std::string(label) +
+                        ": the outline has no plane (its points repeat or lie on one line)");
   if (v.dot(Vector(0, 0, 1)) < 0) v = -v;
   return v;
 }

@@ -45,7 +45,8 @@ PanelOutline panelOutline(const Fields& slab, const SlabPanel& panel, const Valu
 
 /// The upward normal of an outline (not normalised): the first edge crossed with the next
 /// edge that leaves its line by more than 0.01 rad (or the last one tried).
-/// IndexError for fewer than three points.
+/// IndexError for fewer than three points, GeometryError naming `label` when the normal has
+/// no length (repeated or collinear points).
 Vector panelNormal(const std::vector<Vector>& points, std::string_view label);
 
 /// Brings points within 10 units of the plane through points[0] with normal v onto it.

@@ -63,10 +63,11 @@ BooleanSolids createBooleanSolids(ifc::File& ifcfile, std::span<const Record> sl
   // The pocket: from tk - z_diff up to the top face, over the drop region.
   out.cut = createSolid(ifcfile, region.verts, -diff, tk + diff, points);
   // The extension: from the sunk floor's underside up to the slab's underside, over the
-  // region widened at its offset edges.
+  // region widened at its offset edges. A sunk floor that ends within the slab needs none,
+  // and a solid of no positive depth is not valid IFC.
   offsetEdges(region.edges, region.verts, label);
-  out.union_ =
-      createSolid(ifcfile, region.verts, -(region.tk_fd + diff), region.tk_fd + diff, points);
+  const double extension = region.tk_fd + diff;
+  if (extension > 0) out.union_ = createSolid(ifcfile, region.verts, -extension, extension, points);
   return out;
 }
 

@@ -15,16 +15,17 @@ namespace structifc {
 
 struct BooleanSolids {
   ifc::Entity cut;     // the pocket, to subtract from the slab body
-  ifc::Entity union_;  // the extension, to unite with it (before the cut)
+  ifc::Entity union_;  // the extension, to unite with it (before the cut); null when the
+                       // sunk floor ends within the slab
 };
 
 /// The pocket and the extension of a folded slab as IfcExtrudedAreaSolids in the slab's local
 /// system (extruded from z = 0 to z = tk, the outline in the top face). `points` holds the
 /// slab's first two outline points p0, p1 (local x from p0 toward p1, p0 on the local z
 /// axis); empty when the local axes are the global plan axes. `flr_height` and `cc` do not
-/// change the result. The extension's depth (z_diff + tk_fd - tk) is written unchecked.
-/// Errors of readDropRegion and offsetEdges propagate, naming `label`; the pocket's
-/// entities all precede the extension's.
+/// change the result. The extension (depth z_diff + tk_fd - tk) is left out, union_ null,
+/// when that depth is not positive. Errors of readDropRegion and offsetEdges propagate,
+/// naming `label`; the pocket's entities all precede the extension's.
 BooleanSolids createBooleanSolids(ifc::File& ifcfile, std::span<const Record> slabProps, double tk,
                                   double flr_height, double cc,
                                   const std::vector<Vector>& points = {},
