@@ -24,8 +24,18 @@ ifc::Entity CreateArcStructure(ifc::File& ifcFile, std::string_view structureTyp
                                const std::string& Name, ifc::Entity section, ifc::Entity axis,
                                double angle, VecArg position, VecArg direction,
                                VecArg refDirection) {
-  const ifc::detail::FileFrame frame = ifc::detail::requireFrame(ifcFile, "CreateArcStructure");
+  constexpr std::string_view kBuilder = "CreateArcStructure";
+  const ifc::detail::FileFrame frame = ifc::detail::requireFrame(ifcFile, kBuilder);
   const std::string_view ifcType = arcIfcType(structureType);
+  // Refused before anything is created: each would make an invalid entity.
+  ifc::detail::requireProfile(kBuilder, Name, "section", section);
+  if (!axis || !axis.is_a("IfcAxis1Placement"))
+    throw SchemaError(std::string(kBuilder) + " \"" + Name +
+                      "\": the revolution axis must be an IfcAxis1Placement");
+  ifc::detail::requireDirection(kBuilder, Name, "direction", direction.triple());
+  ifc::detail::requireDirection(kBuilder, Name, "refDirection", refDirection.triple());
+  ifc::detail::requireFrameAxes(kBuilder, Name, "direction", direction.triple(), "refDirection",
+                                refDirection.triple());
 
   const ifc::Entity element = ifc::detail::createElement(ifcFile, frame, ifcType, Name);
   const ifc::Entity location = ifcFile.create("IfcCartesianPoint", {position.triple()});

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "core/errors.hpp"
+#include "core/value.hpp"
+#include "geometry/vector.hpp"
 #include "ifc/guid.hpp"
 
 namespace structifc::ifc::detail {
@@ -19,6 +21,46 @@ FileFrame requireFrame(const File& file, std::string_view builder) {
   if (!c.directionX || !c.directionY || !c.directionZ || !c.placement)
     throw IndexError(std::string(builder) + ": the file has no shared config entities");
   return frame;
+}
+
+namespace {
+
+std::string show(const std::array<double, 3>& t) {
+  return "(" + formatReal(t[0]) + ", " + formatReal(t[1]) + ", " + formatReal(t[2]) + ")";
+}
+
+std::string where(std::string_view builder, const std::string& name) {
+  return std::string(builder) + (name.empty() ? ": " : " \"" + name + "\": ");
+}
+
+}  // namespace
+
+void requireDirection(std::string_view builder, const std::string& name, std::string_view what,
+                      const std::array<double, 3>& d) {
+  if (d[0] == 0.0 && d[1] == 0.0 && d[2] == 0.0)
+    throw GeometryError(where(builder, name) + std::string(what) + " " + show(d) +
+                        " is the zero vector");
+}
+
+void requireFrameAxes(std::string_view builder, const std::string& name, std::string_view axisWhat,
+                      const std::array<double, 3>& axis, std::string_view refWhat,
+                      const std::array<double, 3>& ref) {
+  // Compared as unit vectors, as the IFC rule does, so that the scale does not matter.
+  const Vector a = unit(Vector(axis));
+  const Vector r = unit(Vector(ref));
+  if (a.cross(r) == Vector())
+    throw GeometryError(where(builder, name) + std::string(axisWhat) + " " + show(axis) + " and " +
+                        std::string(refWhat) + " " + show(ref) +
+                        " are parallel: they give no x axis");
+}
+
+void requireProfile(std::string_view builder, const std::string& name, std::string_view what,
+                    Entity profile) {
+  if (!profile) throw SchemaError(where(builder, name) + "no " + std::string(what) + " profile");
+  if (!profile.is_a("IfcProfileDef"))
+    throw SchemaError(where(builder, name) + std::string(what) + " #" +
+                      std::to_string(profile.id()) + " is an " + std::string(profile.type()) +
+                      ", not a profile definition");
 }
 
 Entity createElement(File& file, const FileFrame& frame, std::string_view ifcType,

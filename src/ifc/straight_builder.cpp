@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/errors.hpp"
+#include "core/value.hpp"
 #include "ifc/builder_parts.hpp"
 #include "ifc/builders.hpp"
 
@@ -51,11 +52,38 @@ ifc::Entity clip(ifc::File& file, ifc::Entity solid, const ClipPlane& plane) {
   return file.create("IfcBooleanClippingResult", {"DIFFERENCE", solid, halfSpace});
 }
 
+// Every argument that would make an invalid entity is refused before anything is created,
+// so a failed call leaves no half-built element behind.
+void checkArguments(std::string_view structureType, const std::string& Name, ifc::Entity section,
+                    double L, const VecArg& direction, const VecArg& refDirection,
+                    const StraightOptions& options) {
+  constexpr std::string_view kBuilder = "CreateStraightStructure";
+  straightIfcType(structureType);
+  ifc::detail::requireProfile(kBuilder, Name, "section", section);
+  if (options.section2) ifc::detail::requireProfile(kBuilder, Name, "section2", options.section2);
+  // IfcExtrudedAreaSolid.Depth is an IfcPositiveLengthMeasure.
+  if (!(L > 0.0) || !std::isfinite(L))
+    throw ValueError(std::string(kBuilder) + " \"" + Name + "\": extrusion length " +
+                     formatReal(L) + " is not a positive number");
+  const auto frameAxes = [&](std::string_view axisWhat, const VecArg& axis,
+                             std::string_view refWhat, const VecArg& ref) {
+    ifc::detail::requireDirection(kBuilder, Name, axisWhat, axis.triple());
+    ifc::detail::requireDirection(kBuilder, Name, refWhat, ref.triple());
+    ifc::detail::requireFrameAxes(kBuilder, Name, axisWhat, axis.triple(), refWhat, ref.triple());
+  };
+  frameAxes("direction", direction, "refDirection", refDirection);
+  frameAxes("solid_direction", options.solid_direction, "solid_refDirection",
+            options.solid_refDirection);
+  for (const ClipPlane& plane : options.clip_planes)
+    ifc::detail::requireDirection(kBuilder, Name, "clip plane normal", plane.second.triple());
+}
+
 }  // namespace
 
 ifc::Entity createDirection(ifc::File& ifcFile, VecArg direction) {
   if (direction.isVector()) direction.vector().normalize();
   const std::array<double, 3> t = direction.triple();
+  ifc::detail::requireDirection("createDirection", "", "direction", t);
   // Exact comparison: only a true axis shares the config entity.
   const ifc::Config& c = ifcFile.config();
   if (t == std::array<double, 3>{1.0, 0.0, 0.0}) return c.directionX;
@@ -70,7 +98,9 @@ ifc::Entity CreateStraightStructure(ifc::File& ifcFile, std::string_view structu
                                     StraightOptions options) {
   const ifc::detail::FileFrame frame =
       ifc::detail::requireFrame(ifcFile, "CreateStraightStructure");
+  checkArguments(structureType, Name, section, L, direction, refDirection, options);
   const std::string_view ifcType = straightIfcType(structureType);
+  const ifc::Config& c = ifcFile.config();
 
   const ifc::Entity element = ifc::detail::createElement(ifcFile, frame, ifcType, Name);
   const ifc::Entity location = ifcFile.create("IfcCartesianPoint", {position.triple()});
@@ -80,15 +110,29 @@ ifc::Entity CreateStraightStructure(ifc::File& ifcFile, std::string_view structu
   ifc::detail::placeElement(ifcFile, element, placement);
 
   // Only the plain origin triple means "the shared placement"; a Vector always gets its own.
-  ifc::Entity solidPlacement = ifcFile.config().placement;
+  ifc::Entity solidPlacement;
   if (options.solid_position.isVector() ||
       options.solid_position.triple() != std::array<double, 3>{0.0, 0.0, 0.0}) {
     const ifc::Entity solidLocation =
         ifcFile.create("IfcCartesianPoint", {options.solid_position.triple()});
     solidPlacement = ifcFile.create("IfcAxis2Placement3D", {solidLocation});
+    solidPlacement.set("Axis", createDirection(ifcFile, options.solid_direction));
+    solidPlacement.set("RefDirection", createDirection(ifcFile, options.solid_refDirection));
+  } else {
+    const ifc::Entity axis = createDirection(ifcFile, options.solid_direction);
+    const ifc::Entity ref = createDirection(ifcFile, options.solid_refDirection);
+    if (axis == c.directionZ && ref == c.directionX) {
+      solidPlacement = c.placement;
+    } else {
+      // Turning the shared placement would turn every other solid that uses it: a solid
+      // at the origin with axes of its own gets a placement of its own.
+      const ifc::Entity origin =
+          ifcFile.create("IfcCartesianPoint", {std::array<double, 3>{0.0, 0.0, 0.0}});
+      solidPlacement = ifcFile.create("IfcAxis2Placement3D", {origin});
+    }
+    solidPlacement.set("Axis", axis);
+    solidPlacement.set("RefDirection", ref);
   }
-  solidPlacement.set("Axis", createDirection(ifcFile, options.solid_direction));
-  solidPlacement.set("RefDirection", createDirection(ifcFile, options.solid_refDirection));
 
   // IFC4 CorrectItemsForType: the representation type names the final item's kind.
   const bool tapered = static_cast<bool>(options.section2);
