@@ -329,6 +329,7 @@ std::optional<BodyMeasures> measureSolid(const Entity& item) {
     m.section = measureProfile(start);
     m.length = item.get("Depth").as_real();
     const double height = m.length * extrusionFactor(item);
+    m.rise = height;
     if (item.is_a("IfcExtrudedAreaSolidTapered")) {
       const Entity end = item.get("EndSweptArea").as_entity();
       const double a2 = measureProfile(end).area;
@@ -353,6 +354,7 @@ std::optional<BodyMeasures> measureSolid(const Entity& item) {
     const double radius = std::abs(px * d[1] / dn - py * d[0] / dn);
     const double angle = item.get("Angle").as_real() * kDeg;
     m.length = radius * angle;
+    m.revolved = true;
     m.grossVolume = m.section.area * m.length;
     return m;
   }

@@ -25,6 +25,9 @@ struct BodyMeasures {
   /// (absent for clipped or boolean bodies).
   std::optional<double> netVolume;
   bool modified = false;  // clipped, cut or joined
+  bool revolved = false;  // swept about an axis rather than along a direction
+  /// Extrusions: the height gained along the solid position's z axis.
+  double rise = 0.0;
 };
 
 /// Measures of a profile definition; SchemaError for a profile kind it does not know.
