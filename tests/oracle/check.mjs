@@ -1,0 +1,109 @@
+#!/usr/bin/env node
+// Checks the geometry web-ifc makes of an exported file.
+//
+//   node check.mjs FILE.ifc [EXPECT.json]
+//
+// Always: every building element has a body and web-ifc meshes every body it is given,
+// and a closed mesh encloses a positive volume. With EXPECT.json ({"elements": {Name:
+// {type, volume, box, faceted, mayBeOpen, geometry}}}), the file's elements are exactly the
+// expected ones, each with its volume (0.1 %, plus the faceting error for revolved and
+// circular solids) and world box (0.5 length units).
+// Prints one line per check and "N passed, N failed"; exit 1 on any failure.
+
+import fs from 'node:fs';
+import { measureFile, CIRCLE_SEGMENTS } from './geom.mjs';
+
+const VOLUME_TOL = 0.001;
+const BOX_TOL = 0.5;
+// An inscribed polygon of n sides keeps sin(d) / d of a circle's area (d = 2 pi / n), and
+// a revolution faceted the same way keeps as much of its volume.
+const FACET_TOL = (() => {
+  const d = (2 * Math.PI) / CIRCLE_SEGMENTS;
+  return 1 - Math.sin(d) / d;
+})();
+
+// Elements that must carry a body; spatial structure and assemblies need not.
+const SOLID_TYPES = new Set(['IfcBeam', 'IfcColumn', 'IfcMember', 'IfcWall', 'IfcWallStandardCase',
+  'IfcSlab', 'IfcOpeningElement', 'IfcVirtualElement', 'IfcPlate', 'IfcFooting']);
+
+const [file, expectFile] = process.argv.slice(2);
+if (!file) {
+  process.stderr.write('usage: node check.mjs FILE.ifc [EXPECT.json]\n');
+  process.exit(2);
+}
+
+let passed = 0, failed = 0;
+const result = (ok, what) => {
+  if (ok) passed++;
+  else failed++;
+  process.stdout.write(`${ok ? 'ok  ' : 'FAIL'} ${what}\n`);
+};
+const fmt = (v) => v.toPrecision(8);
+const label = (e) => `${e.type} ${e.Name ?? ''} (${e.GlobalId})`;
+
+const geom = await measureFile(file);
+const elements = geom.elements;
+
+for (const e of elements) {
+  if (SOLID_TYPES.has(e.type) && !e.hasRepresentation) result(false, `${label(e)}: no body`);
+  if (!e.hasRepresentation) continue;
+  if (!e.mesh || e.mesh.triangles === 0) {
+    result(false, `${label(e)}: web-ifc made no mesh of its body`);
+    continue;
+  }
+  if (!expectFile) {
+    const m = e.mesh;
+    if (m.openEdges === 0) result(m.volume > 0, `${label(e)}: closed mesh, volume ${fmt(m.volume)}`);
+    else result(true, `${label(e)}: open mesh (${m.openEdges} open edges), volume not checked`);
+  }
+}
+
+if (expectFile) {
+  const expected = JSON.parse(fs.readFileSync(expectFile, 'utf8')).elements;
+  const byName = new Map();
+  for (const e of elements) {
+    if (!e.hasRepresentation && !(e.Name in expected)) continue;
+    if (byName.has(e.Name)) result(false, `${label(e)}: a second element of this name`);
+    byName.set(e.Name, e);
+  }
+  for (const [name, e] of byName)
+    if (!(name in expected)) result(false, `${label(e)}: not expected in this model`);
+
+  for (const [name, want] of Object.entries(expected)) {
+    const e = byName.get(name);
+    if (!e) {
+      result(false, `${name}: missing (expected ${want.type})`);
+      continue;
+    }
+    if (want.type && e.type !== want.type) result(false, `${label(e)}: type, expected ${want.type}`);
+    if (want.geometry === false) {
+      result(!e.mesh, `${label(e)}: no geometry of its own`);
+      continue;
+    }
+    const m = e.mesh;
+    if (!m) continue; // reported above
+    if ('volume' in want) {
+      const tol = VOLUME_TOL + (want.faceted ? FACET_TOL : 0);
+      const rel = (m.volume - want.volume) / want.volume;
+      if (m.openEdges > 0 && want.mayBeOpen)
+        result(true, `${label(e)}: open mesh as web-ifc makes of a union touching on a face ` +
+          `(${m.openEdges} open edges): volume ${fmt(m.volume)} not checked against ${fmt(want.volume)}, box only`);
+      else if (m.openEdges > 0)
+        result(false, `${label(e)}: open mesh (${m.openEdges} open edges)`);
+      else
+        result(Math.abs(rel) <= tol, `${label(e)}: volume ${fmt(m.volume)}, expected ${fmt(want.volume)} ` +
+          `(${(rel * 100).toFixed(3)} %, tolerance ${(tol * 100).toFixed(2)} %)`);
+    }
+    if (want.box) {
+      const got = [m.bboxMin, m.bboxMax];
+      const off = Math.max(...[0, 1].flatMap((i) => [0, 1, 2].map((c) => Math.abs(got[i][c] - want.box[i][c]))));
+      const show = (b) => `[${b[0].map((x) => x.toFixed(1))}]..[${b[1].map((x) => x.toFixed(1))}]`;
+      result(off <= BOX_TOL, `${label(e)}: box ${show(got)}, expected ${show(want.box)} (off by ${off.toFixed(3)})`);
+    }
+  }
+}
+
+const meshed = elements.filter((e) => e.mesh).length;
+process.stdout.write(`${file}: ${elements.length} products, ${meshed} meshed by web-ifc ${geom.webIfc}\n`);
+process.stdout.write(`${passed} passed, ${failed} failed\n`);
+process.exit(failed ? 1 : 0);
