@@ -30,7 +30,45 @@ std::string jointLabel(const Record& beam, const Value& jt, const Record& b) {
          Fields(b, "beam").label();
 }
 
-std::string point(const Vector& p) { return "(" + formatReal(p.x) + ", " + formatReal(p.y) + ")"; }
+std::string point(const Vector& p) {
+  return "(" + formatReal(p.x) + ", " + formatReal(p.y) + ")";
+}
+
+// Within this of 0 or pi the two beams are parallel: acos leaves some 1e-8 of noise there,
+// and the offsets, which divide by sin(angle), would be meaningless.
+constexpr double kParallelTol = 1e-6;
+
+// The end of the beam at the joint and the two directions out of it: v00 into this beam,
+// v11 into the connected one.
+struct JointSide {
+  bool atStart;
+  Vector p, v00, v11;
+};
+
+JointSide sideOf(const JointInput& in) {
+  const Fields fb(in.b, "beam");
+  const bool atStart = Fields(in.beam, "beam").at(3, "start joint") == in.jt;
+  JointSide s{atStart, atStart ? in.p1 : in.p2, atStart ? in.v0 : -in.v0, in.v1};
+  if (fb.at(3, "start joint") != in.jt) s.v11 = -in.v1;
+
+  const std::string where = jointLabel(in.beam, in.jt, in.b);
+  if (s.v00 == Vector())
+    throw GeometryError(where + ": the beam has zero length, both ends at " + point(in.p1));
+  if (s.v11 == Vector()) throw GeometryError(where + ": " + fb.label() + " has zero length");
+  return s;
+}
+
+bool continuesInLine(double angle) {
+  return std::numbers::pi - angle < kParallelTol;
+}
+
+// A connected beam lying along this one from the joint has no far face to reach.
+void requireCrossing(const JointInput& in, double angle) {
+  if (angle >= kParallelTol) return;
+  throw ZeroDivisionError(jointLabel(in.beam, in.jt, in.b) + ": " + Fields(in.b, "beam").label() +
+                          " lies along this beam (angle 0), the end offset divides by "
+                          "sin(angle) = 0");
+}
 
 }  // namespace
 
@@ -38,49 +76,32 @@ JointEnd adjustOneJt(const JointInput& in) {
   // Beams square to each other within this reach the far face by the extension alone.
   constexpr double kRightAngleTol = 0.001;
 
-  const Fields f(in.beam, "beam");
-  const Fields fb(in.b, "beam");
-  const bool atStart = f.at(3, "start joint") == in.jt;
-
-  Vector v00 = in.v0;
-  Vector v11 = in.v1;
-  Vector p = in.p1;
-  if (!atStart) {
-    v00 = -in.v0;
-    p = in.p2;
-  }
-  if (fb.at(3, "start joint") != in.jt) v11 = -in.v1;
-
-  const std::string where = jointLabel(in.beam, in.jt, in.b);
-  if (v00 == Vector())
-    throw GeometryError(where + ": the beam has zero length, both ends at " + point(in.p1));
-  if (v11 == Vector())
-    throw GeometryError(where + ": " + fb.label() + " has zero length");
-
-  const double angle = v11.getAngle(v00);
+  const JointSide side = sideOf(in);
+  const double angle = side.v11.getAngle(side.v00);
+  requireCrossing(in, angle);
+  if (continuesInLine(angle))
+    throw ZeroDivisionError(jointLabel(in.beam, in.jt, in.b) + ": " + Fields(in.b, "beam").label() +
+                            " continues this beam in line (angle 180), the end offset divides "
+                            "by sin(angle) = 0");
   const double sinA = std::sin(angle);
   const double tanA = std::tan(angle);
-  if (sinA == 0.0 || tanA == 0.0)
-    throw ZeroDivisionError(where + ": " + fb.label() +
-                            " lies along this beam (angle 0), the end offset divides by "
-                            "sin(angle) = 0");
 
   const double offset0 = in.w * 0.5 + in.ecc * sinA;
   const double halfWidthRun = std::abs(in.w0 * 0.5 / tanA);
   const double offset = offset0 / sinA + halfWidthRun;
 
   JointEnd out;
-  const Vector moved = p + unit(v00) * -offset;
+  const Vector moved = side.p + unit(side.v00) * -offset;
   out.x = moved.x;
   out.y = moved.y;
   out.angle = angle;
 
   if (std::abs(angle - kPi / 2) > kRightAngleTol) {
-    double ang = DraftVecUtils::angle(v00, v11);
+    double ang = DraftVecUtils::angle(side.v00, side.v11);
     if (ang < 0) ang += 2 * kPi;
     const Vector yAxis(0, 1, 0);
     Vector np;
-    if (atStart) {
+    if (side.atStart) {
       out.pp = Vector(0, 0, halfWidthRun);
       np = DraftVecUtils::rotate(Vector(0, 0, 1), -(ang - kPi / 2), yAxis);
     } else {
@@ -107,34 +128,52 @@ AdjustedEnds adjustBeam(const Record& beam, const JointBeams& connectBeams) {
   const Vector v0 = p2 - p1;
   const double w0 = widthOf(f);
 
+  const Value& startJoint = f.at(3, "start joint");
+  const Value& endJoint = f.at(4, "end joint");
   double angle1 = 0.0, angle2 = 0.0;
   for (const auto& [jt, b] : connectBeams) {
+    const std::string where = jointLabel(beam, jt, b);
+    if (jt != startJoint && jt != endJoint)
+      throw ValueError(where + ": the joint is neither end of the beam (" + text(startJoint) +
+                       ", " + text(endJoint) + ")");
     const Fields fb(b, "beam");
     double w = 0.0;
     Vector v1;
+    bool eccentric = false;
     try {
       w = widthOf(fb);
       v1 = Vector(fb.number(7, "x2") - fb.number(5, "x1"), fb.number(8, "y2") - fb.number(6, "y1"),
                   0);
+      eccentric = f.number(2, "eccentricity") != 0 || fb.number(2, "eccentricity") != 0;
     } catch (const Error&) {
-      detail::rethrowIn(jointLabel(beam, jt, b));
+      detail::rethrowIn(where);
     }
+    const JointInput in{.beam = beam,
+                        .p1 = p1,
+                        .p2 = p2,
+                        .v0 = v0,
+                        .w0 = w0,
+                        .jt = jt,
+                        .b = b,
+                        .w = w,
+                        .v1 = v1,
+                        .ecc = 0.0};
+    // A beam that carries this one on in a straight line leaves its end at the node. Tested
+    // before the eccentricity, whose shifted centre lines would not cross either.
+    JointSide side{};
+    try {
+      side = sideOf(in);
+    } catch (const Error&) {
+      detail::rethrowIn(where);
+    }
+    const double angle = side.v11.getAngle(side.v00);
+    if (continuesInLine(angle)) continue;
+    requireCrossing(in, angle);
 
-    double ecc = 0.0;
-    if (f.number(2, "eccentricity") != 0 || fb.number(2, "eccentricity") != 0)
-      ecc = reviseEcc(beam, b, jt, "beam");
-
-    const JointEnd e = adjustOneJt({.beam = beam,
-                                    .p1 = p1,
-                                    .p2 = p2,
-                                    .v0 = v0,
-                                    .w0 = w0,
-                                    .jt = jt,
-                                    .b = b,
-                                    .w = w,
-                                    .v1 = v1,
-                                    .ecc = ecc});
-    if (jt == f.at(3, "start joint")) {
+    JointInput withEcc = in;
+    if (eccentric) withEcc.ecc = reviseEcc(beam, b, jt, "beam");
+    const JointEnd e = adjustOneJt(withEcc);
+    if (jt == startJoint) {
       r.x1 = e.x;
       r.y1 = e.y;
       r.p_plane1 = e.pp;
@@ -155,10 +194,10 @@ AdjustedEnds adjustBeam(const Record& beam, const JointBeams& connectBeams) {
     return false;
   };
   const double adjustedLength = (Vector(r.x2, r.y2, 0) - Vector(r.x1, r.y1, 0)).Length();
-  if (r.p_plane1 && listed(f.at(3, "start joint")))
+  if (r.p_plane1 && listed(startJoint))
     r.p_plane1 = Vector(0, 0, std::abs(w0 * 0.5 / std::tan(angle1)));
   // The end plane keeps its place relative to the end joint when the start moved too.
-  if (r.p_plane2 && listed(f.at(4, "end joint")))
+  if (r.p_plane2 && listed(endJoint))
     r.p_plane2 = Vector(0, 0, adjustedLength - std::abs(w0 * 0.5 / std::tan(angle2)));
   return r;
 }

@@ -23,11 +23,13 @@ struct AdjustedEnds {
 
 /// Moves each end of a horizontal beam onto the far face of the beam framing into it at that
 /// joint (the last entry of a joint decides), with a clip plane along that face where the
-/// two meet at other than a right angle. An end without entries keeps the record's point.
+/// two meet at other than a right angle. An end without entries keeps the record's point; an
+/// entry whose beam carries this one on in a straight line (angle 180 degrees) leaves it too.
 /// Throws ZeroDivisionError when a connected beam lies along this one (angle 0) or, for
 /// eccentric beams, when the shifted centre lines are parallel; GeometryError for a beam
-/// without length; IndexError / TypeError / ValueError for a short or malformed record or
-/// section string. Every message names the beam, the joint and the connected beam.
+/// without length; ValueError for a joint that is neither end of the beam; IndexError /
+/// TypeError / ValueError for a short or malformed record or section string. Every message
+/// names the beam, the joint and the connected beam.
 AdjustedEnds adjustBeam(const Record& beam, const JointBeams& connectBeams);
 
 /// The values of one joint entry and of the beam, as adjustBeam hands them to the joint step.
@@ -51,7 +53,8 @@ struct JointEnd {
 };
 
 /// The joint step of adjustBeam, from the record's end points alone. `jt` equal to beam[3]
-/// is the start, anything else the end. Throws as adjustBeam does.
+/// is the start, anything else the end. Throws as adjustBeam does, and ZeroDivisionError for
+/// a beam in line with this one (which adjustBeam passes over).
 JointEnd adjustOneJt(const JointInput& in);
 
 }  // namespace structifc

@@ -23,12 +23,17 @@ Elements buildArcBeam(ifc::File& file, const BeamShape& s) {
   Vector v01 = p1 - p0;
   const Vector v02 = p2 - p0;
   const double R = v01.Length();
+  if (R == 0.0)
+    throw GeometryError(s.fields.label() + ": end 1 (" + formatReal(s.x1) + ", " +
+                        formatReal(s.y1) + ") lies on the arc centre, the radius is 0");
   // The arc of at most a half turn from end 1 to end 2.
   const double angle = v01.getAngle(v02) * 180.0 / kPi;
-
-  const ifc::Entity axisPoint = file.create("IfcCartesianPoint", {ifc::List{R, 0.0, 0.0}});
-  const ifc::Entity axisDirection = file.create("IfcDirection", {ifc::List{0.0, 1.0, 0.0}});
-  const ifc::Entity axis = file.create("IfcAxis1Placement", {axisPoint, axisDirection});
+  // Below this (degrees) the ends coincide up to the rounding of acos: no solid to sweep.
+  constexpr double kMinSweep = 1e-6;
+  if (v02 == Vector() || angle < kMinSweep)
+    throw GeometryError(s.fields.label() + ": end 2 (" + formatReal(s.x2) + ", " +
+                        formatReal(s.y2) + ") gives the arc about (" + formatReal(x0) + ", " +
+                        formatReal(y0) + ") no sweep");
 
   const std::vector<ifc::Entity> profiles = Sect::makeProfiles(file, s.kind, s.shapeValue);
   if (profiles.empty())
@@ -37,12 +42,13 @@ Elements buildArcBeam(ifc::File& file, const BeamShape& s) {
   const ifc::Entity profile = profiles[0];
   const double height = getHeightOfSect(s.kind, s.paras);
 
-  try {
-    v01.normalize();
-  } catch (const GeometryError&) {
-    throw GeometryError(s.fields.label() + ": end 1 (" + formatReal(s.x1) + ", " +
-                        formatReal(s.y1) + ") lies on the arc centre, the radius is 0");
-  }
+  // In the element's frame (x towards the centre, z along the tangent) the axis is vertical,
+  // R along x: through the centre unless the eccentricity moved the arc.
+  const ifc::Entity axisPoint = file.create("IfcCartesianPoint", {ifc::List{R, 0.0, 0.0}});
+  const ifc::Entity axisDirection = file.create("IfcDirection", {ifc::List{0.0, 1.0, 0.0}});
+  const ifc::Entity axis = file.create("IfcAxis1Placement", {axisPoint, axisDirection});
+
+  v01.normalize();
   // The eccentricity moves the whole arc outward along the radius at end 1.
   Vector pos = Vector(s.x1, s.y1, s.z1 - height / 2) + v01 * s.ecc.value_or(0.0);
 
@@ -51,8 +57,8 @@ Elements buildArcBeam(ifc::File& file, const BeamShape& s) {
   if (direction.getAngle(v02) > kPi / 2) direction.multiply(-1);
   Vector refDirection = p0 - p1;
 
-  return {CreateArcStructure(file, "Beam", s.name, profile, axis, angle, pos, direction,
-                             refDirection)};
+  return {
+      CreateArcStructure(file, "Beam", s.name, profile, axis, angle, pos, direction, refDirection)};
 }
 
 }  // namespace structifc::detail

@@ -53,8 +53,11 @@ Elements createBeam(ifc::File& ifcfile, const Fields& f, const Record& stdFlr,
   // Text comparison: "100.0" is a real section.
   if (paraText(s, 1) == kSkippedDimension && paraText(s, 2) == kSkippedDimension) return {};
 
+  // An arc keeps its ends on its circle: moving them along the chord would change both its
+  // radius and its sweep, and its solid takes no clip planes.
+  const bool arc = f.number(16, "arc flag") < 0;
   std::optional<Vector> p_plane1, v_plane1, p_plane2, v_plane2;
-  if (Beam::isHorizontal(f.record()) && !connectBeams.empty()) {
+  if (!arc && Beam::isHorizontal(f.record()) && !connectBeams.empty()) {
     const AdjustedEnds a = adjustBeam(f.record(), connectBeams);
     s.x1 = a.x1;
     s.y1 = a.y1;
@@ -69,12 +72,12 @@ Elements createBeam(ifc::File& ifcfile, const Fields& f, const Record& stdFlr,
   if (p_plane1) s.clip_planes.emplace_back(*p_plane1, v_plane1.value());
   if (p_plane2) s.clip_planes.emplace_back(*p_plane2, v_plane2.value());
 
-  if (f.number(16, "arc flag") < 0) return detail::buildArcBeam(ifcfile, s);
+  if (arc) return detail::buildArcBeam(ifcfile, s);
   if (s.kind == 21 || s.kind == 23) return detail::buildTaperedRectBeam(ifcfile, s);
 
   if (s.z1 != s.z2)
-    s.description = "(" + text(ZDiff1) + "," + text(HDiff1) + "), (" + text(ZDiff2) + "," +
-                    text(HDiff2) + ")";
+    s.description =
+        "(" + text(ZDiff1) + "," + text(HDiff1) + "), (" + text(ZDiff2) + "," + text(HDiff2) + ")";
   return detail::buildStraightBeam(ifcfile, s);
 }
 

@@ -17,11 +17,11 @@ namespace structifc::detail {
 
 /// What every way reads: the member, its section and its (adjusted) ends.
 struct BeamShape {
-  const Fields& fields;  // the record, for messages and the fields only one way reads
+  const Fields& fields;          // the record, for messages and the fields only one way reads
   std::size_t sectionIndex = 9;  // where the record holds the section string
-  std::string name;      // "Beam_7"
-  std::string id;        // "7"
-  Value kindValue;       // the section type code as written (for the message)
+  std::string name;              // "Beam_7"
+  std::string id;                // "7"
+  Value kindValue;               // the section type code as written (for the message)
   double kind = 0.0;
   std::string shapeValue;
   std::vector<std::string> paras;

@@ -12,6 +12,10 @@ namespace structifc::detail {
 Elements buildStraightBeam(ifc::File& file, const BeamShape& s) {
   // Along the tops: sloping when the two ends differ in elevation.
   Vector v_beam(s.x2 - s.x1, s.y2 - s.y1, s.z2 - s.z1);
+  // Both the sideways shift and the placement's x axis are square to the plan direction.
+  if (v_beam.x == 0.0 && v_beam.y == 0.0)
+    throw GeometryError(s.fields.label() + ": no plan length, both ends at (" + formatReal(s.x1) +
+                        ", " + formatReal(s.y1) + "): the sideways direction is undefined");
 
   const std::vector<ifc::Entity> profiles = Sect::makeProfiles(file, s.kind, s.shapeValue);
   if (profiles.empty()) {
@@ -31,16 +35,7 @@ Elements buildStraightBeam(ifc::File& file, const BeamShape& s) {
   const double height = getHeightOfSect(s.kind, s.paras);
   // The origin is the centre of the start section: half the height below the top of end 1.
   Vector pos(s.x1, s.y1, s.z1 - height / 2);
-  if (s.ecc) {
-    const Vector v_offset = Vector(0, 0, 1).cross(v_beam);
-    try {
-      pos = pos + unit(v_offset) * *s.ecc;
-    } catch (const GeometryError&) {
-      throw GeometryError(s.fields.label() + ": no plan length, both ends at (" +
-                          formatReal(s.x1) + ", " + formatReal(s.y1) +
-                          "): the sideways direction is undefined");
-    }
-  }
+  if (s.ecc) pos = pos + unit(Vector(0, 0, 1).cross(v_beam)) * *s.ecc;
   Vector refDirection = v_beam.cross(Vector(0, 0, 1));
   const double L = v_beam.Length();
 

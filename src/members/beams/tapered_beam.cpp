@@ -10,7 +10,7 @@
 namespace structifc::detail {
 namespace {
 
-// The opening overruns each end of the beam by this much.
+// The opening overruns each end of the beam by this much, so that the hollow is open there.
 constexpr double kOpeningOverrun = 20.0;
 
 // Rounded to a whole number, an exact half to the even neighbour.
@@ -20,67 +20,116 @@ std::string whole(double d) {
   return std::string(buf.data(), r.ptr);
 }
 
-// The closed side-view outline through the points in order (the polyline is not closed
-// explicitly). The profile lies in its own x-y plane, so the points are 2-D.
+// The closed side-view outline through the points in order. A profile's curve lies in the
+// profile's own plane, so the points are 2-D; the first is repeated to close the polyline.
 ifc::Entity outline(ifc::File& file, const std::array<Vector, 4>& points) {
   std::vector<ifc::Entity> refs;
   for (const Vector& p : points)
     refs.push_back(file.create("IfcCartesianPoint", {std::array<double, 2>{p.x, p.y}}));
+  refs.push_back(refs.front());
   const ifc::Entity polyline = file.create("IfcPolyline", {refs});
   const ifc::Entity profile = file.create("IfcArbitraryClosedProfileDef", {"AREA"});
   profile.set("OuterCurve", polyline);
   return profile;
 }
 
+struct Axes {
+  Vector origin, x, y, z;
+  Vector local(const Vector& world) const {
+    const Vector d = world - origin;
+    return {d.dot(x), d.dot(y), d.dot(z)};
+  }
+  Vector localDirection(const Vector& world) const {
+    return {world.dot(x), world.dot(y), world.dot(z)};
+  }
+  Vector world(const Vector& local) const { return origin + worldDirection(local); }
+  Vector worldDirection(const Vector& local) const {
+    return x * local.x + y * local.y + z * local.z;
+  }
+};
+
+// The end adjustment gives its planes in the frame of a beam swept along its axis (origin on
+// the axis at the start, z along the beam, x = z x up). This beam is swept across its width,
+// so the planes are carried over into its own frame.
+ClipPlanes carried(const ClipPlanes& planes, const Axes& from, const Axes& to) {
+  ClipPlanes out;
+  for (const auto& [point, normal] : planes)
+    out.emplace_back(to.local(from.world(point)), to.localDirection(from.worldDirection(normal)));
+  return out;
+}
+
+struct TaperDims {
+  double width, height1, height2;
+  double t_web = 0.0, t_flange = 0.0;  // hollow only
+};
+
+TaperDims readDims(const BeamShape& s, bool hollow) {
+  TaperDims d{sectionNumber(s, 1), sectionNumber(s, 2), sectionNumber(s, 3)};
+  if (hollow) {
+    d.t_web = sectionNumber(s, 4);
+    d.t_flange = sectionNumber(s, 5);
+  }
+  const std::string where =
+      s.fields.where(s.sectionIndex, "section string") + " \"" + s.shapeValue + "\": ";
+  if (!(d.width > 0 && d.height1 > 0 && d.height2 > 0))
+    throw ValueError(where + "width and heights must be positive");
+  if (hollow && !(d.t_web > 0 && d.t_flange > 0 && 2 * d.t_web < d.height1 &&
+                  2 * d.t_web < d.height2 && 2 * d.t_flange < d.width))
+    throw ValueError(where + "plates of " + formatReal(d.t_web) + " (top and bottom) and " +
+                     formatReal(d.t_flange) + " (sides) must be positive and leave a hollow");
+  return d;
+}
+
 }  // namespace
 
 Elements buildTaperedRectBeam(ifc::File& file, const BeamShape& s) {
   const bool hollow = s.kind == 23;
-  const double width = sectionNumber(s, 1);
-  const double height1 = sectionNumber(s, 2);
-  const double height2 = sectionNumber(s, 3);
+  // Every dimension is read before anything is written, so a bad section leaves no trace.
+  const TaperDims d = readDims(s, hollow);
 
   // Level along the plan axis; v is its left normal.
   Vector v0(s.x2 - s.x1, s.y2 - s.y1, 0);
   Vector v = Vector(0, 0, 1).cross(v0);
   const double L = v0.Length();
+  if (L == 0.0)
+    throw GeometryError(s.fields.label() + ": no plan length, both ends at (" + formatReal(s.x1) +
+                        ", " + formatReal(s.y1) + "): the sideways direction is undefined");
+  const Vector along = unit(v0);
+  const Vector side = unit(v);
 
   // Local x runs along the beam and local y points down, so the heights hang from z1.
   const Vector p1(0, 0, 0);
   const Vector p2(L, 0, 0);
   const ifc::Entity profile =
-      outline(file, {p1, p2, p2 + Vector(0, height2, 0), p1 + Vector(0, height1, 0)});
+      outline(file, {p1, p2, p2 + Vector(0, d.height2, 0), p1 + Vector(0, d.height1, 0)});
   if (!hollow)
-    profile.set("ProfileName", "21," + whole(width) + "," + whole(height1) + "," + whole(height2));
+    profile.set("ProfileName",
+                "21," + whole(d.width) + "," + whole(d.height1) + "," + whole(d.height2));
 
-  Vector side;
-  try {
-    side = unit(v);
-  } catch (const GeometryError&) {
-    throw GeometryError(s.fields.label() + ": no plan length, both ends at (" +
-                        formatReal(s.x1) + ", " + formatReal(s.y1) +
-                        "): the sideways direction is undefined");
-  }
   // The right side face at the top of end 1; the extrusion runs across the beam.
-  Vector pos = Vector(s.x1, s.y1, s.z1) + side * (s.ecc.value_or(0.0) - width / 2);
-  const ifc::Entity beam = CreateStraightStructure(file, "Beam", s.name, profile, width, pos, v,
-                                                   v0, {.clip_planes = s.clip_planes});
+  const double ecc = s.ecc.value_or(0.0);
+  Vector pos = Vector(s.x1, s.y1, s.z1) + side * (ecc - d.width / 2);
+  const Vector down(0, 0, -1);
+  const Axes axisFrame{Vector(s.x1, s.y1, s.z1) + side * ecc, along.cross(Vector(0, 0, 1)), down,
+                       along};
+  const Axes beamFrame{pos, along, down, side};
+  const ifc::Entity beam =
+      CreateStraightStructure(file, "Beam", s.name, profile, d.width, pos, v, v0,
+                              {.clip_planes = carried(s.clip_planes, axisFrame, beamFrame)});
   if (!hollow) return {beam};
-
-  const double t_web = sectionNumber(s, 4);
-  const double t_flange = sectionNumber(s, 5);
 
   // Between the top and bottom plates, overrunning both ends.
   const Vector q2(L + 2 * kOpeningOverrun, 0, 0);
-  const ifc::Entity voidProfile = outline(file, {p1, q2, q2 + Vector(0, height2 - 2 * t_web, 0),
-                                                 p1 + Vector(0, height1 - 2 * t_web, 0)});
-  pos = pos - unit(v0) * kOpeningOverrun + unit(v) * t_flange + Vector(0, 0, -t_web);
-  const ifc::Entity opening =
-      CreateStraightStructure(file, "Opening", "Hole_" + s.id, voidProfile, width - 2 * t_flange,
-                              pos, v, v0, {.clip_planes = s.clip_planes});
+  const ifc::Entity voidProfile = outline(file, {p1, q2, q2 + Vector(0, d.height2 - 2 * d.t_web, 0),
+                                                 p1 + Vector(0, d.height1 - 2 * d.t_web, 0)});
+  pos = pos - along * kOpeningOverrun + side * d.t_flange + Vector(0, 0, -d.t_web);
+  // Unclipped: it runs through the whole (clipped) beam and past both of its ends, and a void
+  // cut along the beam's own mitre planes would leave the mitred ends closed.
+  const ifc::Entity opening = CreateStraightStructure(file, "Opening", "Hole_" + s.id, voidProfile,
+                                                      d.width - 2 * d.t_flange, pos, v, v0);
 
-  file.create("IfcRelVoidsElement", {create_guid(), file.first("IfcOwnerHistory"), nullptr,
-                                     nullptr, beam, opening});
+  file.create("IfcRelVoidsElement",
+              {create_guid(), file.first("IfcOwnerHistory"), nullptr, nullptr, beam, opening});
   return {beam, opening};
 }
 
