@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "ifc/file_impl.hpp"
+#include "ifc/step_format.hpp"
 
 namespace structifc::ifc {
 
@@ -13,28 +14,6 @@ using schema::Kind;
 namespace {
 
 constexpr std::uint32_t kNoIndex = std::numeric_limits<std::uint32_t>::max();
-
-bool validUtf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = 0;
-    if (c < 0x80)
-      n = 0;
-    else if ((c >> 5) == 6)
-      n = 1;
-    else if ((c >> 4) == 14)
-      n = 2;
-    else if ((c >> 3) == 30)
-      n = 3;
-    else
-      return false;
-    if (n > 0 && i + n >= s.size()) return false;
-    for (std::size_t k = 1; k <= n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-    i += n + 1;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -75,14 +54,17 @@ std::uint32_t File::Impl::indexOfId(std::uint32_t id) const {
 }
 
 void File::Impl::encode(const schema::TypeRef& type, const Attr& value, std::uint32_t at,
-                        int entityType, std::size_t position) {
+                        int entityType, std::size_t position, const schema::TypeRef* declared) {
   auto fail = [&](const std::string& why) -> void {
     const auto attrs = schema.attributes(entityType);
     throw SchemaError(std::string(schema.name(entityType)) + "." +
                       (position < attrs.size() ? attrs[position].name : "?") + ": " + why);
   };
   auto mismatch = [&]() {
-    fail("expected " + schema.describe(type) + ", got " + describe(value));
+    const std::string wanted = declared
+                                   ? schema.describe(*declared) + " (" + schema.describe(type) + ")"
+                                   : schema.describe(type);
+    fail("expected " + wanted + ", got " + describe(value));
   };
   Slot s;
   switch (value.kind()) {
@@ -129,7 +111,7 @@ void File::Impl::encode(const schema::TypeRef& type, const Attr& value, std::uin
     case Kind::Binary: {
       if (value.kind() != Attr::Kind::Text) mismatch();
       const std::string& t = value.as_text();
-      if (type.kind == Kind::String && !validUtf8(t)) fail("text is not valid UTF-8");
+      if (type.kind == Kind::String && !step::validUtf8(t)) fail("text is not valid UTF-8");
       s.kind = type.kind == Kind::String ? SlotKind::Text : SlotKind::Binary;
       s.u = chars.size();
       s.count = static_cast<std::uint32_t>(t.size());
@@ -150,11 +132,12 @@ void File::Impl::encode(const schema::TypeRef& type, const Attr& value, std::uin
       if (value.kind() == Attr::Kind::Typed) {
         const int d = schema.definedType(value.typed_name());
         if (d != type.index) mismatch();
-        encode(schema::defined_types()[type.index].underlying, value.typed_value(), at,
-               entityType, position);
+        encode(schema::defined_types()[type.index].underlying, value.typed_value(), at, entityType,
+               position, declared ? declared : &type);
         return;
       }
-      encode(schema::defined_types()[type.index].underlying, value, at, entityType, position);
+      encode(schema::defined_types()[type.index].underlying, value, at, entityType, position,
+             declared ? declared : &type);
       return;
     }
     case Kind::Enum: {
@@ -212,9 +195,9 @@ void File::Impl::encode(const schema::TypeRef& type, const Attr& value, std::uin
       const auto& list = value.as_list();
       const auto n = static_cast<std::int64_t>(list.size());
       const std::int64_t lower = agg.kind == schema::AggregateKind::Array ? 0 : agg.lower;
-      const std::int64_t upper =
-          agg.kind == schema::AggregateKind::Array && agg.upper >= 0 ? agg.upper - agg.lower + 1
-                                                                     : agg.upper;
+      const std::int64_t upper = agg.kind == schema::AggregateKind::Array && agg.upper >= 0
+                                     ? agg.upper - agg.lower + 1
+                                     : agg.upper;
       if (agg.kind == schema::AggregateKind::Array && agg.upper >= 0 && n != upper)
         fail("expected " + schema.describe(type) + " with " + std::to_string(upper) +
              " elements, got " + std::to_string(n));
@@ -268,7 +251,8 @@ Attr File::Impl::decode(const Slot& s) const {
     case SlotKind::Real: return Attr(s.d);
     case SlotKind::Text:
     case SlotKind::Binary: return Attr(chars.substr(s.u, s.count));
-    case SlotKind::Enum: return Attr::enumeration(std::string(schema.word(s.type, static_cast<int>(s.u))));
+    case SlotKind::Enum:
+      return Attr::enumeration(std::string(schema.word(s.type, static_cast<int>(s.u))));
     case SlotKind::Ref: return Attr(Entity(self, static_cast<std::uint32_t>(s.u)));
     case SlotKind::ListOf: {
       List l;
@@ -291,8 +275,8 @@ File::~File() = default;
 File::File(File&& other) noexcept
     : impl_(std::move(other.impl_)), config_(other.config_), header_(std::move(other.header_)) {
   impl_->self = this;
-  for (Entity* e : {&config_.directionX, &config_.directionY, &config_.directionZ,
-                    &config_.placement})
+  for (Entity* e :
+       {&config_.directionX, &config_.directionY, &config_.directionZ, &config_.placement})
     if (*e) *e = Entity(this, e->index());
 }
 
@@ -302,8 +286,8 @@ File& File::operator=(File&& other) noexcept {
     config_ = other.config_;
     header_ = std::move(other.header_);
     impl_->self = this;
-    for (Entity* e : {&config_.directionX, &config_.directionY, &config_.directionZ,
-                      &config_.placement})
+    for (Entity* e :
+         {&config_.directionX, &config_.directionY, &config_.directionZ, &config_.placement})
       if (*e) *e = Entity(this, e->index());
   }
   return *this;
@@ -366,7 +350,9 @@ Entity File::by_id(std::uint32_t id) const {
   return i == kNoIndex ? Entity() : Entity(const_cast<File*>(this), i);
 }
 
-std::size_t File::size() const { return impl_->entities.size(); }
+std::size_t File::size() const {
+  return impl_->entities.size();
+}
 
 Entity File::at(std::size_t index) const {
   if (index >= size())
@@ -376,13 +362,18 @@ Entity File::at(std::size_t index) const {
 }
 
 File::Mark File::mark() const {
-  return Mark{impl_->entities.size(), impl_->slots.size(), impl_->chars.size(), impl_->next_id};
+  return Mark{impl_->entities.size(), impl_->slots.size(), impl_->chars.size(),
+              impl_->overwrites.size(), impl_->next_id};
 }
 
 void File::rollback(const Mark& m) {
   Impl& s = *impl_;
   if (m.entities > s.entities.size()) return;
-  for (std::size_t i = s.entities.size(); i-- > m.entities;) s.byType[s.entities[i].type].pop_back();
+  for (std::size_t k = s.overwrites.size(); k-- > std::min(m.overwrites, s.overwrites.size());)
+    if (s.overwrites[k].slot < m.slots) s.slots[s.overwrites[k].slot] = s.overwrites[k].old;
+  s.overwrites.resize(std::min(m.overwrites, s.overwrites.size()));
+  for (std::size_t i = s.entities.size(); i-- > m.entities;)
+    s.byType[s.entities[i].type].pop_back();
   s.entities.resize(m.entities);
   s.slots.resize(std::min(m.slots, s.slots.size()));
   s.chars.resize(std::min(m.chars, s.chars.size()));
@@ -391,8 +382,8 @@ void File::rollback(const Mark& m) {
   s.dense = true;
   for (std::uint32_t i = 0; i < s.entities.size() && s.dense; ++i)
     if (s.entities[i].id != i + 1) s.dense = false;
-  for (Entity* e : {&config_.directionX, &config_.directionY, &config_.directionZ,
-                    &config_.placement})
+  for (Entity* e :
+       {&config_.directionX, &config_.directionY, &config_.directionZ, &config_.placement})
     if (*e && e->index() >= m.entities) *e = Entity();
 }
 
@@ -426,12 +417,14 @@ void File::append(const File& part, std::size_t from) {
   const auto slotBase = m.slots.size();
   const auto charBase = m.chars.size();
   // Everything the part added lies after the shared prefix in its arenas too.
-  const std::size_t partSlots = from < p.entities.size() ? p.entities[from].first_slot : p.slots.size();
+  const std::size_t partSlots =
+      from < p.entities.size() ? p.entities[from].first_slot : p.slots.size();
   std::size_t partChars = p.chars.size();
   // The part's own text starts at the lowest text offset its own slots use.
   for (std::size_t s = partSlots; s < p.slots.size(); ++s) {
     const Slot& sl = p.slots[s];
-    if (sl.kind == SlotKind::Text || sl.kind == SlotKind::Binary) partChars = std::min<std::size_t>(partChars, sl.u);
+    if (sl.kind == SlotKind::Text || sl.kind == SlotKind::Binary)
+      partChars = std::min<std::size_t>(partChars, sl.u);
   }
   const auto slotShift = static_cast<std::int64_t>(slotBase) - static_cast<std::int64_t>(partSlots);
   const auto charShift = static_cast<std::int64_t>(charBase) - static_cast<std::int64_t>(partChars);
@@ -441,7 +434,8 @@ void File::append(const File& part, std::size_t from) {
     Slot sl = p.slots[s];
     switch (sl.kind) {
       case SlotKind::Ref:
-        if (sl.u >= from) sl.u = static_cast<std::uint64_t>(static_cast<std::int64_t>(sl.u) + shift);
+        if (sl.u >= from)
+          sl.u = static_cast<std::uint64_t>(static_cast<std::int64_t>(sl.u) + shift);
         break;
       case SlotKind::ListOf:
       case SlotKind::Typed:
@@ -471,7 +465,9 @@ void File::append(const File& part, std::size_t from) {
 // ---------------------------------------------------------------------------------------
 // Entity
 
-std::uint32_t Entity::id() const { return file_->impl().entities[index_].id; }
+std::uint32_t Entity::id() const {
+  return file_->impl().entities[index_].id;
+}
 
 std::string_view Entity::type() const {
   const auto& m = file_->impl();
@@ -484,7 +480,9 @@ bool Entity::is_a(std::string_view type) const {
   return m.schema.isSubtype(m.entities[index_].type, t);
 }
 
-std::size_t Entity::attribute_count() const { return file_->impl().entities[index_].attr_count; }
+std::size_t Entity::attribute_count() const {
+  return file_->impl().entities[index_].attr_count;
+}
 
 namespace {
 std::size_t positionOf(const File::Impl& m, std::uint32_t index, std::string_view name) {
@@ -502,7 +500,7 @@ Attr Entity::get(std::string_view attribute) const {
 }
 
 void Entity::set(std::string_view attribute, const Attr& value) const {
-  file_->impl().setAttribute(index_, positionOf(file_->impl(), index_, attribute), value);
+  set(positionOf(file_->impl(), index_, attribute), value);
 }
 
 Attr Entity::get(std::size_t position) const {
@@ -515,7 +513,12 @@ Attr Entity::get(std::size_t position) const {
 }
 
 void Entity::set(std::size_t position, const Attr& value) const {
-  file_->impl().setAttribute(index_, position, value);
+  auto& m = file_->impl();
+  const EntityRec& rec = m.entities[index_];
+  const std::uint32_t slot = rec.first_slot + static_cast<std::uint32_t>(position);
+  const Slot old = position < rec.attr_count ? m.slots[slot] : Slot();
+  m.setAttribute(index_, position, value);
+  m.overwrites.push_back({slot, old});
 }
 
 }  // namespace structifc::ifc

@@ -90,10 +90,10 @@ class File {
   Header& header() { return header_; }
   const Header& header() const { return header_; }
 
-  /// A point to roll back to: rollback() removes every instance created after mark()
-  /// (a failed member leaves nothing behind).
+  /// A point to roll back to: rollback() removes every instance created after mark() and
+  /// undoes every attribute set since then (a failed member leaves nothing behind).
   struct Mark {
-    std::size_t entities = 0, slots = 0, chars = 0;
+    std::size_t entities = 0, slots = 0, chars = 0, overwrites = 0;
     std::uint32_t next_id = 1;
   };
   Mark mark() const;

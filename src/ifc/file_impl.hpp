@@ -20,11 +20,11 @@ enum class SlotKind : std::uint8_t {
   Int,
   Real,
   Text,
-  Enum,   // type = enumeration, u = word
-  Ref,    // u = entity index
-  ListOf, // u = first slot, count = elements
-  Typed,  // type = defined type, u = slot of the inner value
-  Binary, // like Text
+  Enum,    // type = enumeration, u = word
+  Ref,     // u = entity index
+  ListOf,  // u = first slot, count = elements
+  Typed,   // type = defined type, u = slot of the inner value
+  Binary,  // like Text
 };
 
 struct Slot {
@@ -60,6 +60,13 @@ struct File::Impl {
   std::vector<std::vector<std::uint32_t>> byType;  // per entity type, instance indices
   std::uint32_t next_id = 1;
   bool dense = true;  // every instance's id is its index + 1
+  // The slots that Entity::set overwrote, with their old values, so that rollback can undo
+  // changes to instances older than its mark.
+  struct Overwrite {
+    std::uint32_t slot;
+    Slot old;
+  };
+  std::vector<Overwrite> overwrites;
   mutable std::unordered_map<std::uint32_t, std::uint32_t> idIndex;
   mutable bool idIndexValid = false;
 
@@ -71,8 +78,9 @@ struct File::Impl {
 
   /// Checks `value` against `type` and stores it in slot `at`; throws SchemaError naming
   /// the entity type and the attribute at `position`.
+  /// `declared` is the defined type the attribute was declared with, for messages.
   void encode(const schema::TypeRef& type, const Attr& value, std::uint32_t at, int entityType,
-              std::size_t position);
+              std::size_t position, const schema::TypeRef* declared = nullptr);
   void setAttribute(std::uint32_t index, std::size_t position, const Attr& value);
   Attr decode(const Slot& s) const;
 

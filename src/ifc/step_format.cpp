@@ -23,6 +23,35 @@ void appendReal(std::string& out, double d) {
   }
 }
 
+bool decodeUtf8(std::string_view s, std::size_t& i, std::uint32_t& cp) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) {
+    cp = c;
+    ++i;
+    return true;
+  }
+  const std::size_t n = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 0;
+  if (n == 0 || i + n >= s.size()) return false;
+  std::uint32_t v = n == 1 ? (c & 0x1F) : n == 2 ? (c & 0x0F) : (c & 0x07);
+  for (std::size_t k = 1; k <= n; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b >> 6) != 2) return false;
+    v = (v << 6) | (b & 0x3F);
+  }
+  static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+  if (v < kMin[n] || v > 0x10FFFF || (v >= 0xD800 && v < 0xE000)) return false;
+  cp = v;
+  i += n + 1;
+  return true;
+}
+
+bool validUtf8(std::string_view s) {
+  std::uint32_t cp = 0;
+  for (std::size_t i = 0; i < s.size();)
+    if (!decodeUtf8(s, i, cp)) return false;
+  return true;
+}
+
 namespace {
 const char kHex[] = "0123456789ABCDEF";
 
@@ -30,18 +59,13 @@ void appendHex4(std::string& out, unsigned v) {
   for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(v >> shift) & 0xF];
 }
 
-// Decodes one UTF-8 sequence at s[i]; i moves past it. Invalid bytes map to U+FFFD.
+// Decodes one UTF-8 sequence at s[i]; i moves past it. Anything but a well-formed sequence
+// (overlong forms and surrogates included) maps to U+FFFD, one byte at a time.
 std::uint32_t nextCodePoint(std::string_view s, std::size_t& i) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  std::size_t n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 99;
-  if (n == 99 || i + n >= s.size() + (n == 0)) {
-    ++i;
-    return 0xFFFD;
-  }
-  std::uint32_t cp = n == 0 ? c : n == 1 ? (c & 0x1F) : n == 2 ? (c & 0x0F) : (c & 0x07);
-  for (std::size_t k = 1; k <= n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  i += n + 1;
-  return cp;
+  std::uint32_t cp = 0;
+  if (decodeUtf8(s, i, cp)) return cp;
+  ++i;
+  return 0xFFFD;
 }
 
 void appendUtf8(std::string& out, std::uint32_t cp) {
@@ -76,9 +100,12 @@ void appendString(std::string& out, std::string_view s) {
   while (i < s.size()) {
     const char c = s[i];
     if (c >= 0x20 && c <= 0x7E) {
-      if (c == '\'') out += "''";
-      else if (c == '\\') out += "\\\\";
-      else out += c;
+      if (c == '\'')
+        out += "''";
+      else if (c == '\\')
+        out += "\\\\";
+      else
+        out += c;
       ++i;
       continue;
     }
@@ -101,9 +128,7 @@ void appendString(std::string& out, std::string_view s) {
 
 std::string decodeString(std::string_view s) {
   std::string out;
-  auto bad = [&](const std::string& why) -> void {
-    throw ValueError("bad string escape: " + why);
-  };
+  auto bad = [&](const std::string& why) -> void { throw ValueError("bad string escape: " + why); };
   std::size_t i = 0;
   while (i < s.size()) {
     const char c = s[i];
@@ -114,6 +139,16 @@ std::string decodeString(std::string_view s) {
         continue;
       }
       bad("lone apostrophe");
+    }
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      // Not allowed by the standard, yet common: raw UTF-8 is kept, any other byte is taken
+      // as ISO 8859-1, so that the text is always valid UTF-8.
+      std::uint32_t cp = 0;
+      if (!decodeUtf8(s, i, cp))
+        appendUtf8(out, static_cast<unsigned char>(s[i++]));
+      else
+        appendUtf8(out, cp);
+      continue;
     }
     if (c != '\\') {
       out += c;
@@ -143,6 +178,7 @@ std::string decodeString(std::string_view s) {
         }
         i += width;
         if (width == 4 && v >= 0xD800 && v < 0xDC00) {
+          if (pendingHigh) bad("a lone surrogate in a \\X2\\ group");
           pendingHigh = v;
           continue;
         }
@@ -150,8 +186,11 @@ std::string decodeString(std::string_view s) {
           v = 0x10000 + ((pendingHigh - 0xD800) << 10) + (v - 0xDC00);
           pendingHigh = 0;
         }
+        if (pendingHigh || v > 0x10FFFF || (v >= 0xD800 && v < 0xE000))
+          bad("a \\X2\\ or \\X4\\ group holds a value that is no character");
         appendUtf8(out, v);
       }
+      if (pendingHigh) bad("a lone surrogate in a \\X2\\ group");
       continue;
     }
     if (s.substr(i, 3) == "\\X\\") {

@@ -1,10 +1,18 @@
 #pragma once
 // ISO 10303-21 text forms of single values, shared by the writer and its tests.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace structifc::ifc::step {
+
+/// Decodes the well-formed UTF-8 sequence at s[i] into cp and moves i past it; false (and
+/// nothing moved) for a malformed, overlong or surrogate sequence.
+bool decodeUtf8(std::string_view s, std::size_t& i, std::uint32_t& cp);
+/// Whether the whole text is well-formed UTF-8.
+bool validUtf8(std::string_view s);
 
 /// A REAL as ISO 10303-21 writes it: shortest round-trip digits, always a decimal point
 /// (6000., 0.1, 1.E+16, -1.5E-05). SchemaError for NaN or infinity.
