@@ -1,1 +1,60 @@
-int main() { return 0; }
+// structifc: turns a building's structural model into an IFC4 file.
+
+#include <exception>
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/commands.hpp"
+#include "app/synth_command.hpp"
+#include "app/view_command.hpp"
+
+namespace {
+
+constexpr const char* kHelp =
+    "usage: structifc COMMAND [ARGS]\n"
+    "\n"
+    "commands:\n"
+    "  export MODEL.json -o OUT.ifc   export a building model to IFC4\n"
+    "  validate FILE.ifc              list the problems of an IFC4 file\n"
+    "  info FILE.ifc                  counts, storeys and elements of an IFC4 file\n"
+    "  synth -o MODEL.json ...        write a synthetic tower model\n"
+    "  view FILE.ifc ...              show an exported file\n"
+    "\n"
+    "  structifc COMMAND --help       the options of a command\n"
+    "  structifc --version            the version\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> all(argv + 1, argv + argc);
+  if (all.empty()) {
+    std::cerr << kHelp;
+    return 2;
+  }
+  const std::string& command = all.front();
+  const std::vector<std::string> args(all.begin() + 1, all.end());
+  try {
+    if (command == "-h" || command == "--help" || command == "help") {
+      std::cout << kHelp;
+      return 0;
+    }
+    if (command == "--version" || command == "-V") {
+      std::cout << structifc::versionText() << "\n";
+      return 0;
+    }
+    if (command == "export") return structifc::exportCommand(args);
+    if (command == "validate") return structifc::validateCommand(args);
+    if (command == "info") return structifc::infoCommand(args);
+    if (command == "synth") return structifc::synthCommand(args);
+    if (command == "view") return structifc::viewCommand(args);
+    std::cerr << "structifc: unknown command " << command << "\n\n" << kHelp;
+    return 2;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "structifc " << command << ": out of memory\n";
+  } catch (const std::exception& e) {
+    std::cerr << "structifc " << command << ": " << e.what() << "\n";
+  }
+  return 2;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Writing a file so that a failed or interrupted run never leaves a partial one: the text
+// goes to a new temporary file beside the target, which replaces the target only when
+// complete.
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "core/errors.hpp"
+
+namespace structifc {
+
+/// A file that could not be written; the message names it and the reason.
+class OutputError : public Error {
+ public:
+  using Error::Error;
+};
+
+/// Writes `path` through `write` (given the open stream) and returns the bytes written.
+/// The temporary is created exclusively (never an existing name, never through a link)
+/// in the target's directory, flushed to disk, then renamed over the target; on any
+/// failure, `write` throwing included, it is removed and OutputError (or the exception of
+/// `write`) propagates, the target untouched.
+std::size_t writeFileAtomically(const std::string& path,
+                                const std::function<void(std::FILE*)>& write);
+
+}  // namespace structifc

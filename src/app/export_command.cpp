@@ -1,0 +1,240 @@
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <iostream>
+#include <optional>
+
+#include "app/atomic_output.hpp"
+#include "app/commands.hpp"
+#include "app/exporter.hpp"
+#include "app/model_reader.hpp"
+#include "app/progress.hpp"
+#include "app/summary.hpp"
+#include "ifc/validate.hpp"
+
+namespace structifc {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: structifc export MODEL.json -o OUT.ifc [--strict] [--quiet] [--no-validate]\n"
+    "                        [--report FILE.json]\n";
+
+constexpr const char* kHelp =
+    "Exports a building model (JSON) to an IFC4 file.\n"
+    "\n"
+    "  -o, --output FILE    the IFC file to write; - writes to standard output\n"
+    "  --strict             stop at the first member that fails and write nothing\n"
+    "  --quiet              no progress bar and no summary (errors are still shown)\n"
+    "  --no-validate        write the file without validating it first\n"
+    "  --report FILE.json   also write the summary as JSON\n"
+    "  -h, --help           this text\n"
+    "\n"
+    "A member that cannot be built is left out and reported; the file is written all the\n"
+    "same. Exit status: 0 written, 1 written with members left out by failures,\n"
+    "2 nothing written (bad options, unreadable model, --strict failure, invalid file,\n"
+    "output error).\n";
+
+struct Options {
+  std::string model, output, report;
+  bool strict = false, quiet = false, validate = true;
+};
+
+int usageError(const std::string& what) {
+  std::cerr << "structifc export: " << what << "\n" << kUsage;
+  return 2;
+}
+
+double since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+std::string isoTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+  return buf;
+}
+
+std::string baseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Writes the JSON report; false (said on standard error) when it cannot.
+bool writeReport(const Options& o, const ExportSummary& s) {
+  if (o.report.empty()) return true;
+  try {
+    const std::string text = summaryJson(s);
+    writeFileAtomically(o.report,
+                        [&](std::FILE* f) { std::fwrite(text.data(), 1, text.size(), f); });
+    return true;
+  } catch (const std::exception& e) {
+    std::cerr << "structifc export: report not written: " << e.what() << "\n";
+    return false;
+  }
+}
+
+// Writes through `write` to `out` and counts the bytes (standard output may be a pipe,
+// which cannot tell its position).
+std::size_t writeCounted(std::FILE* out, const std::function<void(std::FILE*)>& write) {
+  struct Counter {
+    std::FILE* out;
+    std::size_t bytes;
+  } counter{out, 0};
+  cookie_io_functions_t io{};
+  io.write = [](void* c, const char* buf, std::size_t n) -> ssize_t {
+    auto* k = static_cast<Counter*>(c);
+    const std::size_t w = std::fwrite(buf, 1, n, k->out);
+    k->bytes += w;
+    return w == n ? static_cast<ssize_t>(n) : -1;
+  };
+  std::FILE* f = ::fopencookie(&counter, "w", io);
+  if (!f) throw OutputError("standard output: cannot write");
+  try {
+    write(f);
+  } catch (...) {
+    std::fclose(f);
+    throw;
+  }
+  const bool failed = std::fclose(f) != 0 || std::fflush(out) != 0 || std::ferror(out);
+  if (failed) throw OutputError("standard output: cannot write");
+  return counter.bytes;
+}
+
+void printFailures(const ExportSummary& s) {
+  for (const MemberFailure& f : s.failures)
+    std::cerr << "structifc export: " << f.storeyName << ": " << memberKindName(f.kind) << " "
+              << f.id << " failed: " << f.message << "\n";
+}
+
+}  // namespace
+
+int exportCommand(const std::vector<std::string>& args) {
+  Options o;
+  bool haveOutput = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-h" || a == "--help") {
+      std::cout << kUsage << "\n" << kHelp;
+      return 0;
+    } else if (a == "-o" || a == "--output" || a == "--report") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return usageError(a + " needs a file name");
+      (a == "--report" ? o.report : o.output) = args[++i];
+      haveOutput = haveOutput || a != "--report";
+    } else if (a.starts_with("--output=")) {
+      o.output = a.substr(9);
+      haveOutput = true;
+    } else if (a.starts_with("--report=")) {
+      o.report = a.substr(9);
+    } else if (a == "--strict") {
+      o.strict = true;
+    } else if (a == "--quiet" || a == "-q") {
+      o.quiet = true;
+    } else if (a == "--no-validate") {
+      o.validate = false;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return usageError("unknown option " + a);
+    } else if (o.model.empty()) {
+      o.model = a;
+    } else {
+      return usageError("more than one model given (" + o.model + ", " + a + ")");
+    }
+  }
+  if (o.model.empty()) return usageError("no model given");
+  if (!haveOutput || o.output.empty())
+    return usageError("no output given (-o OUT.ifc, or -o - for standard output)");
+  if (o.report == "-") return usageError("--report needs a file name");
+  if (o.output != "-" && o.output == o.report)
+    return usageError("the report would overwrite the output");
+
+  const bool toStdout = o.output == "-";
+  std::ostream& talk = toStdout ? std::cerr : std::cout;
+  const auto start = std::chrono::steady_clock::now();
+  ExportSummary summary;
+  summary.model = o.model;
+  summary.output = o.output;
+
+  Model model;
+  try {
+    auto t = std::chrono::steady_clock::now();
+    model = readModelFile(o.model);
+    summary.readSeconds = since(t);
+  } catch (const std::exception& e) {
+    std::cerr << "structifc export: " << o.model << ": " << e.what() << "\n";
+    return 2;
+  }
+
+  std::optional<ExportResult> result;
+  try {
+    ProgressBar bar(!o.quiet && ::isatty(STDERR_FILENO), model.storeys.size(),
+                    totalMemberSteps(model));
+    ExportSettings settings{.stopAtFailure = o.strict};
+    settings.progress = [&](std::size_t storeys, std::size_t members) {
+      bar.update(storeys, members);
+    };
+    const auto t = std::chrono::steady_clock::now();
+    result.emplace(buildExport(model, settings));
+    summary.buildSeconds = since(t);
+    bar.finish();
+  } catch (const std::exception& e) {
+    std::cerr << "structifc export: " << o.model << ": " << e.what() << "\n";
+    return 2;
+  }
+  collect(summary, *result);
+
+  const auto finish = [&](int code) {
+    summary.exitCode = code;
+    summary.seconds = since(start);
+    if (!o.quiet)
+      printSummary(talk, summary);
+    else
+      printFailures(summary);
+    if (!writeReport(o, summary) && code == 0) code = 1;
+    return code;
+  };
+
+  if (result->stopped) {
+    std::cerr << "structifc export: --strict: a member failed, nothing written\n";
+    if (o.quiet) printFailures(summary);
+    return finish(2);
+  }
+
+  if (o.validate) {
+    const auto t = std::chrono::steady_clock::now();
+    summary.problems = ifc::validate(*result->file);
+    summary.validateSeconds = since(t);
+    if (!summary.problems.empty()) {
+      std::cerr << "structifc export: the built file is not valid IFC4 (" << summary.problems.size()
+                << " problems), nothing written\n";
+      if (o.quiet)
+        for (const std::string& p : summary.problems) std::cerr << "  " << p << "\n";
+      return finish(2);
+    }
+  }
+
+  try {
+    ifc::Header& h = result->file->header();
+    h.name = toStdout ? std::string() : baseName(o.output);
+    h.time_stamp = isoTime();
+    const auto t = std::chrono::steady_clock::now();
+    if (toStdout) {
+      std::cout.flush();
+      summary.bytes = writeCounted(stdout, [&](std::FILE* f) { result->file->write(f); });
+    } else {
+      summary.bytes = writeFileAtomically(o.output, [&](std::FILE* f) { result->file->write(f); });
+    }
+    summary.writeSeconds = since(t);
+    summary.written = true;
+  } catch (const std::exception& e) {
+    std::cerr << "structifc export: " << e.what() << "\n";
+    return finish(2);
+  }
+  return finish(summary.failures.empty() ? 0 : 1);
+}
+
+}  // namespace structifc

@@ -1,0 +1,42 @@
+#pragma once
+// The export of a whole model into one file: the spatial frame, every storey in model
+// order, then the relations that gather across storeys. Validation and writing are the
+// caller's (export_command).
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/model.hpp"
+#include "app/spatial_frame.hpp"
+#include "app/storey_build.hpp"
+#include "ifc/file.hpp"
+
+namespace structifc {
+
+struct ExportSettings {
+  bool stopAtFailure = false;  // --strict: the first failing member ends the export
+  FrameSettings frame;
+  /// Called as members are built: storeys finished, member steps done (all storeys).
+  std::function<void(std::size_t, std::size_t)> progress;
+};
+
+struct ExportResult {
+  // Held by pointer: entity handles (the built elements) point at the file, which must not
+  // move while they live.
+  std::unique_ptr<ifc::File> file = std::make_unique<ifc::File>();
+  SpatialFrame frame;
+  std::vector<StoreyResult> storeys;  // one per model storey (fewer when stopped)
+  bool stopped = false;               // stopAtFailure and a member failed
+
+  std::size_t failureCount() const;
+};
+
+/// Builds the whole file for `model`. Member failures are recorded, not thrown.
+ExportResult buildExport(const Model& model, const ExportSettings& settings = {});
+
+/// Member steps of the whole model (for progress totals).
+std::size_t totalMemberSteps(const Model& model);
+
+}  // namespace structifc

@@ -1,0 +1,63 @@
+#include "app/spatial_frame.hpp"
+
+#include "ifc/guid.hpp"
+#include "ifc/project_setup.hpp"
+
+namespace structifc {
+namespace {
+
+ifc::Entity localPlacement(ifc::File& file, ifc::Entity relativeTo, double elevation) {
+  const ifc::Entity axes =
+      elevation == 0.0
+          ? file.config().placement
+          : file.create("IfcAxis2Placement3D",
+                        {file.create("IfcCartesianPoint", {ifc::List{0.0, 0.0, elevation}})});
+  return file.create("IfcLocalPlacement", {relativeTo, axes});
+}
+
+void aggregate(ifc::File& file, ifc::Entity history, ifc::Entity whole,
+               const std::vector<ifc::Entity>& parts) {
+  file.create("IfcRelAggregates",
+              {create_guid(), history, nullptr, nullptr, whole, ifc::Attr(parts)});
+}
+
+}  // namespace
+
+SpatialFrame buildSpatialFrame(ifc::File& file, const Model& model, const FrameSettings& settings) {
+  const ifc::ProjectEntities p = ifc::setupProject(file, {.projectName = model.name,
+                                                          .lengthUnit = model.lengthUnit,
+                                                          .version = settings.version,
+                                                          .creationDate = settings.creationDate});
+  SpatialFrame frame;
+  frame.ownerHistory = p.ownerHistory.index();
+  frame.project = p.project.index();
+
+  const ifc::Entity sitePlacement = localPlacement(file, {}, 0.0);
+  const ifc::Entity site =
+      file.create("IfcSite", {create_guid(), p.ownerHistory, "Site", nullptr, nullptr,
+                              sitePlacement, nullptr, nullptr, "ELEMENT"});
+  const ifc::Entity buildingPlacement = localPlacement(file, sitePlacement, 0.0);
+  const ifc::Entity building =
+      file.create("IfcBuilding", {create_guid(), p.ownerHistory, model.name, nullptr, nullptr,
+                                  buildingPlacement, nullptr, nullptr, "ELEMENT"});
+  frame.site = site.index();
+  frame.building = building.index();
+
+  std::vector<ifc::Entity> storeys;
+  storeys.reserve(model.storeys.size());
+  for (const Storey& s : model.storeys) {
+    const ifc::Entity placement = localPlacement(file, buildingPlacement, s.elevation);
+    const ifc::Entity storey =
+        file.create("IfcBuildingStorey", {create_guid(), p.ownerHistory, s.name, nullptr, nullptr,
+                                          placement, nullptr, nullptr, "ELEMENT", s.elevation});
+    storeys.push_back(storey);
+    frame.storeys.push_back({storey.index(), placement.index()});
+  }
+
+  aggregate(file, p.ownerHistory, p.project, {site});
+  aggregate(file, p.ownerHistory, site, {building});
+  aggregate(file, p.ownerHistory, building, storeys);
+  return frame;
+}
+
+}  // namespace structifc

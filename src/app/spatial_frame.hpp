@@ -1,0 +1,40 @@
+#pragma once
+// The spatial frame of an export: project, site, building and one storey per model storey.
+// Entities are held by their position in the file, so that a clone of the file taken after
+// the frame was built (one per worker) resolves them in its own copy.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/model.hpp"
+#include "ifc/file.hpp"
+
+namespace structifc {
+
+struct StoreyFrame {
+  std::uint32_t storey = 0;     // IfcBuildingStorey
+  std::uint32_t placement = 0;  // its IfcLocalPlacement, at the storey's elevation
+};
+
+struct SpatialFrame {
+  std::uint32_t ownerHistory = 0;
+  std::uint32_t project = 0, site = 0, building = 0;
+  std::vector<StoreyFrame> storeys;  // in model order
+
+  /// A frame entity in `file` (the file the frame was built in, or a clone of it).
+  static ifc::Entity in(ifc::File& file, std::uint32_t position) { return file.at(position); }
+};
+
+struct FrameSettings {
+  std::string version = "0.1.0";
+  long creationDate = 0;  // seconds since the epoch; 0 = now
+};
+
+/// Creates the whole frame in an empty file: owner history, "Model" context with its
+/// "Body" sub-context, project (the model's length unit, angles in degrees), site, building
+/// and storeys (Name, Elevation, a placement at the elevation), aggregated in that order.
+SpatialFrame buildSpatialFrame(ifc::File& file, const Model& model,
+                               const FrameSettings& settings = {});
+
+}  // namespace structifc

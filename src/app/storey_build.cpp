@@ -1,0 +1,410 @@
+#include "app/storey_build.hpp"
+
+#include <cmath>
+#include <exception>
+#include <new>
+#include <numbers>
+#include <optional>
+#include <utility>
+
+#include "app/number_list.hpp"
+#include "core/errors.hpp"
+#include "core/messages.hpp"
+#include "geometry/vector.hpp"
+#include "ifc/guid.hpp"
+#include "members/beams/beam.hpp"
+#include "members/columns/brace.hpp"
+#include "members/columns/column.hpp"
+#include "members/slabs/canti_slab.hpp"
+#include "members/slabs/canti_thickness.hpp"
+#include "members/slabs/slab.hpp"
+#include "members/slabs/slab_holes.hpp"
+#include "members/slabs/slab_thickness.hpp"
+#include "members/walls/wall.hpp"
+#include "members/walls/wall_holes.hpp"
+
+namespace structifc {
+namespace {
+
+const Value kNone;
+
+const Value& field(const Record& r, std::size_t i) {
+  return i < r.size() ? r[i] : kNone;
+}
+
+std::string idOf(const Record& r, std::size_t i) {
+  return i < r.size() ? text(r[i]) : std::string("?");
+}
+
+// Where a hole record's rectangle lies in plan: its centre, as the slab-hole operation
+// places it. Empty when the record does not say (the operation then reports the fault).
+std::optional<Vector> slabHoleCentre(const Record& hole) {
+  try {
+    const double eccX = toNumber(at(hole, 2)), eccY = toNumber(at(hole, 3));
+    const double rot = toNumber(at(hole, 4)) * std::numbers::pi / 180.0;
+    const std::vector<double> paras = parseNumberList(at(hole, 6).as_text() + ",");
+    if (paras.size() < 3) return std::nullopt;
+    const Vector vx(std::cos(rot), std::sin(rot), 0), vy(-std::sin(rot), std::cos(rot), 0);
+    const Vector p0(toNumber(at(hole, 8)), toNumber(at(hole, 9)), 0);
+    return p0 + vx * (eccX + 0.5 * paras[1]) + vy * (eccY + 0.5 * paras[2]);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
+bool inTriangle(const Vector& p, const Vector& a, const Vector& b, const Vector& c) {
+  const auto side = [&](const Vector& u, const Vector& v) {
+    return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x);
+  };
+  const double d1 = side(a, b), d2 = side(b, c), d3 = side(c, a);
+  const bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
+  return !(neg && pos);
+}
+
+// A warped panel is built as the triangles (0, 1, 2) and (0, 2, 3) of its outline: the
+// second when the hole's centre lies in it and not in the first.
+std::size_t triangleOf(const Record& slab, const Record& hole) {
+  const std::optional<Vector> c = slabHoleCentre(hole);
+  if (!c) return 0;
+  try {
+    const std::vector<double> vx = parseNumberList(at(slab, 1).as_text());
+    const std::vector<double> vy = parseNumberList(at(slab, 2).as_text());
+    if (vx.size() < 4 || vy.size() < 4) return 0;
+    const auto pt = [&](std::size_t i) { return Vector(vx[i], vy[i], 0); };
+    if (inTriangle(*c, pt(0), pt(1), pt(2))) return 0;
+    return inTriangle(*c, pt(0), pt(2), pt(3)) ? 1 : 0;
+  } catch (const Error&) {
+    return 0;
+  }
+}
+
+class StoreyBuilder {
+ public:
+  StoreyBuilder(ifc::File& file, const SpatialFrame& frame, const Model& model, std::size_t storey,
+                const FloorPlan& plan, const StoreyBuildOptions& options)
+      : file_(file),
+        model_(model),
+        storeyIndex_(storey),
+        storey_(model.storeys.at(storey)),
+        floor_(model.standardFloors.at(storey_.floor)),
+        plan_(plan),
+        options_(options),
+        history_(SpatialFrame::in(file, frame.ownerHistory)),
+        storeyEntity_(SpatialFrame::in(file, frame.storeys.at(storey).storey)),
+        storeyPlacement_(SpatialFrame::in(file, frame.storeys.at(storey).placement)) {}
+
+  StoreyResult run() {
+    const ScopedMessageSink sink(
+        [this](const std::string& line) { callMessages_.push_back(line); });
+    const FloorConnections& conn = plan_.connections;
+    for (std::size_t i = 0; i < floor_.beams.size(); ++i) {
+      const Record& r = floor_.beams[i];
+      step(MemberKind::Beam, idOf(r, 1), [&] {
+        const JointBeams& joints = i < conn.beams.size() ? conn.beams[i] : kNoJointBeams;
+        take(MemberKind::Beam, r, CreateBeam(file_, r, floor_.record, joints), field(r, 9),
+             field(r, 10));
+      });
+    }
+    for (const Record& r : floor_.subBeams)
+      step(MemberKind::SubBeam, idOf(r, 1), [&] {
+        take(MemberKind::SubBeam, r, CreateSubBeam(file_, r, floor_.record), field(r, 10),
+             field(r, 11));
+      });
+    for (const Record& r : floor_.columns)
+      step(MemberKind::Column, idOf(r, 1), [&] {
+        take(MemberKind::Column, r, CreateColumn(file_, r, floor_.record), field(r, 7),
+             field(r, 11));
+      });
+    for (const Record& r : floor_.braces)
+      step(MemberKind::Brace, idOf(r, 1), [&] {
+        take(MemberKind::Brace, r, CreateBrace(file_, r, floor_.record), field(r, 15),
+             field(r, 16));
+      });
+    for (std::size_t i = 0; i < floor_.walls.size(); ++i) buildWall(i);
+    for (std::size_t i = 0; i < floor_.slabs.size(); ++i) buildSlab(i);
+    for (const Record& r : floor_.cantiSlabs)
+      step(MemberKind::CantiSlab, idOf(r, 1), [&] {
+        const ifc::Entity e =
+            CreateCantiSlab(file_, r, floor_.record, floor_.slabThickness, plan_.slabRecords);
+        // The thickness again, for the record of the element; its message was sent once already.
+        Value thickness;
+        {
+          const ScopedMessageSink quiet([](const std::string&) {});
+          thickness = getCantiSlabThick(r, floor_.slabThickness, plan_.slabRecords);
+        }
+        addWhole(e, MemberKind::CantiSlab, r, thickness, kNone);
+      });
+
+    if (!contained_.empty())
+      file_.create("IfcRelContainedInSpatialStructure", {create_guid(), history_, nullptr, nullptr,
+                                                         ifc::Attr(contained_), storeyEntity_});
+    return std::move(result_);
+  }
+
+ private:
+  inline static const JointBeams kNoJointBeams{};
+  inline static const JointWalls kNoJointWalls{};
+  inline static const JointBeamSets kNoJointBeamSets{};
+
+  // One member step: whatever `build` creates is rolled back if it throws.
+  template <class Build>
+  bool step(MemberKind kind, const std::string& id, Build&& build) {
+    if (result_.stopped) return false;
+    const ifc::File::Mark mark = file_.mark();
+    markEntities_ = mark.entities;
+    const std::size_t elements = result_.elements.size(), contained = contained_.size(),
+                      skipped = result_.skipped.size();
+    callMessages_.clear();
+    kind_ = kind;
+    id_ = id;
+    bool ok = true;
+    try {
+      build();
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception& e) {
+      file_.rollback(mark);
+      result_.elements.resize(elements);
+      contained_.resize(contained);
+      result_.skipped.resize(skipped);
+      result_.failures.push_back({storeyIndex_, storey_.name, kind, id, e.what()});
+      result_.stopped = options_.stopAtFailure;
+      ok = false;
+    }
+    for (const std::string& m : callMessages_) result_.messages.push_back(storey_.name + ": " + m);
+    ++result_.members;
+    if (options_.progress) options_.progress(result_.members);
+    return ok;
+  }
+
+  void skip(MemberKind kind, const std::string& id, std::string reason) {
+    result_.skipped.push_back({storeyIndex_, kind, id, std::move(reason)});
+  }
+
+  bool messageHas(std::string_view word) const {
+    for (const std::string& m : callMessages_)
+      if (m.find(word) != std::string::npos) return true;
+    return false;
+  }
+
+  std::string emptyReason(MemberKind kind, const Record& r) const {
+    if (messageHas("截面类型")) return "undefined section type";
+    if (kind == MemberKind::Beam) {
+      if (field(r, 10).is_number() && field(r, 10).as_real() == 10) return "material code 10";
+      if (field(r, 9).is_text()) {
+        const std::string& s = field(r, 9).as_text();
+        const auto a = s.find(','), b = a == std::string::npos ? a : s.find(',', a + 1);
+        if (b != std::string::npos && s.substr(a + 1, b - a - 1) == "100" &&
+            s.substr(b + 1, s.find(',', b + 1) - b - 1) == "100")
+          return "section 100 x 100 (not exported)";
+      }
+    }
+    if (kind == MemberKind::Brace) return "ends coincide";
+    return "nothing to build";
+  }
+
+  // Puts an element on the storey (or an assembly part on its assembly): the library
+  // placed it in storey coordinates, relative to nothing.
+  void place(ifc::Entity element, ifc::Entity relativeTo) {
+    const ifc::Attr p = element.get("ObjectPlacement");
+    if (p.is_unset()) {
+      element.set("ObjectPlacement",
+                  file_.create("IfcLocalPlacement", {relativeTo, file_.config().placement}));
+      return;
+    }
+    const ifc::Entity local = p.as_entity();
+    if (local.type() == "IfcLocalPlacement" && local.get("PlacementRelTo").is_unset())
+      local.set("PlacementRelTo", relativeTo);
+  }
+
+  // The parts an assembly created in this step aggregates, in order.
+  std::vector<ifc::Entity> partsOf(ifc::Entity assembly) const {
+    for (std::size_t i = markEntities_; i < file_.size(); ++i) {
+      const ifc::Entity rel = file_.at(i);
+      if (rel.type() == "IfcRelAggregates" && rel.get("RelatingObject").as_entity() == assembly)
+        return rel.get("RelatedObjects").as_entities();
+    }
+    return {};
+  }
+
+  // The element an opening created in this step voids (the library relates the hollow of a
+  // tapered beam itself).
+  ifc::Entity voidedBy(ifc::Entity opening) const {
+    for (std::size_t i = markEntities_; i < file_.size(); ++i) {
+      const ifc::Entity rel = file_.at(i);
+      if (rel.type() == "IfcRelVoidsElement" &&
+          rel.get("RelatedOpeningElement").as_entity() == opening)
+        return rel.get("RelatingBuildingElement").as_entity();
+    }
+    return {};
+  }
+
+  BuiltElement& add(ifc::Entity e, MemberKind kind, ElementRole role, const Record& r,
+                    const Value& section, const Value& material) {
+    BuiltElement b{e, kind, role, {}, &r, storeyIndex_, floor_.id, section, material};
+    result_.elements.push_back(std::move(b));
+    return result_.elements.back();
+  }
+
+  void addWhole(ifc::Entity e, MemberKind kind, const Record& r, const Value& section,
+                const Value& material) {
+    place(e, storeyPlacement_);
+    BuiltElement& b = add(e, kind, ElementRole::Whole, r, section, material);
+    // A virtual element stands for a slab without thickness: nothing of it is built.
+    b.materialKind = e.type() == "IfcVirtualElement" ? MaterialKind::None : MaterialKind::Concrete;
+    contained_.push_back(e);
+  }
+
+  void addOpening(ifc::Entity opening, ifc::Entity host, MemberKind kind, const Record& r) {
+    place(opening, storeyPlacement_);
+    add(opening, kind, ElementRole::Opening, r, kNone, kNone).host = host;
+  }
+
+  void voids(ifc::Entity host, ifc::Entity opening) {
+    file_.create("IfcRelVoidsElement", {create_guid(), history_, nullptr, nullptr, host, opening});
+  }
+
+  // The elements of a beam, secondary beam, column or brace.
+  void take(MemberKind kind, const Record& r, const Elements& elements, const Value& section,
+            const Value& material) {
+    if (elements.empty()) {
+      skip(kind, id_, emptyReason(kind, r));
+      return;
+    }
+    for (const ifc::Entity e : elements) {
+      if (e.type() == "IfcElementAssembly") {
+        place(e, storeyPlacement_);
+        add(e, kind, ElementRole::Assembly, r, section, material);
+        contained_.push_back(e);
+        const ifc::Entity assemblyPlacement = e.get("ObjectPlacement").as_entity();
+        const std::vector<ifc::Entity> parts = partsOf(e);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+          place(parts[i], assemblyPlacement);
+          BuiltElement& b = add(parts[i], kind, ElementRole::Part, r, section, material);
+          b.host = e;
+          // The second part of a composite section is the steel embedded in the first.
+          b.materialKind = i == 0 ? MaterialKind::Concrete : MaterialKind::Steel;
+        }
+      } else if (e.type() == "IfcOpeningElement") {
+        const ifc::Entity host = voidedBy(e);
+        if (!host)
+          throw GeometryError(std::string(memberKindName(kind)) + " " + id_ +
+                              ": an opening that voids nothing");
+        addOpening(e, host, kind, r);
+      } else {
+        addWhole(e, kind, r, section, material);
+      }
+    }
+  }
+
+  void buildWall(std::size_t i) {
+    const Record& w = floor_.walls[i];
+    const std::string id = idOf(w, 1);
+    ifc::Entity wall;
+    step(MemberKind::Wall, id, [&] {
+      const FloorConnections& conn = plan_.connections;
+      wall =
+          CreateWall(file_, w, floor_.record, i < conn.walls.size() ? conn.walls[i] : kNoJointWalls,
+                     i < conn.wallBeams.size() ? conn.wallBeams[i] : kNoJointBeamSets);
+      addWhole(wall, MemberKind::Wall, w, field(w, 10), field(w, 12));
+    });
+    const auto holes = floor_.wallHoles.find(id);
+    if (holes == floor_.wallHoles.end() || holes->second.empty()) return;
+    if (!wall) {
+      if (!result_.stopped) {
+        skip(MemberKind::WallHoles, id, "wall not built");
+        ++result_.members;
+        if (options_.progress) options_.progress(result_.members);
+      }
+      return;
+    }
+    step(MemberKind::WallHoles, id, [&] {
+      const Elements openings = CreateHolesInWall(file_, w, holes->second);
+      for (std::size_t k = 0; k < openings.size(); ++k) {
+        voids(wall, openings[k]);
+        addOpening(openings[k], wall, MemberKind::WallHoles,
+                   k < holes->second.size() ? holes->second[k] : w);
+      }
+    });
+  }
+
+  void buildSlab(std::size_t i) {
+    const SlabEntry& s = floor_.slabs[i];
+    const std::string id = idOf(s.record, 6);
+    Elements panels;
+    step(MemberKind::Slab, id, [&] {
+      const std::optional<Elements> built = CreateSlab(
+          file_, s.record, floor_.record, floor_.slabThickness, s.cords,
+          i < plan_.slabAdjBeams.size() ? plan_.slabAdjBeams[i] : std::vector<Record>{}, s.props);
+      if (!built) {
+        skip(MemberKind::Slab, id,
+             messageHas("冲突") ? "outline offsets conflict with the grid" : "outline not planar");
+        return;
+      }
+      if (built->empty()) {
+        skip(MemberKind::Slab, id, "no outline");
+        return;
+      }
+      const Value thickness = getSlabThick(s.record, floor_.slabThickness);
+      for (const ifc::Entity e : *built) addWhole(e, MemberKind::Slab, s.record, thickness, kNone);
+      panels = *built;
+    });
+    if (s.holes.empty()) return;
+    if (panels.empty()) {
+      if (!result_.stopped) {
+        skip(MemberKind::SlabHoles, id, "slab not built");
+        ++result_.members;
+        if (options_.progress) options_.progress(result_.members);
+      }
+      return;
+    }
+    step(MemberKind::SlabHoles, id, [&] {
+      // Each opening voids the panel piece that holds it, and is cut along that piece.
+      std::vector<std::vector<std::size_t>> byPiece(panels.size());
+      for (std::size_t k = 0; k < s.holes.size(); ++k)
+        byPiece[panels.size() == 2 ? triangleOf(s.record, s.holes[k]) : 0].push_back(k);
+      for (std::size_t p = 0; p < panels.size(); ++p) {
+        if (byPiece[p].empty()) continue;
+        std::vector<Record> holes;
+        for (std::size_t k : byPiece[p]) holes.push_back(s.holes[k]);
+        const Elements openings =
+            CreateHolesInSlab(file_, panels[p], s.record, holes, floor_.slabThickness);
+        for (std::size_t k = 0; k < openings.size(); ++k) {
+          voids(panels[p], openings[k]);
+          addOpening(openings[k], panels[p], MemberKind::SlabHoles,
+                     s.holes[byPiece[p][std::min(k, byPiece[p].size() - 1)]]);
+        }
+      }
+    });
+  }
+
+  ifc::File& file_;
+  const Model& model_;
+  std::size_t storeyIndex_;
+  const Storey& storey_;
+  const StandardFloor& floor_;
+  const FloorPlan& plan_;
+  const StoreyBuildOptions& options_;
+  ifc::Entity history_, storeyEntity_, storeyPlacement_;
+
+  StoreyResult result_;
+  std::vector<ifc::Entity> contained_;
+  std::vector<std::string> callMessages_;
+  std::size_t markEntities_ = 0;
+  MemberKind kind_ = MemberKind::Beam;
+  std::string id_;
+};
+
+}  // namespace
+
+StoreyResult buildStorey(ifc::File& file, const SpatialFrame& frame, const Model& model,
+                         std::size_t storey, const FloorPlan& plan,
+                         const StoreyBuildOptions& options) {
+  return StoreyBuilder(file, frame, model, storey, plan, options).run();
+}
+
+std::size_t memberSteps(const StandardFloor& floor) {
+  return floor.memberCount();
+}
+
+}  // namespace structifc

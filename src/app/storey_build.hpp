@@ -1,0 +1,85 @@
+#pragma once
+// Builds the members of one storey into a file: every member call guarded by a mark so that
+// a failing member leaves nothing behind, every element placed on the storey, contained in
+// it, its openings relating to it. Touches nothing but the file and the result it returns,
+// so storeys can be built apart (each in its own clone of the file) and merged.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/floor_plan.hpp"
+#include "app/member_kind.hpp"
+#include "app/model.hpp"
+#include "app/spatial_frame.hpp"
+#include "core/value.hpp"
+#include "ifc/file.hpp"
+
+namespace structifc {
+
+enum class ElementRole {
+  Whole,     // an element standing for its member
+  Assembly,  // the IfcElementAssembly of a composite section
+  Part,      // one part of an assembly (host = the assembly)
+  Opening,   // an opening (host = the element it voids)
+};
+
+enum class MaterialKind { None, Concrete, Steel };
+
+/// One element the export built, with what traces it back to the model.
+struct BuiltElement {
+  ifc::Entity entity;
+  MemberKind kind;
+  ElementRole role = ElementRole::Whole;
+  ifc::Entity host;                // Part: its assembly; Opening: the element it voids
+  const Record* record = nullptr;  // the member's record (an opening: its hole record)
+  std::size_t storey = 0;          // index into Model::storeys
+  Value floorId;                   // the standard floor's id
+  Value section;                   // section string; walls and slabs: their thickness
+  Value material;                  // the record's material code; None where it has none
+  MaterialKind materialKind = MaterialKind::None;
+};
+
+struct MemberFailure {
+  std::size_t storey = 0;
+  std::string storeyName;
+  MemberKind kind;
+  std::string id;  // the member's identifier in text form
+  std::string message;
+};
+
+struct SkippedMember {
+  std::size_t storey = 0;
+  MemberKind kind;
+  std::string id;
+  std::string reason;
+};
+
+struct StoreyResult {
+  std::vector<BuiltElement> elements;  // in creation order
+  std::vector<MemberFailure> failures;
+  std::vector<SkippedMember> skipped;
+  std::vector<std::string> messages;  // the library's messages, in order
+  std::size_t members = 0;            // member steps done (a wall's holes are one step)
+  bool stopped = false;               // a failure ended the storey (stopAtFailure)
+};
+
+struct StoreyBuildOptions {
+  bool stopAtFailure = false;
+  /// Called after each member step with the steps done so far in this storey.
+  std::function<void(std::size_t)> progress;
+};
+
+/// Builds storey `storey` of `model` into `file`, which holds `frame` (or is a clone of the
+/// file that does); `plan` is planFloor of the storey's standard floor. The library's
+/// messages are collected in the result, not printed. A member that fails is rolled back
+/// and recorded; only running out of memory escapes.
+StoreyResult buildStorey(ifc::File& file, const SpatialFrame& frame, const Model& model,
+                         std::size_t storey, const FloorPlan& plan,
+                         const StoreyBuildOptions& options = {});
+
+/// The member steps buildStorey takes for `floor` (for progress totals).
+std::size_t memberSteps(const StandardFloor& floor);
+
+}  // namespace structifc
