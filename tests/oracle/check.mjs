@@ -54,7 +54,9 @@ for (const e of elements) {
   if (!expectFile) {
     const m = e.mesh;
     if (m.openEdges === 0) result(m.volume > 0, `${label(e)}: closed mesh, volume ${fmt(m.volume)}`);
-    else result(true, `${label(e)}: open mesh (${m.openEdges} open edges), volume not checked`);
+    // web-ifc leaves a few edges open on some sound solids (a union touching on a face, an
+    // outline of a chord and an arc): such a mesh is reported, its volume only signed
+    else result(m.volume > 0, `${label(e)}: open mesh (${m.openEdges} open edges), volume ${fmt(m.volume)} not checked`);
   }
 }
 
@@ -86,8 +88,9 @@ if (expectFile) {
       const tol = VOLUME_TOL + (want.faceted ? FACET_TOL : 0);
       const rel = (m.volume - want.volume) / want.volume;
       if (m.openEdges > 0 && want.mayBeOpen)
-        result(true, `${label(e)}: open mesh as web-ifc makes of a union touching on a face ` +
-          `(${m.openEdges} open edges): volume ${fmt(m.volume)} not checked against ${fmt(want.volume)}, box only`);
+        result(true, `${label(e)}: open mesh (${m.openEdges} open edges), as web-ifc makes of this ` +
+          `construct (see the expectation's note): volume ${fmt(m.volume)} not checked against ` +
+          `${fmt(want.volume)}, box only`);
       else if (m.openEdges > 0)
         result(false, `${label(e)}: open mesh (${m.openEdges} open edges)`);
       else
