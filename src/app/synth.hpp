@@ -1,0 +1,38 @@
+#pragma once
+// A synthetic reinforced-concrete tower with every member kind, for benchmarks, demos and
+// tests: a rectangular column grid of bays, standard floors repeated up the storeys.
+
+#include <cstdint>
+#include <iosfwd>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace structifc {
+
+struct SynthOptions {
+  int storeys = 10;
+  int baysX = 22;  // bays along x (spans of 8000 mm)
+  int baysY = 22;  // bays along y (spans of 7200 mm)
+  std::uint64_t seed = 1;
+  std::string name = "Synthetic tower";
+};
+
+/// Limits of the options, so that a typing slip cannot ask for terabytes.
+inline constexpr int kSynthMinBays = 3;
+inline constexpr int kSynthMaxBays = 200;
+inline constexpr int kSynthMaxStoreys = 1000;
+
+/// The model in the JSON form the exporter reads. The same options give the same model;
+/// the member count grows linearly with storeys x bays. Every floor holds: a grid of
+/// beams with joints (eccentric at the perimeter, a composite line, an oblique beam, a
+/// sloping bay), secondary beams, plain, rotated eccentric, composite and tapered columns,
+/// diagonal braces, a core of walls with L, T and oblique junctions and door openings, an
+/// arc beam over an arc wall, flat, sloped, folded and triangular slab panels with holes,
+/// a curved-outline panel, straight and arc cantilever slabs on tapered cantilever beams.
+/// Throws ValueError for options outside the limits above.
+nlohmann::ordered_json synthModel(const SynthOptions& options);
+
+/// Writes a model readably: objects indented, each member record on one line.
+void writeModelJson(std::ostream& out, const nlohmann::ordered_json& model);
+
+}  // namespace structifc
