@@ -1,0 +1,137 @@
+#!/usr/bin/env node
+// Browser test of the viewer: serves FILE with `structifc view`, opens it in headless
+// chromium (Debian's, driven by playwright-core), waits for the model, checks the elements
+// drawn and the storeys against the file, hides and shows a storey, picks an element and
+// checks what the panel shows against the file, and saves a screenshot.
+//   node browser-test.mjs BUILD_DIR [FILE.ifc]   (default BUILD_DIR/tower.ifc;
+//                                                 screenshot BUILD_DIR/viewer.png)
+
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+const build = path.resolve(process.argv[2] || 'build');
+const file = path.resolve(process.argv[3] || path.join(build, 'tower.ifc'));
+const shot = path.join(build, 'viewer.png');
+const browserPath = process.env.CHROMIUM || '/usr/bin/chromium';
+const LOAD_TIMEOUT = 120000;
+
+let passed = 0, failed = 0;
+function check(ok, what) {
+  if (ok) passed++;
+  else failed++;
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+}
+
+// ---- what the file holds, read from its STEP text (independent of web-ifc)
+// Elements with a body: the building elements whose Representation (7th attribute) is set.
+const BODY_TYPES = new Set(['IFCBEAM', 'IFCCOLUMN', 'IFCMEMBER', 'IFCWALL', 'IFCWALLSTANDARDCASE',
+  'IFCSLAB', 'IFCVIRTUALELEMENT', 'IFCPLATE', 'IFCFOOTING']);
+
+function splitTop(args) { // top-level attributes of one STEP instance
+  const out = [];
+  let depth = 0, cur = '', str = false;
+  for (let i = 0; i < args.length; i++) {
+    const c = args[i];
+    if (str) {
+      cur += c;
+      if (c === "'") { if (args[i + 1] === "'") { cur += args[++i]; } else str = false; }
+      continue;
+    }
+    if (c === "'") { str = true; cur += c; continue; }
+    if (c === '(') depth++;
+    if (c === ')') depth--;
+    if (c === ',' && depth === 0) { out.push(cur); cur = ''; continue; }
+    cur += c;
+  }
+  out.push(cur);
+  return out;
+}
+const text = fs.readFileSync(file, 'latin1');
+const instances = new Map(); // id -> {type, attrs}
+for (const m of text.matchAll(/^#(\d+)\s*=\s*([A-Z0-9]+)\((.*)\);\s*$/gm))
+  instances.set(Number(m[1]), { type: m[2], attrs: m[3] });
+const bodies = [...instances.values()].filter((e) => BODY_TYPES.has(e.type) && splitTop(e.attrs)[6] !== '$');
+const storeyCount = [...instances.values()].filter((e) => e.type === 'IFCBUILDINGSTOREY').length;
+const stepText = (s) => (s === '$' ? null : s.replace(/^'|'$/g, '').replace(/''/g, "'"));
+
+// ---- serve it
+const tool = path.join(build, 'src/app/structifc');
+const server = spawn(tool, ['view', file, '--viewer', path.join(build, 'viewer')], { stdio: ['ignore', 'pipe', 'inherit'] });
+const url = await new Promise((resolve, reject) => {
+  let out = '';
+  server.stdout.on('data', (d) => {
+    out += d;
+    const m = out.match(/http:\/\/127\.0\.0\.1:\d+\/\S*/);
+    if (m) resolve(m[0]);
+  });
+  server.on('exit', (code) => reject(new Error(`structifc view exited with ${code}: ${out}`)));
+  setTimeout(() => reject(new Error('structifc view printed no address')), 10000);
+});
+console.log(`viewer at ${url}`);
+
+const browser = await chromium.launch({
+  executablePath: browserPath,
+  headless: true,
+  // WebGL without a GPU: the software rasteriser
+  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
+});
+try {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(url);
+  await page.waitForFunction(() => window.viewer && (window.viewer.loaded || window.viewer.error),
+    null, { timeout: LOAD_TIMEOUT, polling: 250 });
+  const state = await page.evaluate(() => ({ loaded: window.viewer.loaded, error: window.viewer.error,
+    count: window.viewer.elementCount, storeys: window.viewer.storeys }));
+  check(state.loaded, `model loaded${state.error ? ': ' + state.error : ''}`);
+  check(state.count === bodies.length, `${state.count} elements drawn, the file has ${bodies.length} with a body`);
+  const inStoreys = state.storeys.reduce((n, s) => n + s.elements, 0);
+  const named = state.storeys.filter((s) => s.name !== '(no storey)');
+  check(named.length === storeyCount && inStoreys === state.count,
+    `${named.length} storeys listed (file: ${storeyCount}), holding ${inStoreys} elements`);
+  check(!state.storeys.some((s) => s.name === '(no storey)'), 'every element sits in a storey');
+
+  // hide the top storey with its check box, then show it again
+  const top = state.storeys[0].name;
+  await page.locator(`#storeys input[data-storey="${top}"]`).uncheck();
+  const hidden = await page.evaluate((n) => window.viewer.storeys.find((s) => s.name === n).visible, top);
+  await page.locator(`#storeys input[data-storey="${top}"]`).check();
+  const shown = await page.evaluate((n) => window.viewer.storeys.find((s) => s.name === n).visible, top);
+  check(hidden === false && shown === true, `storey ${top} hidden and shown again`);
+
+  // pick: click the screen point of elements until one is hit, then compare with the file
+  const ids = await page.evaluate(() => window.viewer.elementIds);
+  const canvas = await page.locator('#view canvas').boundingBox();
+  let picked = null;
+  for (const id of ids.slice(0, 200)) {
+    const p = await page.evaluate((i) => window.viewer.screenPointOf(i), id);
+    if (!p || p.x < 5 || p.y < 5 || p.x > canvas.width - 5 || p.y > canvas.height - 5) continue;
+    await page.mouse.click(canvas.x + p.x, canvas.y + p.y);
+    picked = await page.evaluate(() => window.viewer.picked);
+    if (picked) break;
+  }
+  check(picked !== null, 'a click on an element picks it');
+  if (picked) {
+    const line = instances.get(picked.expressID);
+    const attrs = line ? splitTop(line.attrs) : [];
+    const panel = Object.fromEntries(await page.$$eval('#picked dd', (dd) => dd.map((d) => [d.dataset.field, d.textContent])));
+    check(line && picked.type.toUpperCase() === line.type && panel.Type === picked.type,
+      `picked #${picked.expressID}: type ${picked.type} (file: ${line && line.type})`);
+    check(panel.GlobalId === stepText(attrs[0]) && panel.Name === stepText(attrs[2]),
+      `panel shows GlobalId ${panel.GlobalId} and Name ${panel.Name} as the file has them`);
+    check((panel.Description === '-' ? null : panel.Description) === stepText(attrs[3] ?? '$') ||
+      (attrs[3] || '').includes('\\X2\\'), `panel shows Description ${panel.Description}`);
+    console.log(`picked: ${JSON.stringify(panel)}`);
+  }
+  await page.screenshot({ path: shot });
+  check(fs.statSync(shot).size > 10000, `screenshot saved to ${shot}`);
+  check(errors.length === 0, `no page errors${errors.length ? ': ' + errors.join('; ') : ''}`);
+} finally {
+  await browser.close();
+  server.kill('SIGTERM');
+}
+console.log(`browser test: ${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);

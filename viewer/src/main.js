@@ -1,0 +1,333 @@
+// An offline viewer for IFC files: web-ifc meshes the file, three.js draws it.
+// The file comes from the picker or from the page address (?file=NAME, fetched next to
+// the page). window.viewer exposes the loaded state to scripts (the browser test).
+
+import * as THREE from 'three';
+import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
+import * as WebIFC from 'web-ifc';
+
+const view = document.getElementById('view');
+const status = document.getElementById('status');
+const storeyList = document.getElementById('storeys');
+const picked = document.getElementById('picked');
+
+const renderer = new THREE.WebGLRenderer({ antialias: true, preserveDrawingBuffer: true });
+renderer.setPixelRatio(window.devicePixelRatio);
+view.appendChild(renderer.domElement);
+const scene = new THREE.Scene();
+scene.background = new THREE.Color(0xe8edf2);
+const camera = new THREE.PerspectiveCamera(45, 1, 0.1, 10000);
+camera.position.set(30, 30, 30);
+const controls = new OrbitControls(camera, renderer.domElement);
+controls.enableDamping = false;
+scene.add(new THREE.HemisphereLight(0xffffff, 0x556677, 1.3));
+const sun = new THREE.DirectionalLight(0xffffff, 1.4);
+sun.position.set(1, 2, 1.5);
+scene.add(sun);
+
+function resize() {
+  const w = view.clientWidth, h = view.clientHeight;
+  renderer.setSize(w, h);
+  camera.aspect = w / Math.max(h, 1);
+  camera.updateProjectionMatrix();
+  render();
+}
+function render() { renderer.render(scene, camera); }
+controls.addEventListener('change', render);
+window.addEventListener('resize', resize);
+
+const ifc = new WebIFC.IfcAPI();
+// the .wasm sits beside the page
+ifc.SetWasmPath('./');
+const ready = ifc.Init(undefined, true);
+
+// What is loaded: one three.js group per storey (plus one for elements in no storey).
+const state = {
+  loaded: false, error: null, file: null, modelID: -1, model: null,
+  elements: new Map(), // expressID -> [meshes]
+  storeys: [],         // {expressID, name, elevation, group, elements}
+  picked: null,
+};
+window.viewer = {
+  get loaded() { return state.loaded; },
+  get error() { return state.error; },
+  get elementCount() { return state.elements.size; },
+  get storeys() {
+    return state.storeys.map((s) => ({ name: s.name, elevation: s.elevation, elements: s.elements,
+      visible: s.group.visible }));
+  },
+  get picked() { return state.picked; },
+  setStoreyVisible,
+  pickAt,
+  /// the canvas point (in CSS pixels from its top left) of an element's centre
+  screenPointOf(expressID) {
+    const meshes = state.elements.get(expressID);
+    if (!meshes) return null;
+    const box = new THREE.Box3();
+    for (const m of meshes) box.expandByObject(m);
+    const p = box.getCenter(new THREE.Vector3()).project(camera);
+    return { x: (p.x + 1) / 2 * view.clientWidth, y: (1 - p.y) / 2 * view.clientHeight };
+  },
+  get elementIds() { return [...state.elements.keys()]; },
+};
+
+// Colours of the element kinds, for files that carry no styles of their own.
+const KIND_COLOURS = new Map([
+  [WebIFC.IFCBEAM, 0x4f7fb0], [WebIFC.IFCCOLUMN, 0x7a5a9c], [WebIFC.IFCMEMBER, 0xb84a3a],
+  [WebIFC.IFCWALL, 0xb9b2a3], [WebIFC.IFCWALLSTANDARDCASE, 0xb9b2a3], [WebIFC.IFCSLAB, 0xd9d6cc],
+  [WebIFC.IFCVIRTUALELEMENT, 0x7fbf7f],
+]);
+
+const unwrap = (v) => (v && typeof v === 'object' && 'value' in v ? v.value : v ?? null);
+
+function setStatus(text, error = false) {
+  status.textContent = text;
+  status.classList.toggle('error', error);
+}
+
+function clearModel() {
+  if (state.model) {
+    scene.remove(state.model);
+    state.model.traverse((o) => { if (o.isMesh) { o.geometry.dispose(); o.material.dispose(); } });
+  }
+  if (state.modelID >= 0) ifc.CloseModel(state.modelID);
+  Object.assign(state, { loaded: false, error: null, model: null, modelID: -1, picked: null });
+  state.elements = new Map();
+  state.storeys = [];
+  storeyList.replaceChildren();
+  showPicked(null);
+}
+
+// Which storey holds each element: containment, and for the parts of an assembly (or of
+// any aggregate) the storey of the whole.
+function storeyOfElements(modelID) {
+  const of = new Map();
+  const rels = ifc.GetLineIDsWithType(modelID, WebIFC.IFCRELCONTAINEDINSPATIALSTRUCTURE);
+  for (let i = 0; i < rels.size(); i++) {
+    const rel = ifc.GetLine(modelID, rels.get(i));
+    const storey = unwrap(rel.RelatingStructure);
+    for (const e of rel.RelatedElements || []) of.set(unwrap(e), storey);
+  }
+  const aggs = ifc.GetLineIDsWithType(modelID, WebIFC.IFCRELAGGREGATES);
+  const parts = [];
+  for (let i = 0; i < aggs.size(); i++) {
+    const rel = ifc.GetLine(modelID, aggs.get(i));
+    parts.push([unwrap(rel.RelatingObject), (rel.RelatedObjects || []).map(unwrap)]);
+  }
+  // aggregates nest: repeat until nothing changes
+  for (let changed = true; changed;) {
+    changed = false;
+    for (const [whole, ps] of parts)
+      if (of.has(whole))
+        for (const p of ps) if (!of.has(p)) { of.set(p, of.get(whole)); changed = true; }
+  }
+  return of;
+}
+
+async function load(name, bytes) {
+  await ready;
+  clearModel();
+  state.file = name;
+  setStatus(`Loading ${name} ...`);
+  const modelID = ifc.OpenModel(bytes, { COORDINATE_TO_ORIGIN: false, CIRCLE_SEGMENTS: 32 });
+  if (modelID < 0) throw new Error(`${name} is not an IFC file web-ifc can read`);
+  state.modelID = modelID;
+
+  const storeyIds = ifc.GetLineIDsWithType(modelID, WebIFC.IFCBUILDINGSTOREY);
+  const byId = new Map();
+  const model = new THREE.Group();
+  for (let i = 0; i < storeyIds.size(); i++) {
+    const line = ifc.GetLine(modelID, storeyIds.get(i));
+    const s = { expressID: line.expressID, name: unwrap(line.Name) || `#${line.expressID}`,
+      elevation: Number(unwrap(line.Elevation) ?? 0), group: new THREE.Group(), elements: 0 };
+    byId.set(s.expressID, s);
+    state.storeys.push(s);
+  }
+  const loose = { expressID: 0, name: '(no storey)', elevation: -Infinity, group: new THREE.Group(), elements: 0 };
+  const storeyOf = storeyOfElements(modelID);
+
+  ifc.StreamAllMeshes(modelID, (flat) => {
+    const storey = byId.get(storeyOf.get(flat.expressID)) || loose;
+    const kindColour = KIND_COLOURS.get(ifc.GetLineType(modelID, flat.expressID));
+    const meshes = [];
+    for (let i = 0; i < flat.geometries.size(); i++) {
+      const pg = flat.geometries.get(i);
+      const g = ifc.GetGeometry(modelID, pg.geometryExpressID);
+      const v = ifc.GetVertexArray(g.GetVertexData(), g.GetVertexDataSize());
+      const idx = ifc.GetIndexArray(g.GetIndexData(), g.GetIndexDataSize());
+      g.delete?.();
+      if (!idx.length) continue;
+      const buf = new THREE.InterleavedBuffer(new Float32Array(v), 6);
+      const geom = new THREE.BufferGeometry();
+      geom.setAttribute('position', new THREE.InterleavedBufferAttribute(buf, 3, 0));
+      geom.setAttribute('normal', new THREE.InterleavedBufferAttribute(buf, 3, 3));
+      geom.setIndex(new THREE.BufferAttribute(new Uint32Array(idx), 1));
+      const c = pg.color;
+      const colour = pg.hasColor || kindColour === undefined ? new THREE.Color(c.x, c.y, c.z)
+        : new THREE.Color(kindColour);
+      const mat = new THREE.MeshLambertMaterial({ color: colour,
+        transparent: c.w < 1, opacity: c.w, side: THREE.DoubleSide });
+      // slab tops meet the beam tops: push slabs back so the beams show
+      if (kindColour === KIND_COLOURS.get(WebIFC.IFCSLAB))
+        Object.assign(mat, { polygonOffset: true, polygonOffsetFactor: 1, polygonOffsetUnits: 1 });
+      const mesh = new THREE.Mesh(geom, mat);
+      mesh.matrixAutoUpdate = false;
+      mesh.matrix.fromArray(pg.flatTransformation);
+      mesh.userData.expressID = flat.expressID;
+      storey.group.add(mesh);
+      meshes.push(mesh);
+    }
+    if (meshes.length) {
+      state.elements.set(flat.expressID, meshes);
+      storey.elements++;
+    }
+  });
+
+  if (loose.elements) state.storeys.push(loose);
+  state.storeys.sort((a, b) => b.elevation - a.elevation);
+  for (const s of state.storeys) model.add(s.group);
+  scene.add(model);
+  state.model = model;
+  model.updateMatrixWorld(true);
+  showStoreys();
+  frame(model);
+  state.loaded = true;
+  setStatus(`${name}: ${state.elements.size} elements in ${state.storeys.length} storeys.`);
+}
+
+function showStoreys() {
+  for (const s of state.storeys) {
+    const li = document.createElement('li');
+    const box = document.createElement('input');
+    box.type = 'checkbox';
+    box.checked = true;
+    box.dataset.storey = s.name;
+    box.addEventListener('change', () => setStoreyVisible(s.name, box.checked));
+    const label = document.createElement('label');
+    const elev = Number.isFinite(s.elevation) ? ` @ ${s.elevation}` : '';
+    label.append(box, ` ${s.name}${elev} `);
+    const count = document.createElement('span');
+    count.className = 'count';
+    count.textContent = `(${s.elements})`;
+    label.append(count);
+    li.append(label);
+    storeyList.append(li);
+  }
+}
+
+function setStoreyVisible(name, visible) {
+  for (const s of state.storeys) if (s.name === name) s.group.visible = visible;
+  for (const box of storeyList.querySelectorAll('input'))
+    if (box.dataset.storey === name) box.checked = visible;
+  render();
+}
+
+// Looks at the whole model from the south-east, above.
+function frame(object) {
+  const box = new THREE.Box3().setFromObject(object);
+  if (box.isEmpty()) { render(); return; }
+  const centre = box.getCenter(new THREE.Vector3());
+  const size = box.getSize(new THREE.Vector3()).length() || 1;
+  camera.near = size / 1000;
+  camera.far = size * 100;
+  camera.position.copy(centre).add(new THREE.Vector3(0.8, 0.6, 0.9).multiplyScalar(size * 0.9));
+  camera.updateProjectionMatrix();
+  controls.target.copy(centre);
+  controls.update();
+  render();
+}
+
+const highlight = new THREE.MeshLambertMaterial({ color: 0xffa500, emissive: 0x663300, side: THREE.DoubleSide });
+let restore = [];
+
+function pickAt(x, y) {
+  const ray = new THREE.Raycaster();
+  ray.setFromCamera(new THREE.Vector2(x / view.clientWidth * 2 - 1, 1 - y / view.clientHeight * 2), camera);
+  const visible = [];
+  for (const s of state.storeys) if (s.group.visible) visible.push(...s.group.children);
+  const hit = ray.intersectObjects(visible, false)[0];
+  select(hit ? hit.object.userData.expressID : null);
+  return state.picked;
+}
+
+function select(expressID) {
+  for (const [mesh, mat] of restore) mesh.material = mat;
+  restore = [];
+  if (expressID == null) {
+    state.picked = null;
+    showPicked(null);
+    render();
+    return;
+  }
+  for (const mesh of state.elements.get(expressID) || []) {
+    restore.push([mesh, mesh.material]);
+    mesh.material = highlight;
+  }
+  const line = ifc.GetLine(state.modelID, expressID);
+  state.picked = {
+    expressID,
+    type: ifc.GetNameFromTypeCode(ifc.GetLineType(state.modelID, expressID)),
+    Name: unwrap(line.Name),
+    Description: unwrap(line.Description),
+    GlobalId: unwrap(line.GlobalId),
+  };
+  showPicked(state.picked);
+  render();
+}
+
+function showPicked(p) {
+  picked.replaceChildren();
+  const row = (k, v) => {
+    const dt = document.createElement('dt');
+    dt.textContent = k;
+    const dd = document.createElement('dd');
+    dd.textContent = v ?? '-';
+    dd.dataset.field = k;
+    picked.append(dt, dd);
+  };
+  if (!p) {
+    const dt = document.createElement('dt');
+    dt.textContent = 'Click an element';
+    picked.append(dt);
+    return;
+  }
+  row('Type', p.type);
+  row('Name', p.Name);
+  row('Description', p.Description);
+  row('GlobalId', p.GlobalId);
+}
+
+// a click that did not drag the view picks
+let down = null;
+renderer.domElement.addEventListener('pointerdown', (e) => { down = [e.clientX, e.clientY]; });
+renderer.domElement.addEventListener('pointerup', (e) => {
+  if (!down || !state.loaded) return;
+  if (Math.hypot(e.clientX - down[0], e.clientY - down[1]) > 4) return;
+  const r = renderer.domElement.getBoundingClientRect();
+  pickAt(e.clientX - r.left, e.clientY - r.top);
+});
+
+function failed(e) {
+  state.error = String(e.message || e);
+  setStatus(state.error, true);
+}
+
+document.getElementById('file').addEventListener('change', async (e) => {
+  const f = e.target.files[0];
+  if (!f) return;
+  try {
+    await load(f.name, new Uint8Array(await f.arrayBuffer()));
+  } catch (err) { failed(err); }
+});
+
+resize();
+const named = new URLSearchParams(location.search).get('file');
+if (named) {
+  fetch(named)
+    .then((r) => {
+      if (!r.ok) throw new Error(`${named}: ${r.status} ${r.statusText}`);
+      return r.arrayBuffer();
+    })
+    .then((b) => load(named.split('/').pop(), new Uint8Array(b)))
+    .catch(failed);
+}
