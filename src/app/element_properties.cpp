@@ -1,0 +1,259 @@
+#include "app/element_properties.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "ifc/attr.hpp"
+#include "ifc/body_measures.hpp"
+#include "ifc/file.hpp"
+#include "ifc/guid.hpp"
+
+namespace structifc {
+
+namespace {
+
+using ifc::Attr;
+using ifc::Entity;
+
+// The IFC entity's own common set and base quantity set; empty for types that get neither.
+struct TypeSets {
+  const char* common;
+  const char* quantities;
+};
+
+TypeSets setsOf(const Entity& e) {
+  if (e.is_a("IfcBeam")) return {"Pset_BeamCommon", "Qto_BeamBaseQuantities"};
+  if (e.is_a("IfcColumn")) return {"Pset_ColumnCommon", "Qto_ColumnBaseQuantities"};
+  if (e.is_a("IfcMember")) return {"Pset_MemberCommon", "Qto_MemberBaseQuantities"};
+  if (e.is_a("IfcWall")) return {"Pset_WallCommon", "Qto_WallBaseQuantities"};
+  if (e.is_a("IfcSlab")) return {"Pset_SlabCommon", "Qto_SlabBaseQuantities"};
+  return {nullptr, nullptr};
+}
+
+std::optional<double> number(const Value& v) {
+  if (v.is_number()) return v.as_real();
+  if (!v.is_text()) return std::nullopt;
+  const std::string& s = v.as_text();
+  double d = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return d;
+}
+
+// The code before the first comma of a section string: "2,300,600,..." is 2.
+std::optional<std::int64_t> sectionCode(const Value& section) {
+  if (!section.is_text()) return std::nullopt;
+  const std::string& s = section.as_text();
+  std::int64_t code = 0;
+  const std::size_t comma = s.find(',');
+  const char* stop = s.data() + (comma == std::string::npos ? s.size() : comma);
+  const auto [end, ec] = std::from_chars(s.data(), stop, code);
+  if (ec != std::errc() || end != stop) return std::nullopt;
+  return code;
+}
+
+std::string key(std::string_view a, std::string_view b, std::string_view c) {
+  std::string k;
+  k.reserve(a.size() + b.size() + c.size() + 2);
+  k.append(a).push_back('\x1f');
+  k.append(b).push_back('\x1f');
+  k.append(c);
+  return k;
+}
+
+std::string realKey(double d) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, d);
+  return std::string(buf, r.ptr);
+}
+
+class PropertyWriter {
+ public:
+  PropertyWriter(ifc::File& file, const PropertyOptions& options)
+      : file_(file), history_(file.first("IfcOwnerHistory")) {
+    const bool mm = options.lengthUnit == "mm";
+    areaFactor_ = mm ? 1e-6 : 1.0;
+    volumeFactor_ = mm ? 1e-9 : 1.0;
+  }
+
+  Entity single(const std::string& name, const char* type, const Attr& value,
+                const std::string& valueKey) {
+    auto [it, fresh] = properties_.try_emplace(key(name, type, valueKey));
+    if (fresh)
+      it->second = file_.create("IfcPropertySingleValue",
+                                {name, nullptr, file_.typed(type, value), nullptr});
+    return it->second;
+  }
+  Entity text(const std::string& name, const char* type, const std::string& value) {
+    return single(name, type, value, value);
+  }
+  Entity integer(const std::string& name, std::int64_t value) {
+    return single(name, "IfcInteger", value, std::to_string(value));
+  }
+  Entity boolean(const std::string& name, bool value) {
+    return single(name, "IfcBoolean", value, value ? "T" : "F");
+  }
+
+  /// A property set or quantity set with these members, shared with every object that
+  /// carries the same one: one relation holds all of them.
+  void define(const Entity& object, const char* setType, const std::string& name,
+              const std::vector<Entity>& members) {
+    std::string k = name;
+    for (const Entity& m : members) k += "\x1f" + std::to_string(m.index());
+    auto [it, fresh] = sets_.try_emplace(std::move(k), order_.size());
+    if (fresh) {
+      const bool quantities = std::string_view(setType) == "IfcElementQuantity";
+      Entity set =
+          quantities
+              ? file_.create(setType, {create_guid(), history_, name, nullptr, nullptr, members})
+              : file_.create(setType, {create_guid(), history_, name, nullptr, members});
+      order_.push_back({set, {}});
+    }
+    order_[it->second].objects.push_back(object);
+  }
+
+  Entity length(const char* name, double value) {
+    return quantity("IfcQuantityLength", name, value);
+  }
+  Entity area(const char* name, double value) {
+    return quantity("IfcQuantityArea", name, value * areaFactor_);
+  }
+  Entity volume(const char* name, double value) {
+    return quantity("IfcQuantityVolume", name, value * volumeFactor_);
+  }
+
+  /// The relations, one per distinct set, in the order the sets were first used.
+  void relate() {
+    for (const auto& [set, objects] : order_)
+      file_.create("IfcRelDefinesByProperties",
+                   {create_guid(), history_, nullptr, nullptr, objects, set});
+  }
+
+ private:
+  Entity quantity(const char* type, const char* name, double value) {
+    auto [it, fresh] = quantities_.try_emplace(key(type, name, realKey(value)));
+    if (fresh) it->second = file_.create(type, {name, nullptr, nullptr, value});
+    return it->second;
+  }
+
+  struct Defined {
+    Entity set;
+    std::vector<Entity> objects;
+  };
+
+  ifc::File& file_;
+  Entity history_;
+  double areaFactor_ = 1.0, volumeFactor_ = 1.0;
+  std::unordered_map<std::string, Entity> properties_, quantities_;
+  std::unordered_map<std::string, std::size_t> sets_;
+  std::vector<Defined> order_;
+};
+
+// The element's base quantities from its body, or nothing when it has no measurable body.
+std::vector<Entity> baseQuantities(PropertyWriter& w, const BuiltElement& b, const Entity& element,
+                                   double openingVolume) {
+  const std::optional<ifc::BodyMeasures> m = ifc::measureBody(element);
+  if (!m || m->grossVolume <= 0) return {};
+  std::optional<double> net = m->netVolume;
+  if (!m->modified && openingVolume > 0) net = std::max(0.0, m->grossVolume - openingVolume);
+
+  std::vector<Entity> q;
+  if (element.is_a("IfcWall")) {
+    const double a = m->section.width, d = m->section.depth;
+    const double thickness = number(b.section).value_or(std::min(a, d));
+    const double other = std::abs(a - thickness) > std::abs(d - thickness) ? a : d;
+    q.push_back(w.length("Length", m->revolved ? m->length : other));
+    q.push_back(w.length("Width", thickness));
+    q.push_back(w.length("Height", m->revolved ? other : m->rise));
+  } else if (element.is_a("IfcSlab")) {
+    q.push_back(w.length("Depth", m->revolved ? m->section.depth : m->rise));
+    q.push_back(w.area("GrossArea", m->section.area));
+  } else {
+    q.push_back(w.length("Length", m->length));
+    q.push_back(w.area("CrossSectionArea", m->section.area));
+  }
+  q.push_back(w.volume("GrossVolume", m->grossVolume));
+  if (net) q.push_back(w.volume("NetVolume", *net));
+  return q;
+}
+
+}  // namespace
+
+void setPredefinedType(const BuiltElement& b) {
+  const Entity& e = b.entity;
+  if (e.is_a("IfcElementAssembly")) {
+    e.set("PredefinedType", Attr::enumeration("USERDEFINED"));
+    e.set("ObjectType", "Composite section");
+  } else if (e.is_a("IfcBeam")) {
+    e.set("PredefinedType", Attr::enumeration(b.kind == MemberKind::SubBeam ? "JOIST" : "BEAM"));
+  } else if (e.is_a("IfcColumn")) {
+    e.set("PredefinedType", Attr::enumeration("COLUMN"));
+  } else if (e.is_a("IfcMember")) {
+    e.set("PredefinedType", Attr::enumeration("BRACE"));
+  } else if (e.is_a("IfcWall")) {
+    e.set("PredefinedType", Attr::enumeration("STANDARD"));
+  } else if (e.is_a("IfcSlab")) {
+    e.set("PredefinedType", Attr::enumeration("FLOOR"));
+  } else if (e.is_a("IfcOpeningElement")) {
+    e.set("PredefinedType", Attr::enumeration("OPENING"));
+  }
+}
+
+void addElementProperties(ifc::File& file, const Model& model,
+                          const std::vector<BuiltElement>& elements,
+                          const PropertyOptions& options) {
+  PropertyWriter w(file, options);
+
+  // What the openings take out of each host: the opening's cross-section through the host's
+  // thickness, since every opening passes through the whole element.
+  std::unordered_map<std::uint32_t, const BuiltElement*> byIndex;
+  for (const BuiltElement& b : elements) byIndex.emplace(b.entity.index(), &b);
+  std::unordered_map<std::uint32_t, double> removed;
+  for (const BuiltElement& b : elements) {
+    if (b.role != ElementRole::Opening || !b.host) continue;
+    const auto host = byIndex.find(b.host.index());
+    if (host == byIndex.end()) continue;
+    const auto m = ifc::measureBody(b.entity);
+    const std::optional<double> thickness = number(host->second->section);
+    if (m && thickness) removed[b.host.index()] += m->section.area * *thickness;
+  }
+
+  for (const BuiltElement& b : elements) {
+    setPredefinedType(b);
+    const Entity& e = b.entity;
+    const TypeSets sets = setsOf(e);
+    if (sets.common) {
+      std::vector<Entity> common{w.boolean("LoadBearing", true)};
+      if (!b.section.is_none())
+        common.push_back(w.text("Reference", "IfcIdentifier", text(b.section)));
+      w.define(e, "IfcPropertySet", sets.common, common);
+    }
+
+    std::vector<Entity> own;
+    if (b.record && !b.record->empty())
+      own.push_back(w.text("MemberId", "IfcIdentifier", text((*b.record)[0])));
+    if (const auto code = sectionCode(b.section)) own.push_back(w.integer("SectionType", *code));
+    if (b.material.is_number())
+      own.push_back(w.integer("MaterialCode", static_cast<std::int64_t>(b.material.as_real())));
+    if (b.storey < model.storeys.size())
+      own.push_back(w.text("Storey", "IfcLabel", model.storeys[b.storey].name));
+    if (!b.floorId.is_none())
+      own.push_back(w.text("StandardFloor", "IfcIdentifier", text(b.floorId)));
+    if (!own.empty()) w.define(e, "IfcPropertySet", "structifc_Member", own);
+
+    if (options.quantities && sets.quantities) {
+      const auto it = removed.find(e.index());
+      const std::vector<Entity> q = baseQuantities(w, b, e, it == removed.end() ? 0.0 : it->second);
+      if (!q.empty()) w.define(e, "IfcElementQuantity", sets.quantities, q);
+    }
+  }
+  w.relate();
+}
+
+}  // namespace structifc

@@ -1,0 +1,34 @@
+#pragma once
+// What other IFC software reads besides the geometry: predefined types, the common property
+// sets, the model's own identity of each element, and base quantities taken from the solids
+// that were written.
+
+#include <string>
+#include <vector>
+
+#include "app/model.hpp"
+#include "app/storey_build.hpp"
+#include "ifc/entity.hpp"
+
+namespace structifc {
+
+struct PropertyOptions {
+  bool quantities = true;
+  /// The project's length unit ("mm" or "m"); areas and volumes are written in square and
+  /// cubic metres, the project's area and volume units.
+  std::string lengthUnit = "mm";
+};
+
+/// The IFC4 predefined type of a built element (and ObjectType "Composite section" for the
+/// assembly of a composite member, which needs USERDEFINED).
+void setPredefinedType(const BuiltElement& element);
+
+/// For every built element: its predefined type, its common property set (LoadBearing, and
+/// Reference = its section string or thickness), a "structifc_Member" set tracing it back to
+/// its record, and (with options.quantities) its base quantities. Identical properties, sets
+/// and quantity sets are written once and shared by one relation.
+void addElementProperties(ifc::File& file, const Model& model,
+                          const std::vector<BuiltElement>& elements,
+                          const PropertyOptions& options = {});
+
+}  // namespace structifc
