@@ -1,0 +1,17 @@
+#!/bin/sh
+# The viewer's browser test on BUILD_DIR/tower.ifc (make demo) with the viewer of
+# BUILD_DIR/viewer (viewer/build.sh); installs Debian's chromium when it is missing.
+#   viewer/browser-test.sh BUILD_DIR
+set -eu
+[ $# -eq 1 ] || { echo "usage: viewer/browser-test.sh BUILD_DIR" >&2; exit 2; }
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "$1" && pwd)
+if [ -z "${CHROMIUM:-}" ] && ! command -v chromium >/dev/null 2>&1; then
+  echo "installing chromium"
+  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends chromium >/dev/null
+fi
+[ -d "$here/node_modules/playwright-core" ] || (cd "$here" && npm ci --no-audit --no-fund)
+CHROMIUM=${CHROMIUM:-$(command -v chromium)} exec node "$here/browser-test.mjs" "$build" "$build/tower.ifc"
