@@ -1,13 +1,15 @@
 # make demo: build and export the bundled example tower to build/tower.ifc
-# make test: build and run every test (unit, sanitizers, fuzzing, oracle)
+# make test: build and run every test (unit, sanitizers, fuzzing, oracle, browser)
+# make viewer: bundle the offline viewer into build/viewer (for structifc view)
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build demo test unit-tests sanitize-tests fuzz-tests oracle-tests bench clean
+.PHONY: all deps build viewer demo test unit-tests sanitize-tests fuzz-tests oracle-tests \
+  browser-test bench clean
 
-all: build
+all: build viewer
 
 deps:
 	@./scripts/install-deps.sh
@@ -20,7 +22,7 @@ demo: build
 	$(BUILD)/src/app/structifc export examples/tower.json -o $(BUILD)/tower.ifc
 	$(BUILD)/src/app/structifc validate $(BUILD)/tower.ifc
 
-test: unit-tests sanitize-tests fuzz-tests
+test: unit-tests sanitize-tests fuzz-tests oracle-tests browser-test
 
 unit-tests: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
@@ -40,8 +42,16 @@ fuzz-tests: deps
 	cmake --build $(BUILD)-fuzz -j$(JOBS) --target fuzzers
 	./tests/fuzz/run.sh $(BUILD)-fuzz 10
 
+# The exported files read by web-ifc (geometry of every element) and IFC++ (parsing).
 oracle-tests: build
 	./tests/oracle/run.sh $(BUILD)
+
+viewer: deps
+	./viewer/build.sh $(BUILD)
+
+# The viewer in headless chromium on the demo tower; leaves $(BUILD)/viewer.png.
+browser-test: demo viewer
+	./viewer/browser-test.sh $(BUILD)
 
 bench: build
 	./bench/run.sh $(BUILD)
