@@ -304,7 +304,9 @@ Entity File::create(std::string_view type, std::span<const Attr> values) {
   if (values.size() > def.attr_count)
     throw SchemaError(std::string(def.name) + " takes " + std::to_string(def.attr_count) +
                       " attributes, got " + std::to_string(values.size()));
-  const Mark before = mark();
+  // Not mark(): a failed create is undone without changing what sets are recorded.
+  const Mark before{m.entities.size(), m.slots.size(), m.chars.size(), m.overwrites.size(),
+                    m.next_id};
   const std::uint32_t index = m.append(t, m.next_id);
   try {
     for (std::size_t i = 0; i < values.size(); ++i) m.setAttribute(index, i, values[i]);
@@ -362,6 +364,7 @@ Entity File::at(std::size_t index) const {
 }
 
 File::Mark File::mark() const {
+  impl_->journalFrom = static_cast<std::uint32_t>(impl_->entities.size());
   return Mark{impl_->entities.size(), impl_->slots.size(), impl_->chars.size(),
               impl_->overwrites.size(), impl_->next_id};
 }
@@ -518,7 +521,7 @@ void Entity::set(std::size_t position, const Attr& value) const {
   const std::uint32_t slot = rec.first_slot + static_cast<std::uint32_t>(position);
   const Slot old = position < rec.attr_count ? m.slots[slot] : Slot();
   m.setAttribute(index_, position, value);
-  m.overwrites.push_back({slot, old});
+  if (index_ < m.journalFrom) m.overwrites.push_back({slot, old});
 }
 
 }  // namespace structifc::ifc

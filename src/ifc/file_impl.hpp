@@ -2,7 +2,9 @@
 // The storage behind File: flat arenas of entity records, 16-byte value slots and text.
 // Internal to the ifc subsystem.
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -41,6 +43,53 @@ struct Slot {
 };
 static_assert(sizeof(Slot) == 16);
 
+/// The value arena: fixed chunks instead of one growing block, so that growing never copies
+/// what is stored (a doubling vector holds two copies at its peak) and references into it
+/// stay valid while it grows.
+class SlotArena {
+ public:
+  static constexpr std::size_t kShift = 16;
+  static constexpr std::size_t kChunk = std::size_t{1} << kShift;
+
+  SlotArena() = default;
+  SlotArena(SlotArena&&) noexcept = default;
+  SlotArena& operator=(SlotArena&&) noexcept = default;
+  SlotArena(const SlotArena& o) { *this = o; }
+  SlotArena& operator=(const SlotArena& o) {
+    if (this == &o) return *this;
+    chunks_.clear();
+    size_ = 0;
+    resize(o.size_);
+    for (std::size_t c = 0; c * kChunk < o.size_; ++c)
+      std::copy_n(o.chunks_[c].get(), std::min(kChunk, o.size_ - c * kChunk), chunks_[c].get());
+    return *this;
+  }
+
+  std::size_t size() const { return size_; }
+  std::size_t capacity() const { return chunks_.size() * kChunk; }
+  Slot& operator[](std::size_t i) { return chunks_[i >> kShift][i & (kChunk - 1)]; }
+  const Slot& operator[](std::size_t i) const { return chunks_[i >> kShift][i & (kChunk - 1)]; }
+
+  /// Grows with unset slots or drops the last ones.
+  void resize(std::size_t n) {
+    while (capacity() < n) chunks_.push_back(std::make_unique_for_overwrite<Slot[]>(kChunk));
+    for (std::size_t i = size_; i < n; ++i) (*this)[i] = Slot();
+    size_ = n;
+    // Keep one spare chunk, so that rolling back and growing again does not allocate.
+    while (chunks_.size() > (n >> kShift) + 2) chunks_.pop_back();
+  }
+  void emplace_back() { resize(size_ + 1); }
+  void push_back(const Slot& s) {
+    resize(size_ + 1);
+    (*this)[size_ - 1] = s;
+  }
+  void reserve(std::size_t) {}
+
+ private:
+  std::vector<std::unique_ptr<Slot[]>> chunks_;
+  std::size_t size_ = 0;
+};
+
 struct EntityRec {
   std::uint32_t id;
   std::uint32_t first_slot;
@@ -55,7 +104,7 @@ struct File::Impl {
   File* self;
   const SchemaIndex& schema;
   std::vector<EntityRec> entities;
-  std::vector<Slot> slots;
+  SlotArena slots;
   std::string chars;
   std::vector<std::vector<std::uint32_t>> byType;  // per entity type, instance indices
   std::uint32_t next_id = 1;
@@ -67,6 +116,9 @@ struct File::Impl {
     Slot old;
   };
   std::vector<Overwrite> overwrites;
+  // Sets on instances from this position on need no record: every mark taken so far lies
+  // at or before it, so rolling back removes those instances anyway. No mark, no records.
+  mutable std::uint32_t journalFrom = UINT32_MAX;
   mutable std::unordered_map<std::uint32_t, std::uint32_t> idIndex;
   mutable bool idIndexValid = false;
 

@@ -7,11 +7,16 @@
 namespace structifc::ifc {
 namespace {
 
+// ASCII only: schema names are ASCII, and the C locale's toupper is a call per character.
+constexpr char upperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
 int compareUpper(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const int ca = std::toupper(static_cast<unsigned char>(a[i]));
-    const int cb = std::toupper(static_cast<unsigned char>(b[i]));
+    const int ca = static_cast<unsigned char>(upperAscii(a[i]));
+    const int cb = static_cast<unsigned char>(upperAscii(b[i]));
     if (ca != cb) return ca < cb ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
@@ -34,7 +39,7 @@ int findByName(std::span<const T> table, std::string_view name) {
 
 std::string upper(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : out) c = upperAscii(c);
   return out;
 }
 
@@ -49,6 +54,21 @@ SchemaIndex::SchemaIndex() : entities_(schema::entities()), count_(entities_.siz
   upper_.reserve(count_);
   for (const auto& e : entities_) upper_.push_back(upper(e.name));
   for (const auto& d : schema::defined_types()) upperDefined_.push_back(upper(d.name));
+  quick_.assign(kQuick, -1);
+  for (std::size_t e = 0; e < count_; ++e) {
+    entityNames_.emplace(entities_[e].name, static_cast<int>(e));
+    entityNames_.emplace(upper_[e], static_cast<int>(e));
+    // The first entity of a slot keeps it; the others are found through the map.
+    for (std::string_view spelling :
+         {std::string_view(entities_[e].name), std::string_view(upper_[e])}) {
+      int& q = quick_[quickSlot(spelling)];
+      if (q < 0) q = static_cast<int>(e);
+    }
+  }
+  for (std::size_t d = 0; d < upperDefined_.size(); ++d) {
+    definedNames_.emplace(schema::defined_types()[d].name, static_cast<int>(d));
+    definedNames_.emplace(upperDefined_[d], static_cast<int>(d));
+  }
 
   subtype_.assign(count_ * count_, false);
   for (std::size_t e = 0; e < count_; ++e)
@@ -87,14 +107,33 @@ SchemaIndex::SchemaIndex() : entities_(schema::entities()), count_(entities_.siz
   }
 }
 
-int SchemaIndex::entity(std::string_view name) const { return findByName(entities_, name); }
+std::size_t SchemaIndex::quickSlot(std::string_view name) {
+  const std::size_t n = name.size();
+  if (n < 4) return 0;
+  const auto c = [&](std::size_t i) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(name[i]));
+  };
+  return (n * 131 + c(3) * 31 + c(n / 2) * 7 + c(n - 1) * 3 + c(n - 2)) % kQuick;
+}
+
+int SchemaIndex::entity(std::string_view name) const {
+  // Creating an entity looks its name up: first a table indexed by a few characters, then
+  // the exact spellings (schema and upper case), then a case-insensitive search.
+  const int q = quick_[quickSlot(name)];
+  if (q >= 0 && (name == entities_[q].name || name == upper_[q])) return q;
+  const auto it = entityNames_.find(name);
+  return it != entityNames_.end() ? it->second : findByName(entities_, name);
+}
 int SchemaIndex::definedType(std::string_view name) const {
-  return findByName(schema::defined_types(), name);
+  const auto it = definedNames_.find(name);
+  return it != definedNames_.end() ? it->second : findByName(schema::defined_types(), name);
 }
 int SchemaIndex::enumeration(std::string_view name) const {
   return findByName(schema::enumerations(), name);
 }
-int SchemaIndex::select(std::string_view name) const { return findByName(schema::selects(), name); }
+int SchemaIndex::select(std::string_view name) const {
+  return findByName(schema::selects(), name);
+}
 
 std::span<const schema::Attribute> SchemaIndex::attributes(int entity) const {
   const auto& e = entities_[entity];

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ifc/schema/schema.hpp"
@@ -59,6 +60,12 @@ class SchemaIndex {
   std::size_t count_ = 0;
   std::vector<std::string> upper_;
   std::vector<std::string> upperDefined_;
+  // Exact spellings (schema and upper case) to index; views into the tables above.
+  std::unordered_map<std::string_view, int> entityNames_;
+  std::unordered_map<std::string_view, int> definedNames_;
+  static constexpr std::size_t kQuick = 4096;
+  static std::size_t quickSlot(std::string_view name);
+  std::vector<int> quick_;  // entity index by quickSlot of a spelling, -1 when none
   std::vector<bool> subtype_;
   std::vector<std::vector<int>> descendants_;
   std::vector<std::vector<bool>> selectEntities_;  // per select, per entity

@@ -46,6 +46,9 @@ bool decodeUtf8(std::string_view s, std::size_t& i, std::uint32_t& cp) {
 }
 
 bool validUtf8(std::string_view s) {
+  std::size_t ascii = 0;
+  while (ascii < s.size() && static_cast<unsigned char>(s[ascii]) < 0x80) ++ascii;
+  if (ascii == s.size()) return true;
   std::uint32_t cp = 0;
   for (std::size_t i = 0; i < s.size();)
     if (!decodeUtf8(s, i, cp)) return false;
