@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <map>
@@ -65,6 +66,18 @@ inline Vector pointOf(ifc::Entity point) {
 inline Vector directionOf(ifc::Entity direction) {
   return toVector(direction.get("DirectionRatios"));
 }
+
+/// Names a parameterised case after its `name` field (other characters than letters and
+/// digits become '_'): INSTANTIATE_TEST_SUITE_P(Cases, T, ValuesIn(kCases), ByCaseName()).
+struct ByCaseName {
+  template <class Param>
+  std::string operator()(const ::testing::TestParamInfo<Param>& param) const {
+    std::string n = param.param.name;
+    for (char& ch : n)
+      if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+  }
+};
 
 // ---------------------------------------------------------------- a ready file
 
