@@ -8,6 +8,7 @@
 
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
@@ -70,6 +71,40 @@ const url = await new Promise((resolve, reject) => {
   setTimeout(() => reject(new Error('structifc view printed no address')), 10000);
 });
 console.log(`viewer at ${url}`);
+
+// ---- the server answers only for its own files: raw requests, since fetch would
+// normalise the dots away
+function rawRequest(head) {
+  const { hostname, port } = new URL(url);
+  return new Promise((resolve, reject) => {
+    const sock = net.connect(Number(port), hostname);
+    const chunks = [];
+    sock.on('data', (d) => chunks.push(d));
+    sock.on('end', () => {
+      const all = Buffer.concat(chunks);
+      const split = all.indexOf('\r\n\r\n');
+      resolve({ status: Number(all.subarray(9, 12).toString()), body: all.subarray(split + 4) });
+    });
+    sock.on('error', reject);
+    sock.write(head);
+  });
+}
+const modelPath = new URL(url).searchParams.get('file');
+for (const [req, want, what] of [
+  [`GET /${modelPath} HTTP/1.1\r\nHost: x\r\n\r\n`, 200, 'the model'],
+  ['GET /viewer.js HTTP/1.1\r\n\r\n', 200, 'a viewer file'],
+  ['GET /../index.html HTTP/1.1\r\n\r\n', 404, 'a path up out of the viewer'],
+  ['GET /models/../viewer.js HTTP/1.1\r\n\r\n', 404, 'a path with dots'],
+  ['GET /%2e%2e/%2e%2e/etc/passwd HTTP/1.1\r\n\r\n', 404, 'escaped dots'],
+  ...fs.readdirSync(path.dirname(file)).filter((f) => f !== path.basename(file)).slice(0, 1).map((f) =>
+    [`GET /models/${encodeURIComponent(f)} HTTP/1.1\r\n\r\n`, 404, `${f}, beside the model`]),
+  ['POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n', 405, 'a POST'],
+  ['GET /%zz HTTP/1.1\r\n\r\n', 400, 'a bad escape'],
+]) {
+  const r = await rawRequest(req);
+  const sameFile = want !== 200 || what !== 'the model' || r.body.length === fs.statSync(file).size;
+  check(r.status === want && sameFile, `server: ${what} gives ${r.status} (expected ${want})`);
+}
 
 const browser = await chromium.launch({
   executablePath: browserPath,
