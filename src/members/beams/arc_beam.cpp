@@ -35,6 +35,16 @@ Elements buildArcBeam(ifc::File& file, const BeamShape& s) {
                         formatReal(s.y2) + ") gives the arc about (" + formatReal(x0) + ", " +
                         formatReal(y0) + ") no sweep");
 
+  // An eccentric beam stays concentric with its arc: the section sits R + ecc from the
+  // centre, and its inner face must not reach the axis.
+  const double toCentre = R + s.ecc.value_or(0.0);
+  const double width = sectionNumber(s, 1);
+  if (!(toCentre > width / 2))
+    throw GeometryError(s.fields.label() + ": its inner face lies " +
+                        formatReal(toCentre - width / 2) + " from the arc centre (radius " +
+                        formatReal(R) + ", eccentricity " + formatReal(s.ecc.value_or(0.0)) +
+                        ", width " + formatReal(width) + ")");
+
   const std::vector<ifc::Entity> profiles = Sect::makeProfiles(file, s.kind, s.shapeValue);
   if (profiles.empty())
     throw IndexError(s.fields.label() + ": arc beam of undefined section type " +
@@ -42,14 +52,14 @@ Elements buildArcBeam(ifc::File& file, const BeamShape& s) {
   const ifc::Entity profile = profiles[0];
   const double height = getHeightOfSect(s.kind, s.paras);
 
-  // In the element's frame (x towards the centre, z along the tangent) the axis is vertical,
-  // R along x: through the centre unless the eccentricity moved the arc.
-  const ifc::Entity axisPoint = file.create("IfcCartesianPoint", {ifc::List{R, 0.0, 0.0}});
+  // In the element's frame (x towards the centre, z along the tangent) the axis is vertical
+  // through the centre, toCentre along x.
+  const ifc::Entity axisPoint = file.create("IfcCartesianPoint", {ifc::List{toCentre, 0.0, 0.0}});
   const ifc::Entity axisDirection = file.create("IfcDirection", {ifc::List{0.0, 1.0, 0.0}});
   const ifc::Entity axis = file.create("IfcAxis1Placement", {axisPoint, axisDirection});
 
   v01.normalize();
-  // The eccentricity moves the whole arc outward along the radius at end 1.
+  // Positive eccentricity is outward, away from the centre.
   Vector pos = Vector(s.x1, s.y1, s.z1 - height / 2) + v01 * s.ecc.value_or(0.0);
 
   // The tangent at end 1, turned to point along the beam.
