@@ -9,16 +9,15 @@ namespace structifc {
 
 /// Builds one beam record: an IfcBeam (straight, tapered, a revolved arc, or a side-view
 /// extrusion for the tapered rectangular types 21 and 23, the latter followed by its
-/// IfcOpeningElement), or one IfcElementAssembly for a composite section. Horizontal straight
-/// beams with connected beams have their ends adjusted (adjustBeam). Empty for a beam of material
-/// code 10, for a section whose first two dimensions read "100" and "100", and for an
-/// undefined section type (which sends the message "Beam_<id>, 截面类型<kind>未定义").
+/// IfcOpeningElement), or one IfcElementAssembly for a composite section. Horizontal
+/// straight beams with connected beams have their ends adjusted (adjustBeam); arcs keep
+/// their ends and stay concentric (positive eccentricity outward). Empty for a beam of
+/// material code 10, for a section whose first two dimensions read "100" and "100", and for
+/// an undefined section type (which sends the message "Beam_<id>, 截面类型<kind>未定义").
 /// Throws the library's errors, naming the beam, for a short or malformed record, a beam
-/// without plan length, an arc without radius or sweep, an eccentric arc whose inner face
-/// reaches its centre (arcs stay concentric, positive eccentricity outward), an arc of an
-/// undefined section type,
-/// impossible dimensions of types 21 and 23, and the failures of adjustBeam; those are found
-/// before anything is written.
+/// without plan length, an arc without radius or sweep, of an undefined section type or
+/// whose inner face reaches its centre, impossible dimensions of types 21 and 23, and the
+/// failures of adjustBeam; those are found before anything is written.
 Elements CreateBeam(ifc::File& ifcfile, const Record& beam, const Record& stdFlr,
                     const JointBeams& connectBeams);
 
