@@ -20,6 +20,15 @@ Elements CreateColumn(ifc::File& ifcfile, const Record& column, const Record& st
   const double kind = f.number(10, "section type");
   f.at(11, "material");
   const ColumnFrame frame = columnFrame(column, stdFlr);
+  // A solid needs a positive depth (IfcPositiveLengthMeasure): refuse before anything is made.
+  if (!(frame.length > 0.0)) {
+    const double topDiff = f.number(12, "top height difference");
+    const double storey = Fields(stdFlr, "standard floor", 0).number(1, "storey height");
+    throw ValueError(f.label() + ": base height " + formatReal(frame.base.z) +
+                     " is not below its top " + formatReal(storey + topDiff) + " (storey height " +
+                     formatReal(storey) + " plus top height difference " + formatReal(topDiff) +
+                     ")");
+  }
 
   const std::vector<ifc::Entity> profiles = Sect::makeProfiles(ifcfile, kind, shapeValue);
   if (profiles.empty()) {

@@ -223,6 +223,51 @@ INSTANTIATE_TEST_SUITE_P(
                                     {.hDiff1 = 1500, .hDiff2 = 1500, .rotation = 60, .x2 = 4000}}),
     ByName());
 
+struct CatalogueCase {
+  const char* name;
+  int kind;
+  const char* section;
+  BraceSpec spec;
+};
+
+class BraceCatalogueCompositeTest : public BraceTest,
+                                    public ::testing::WithParamInterface<CatalogueCase> {};
+
+// The concrete and the steel part have different outlines: their solids' world frames are
+// compared instead of their corners.
+TEST_P(BraceCatalogueCompositeTest, ConcreteAndSteelShareOneFrame) {
+  const CatalogueCase& c = GetParam();
+  BraceSpec spec = c.spec;
+  spec.section = c.section;
+  spec.kind = c.kind;
+  const Elements result = CreateBrace(file, brace(spec), kStorey3000);
+  ASSERT_EQ(result.size(), 1u);
+  const std::vector<ifc::Entity> parts = partsOf(file, result[0]);
+  ASSERT_EQ(parts.size(), 2u);
+  const Frame concrete = solidFrame(parts[0], bodyItem(parts[0]));
+  const Frame steel = solidFrame(parts[1], bodyItem(parts[1]));
+  EXPECT_VEC_NEAR(steel.origin, concrete.origin, kTol);
+  EXPECT_VEC_NEAR(steel.x, concrete.x, kTol);
+  EXPECT_VEC_NEAR(steel.z, concrete.z, kTol);
+  const Vector start(spec.x1 + spec.eccx1, spec.y1 + spec.eccy1, 0);
+  const Vector end(spec.x2 + spec.eccx2, spec.y2 + spec.eccy2, 3000);
+  EXPECT_VEC_NEAR(concrete.origin, start, kTol);
+  EXPECT_VEC_NEAR(concrete.z, unit(end - start), kTol);
+  for (const ifc::Entity part : parts)
+    EXPECT_NEAR(bodyItem(part).get("Depth").as_real(), (end - start).Length(), kTol);
+  EXPECT_EQ(problemsWrittenAndRead(file), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BraceCatalogueCompositeTest,
+    ::testing::Values(
+        CatalogueCase{"encased_I_diagonal",
+                      101,
+                      "101,400,600,200,300,8,12",
+                      {.eccx1 = 30, .rotation = 30, .x1 = 100, .y1 = 200, .x2 = 4100, .y2 = 2200}},
+        CatalogueCase{"filled_tube_vertical", 103, "103,400,12", {.rotation = 45}}),
+    ByName());
+
 struct ErrorCase {
   const char* name;
   Record record;

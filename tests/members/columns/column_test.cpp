@@ -162,6 +162,80 @@ INSTANTIATE_TEST_SUITE_P(
                           {.eccx = 120, .eccy = -50, .rotation = 30, .base = 200, .top = -100}}),
     ByName());
 
+struct TaperedCase {
+  const char* name;
+  int kind;
+  const char* section;
+};
+
+class ColumnTaperedTest : public ColumnTest, public ::testing::WithParamInterface<TaperedCase> {};
+
+TEST_P(ColumnTaperedTest, IsOneColumnTaperedFromBaseToTop) {
+  const TaperedCase& c = GetParam();
+  const Elements result =
+      CreateColumn(file, column({.eccx = 60, .section = c.section, .rotation = 30, .kind = c.kind}),
+                   kStorey3000);
+  ASSERT_EQ(result.size(), 1u);
+  EXPECT_EQ(result[0].type(), "IfcColumn");
+  EXPECT_EQ(result[0].get("Name").as_text(), "Column_7");
+  const ifc::Entity solid = bodyItem(result[0]);
+  ASSERT_EQ(solid.type(), "IfcExtrudedAreaSolidTapered");
+  const ifc::Entity start = solid.get("SweptArea").as_entity();
+  const ifc::Entity end = solid.get("EndSweptArea").as_entity();
+  EXPECT_NE(start, end);
+  EXPECT_EQ(start.type(), end.type());
+  EXPECT_DOUBLE_EQ(solid.get("Depth").as_real(), 3000.0);
+  EXPECT_TRUE(file.by_type("IfcElementAssembly").empty());
+  EXPECT_TRUE(file.by_type("IfcRelAggregates").empty());
+  EXPECT_EQ(problemsWrittenAndRead(file), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ColumnTaperedTest,
+                         ::testing::Values(TaperedCase{"solid_rectangle", 21, "21,300,600,400"},
+                                           TaperedCase{"tapered_I", 22, "22,300,12,600,400,8"},
+                                           TaperedCase{"centred_box", 51, "51,400,600,300,400,12"}),
+                         ByName());
+
+// Composite sections of the catalogue: the concrete and the steel part have different
+// outlines, so their solids' world frames are compared.
+class ColumnCatalogueCompositeTest : public ColumnTest,
+                                     public ::testing::WithParamInterface<TaperedCase> {};
+
+TEST_P(ColumnCatalogueCompositeTest, ConcreteAndSteelShareOneFrame) {
+  const TaperedCase& c = GetParam();
+  const Elements result = CreateColumn(file,
+                                       column({.eccx = 120,
+                                               .eccy = -50,
+                                               .section = c.section,
+                                               .rotation = 30,
+                                               .base = 200,
+                                               .kind = c.kind,
+                                               .top = -100}),
+                                       kStorey3000);
+  ASSERT_EQ(result.size(), 1u);
+  const std::vector<ifc::Entity> parts = partsOf(file, result[0]);
+  ASSERT_EQ(parts.size(), 2u);
+  const Frame concrete = solidFrame(parts[0], bodyItem(parts[0]));
+  const Frame steel = solidFrame(parts[1], bodyItem(parts[1]));
+  const Vector x(std::cos(std::numbers::pi / 6), 0.5, 0);
+  const Vector origin = Vector(1000, 2000, 200) + x * 120 + Vector(0, 0, 1).cross(x) * -50;
+  for (const Frame& f : {concrete, steel}) {
+    EXPECT_VEC_NEAR(f.origin, origin, kTol);
+    EXPECT_VEC_NEAR(f.x, x, kTol);
+    EXPECT_VEC_NEAR(f.z, Vector(0, 0, 1), kTol);
+  }
+  for (const ifc::Entity part : parts)
+    EXPECT_DOUBLE_EQ(bodyItem(part).get("Depth").as_real(), 2700.0);
+  EXPECT_EQ(problemsWrittenAndRead(file), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ColumnCatalogueCompositeTest,
+    ::testing::Values(TaperedCase{"encased_I", 101, "101,400,600,200,300,8,12"},
+                      TaperedCase{"filled_box", 102, "102,300,400,10"},
+                      TaperedCase{"round_around_a_tube", 104, "104,600,300,10"}),
+    ByName());
+
 struct ErrorCase {
   const char* name;
   Record record;
@@ -203,7 +277,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "column 7: field 8 (rotation): expected a number, got text 30"},
         ErrorCase{"storey_without_height", column({}), Record{1},
                   "standard floor 1: field 1 (storey height): missing, the record has 1 "
-                  "fields"}),
+                  "fields"},
+        // No solid of zero or negative depth: the column is refused before anything is made.
+        ErrorCase{"base_above_the_top", column({.base = 3500}), kStorey3000,
+                  "column 7: base height 3500.0 is not below its top 3000.0 (storey height "
+                  "3000.0 plus top height difference 0.0)"},
+        ErrorCase{"base_at_a_lowered_top", column({.base = 2500, .top = -500}), kStorey3000,
+                  "column 7: base height 2500.0 is not below its top 2500.0 (storey height "
+                  "3000.0 plus top height difference -500.0)"}),
     ByName());
 
 }  // namespace
