@@ -79,8 +79,8 @@ class Lexer {
   std::string_view keyword() {
     skipBlanks();
     const std::size_t start = pos_;
-    while (pos_ < s_.size() &&
-           (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_' || s_[pos_] == '-'))
+    while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) ||
+                                s_[pos_] == '_' || s_[pos_] == '-'))
       ++pos_;
     if (start == pos_) {
       if (pos_ >= s_.size()) fail("unexpected end of file, expected a keyword");
@@ -106,8 +106,9 @@ class Lexer {
   std::string_view rawString() {
     expect('\'');
     const std::size_t start = pos_;
+    const std::size_t startLine = line_;
     while (true) {
-      if (pos_ >= s_.size()) fail("unterminated string");
+      if (pos_ >= s_.size()) throw StepError(startLine, "unterminated string");
       const char c = s_[pos_];
       if (c == '\n') ++line_;
       if (c == '\'') {
@@ -144,7 +145,8 @@ class Lexer {
     int depth = 1;
     while (depth > 0) {
       skipBlanks();
-      if (pos_ >= s_.size()) fail("unexpected end of file inside an instance (unbalanced parentheses)");
+      if (pos_ >= s_.size())
+        fail("unexpected end of file inside an instance (unbalanced parentheses)");
       const char c = s_[pos_];
       if (c == '\'') {
         rawString();
@@ -169,7 +171,8 @@ class Lexer {
       } else if (c == '.' || c == 'E' || c == 'e') {
         real = true;
         ++pos_;
-        if ((c == 'E' || c == 'e') && pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) ++pos_;
+        if ((c == 'E' || c == 'e') && pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-'))
+          ++pos_;
       } else {
         break;
       }
@@ -180,7 +183,8 @@ class Lexer {
       // "1." and "1.E5" are valid STEP reals; from_chars wants digits after the point.
       std::string fixed(t);
       const std::size_t dot = fixed.find('.');
-      if (dot != std::string::npos && (dot + 1 == fixed.size() || !std::isdigit(static_cast<unsigned char>(fixed[dot + 1]))))
+      if (dot != std::string::npos &&
+          (dot + 1 == fixed.size() || !std::isdigit(static_cast<unsigned char>(fixed[dot + 1]))))
         fixed.insert(dot + 1, "0");
       double d = 0;
       const auto r = std::from_chars(fixed.data(), fixed.data() + fixed.size(), d);
@@ -286,6 +290,7 @@ void readHeader(Lexer& lx, File& file) {
   const Resolve noRefs = [&lx](std::uint32_t) -> Attr { lx.fail("a reference in the header"); };
   Header& h = file.header();
   while (true) {
+    lx.peek();
     const std::size_t line = lx.line();
     const std::string_view kw = lx.keyword();
     if (kw == "ENDSEC") {
@@ -327,7 +332,8 @@ File File::read(std::string_view text) {
   File file;
   Impl& m = file.impl();
   Lexer lx(text);
-  if (lx.keyword() != "ISO-10303-21") lx.fail("not an ISO 10303-21 file (no ISO-10303-21; at the start)");
+  if (lx.keyword() != "ISO-10303-21")
+    lx.fail("not an ISO 10303-21 file (no ISO-10303-21; at the start)");
   lx.expect(';');
   if (lx.keyword() != "HEADER") lx.fail("expected HEADER;");
   lx.expect(';');

@@ -1,0 +1,179 @@
+// The STEP writer's text: header, instance lines, reals, unset and derived attributes,
+// enumerations, booleans and the escaping of text.
+
+#include "ifc/step_format.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "core/errors.hpp"
+#include "ifc/file.hpp"
+
+namespace structifc::ifc {
+namespace {
+
+std::string real(double d) {
+  std::string out;
+  step::appendReal(out, d);
+  return out;
+}
+
+std::string quoted(std::string_view s) {
+  std::string out;
+  step::appendString(out, s);
+  return out;
+}
+
+TEST(StepFormat, RealsAreShortestRoundTripWithADecimalPoint) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {6000.0, "6000."},
+      {-150.0, "-150."},
+      {0.0, "0."},
+      {-0.0, "-0."},
+      {0.1, "0.1"},
+      {1.5, "1.5"},
+      {1e16, "1.E+16"},
+      {1e-05, "1.E-05"},
+      {-2.5e-07, "-2.5E-07"},
+      {1e300, "1.E+300"},
+      {123456789.125, "123456789.125"},
+      {1.0 / 3.0, "0.3333333333333333"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(real(c.value), c.text);
+    // Read back as C reads numbers, the text gives the same double.
+    EXPECT_EQ(std::strtod(c.text, nullptr), c.value) << c.text;
+  }
+}
+
+TEST(StepFormat, NonFiniteRealsAreAnError) {
+  for (double d :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity()})
+    EXPECT_THROW(real(d), SchemaError);
+}
+
+TEST(StepFormat, TextIsEscaped) {
+  struct Case {
+    const char* utf8;
+    const char* step;
+  };
+  const Case cases[] = {
+      {"Beam_7", "'Beam_7'"},
+      {"it's", "'it''s'"},
+      {"a\\b", "'a\\\\b'"},
+      {"折板", "'\\X2\\6298677F\\X0\\'"},
+      {"Slab_3 折板 B", "'Slab_3 \\X2\\6298677F\\X0\\ B'"},
+      {"é", "'\\X2\\00E9\\X0\\'"},
+      {"line\nbreak", "'line\\X2\\000A\\X0\\break'"},
+      {"\xF0\x9F\x8F\x97", "'\\X2\\D83CDFD7\\X0\\'"},  // outside the BMP: a surrogate pair
+      {"", "''"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(quoted(c.utf8), c.step);
+    const std::string inner(c.step + 1, std::strlen(c.step) - 2);
+    EXPECT_EQ(step::decodeString(inner), c.utf8) << c.step;
+  }
+}
+
+TEST(StepFormat, DecodesTheOtherDirectives) {
+  EXPECT_EQ(step::decodeString("\\X\\E9t\\X\\E9"), "été");
+  EXPECT_EQ(step::decodeString("\\S\\i"), "é");  // 'i' + 0x80 = U+00E9
+  EXPECT_EQ(step::decodeString("\\PA\\abc"), "abc");
+  EXPECT_EQ(step::decodeString("\\X4\\0001F3D7\\X0\\"), "\xF0\x9F\x8F\x97");
+  // Raw bytes outside ASCII: UTF-8 is kept, anything else is read as ISO 8859-1.
+  EXPECT_EQ(step::decodeString("折"), "折");
+  EXPECT_EQ(step::decodeString("caf\xE9"), "café");
+}
+
+TEST(StepFormat, BadEscapesAreValueErrors) {
+  for (const char* bad :
+       {"\\", "\\Q", "\\X2\\00E", "\\X2\\00G9\\X0\\", "\\X\\4", "\\X\\ZZ", "\\X2\\D83C\\X0\\",
+        "\\X2\\DFD7\\X0\\", "\\X4\\00110000\\X0\\", "'", "\\S\\"})
+    EXPECT_THROW(step::decodeString(bad), ValueError) << bad;
+}
+
+TEST(StepWriter, WritesTheHeaderAndOneLinePerInstance) {
+  File f;
+  f.header().name = "tower.ifc";
+  f.header().time_stamp = "2024-05-01T10:00:00";
+  f.header().author = {"engineer"};
+  const Entity p = f.create("IfcCartesianPoint", {List{0.0, 1.5, -2}});
+  const Entity d = f.create("IfcDirection", {List{0.0, 0.0, 1.0}});
+  f.create("IfcAxis2Placement3D", {p, d, nullptr});
+  f.create("IfcSIUnit", {Attr::derived(), "LENGTHUNIT", "MILLI", "METRE"});
+  f.create("IfcHalfSpaceSolid", {nullptr, false});
+  f.create("IfcMaterial", {"Concrete 'C30'", "折板\\"});
+  EXPECT_EQ(
+      f.to_string(),
+      "ISO-10303-21;\n"
+      "HEADER;\n"
+      "FILE_DESCRIPTION(('ViewDefinition [CoordinationView]'),'2;1');\n"
+      "FILE_NAME('tower.ifc','2024-05-01T10:00:00',('engineer'),(''),'structifc','structifc','');\n"
+      "FILE_SCHEMA(('IFC4'));\n"
+      "ENDSEC;\n"
+      "DATA;\n"
+      "#1=IFCCARTESIANPOINT((0.,1.5,-2.));\n"
+      "#2=IFCDIRECTION((0.,0.,1.));\n"
+      "#3=IFCAXIS2PLACEMENT3D(#1,#2,$);\n"
+      "#4=IFCSIUNIT(*,.LENGTHUNIT.,.MILLI.,.METRE.);\n"
+      "#5=IFCHALFSPACESOLID($,.F.);\n"
+      "#6=IFCMATERIAL('Concrete ''C30''','\\X2\\6298677F\\X0\\\\\\',$);\n"
+      "ENDSEC;\n"
+      "END-ISO-10303-21;\n");
+}
+
+TEST(StepWriter, DerivedAttributesAreWrittenAsStar) {
+  File f;
+  const Entity ctx = f.create("IfcGeometricRepresentationContext", {nullptr, "Model", 3, 1e-5});
+  f.create("IfcGeometricRepresentationSubContext",
+           {"Body", "Model", Attr::derived(), Attr::derived(), Attr::derived(), Attr::derived(),
+            ctx, nullptr, "MODEL_VIEW"});
+  EXPECT_NE(
+      f.to_string().find(
+          "#2=IFCGEOMETRICREPRESENTATIONSUBCONTEXT('Body','Model',*,*,*,*,#1,$,.MODEL_VIEW.,$);"),
+      std::string::npos)
+      << f.to_string();
+}
+
+TEST(StepWriter, TypedValuesCarryTheirTypeName) {
+  File f;
+  f.create("IfcPropertySingleValue", {"Length", nullptr, f.typed("IfcLengthMeasure", 90)});
+  f.create("IfcMeasureWithUnit", {f.typed("IfcPlaneAngleMeasure", 0.017453292519943295)});
+  const std::string text = f.to_string();
+  EXPECT_NE(text.find("IFCPROPERTYSINGLEVALUE('Length',$,IFCLENGTHMEASURE(90.),$);"),
+            std::string::npos);
+  EXPECT_NE(text.find("IFCMEASUREWITHUNIT(IFCPLANEANGLEMEASURE(0.017453292519943295),$);"),
+            std::string::npos);
+}
+
+TEST(StepWriter, StreamsToAFileAndAStreamAlike) {
+  File f;
+  for (int i = 0; i < 50000; ++i) f.create("IfcCartesianPoint", {List{i * 0.5, 1.0, 2.0}});
+  const std::string text = f.to_string();
+  std::ostringstream os;
+  f.write(os);
+  EXPECT_EQ(os.str(), text);
+  std::FILE* tmp = std::tmpfile();
+  ASSERT_NE(tmp, nullptr);
+  f.write(tmp);
+  std::rewind(tmp);
+  std::string back(text.size(), '\0');
+  EXPECT_EQ(std::fread(back.data(), 1, back.size() + 1, tmp), text.size());
+  std::fclose(tmp);
+  EXPECT_EQ(back, text);
+}
+
+}  // namespace
+}  // namespace structifc::ifc

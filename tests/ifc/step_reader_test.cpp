@@ -1,0 +1,194 @@
+// The STEP reader: round trips, real files written elsewhere, and one located error for
+// every kind of malformed input.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ifc/file.hpp"
+#include "ifc/guid.hpp"
+#include "ifc/material.hpp"
+#include "ifc/project_setup.hpp"
+#include "ifc/validate.hpp"
+
+namespace structifc::ifc {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A file of every kind of value the writer knows.
+File everyKindOfValue() {
+  File f;
+  const ProjectEntities p =
+      setupProject(f, {.projectName = "Tower \"A\" 's", .creationDate = 1700000000});
+  const Entity q = f.create("IfcCartesianPoint", {List{1e16, -1e-05, 0.1}});
+  const Entity circle = f.create(
+      "IfcCircle",
+      {f.create("IfcAxis2Placement2D", {f.create("IfcCartesianPoint", {List{0.0, 0.0}})}), 500.0});
+  f.create("IfcTrimmedCurve", {circle, List{f.typed("IfcParameterValue", 0.0)},
+                               List{f.typed("IfcParameterValue", 90.0)}, false, "PARAMETER"});
+  const Entity beam = f.create("IfcBeam", {create_guid(), p.ownerHistory, "Beam_7", "折板 \\ 'x'",
+                                           nullptr, nullptr, nullptr, nullptr, "BEAM"});
+  AddMaterial(f, beam, 1);
+  f.create("IfcPropertySingleValue",
+           {"LoadBearing", nullptr, f.typed("IfcLogical", Attr::unknown())});
+  f.create("IfcPixelTexture", {true, false, nullptr, nullptr, nullptr, 1, 1, 8,
+                               List{Attr::typed("IfcBinary", "0FF")}});
+  (void)q;
+  return f;
+}
+
+TEST(StepReader, ReadingWhatWasWrittenWritesTheSameBytes) {
+  const File f = everyKindOfValue();
+  const std::string text = f.to_string();
+  const File back = File::read(text);
+  EXPECT_EQ(back.to_string(), text);
+  EXPECT_EQ(back.size(), f.size());
+  EXPECT_EQ(back.by_type("IfcBeam")[0].get("Description").as_text(), "折板 \\ 'x'");
+  EXPECT_EQ(back.header().name, f.header().name);
+  EXPECT_EQ(back.first("IfcProject").get("Name").as_text(), "Tower \"A\" 's");
+  EXPECT_TRUE(validate(back).empty());
+}
+
+TEST(StepReader, ReadsFilesWrittenElsewhere) {
+  std::vector<fs::path> files{fs::path(STRUCTIFC_SOURCE_DIR) /
+                              "tests/ifc/data/foreign_features.ifc"};
+  // Real IFC4 files from other programs, when the shared sample folder is at hand.
+  const fs::path samples = fs::path(STRUCTIFC_SOURCE_DIR) / "../shared/samples";
+  if (fs::is_directory(samples))
+    for (const auto& e : fs::directory_iterator(samples))
+      if (e.path().extension() == ".ifc") files.push_back(e.path());
+  for (const fs::path& p : files) {
+    SCOPED_TRACE(p.filename().string());
+    File f = File::read(slurp(p));
+    EXPECT_GT(f.size(), 10u);
+    EXPECT_FALSE(f.by_type("IfcProduct").empty());
+    const std::string once = f.to_string();
+    EXPECT_EQ(File::read(once).to_string(), once);
+  }
+}
+
+TEST(StepReader, KeepsTheValuesOfAForeignFile) {
+  const File f = File::read_file(STRUCTIFC_SOURCE_DIR "/tests/ifc/data/foreign_features.ifc");
+  EXPECT_EQ(f.header().description, (std::vector<std::string>{"ViewDefinition [DesignTransferView]",
+                                                              "Comment [hand made]"}));
+  EXPECT_EQ(f.header().author, (std::vector<std::string>{"Someone"}));
+  const Entity beam = f.first("IfcBeam");
+  EXPECT_EQ(beam.type(), "IfcBeamStandardCase");
+  EXPECT_EQ(beam.id(), 30u);
+  EXPECT_EQ(beam.get("Description").as_text(), "A 'quoted' 折板 beam");
+  EXPECT_TRUE(beam.get("OwnerHistory").is_unset());
+  EXPECT_EQ(beam.get("PredefinedType").as_text(), "BEAM");
+  const Attr segments = f.first("IfcIndexedPolyCurve").get("Segments");
+  ASSERT_EQ(segments.as_list().size(), 3u);
+  EXPECT_EQ(segments.as_list()[1].typed_name(), "IfcArcIndex");
+  EXPECT_EQ(segments.as_list()[1].typed_value().as_list().size(), 3u);
+  EXPECT_EQ(f.by_id(81).get("RefLatitude").as_list()[1].as_int(), 30);
+  EXPECT_EQ(f.by_id(71).get("NominalValue").typed_value().as_bool(), true);
+  // Ids are kept; references resolve to them.
+  EXPECT_EQ(f.by_id(1).get("UnitsInContext").as_entity().id(), 9u);
+  EXPECT_FALSE(f.by_id(2));
+  const std::string text = f.to_string();
+  EXPECT_NE(text.find("#30=IFCBEAMSTANDARDCASE('3mKOAt9Fr5IwG$7JPqbuZj',$,'Beam 1','A ''quoted'' "
+                      "\\X2\\6298677F\\X0\\ beam',$,#31,#40,$,.BEAM.);"),
+            std::string::npos);
+  EXPECT_NE(
+      text.find(
+          "#24=IFCGEOMETRICREPRESENTATIONSUBCONTEXT('Axis','Model',*,*,*,*,#20,$,.GRAPH_VIEW.,$);"),
+      std::string::npos);
+}
+
+constexpr const char* kHead =
+    "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\n"
+    "FILE_NAME('','',(''),(''),'','','');\nFILE_SCHEMA(('IFC4'));\nENDSEC;\nDATA;\n";  // 7 lines
+
+TEST(StepReader, MalformedInputGivesOneErrorWithItsLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t line;
+    const char* message;
+  };
+  const std::string head = kHead;
+  const std::string point = "#1=IFCCARTESIANPOINT((0.,0.,0.));\n";  // line 8
+  const std::string tail = "ENDSEC;\nEND-ISO-10303-21;\n";
+  const Case cases[] = {
+      {"empty", "", 1, "expected a keyword"},
+      {"not STEP", "hello world", 1, "not an ISO 10303-21 file"},
+      {"truncated in the header", head.substr(0, 60), 4, "unexpected end of file"},
+      {"truncated inside an instance", head + point + "#2=IFCDIRECTION((0.,0.", 9,
+       "unbalanced parentheses"},
+      {"truncated after the data", head + point, 9, "unexpected end of file"},
+      {"no end marker", head + point + "ENDSEC;\n", 10, "unexpected end of file"},
+      {"unbalanced: one ')' too many", head + point + "#2=IFCDIRECTION((0.,0.,1.)));\n" + tail, 9,
+       "expected ';'"},
+      {"unbalanced: one '(' too many", head + point + "#2=IFCDIRECTION(((0.,0.,1.));\n" + tail, 9,
+       "unbalanced parentheses"},
+      {"unknown entity", head + point + "\n#2=IFCBEEM($);\n" + tail, 10,
+       "unknown IFC4 entity IFCBEEM"},
+      {"abstract entity", head + "#1=IFCROOT('x',$,$,$);\n" + tail, 8, "abstract"},
+      {"bad string escape", head + point + "#2=IFCMATERIAL('a\\Qb',$,$);\n" + tail, 9,
+       "bad string escape"},
+      {"unterminated \\X2\\ group", head + point + "#2=IFCMATERIAL('\\X2\\62',$,$);\n" + tail, 9,
+       "bad string escape"},
+      {"unterminated string", head + point + "#2=IFCMATERIAL('abc,$,$);\n" + tail, 9,
+       "unterminated string"},
+      {"reference to a missing id", head + point + "#2=IFCAXIS2PLACEMENT3D(#1,\n#7,$);\n" + tail,
+       10, "#2 refers to #7, which is not in the file"},
+      {"instance defined twice", head + point + point + tail, 9, "instance #1 defined twice"},
+      {"too few attributes", head + "#1=IFCDIRECTION();\n" + tail, 8,
+       "has 1 attributes, the file gives 0"},
+      {"too many attributes", head + "#1=IFCDIRECTION((1.,0.),$);\n" + tail, 8,
+       "has 1 attributes, the file gives 2"},
+      {"wrong value type", head + point + "#2=IFCAXIS2PLACEMENT3D(#1,#1,$);\n" + tail, 9,
+       "IfcAxis2Placement3D.Axis: expected IfcDirection"},
+      {"bad real", head + "#1=IFCCARTESIANPOINT((1.2.3,0.));\n" + tail, 8, "bad real number"},
+      {"real too large", head + "#1=IFCCARTESIANPOINT((1.E999,0.));\n" + tail, 8,
+       "bad real number"},
+      {"unknown enumeration word", head + "#1=IFCBEAM('x',$,$,$,$,$,$,$,.GIRDER.);\n" + tail, 8,
+       "has no word"},
+      {"unknown typed value", head + "#1=IFCPROPERTYSINGLEVALUE('a',$,IFCFOO(1.),$);\n" + tail, 8,
+       "unknown defined type IFCFOO"},
+      {"unterminated comment", head + "/* no end\n" + point + tail, 8, "unterminated comment"},
+      {"schema other than IFC4",
+       "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nFILE_NAME('','',(''),(''),'','','');"
+       "\n"
+       "FILE_SCHEMA(('IFC2X3'));\nENDSEC;\nDATA;\n" +
+           tail,
+       5, "not IFC4"},
+      {"complex instance", head + "#1=(IFCA()IFCB());\n" + tail, 8, "complex instances"},
+      {"nesting too deep",
+       head + "#1=IFCCARTESIANPOINT(" + std::string(100, '(') + std::string(100, ')') + ");\n" +
+           tail,
+       8, "nested too deeply"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      (void)File::read(c.text);
+      ADD_FAILURE() << "read without an error";
+    } catch (const StepError& e) {
+      EXPECT_EQ(e.line(), c.line) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("line " + std::to_string(e.line()) + ": ", 0), 0u);
+    }
+  }
+}
+
+TEST(StepReader, AMissingFileIsAnError) {
+  EXPECT_THROW(File::read_file("no/such/file.ifc"), Error);
+}
+
+}  // namespace
+}  // namespace structifc::ifc
