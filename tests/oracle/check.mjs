@@ -7,7 +7,8 @@
 // and a closed mesh encloses a positive volume. With EXPECT.json ({"elements": {Name:
 // {type, volume, box, faceted, mayBeOpen, geometry}}}), the file's elements are exactly the
 // expected ones, each with its volume (0.1 %, plus the faceting error for revolved and
-// circular solids) and world box (0.5 length units).
+// circular solids) and world box (0.5 length units); a list of expectations under one
+// name is matched with the elements of that name in file order.
 // Prints one line per check and "N passed, N failed"; exit 1 on any failure.
 
 import fs from 'node:fs';
@@ -61,48 +62,55 @@ for (const e of elements) {
 }
 
 if (expectFile) {
+  // an expected entry is one element, or a list for the elements of that name in file order
   const expected = JSON.parse(fs.readFileSync(expectFile, 'utf8')).elements;
   const byName = new Map();
   for (const e of elements) {
     if (!e.hasRepresentation && !(e.Name in expected)) continue;
-    if (byName.has(e.Name)) result(false, `${label(e)}: a second element of this name`);
-    byName.set(e.Name, e);
+    if (!byName.has(e.Name)) byName.set(e.Name, []);
+    byName.get(e.Name).push(e);
   }
-  for (const [name, e] of byName)
-    if (!(name in expected)) result(false, `${label(e)}: not expected in this model`);
+  for (const [name, es] of byName)
+    if (!(name in expected)) for (const e of es) result(false, `${label(e)}: not expected in this model`);
 
-  for (const [name, want] of Object.entries(expected)) {
-    const e = byName.get(name);
-    if (!e) {
-      result(false, `${name}: missing (expected ${want.type})`);
-      continue;
-    }
-    if (want.type && e.type !== want.type) result(false, `${label(e)}: type, expected ${want.type}`);
-    if (want.geometry === false) {
-      result(!e.mesh, `${label(e)}: no geometry of its own`);
-      continue;
-    }
-    const m = e.mesh;
-    if (!m) continue; // reported above
-    if ('volume' in want) {
-      const tol = VOLUME_TOL + (want.faceted ? FACET_TOL : 0);
-      const rel = (m.volume - want.volume) / want.volume;
-      if (m.openEdges > 0 && want.mayBeOpen)
-        result(true, `${label(e)}: open mesh (${m.openEdges} open edges), as web-ifc makes of this ` +
-          `construct (see the expectation's note): volume ${fmt(m.volume)} not checked against ` +
-          `${fmt(want.volume)}, box only`);
-      else if (m.openEdges > 0)
-        result(false, `${label(e)}: open mesh (${m.openEdges} open edges)`);
-      else
-        result(Math.abs(rel) <= tol, `${label(e)}: volume ${fmt(m.volume)}, expected ${fmt(want.volume)} ` +
-          `(${(rel * 100).toFixed(3)} %, tolerance ${(tol * 100).toFixed(2)} %)`);
-    }
-    if (want.box) {
-      const got = [m.bboxMin, m.bboxMax];
-      const off = Math.max(...[0, 1].flatMap((i) => [0, 1, 2].map((c) => Math.abs(got[i][c] - want.box[i][c]))));
-      const show = (b) => `[${b[0].map((x) => x.toFixed(1))}]..[${b[1].map((x) => x.toFixed(1))}]`;
-      result(off <= BOX_TOL, `${label(e)}: box ${show(got)}, expected ${show(want.box)} (off by ${off.toFixed(3)})`);
-    }
+  for (const [name, entry] of Object.entries(expected)) {
+    const wants = Array.isArray(entry) ? entry : [entry];
+    const found = byName.get(name) || [];
+    if (found.length !== wants.length)
+      result(false, `${name}: ${found.length} elements of this name, expected ${wants.length}`);
+    wants.forEach((want, i) => {
+      const e = found[i];
+      if (e) checkElement(e, want);
+    });
+  }
+}
+
+function checkElement(e, want) {
+  if (want.type && e.type !== want.type) result(false, `${label(e)}: type, expected ${want.type}`);
+  if (want.geometry === false) {
+    result(!e.mesh, `${label(e)}: no geometry of its own`);
+    return;
+  }
+  const m = e.mesh;
+  if (!m) return; // reported above
+  if ('volume' in want) {
+    const tol = VOLUME_TOL + (want.faceted ? FACET_TOL : 0);
+    const rel = (m.volume - want.volume) / want.volume;
+    if (m.openEdges > 0 && want.mayBeOpen)
+      result(true, `${label(e)}: open mesh (${m.openEdges} open edges), as web-ifc makes of this ` +
+        `construct (see the expectation's note): volume ${fmt(m.volume)} not checked against ` +
+        `${fmt(want.volume)}, box only`);
+    else if (m.openEdges > 0)
+      result(false, `${label(e)}: open mesh (${m.openEdges} open edges)`);
+    else
+      result(Math.abs(rel) <= tol, `${label(e)}: volume ${fmt(m.volume)}, expected ${fmt(want.volume)} ` +
+        `(${(rel * 100).toFixed(3)} %, tolerance ${(tol * 100).toFixed(2)} %)`);
+  }
+  if (want.box) {
+    const got = [m.bboxMin, m.bboxMax];
+    const off = Math.max(...[0, 1].flatMap((i) => [0, 1, 2].map((c) => Math.abs(got[i][c] - want.box[i][c]))));
+    const show = (b) => `[${b[0].map((x) => x.toFixed(1))}]..[${b[1].map((x) => x.toFixed(1))}]`;
+    result(off <= BOX_TOL, `${label(e)}: box ${show(got)}, expected ${show(want.box)} (off by ${off.toFixed(3)})`);
   }
 }
 
