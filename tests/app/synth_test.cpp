@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/connections.hpp"
+#include "app/exporter.hpp"
 #include "app/model_reader.hpp"
 #include "app/synth_command.hpp"
 #include "core/errors.hpp"
@@ -160,6 +161,24 @@ void expectBuildsClean(const Model& m) {
   expectEveryKind(b.file);
 }
 
+// The whole export: no member fails, is skipped or has a message, and the file is valid.
+void expectExportsClean(const Model& m) {
+  const ExportResult r = buildExport(m);
+  ASSERT_EQ(r.storeys.size(), m.storeys.size());
+  std::vector<std::string> failures, skipped, messages;
+  for (const StoreyResult& s : r.storeys) {
+    for (const MemberFailure& f : s.failures)
+      failures.push_back(f.storeyName + " " + f.id + ": " + f.message);
+    for (const SkippedMember& k : s.skipped) skipped.push_back(k.id + ": " + k.reason);
+    messages.insert(messages.end(), s.messages.begin(), s.messages.end());
+  }
+  EXPECT_EQ(r.failureCount(), 0u) << joined(failures);
+  EXPECT_TRUE(skipped.empty()) << joined(skipped);
+  EXPECT_TRUE(messages.empty()) << joined(messages);
+  const std::vector<std::string> problems = ifc::validate(*r.file);
+  EXPECT_TRUE(problems.empty()) << problems.size() << " problem(s):" << joined(problems);
+}
+
 // ---------------------------------------------------------------- the synthetic tower
 
 TEST(Synth, ReadsAsAModelOfStackedStoreys) {
@@ -220,6 +239,10 @@ TEST(Synth, DefaultBaysMakeAHundredStoreysBigEnough) {
 TEST(Synth, EveryMemberBuildsAndTheFileIsValid) {
   expectBuildsClean(synth({.storeys = 4, .baysX = 3, .baysY = 3}));
   expectBuildsClean(synth({.storeys = 3, .baysX = 5, .baysY = 4, .seed = 7}));
+}
+
+TEST(Synth, ExportsWithoutFailure) {
+  expectExportsClean(synth({.storeys = 5, .baysX = 4, .baysY = 3, .seed = 3}));
 }
 
 TEST(Synth, RejectsOptionsOutOfRange) {
@@ -324,6 +347,10 @@ TEST(TowerExample, IsATwelveStoreyTowerOfThreeStandardFloors) {
 
 TEST(TowerExample, EveryMemberBuildsAndTheFileIsValid) {
   expectBuildsClean(readModelFile(towerPath()));
+}
+
+TEST(TowerExample, ExportsWithoutFailure) {
+  expectExportsClean(readModelFile(towerPath()));
 }
 
 }  // namespace
