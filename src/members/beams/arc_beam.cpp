@@ -12,13 +12,13 @@ namespace structifc::detail {
 Elements buildArcBeam(ifc::File& file, const BeamShape& s) {
   constexpr double kPi = std::numbers::pi;
 
-  // Centre, start and end on one level: an arc beam is built level at end 1.
-  const double h = sectionNumber(s, 2);
+  // Centre, start and end on one level (which one does not matter to the plan vectors): an
+  // arc beam is built level at end 1.
   const double x0 = s.fields.number(17, "arc centre x");
   const double y0 = s.fields.number(18, "arc centre y");
-  const Vector p0(x0, y0, s.z1 - h);
-  const Vector p1(s.x1, s.y1, s.z1 - h);
-  const Vector p2(s.x2, s.y2, s.z1 - h);
+  const Vector p0(x0, y0, s.z1);
+  const Vector p1(s.x1, s.y1, s.z1);
+  const Vector p2(s.x2, s.y2, s.z1);
 
   Vector v01 = p1 - p0;
   const Vector v02 = p2 - p0;

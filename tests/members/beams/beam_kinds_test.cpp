@@ -414,6 +414,15 @@ const ArcCase kArcCases[] = {
      {0, 0, 2700},
      1,
      {0, 1000, 2700}},
+    // A round section has no third dimension and needs none.
+    {"round section",
+     arc({.x1 = 1000, .y1 = 0, .x2 = 0, .y2 = 1000, .section = "3,300", .kind = 3}),
+     {},
+     {1000, 0, 2850},
+     {0, 1, 0},
+     {0, 0, 2850},
+     1,
+     {0, 1000, 2850}},
     // Eccentric arcs stay concentric, positive outward.
     {"eccentric, outward",
      arc({.ecc = 100, .x1 = 1000, .y1 = 0, .x2 = 0, .y2 = 1000}),
