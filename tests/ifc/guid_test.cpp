@@ -1,0 +1,79 @@
+#include "ifc/guid.hpp"
+
+#include <gtest/gtest.h>
+#include <uuid/uuid.h>
+
+#include <cctype>
+#include <string>
+#include <unordered_set>
+
+#include "core/errors.hpp"
+
+namespace structifc {
+namespace {
+
+const std::string kAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_$";
+
+TEST(Guid, CompressesTheBitsMostSignificantFirst) {
+  struct Case {
+    const char* hex;
+    const char* guid;
+  };
+  const Case cases[] = {
+      {"00000000000000000000000000000000", "0000000000000000000000"},
+      {"ffffffffffffffffffffffffffffffff", "3$$$$$$$$$$$$$$$$$$$$$"},
+      {"0123456789abcdef0123456789abcdef", "018qLdYQlDxm4ZHMU9gytl"},
+      {"f81d4fae-7dec-11d0-a765-00a0c91e6bf6", "3u7K_kVUmHqATb0A397cls"},
+      {"F81D4FAE7DEC11D0A76500A0C91E6BF6", "3u7K_kVUmHqATb0A397cls"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ifc::guid::compress(c.hex), c.guid);
+    std::string hex;
+    for (const char* p = c.hex; *p; ++p)
+      if (*p != '-') hex += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    EXPECT_EQ(ifc::guid::expand(c.guid), hex);
+  }
+}
+
+TEST(Guid, BadInputIsAValueError) {
+  for (const char* hex :
+       {"", "0123", "0123456789abcdef0123456789abcdeg", "0123456789abcdef0123456789abcdef0"})
+    EXPECT_THROW(ifc::guid::compress(hex), ValueError) << hex;
+  // 22 characters of the alphabet, the first one carrying only 2 bits.
+  for (const char* g : {"", "000000000000000000000", "4000000000000000000000",
+                        "000000000000000000000-", "00000000000000000000000"})
+    EXPECT_THROW(ifc::guid::expand(g), ValueError) << g;
+}
+
+TEST(Guid, DecodesBackToTheUuidOfLibuuid) {
+  for (int i = 0; i < 100; ++i) {
+    uuid_t u;
+    uuid_generate_time(u);
+    char text[37];
+    uuid_unparse_lower(u, text);
+    std::string hex;
+    for (const char* p = text; *p; ++p)
+      if (*p != '-') hex += *p;
+    EXPECT_EQ(ifc::guid::expand(ifc::guid::compress(text)), hex);
+  }
+}
+
+TEST(Guid, CreateGuidGivesNewTimeBasedIdsOfTheIfcAlphabet) {
+  std::unordered_set<std::string> seen;
+  constexpr int kCount = 100000;
+  for (int i = 0; i < kCount; ++i) {
+    const std::string g = create_guid();
+    ASSERT_EQ(g.size(), 22u) << g;
+    ASSERT_EQ(g.find_first_not_of(kAlphabet), std::string::npos) << g;
+    ASSERT_LE(kAlphabet.find(g[0]), 3u) << g;
+    const std::string hex = ifc::guid::expand(g);
+    ASSERT_EQ(hex[12], '1') << hex;                                          // version 1
+    ASSERT_NE(std::string("89ab").find(hex[16]), std::string::npos) << hex;  // RFC 4122 variant
+    ASSERT_EQ(ifc::guid::compress(hex), g);
+    seen.insert(g);
+  }
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(kCount));
+}
+
+}  // namespace
+}  // namespace structifc
