@@ -25,7 +25,10 @@ ifc::Entity createSolid(ifc::File& ifcFile, const std::vector<PlanPoint>& verts,
     if (points.size() < 2)
       throw IndexError("folded slab solid: one reference point, the slab's x axis needs two");
     p0 = points[0];
-    theta = -DraftVecUtils::angle(points[1] - points[0]);
+    // The turn of the slab's x axis in plan: a rise along the first edge of a sloped slab
+    // must not turn the region.
+    const Vector d = points[1] - points[0];
+    theta = -DraftVecUtils::angle(Vector(d.x, d.y, 0.0));
   }
   const double c = std::cos(theta);
   const double s = std::sin(theta);

@@ -33,7 +33,7 @@ BooleanSolids createBooleanSolids(ifc::File& ifcfile, std::span<const Record> sl
 
 /// One extruded solid over the plan polygon `verts`, its base at local height z_diff and its
 /// depth tk, the vertices taken relative to the reference points as createBooleanSolids
-/// describes. The first point is not repeated at the end of the outline.
+/// describes (the x axis turned by the plan direction of p1 - p0). The first point is not repeated at the end of the outline.
 ifc::Entity createSolid(ifc::File& ifcFile, const std::vector<PlanPoint>& verts, double z_diff,
                         double tk, const std::vector<Vector>& points);
 

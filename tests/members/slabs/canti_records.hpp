@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/messages.hpp"
 #include "core/value.hpp"
+#include "members/slabs/slab_messages.hpp"
 
 namespace structifc::testing {
 
@@ -25,8 +25,8 @@ struct CantiSpec {
 };
 
 inline Record canti(const CantiSpec& c) {
-  return {0,   c.id, c.depth, c.ec, c.side, c.length, c.width, c.thickness, c.x1,
-          c.y1, c.x2, c.y2,    c.grid, c.form, c.x0,    c.y0,    c.zDiff1,   0.0};
+  return {0,    c.id, c.depth, c.ec,   c.side, c.length, c.width, c.thickness, c.x1,
+          c.y1, c.x2, c.y2,    c.grid, c.form, c.x0,     c.y0,    c.zDiff1,    0.0};
 }
 
 /// An arc edge about the origin from end 1 to end 2.
@@ -41,15 +41,5 @@ inline Record floorSlab(Value thickness, Value grids, Value id = 21) {
 
 inline const Record kStorey3000{1, 3000.0};
 inline const Value kFloorThickness = 120;
-
-/// Collects the messages sent while it lives.
-class MessageLog {
- public:
-  MessageLog() : sink_([this](const std::string& line) { lines.push_back(line); }) {}
-  std::vector<std::string> lines;
-
- private:
-  ScopedMessageSink sink_;
-};
 
 }  // namespace structifc::testing

@@ -35,8 +35,7 @@ void expectUnderside(ifc::Entity slab, const std::vector<Vector>& expected) {
   const std::vector<Vector> corners = testing::worldCorners(slab);
   for (const Vector& e : expected) {
     bool found = false;
-    for (std::size_t i = 0; i < 4; ++i)
-      found = found || (corners[i] - e).Length() < 1e-6;
+    for (std::size_t i = 0; i < 4; ++i) found = found || (corners[i] - e).Length() < 1e-6;
     EXPECT_TRUE(found) << "no underside corner at " << testing::show(e);
   }
 }
@@ -139,8 +138,8 @@ TEST_F(CantiSlabTest, ArcEdgeRevolvesAboutTheCentreTheShortWay) {
     double angle;
     Vector axisPoint;  // in the element's system
     Vector origin;
-    Vector tangent;      // unit
-    Vector toCentre;     // as written
+    Vector tangent;   // unit
+    Vector toCentre;  // as written
   };
   const double mid = 2925;  // the slab's mid-height
   const Case cases[] = {
@@ -240,6 +239,16 @@ TEST_F(CantiSlabTest, RecordsThatCannotBeBuiltFail) {
   Record shortRecord = canti({});
   shortRecord.pop_back();
   EXPECT_THROW(CreateCantiSlab(file, shortRecord, kStorey3000, kFloorThickness, {}), IndexError);
+  // A thickness that is no extrusion depth, whether its own or borrowed.
+  try {
+    build({.thickness = -150});
+    ADD_FAILURE() << "a slab of negative thickness was built";
+  } catch (const ValueError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "cantilever slab 7: field 7 (thickness code): -150 gives the thickness -150, which "
+              "is not positive");
+  }
+  EXPECT_THROW(CreateCantiSlab(file, canti({.thickness = 9999}), kStorey3000, 0, {}), ValueError);
   EXPECT_THROW(build({.x2 = 0}), GeometryError);
   EXPECT_THROW(build(arcCanti(0, 0, 0, 5000)), GeometryError);
 }

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/errors.hpp"
-#include "members/slabs/canti_slab.hpp"
 #include "members/slabs/canti_records.hpp"
+#include "members/slabs/canti_slab.hpp"
 
 namespace structifc {
 namespace {
@@ -59,8 +59,7 @@ TEST(CantiSlabThickness, NoAdjacentSlabReportsAndUsesTheFloorDefault) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MessageLog log;
-    const Value tk =
-        getCantiSlabThick(canti({.id = 12, .thickness = 0}), kFloorThickness, c.slabs);
+    const Value tk = getCantiSlabThick(canti({.id = 12, .thickness = 0}), kFloorThickness, c.slabs);
     EXPECT_EQ(text(tk), "120");
     EXPECT_EQ(log.lines, std::vector<std::string>{"CantiSlab_12, 板厚为0但无邻接板"});
   }
@@ -70,8 +69,7 @@ TEST(CantiSlabThickness, MalformedRecordsFail) {
   Record shortSlab{0, "", "", "", 180, 0, 21};
   EXPECT_THROW(getCantiSlabThick(canti({.thickness = 0}), kFloorThickness, {shortSlab}),
                IndexError);
-  EXPECT_THROW(getCantiSlabThick(canti({.thickness = 0}), kFloorThickness,
-                                 {floorSlab(180, 3)}),
+  EXPECT_THROW(getCantiSlabThick(canti({.thickness = 0}), kFloorThickness, {floorSlab(180, 3)}),
                TypeError);
   try {
     getCantiSlabThick(canti({.thickness = "150"}), kFloorThickness, {});

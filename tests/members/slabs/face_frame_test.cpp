@@ -14,7 +14,9 @@ namespace {
 
 using testing::expectNear;
 
-Edge line(Vector a, Vector b) { return Edge::line(a, b); }
+Edge line(Vector a, Vector b) {
+  return Edge::line(a, b);
+}
 
 const Vector A(0, 0, 0), B(6000, 0, 0), C(6000, 3000, 0), D(0, 3000, 0);
 
@@ -24,7 +26,8 @@ TEST(FaceFrame, RectangleCornerIsTheLowerLeftWhicheverWayTheEdgesRun) {
     std::vector<Edge> edges;
   };
   const Case cases[] = {
-      {"outline order, y edge ends at the corner", {line(A, B), line(B, C), line(C, D), line(D, A)}},
+      {"outline order, y edge ends at the corner",
+       {line(A, B), line(B, C), line(C, D), line(D, A)}},
       {"x edge reversed, both end at the corner", {line(B, A), line(B, C), line(C, D), line(D, A)}},
       {"both edges start at the corner", {line(A, B), line(A, D)}},
       {"x edge ends, y edge starts at the corner", {line(B, A), line(A, D)}},
@@ -45,8 +48,11 @@ TEST(FaceFrame, EdgesWithinTwoTenthsOfARadianOfXRunAlongX) {
     double angle;
     bool alongX;
   };
-  const Case cases[] = {{0.19, true},  {-0.19, true},  {0.21, false},
-                        {std::numbers::pi / 4, false}, {std::numbers::pi - 0.1, true},
+  const Case cases[] = {{0.19, true},
+                        {-0.19, true},
+                        {0.21, false},
+                        {std::numbers::pi / 4, false},
+                        {std::numbers::pi - 0.1, true},
                         {std::numbers::pi - 0.21, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.angle);
@@ -86,8 +92,7 @@ TEST(FaceFrame, OfTwoXEdgesWithTheSameStartYTheFirstListedWins) {
 
 TEST(FaceFrame, InclinedFaceKeepsTheHeights) {
   const Vector a(0, 0, 100), b(6000, 0, 100), c(6000, 3000, 1600), d(0, 3000, 1600);
-  const FaceFrame f =
-      getPositionAndDirection({line(a, b), line(b, c), line(c, d), line(d, a)});
+  const FaceFrame f = getPositionAndDirection({line(a, b), line(b, c), line(c, d), line(d, a)});
   expectNear(f.basePoint, a);
   expectNear(f.vx, Vector(6000, 0, 0));
   expectNear(f.vy, Vector(0, 3000, 1500));

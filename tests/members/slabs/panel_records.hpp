@@ -3,13 +3,14 @@
 // elements' top faces.
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
-#include "core/messages.hpp"
 #include "core/value.hpp"
 #include "geometry/vector.hpp"
 #include "ifc_test_support.hpp"
+#include "members/slabs/slab_messages.hpp"
 
 namespace structifc::testing {
 
@@ -42,8 +43,21 @@ inline Value straightPieces(const std::vector<Vector>& nodes) {
   return Value(pieces);
 }
 
+/// A straight outline piece of a curved-outline panel: [[x, y, dz], [x, y, dz]].
+inline Value straightPiece(const Vector& a, const Vector& b) {
+  return Value(Value::List{Value::List{a.x, a.y, a.z}, Value::List{b.x, b.y, b.z}});
+}
+
+/// An arc outline piece: [[cx, cy], [sx, sy], [ex, ey]].
+inline Value arcPiece(const Vector& centre, const Vector& start, const Vector& end) {
+  return Value(Value::List{Value::List{centre.x, centre.y}, Value::List{start.x, start.y},
+                           Value::List{end.x, end.y}});
+}
+
 /// An adjoining-beam entry: only field 3 (the beam's vertical offset) is read.
-inline Record adjBeam(Value offset) { return {0, 0, 0, offset}; }
+inline Record adjBeam(Value offset) {
+  return {0, 0, 0, offset};
+}
 
 /// Folded-slab property rows: counts and the comma-separated fields.
 inline std::vector<Record> foldRows(const std::string& counts, const std::string& fields) {
@@ -51,16 +65,6 @@ inline std::vector<Record> foldRows(const std::string& counts, const std::string
 }
 
 inline const Record kStdFlr = {1, 3000};
-
-/// Collects the one-line messages for the lifetime of the object.
-class MessageLog {
- public:
-  MessageLog() : sink_([this](const std::string& line) { lines.push_back(line); }) {}
-  std::vector<std::string> lines;
-
- private:
-  ScopedMessageSink sink_;
-};
 
 /// The plan points of a solid's IfcArbitraryClosedProfileDef, closing repeat dropped.
 inline std::vector<Vector> profilePoints(ifc::Entity profile) {
@@ -81,6 +85,51 @@ inline std::vector<Vector> topFace(ifc::Entity element) {
   std::vector<Vector> out;
   for (const Vector& p : profilePoints(solid.get("SweptArea").as_entity()))
     out.push_back(world.toWorld(p + sweep));
+  return out;
+}
+
+/// One segment of a composite outline carried to the top face in the world: a straight
+/// piece or an arc (with the point halfway along it, the way the trimmed circle runs).
+struct OutlineSegment {
+  bool arc = false;
+  Vector start, end, mid;
+};
+
+/// The segments of a slab whose profile's outer curve is an IfcCompositeCurve of
+/// two-point polylines and trimmed circles, in the top face of the swept solid.
+inline std::vector<OutlineSegment> outlineSegments(ifc::Entity element) {
+  const ifc::Entity solid = sweptSolidOf(bodyItem(element));
+  const Frame world = solidFrame(element, solid);
+  const Vector sweep =
+      unit(directionOf(solid.get("ExtrudedDirection").as_entity())) * solid.get("Depth").as_real();
+  const ifc::Entity curve = solid.get("SweptArea").as_entity().get("OuterCurve").as_entity();
+  std::vector<OutlineSegment> out;
+  for (const ifc::Entity segment : curve.get("Segments").as_entities()) {
+    const ifc::Entity parent = segment.get("ParentCurve").as_entity();
+    OutlineSegment s;
+    if (parent.is_a("IfcPolyline")) {
+      const std::vector<ifc::Entity> points = parent.get("Points").as_entities();
+      s.start = world.toWorld(pointOf(points.at(0)) + sweep);
+      s.end = world.toWorld(pointOf(points.at(points.size() - 1)) + sweep);
+    } else {
+      s.arc = true;
+      const ifc::Entity circle = parent.get("BasisCurve").as_entity();
+      const Frame centre = frameOf(circle.get("Position").as_entity());
+      const double r = circle.get("Radius").as_real();
+      const auto at = [&](double degrees) {
+        const double a = degrees * std::numbers::pi / 180.0;
+        return world.toWorld(centre.toWorld(Vector(r * std::cos(a), r * std::sin(a), 0)) + sweep);
+      };
+      const double a1 = parent.get("Trim1").as_list().at(0).typed_value().as_real();
+      const double a2 = parent.get("Trim2").as_list().at(0).typed_value().as_real();
+      const bool ccw = parent.get("SenseAgreement").as_bool();
+      const double span = std::fmod((ccw ? a2 - a1 : a1 - a2) + 720.0, 360.0);
+      s.start = at(a1);
+      s.end = at(a2);
+      s.mid = at(ccw ? a1 + span / 2 : a1 - span / 2);
+    }
+    out.push_back(s);
+  }
   return out;
 }
 

@@ -18,12 +18,9 @@ TEST(PlanPolygon, ContainsOnlyTheStrictInterior) {
     bool inside;
   };
   const Case cases[] = {
-      {"centre", {500, 500}, true},
-      {"just inside an edge", {500, 1e-9}, true},
-      {"on an edge", {500, 0}, false},
-      {"on a corner", {1000, 1000}, false},
-      {"outside", {1500, 500}, false},
-      {"on an edge's line, beyond it", {-100, 0}, false},
+      {"centre", {500, 500}, true},    {"just inside an edge", {500, 1e-9}, true},
+      {"on an edge", {500, 0}, false}, {"on a corner", {1000, 1000}, false},
+      {"outside", {1500, 500}, false}, {"on an edge's line, beyond it", {-100, 0}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,7 +7,9 @@
 namespace structifc {
 namespace {
 
-Record withCode(Value code) { return {0, "", "", "", code, 0, 12}; }
+Record withCode(Value code) {
+  return {0, "", "", "", code, 0, 12};
+}
 
 TEST(GetSlabThick, ResolvesThicknessCodes) {
   struct Case {

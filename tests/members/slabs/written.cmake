@@ -1,0 +1,2 @@
+structifc_test(slabs_written_tests written_slabs_test.cpp)
+target_link_libraries(slabs_written_tests PRIVATE structifc_slabs)
