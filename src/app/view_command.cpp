@@ -6,6 +6,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -13,9 +14,11 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace structifc {
 namespace {
@@ -35,6 +38,9 @@ constexpr const char* kHelp =
 // Where the model is served: a folder of its own, so no name can shadow a viewer file.
 constexpr std::string_view kModelPrefix = "/models/";
 constexpr std::size_t kMaxRequestHead = 8192;
+// Connections served at once; each has its own thread, so an idle one (a browser's
+// preconnect) holds up nothing.
+constexpr int kMaxConnections = 32;
 
 volatile std::sig_atomic_t stopRequested = 0;
 extern "C" void onStopSignal(int) {
@@ -277,7 +283,8 @@ int viewCommand(const std::vector<std::string>& args) {
               << " (make viewer, or --viewer DIR)\n";
     return 2;
   }
-  const Routes routes(viewerDir, fs::absolute(file));
+  // shared with the connection threads, which may outlive this call by a moment
+  const auto routes = std::make_shared<const Routes>(viewerDir, fs::absolute(file));
 
   int boundPort = 0;
   const int server = listenOn(port, boundPort);
@@ -297,7 +304,7 @@ int viewCommand(const std::vector<std::string>& args) {
   stopRequested = 0;
 
   std::cout << "Serving " << file << " at http://127.0.0.1:" << boundPort
-            << "/?file=" << routes.modelUrl().substr(1) << "\n"
+            << "/?file=" << routes->modelUrl().substr(1) << "\n"
             << "Press Ctrl-C to stop." << std::endl;
   while (!stopRequested) {
     const int client = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
@@ -306,8 +313,18 @@ int viewCommand(const std::vector<std::string>& args) {
       std::cerr << "structifc view: accept: " << std::strerror(errno) << "\n";
       break;
     }
-    handle(client, routes);
-    ::close(client);
+    static std::atomic<int> open{0};
+    if (open.load() >= kMaxConnections) {
+      error(client, 503, "Service Unavailable");
+      ::close(client);
+      continue;
+    }
+    ++open;
+    std::thread([client, routes] {
+      handle(client, *routes);
+      ::close(client);
+      --open;
+    }).detach();
   }
   ::close(server);
   ::sigaction(SIGINT, &oldInt, nullptr);
