@@ -5,6 +5,34 @@
 
 namespace structifc::detail {
 
+Vector Axes::local(const Vector& world) const {
+  return localDirection(world - origin);
+}
+
+Vector Axes::localDirection(const Vector& world) const {
+  return {world.dot(x), world.dot(y), world.dot(z)};
+}
+
+Vector Axes::world(const Vector& local) const {
+  return origin + worldDirection(local);
+}
+
+Vector Axes::worldDirection(const Vector& local) const {
+  return x * local.x + y * local.y + z * local.z;
+}
+
+Axes levelAxisFrame(const Vector& origin, const Vector& along) {
+  const Vector z = unit(Vector(along.x, along.y, 0));
+  return {origin, z.cross(Vector(0, 0, 1)), Vector(0, 0, -1), z};
+}
+
+ClipPlanes carried(const ClipPlanes& planes, const Axes& from, const Axes& to) {
+  ClipPlanes out;
+  for (const auto& [point, normal] : planes)
+    out.emplace_back(to.local(from.world(point)), to.localDirection(from.worldDirection(normal)));
+  return out;
+}
+
 double sectionNumber(const BeamShape& s, std::size_t i) {
   const std::string where =
       s.fields.where(s.sectionIndex, "section string") + " \"" + s.shapeValue + "\"";

@@ -32,6 +32,22 @@ struct BeamShape {
   std::optional<std::string> description;  // for the (first) element
 };
 
+/// A right-handed frame in model coordinates.
+struct Axes {
+  Vector origin, x, y, z;
+  Vector local(const Vector& world) const;
+  Vector localDirection(const Vector& world) const;
+  Vector world(const Vector& local) const;
+  Vector worldDirection(const Vector& local) const;
+};
+
+/// The frame the end adjustment gives its clip planes in: origin on the beam's axis at its
+/// start, z along the level axis `along`, x = z x up, y pointing down.
+Axes levelAxisFrame(const Vector& origin, const Vector& along);
+
+/// Clip planes given in `from`, expressed in `to`.
+ClipPlanes carried(const ClipPlanes& planes, const Axes& from, const Axes& to);
+
 /// paras[i] as a double; the message names the member and the section string.
 double sectionNumber(const BeamShape& s, std::size_t i);
 

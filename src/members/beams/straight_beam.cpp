@@ -38,10 +38,18 @@ Elements buildStraightBeam(ifc::File& file, const BeamShape& s) {
   if (s.ecc) pos = pos + unit(Vector(0, 0, 1).cross(v_beam)) * *s.ecc;
   Vector refDirection = v_beam.cross(Vector(0, 0, 1));
   const double L = v_beam.Length();
+  // The mitre planes are vertical faces given along the level axis; a tapered beam's axis
+  // tilts from mid-height to mid-height, so they are carried into its frame.
+  ClipPlanes clip_planes = s.clip_planes;
+  if (v_beam.z != 0.0 && !clip_planes.empty()) {
+    const Vector z = unit(v_beam);
+    const Vector x = unit(refDirection);
+    clip_planes = carried(clip_planes, levelAxisFrame(pos, v_beam), {pos, x, z.cross(x), z});
+  }
 
   const ifc::Entity beam =
       CreateStraightStructure(file, "Beam", s.name, profile, L, pos, v_beam, refDirection,
-                              {.clip_planes = s.clip_planes, .section2 = profile2});
+                              {.clip_planes = clip_planes, .section2 = profile2});
   if (s.description) beam.set("Description", *s.description);
   if (profile2 || profiles.size() < 2) return {beam};
 
@@ -49,7 +57,7 @@ Elements buildStraightBeam(ifc::File& file, const BeamShape& s) {
   beam.set("Name", s.name + "_1");
   const ifc::Entity beam_steel =
       CreateStraightStructure(file, "Beam", s.name + "_2", profiles[1], L, pos, v_beam,
-                              refDirection, {.clip_planes = s.clip_planes});
+                              refDirection, {.clip_planes = clip_planes});
   return {CreateAssembly(file, s.name, {beam, beam_steel})};
 }
 

@@ -33,31 +33,6 @@ ifc::Entity outline(ifc::File& file, const std::array<Vector, 4>& points) {
   return profile;
 }
 
-struct Axes {
-  Vector origin, x, y, z;
-  Vector local(const Vector& world) const {
-    const Vector d = world - origin;
-    return {d.dot(x), d.dot(y), d.dot(z)};
-  }
-  Vector localDirection(const Vector& world) const {
-    return {world.dot(x), world.dot(y), world.dot(z)};
-  }
-  Vector world(const Vector& local) const { return origin + worldDirection(local); }
-  Vector worldDirection(const Vector& local) const {
-    return x * local.x + y * local.y + z * local.z;
-  }
-};
-
-// The end adjustment gives its planes in the frame of a beam swept along its axis (origin on
-// the axis at the start, z along the beam, x = z x up). This beam is swept across its width,
-// so the planes are carried over into its own frame.
-ClipPlanes carried(const ClipPlanes& planes, const Axes& from, const Axes& to) {
-  ClipPlanes out;
-  for (const auto& [point, normal] : planes)
-    out.emplace_back(to.local(from.world(point)), to.localDirection(from.worldDirection(normal)));
-  return out;
-}
-
 struct TaperDims {
   double width, height1, height2;
   double t_web = 0.0, t_flange = 0.0;  // hollow only
@@ -109,10 +84,10 @@ Elements buildTaperedRectBeam(ifc::File& file, const BeamShape& s) {
   // The right side face at the top of end 1; the extrusion runs across the beam.
   const double ecc = s.ecc.value_or(0.0);
   Vector pos = Vector(s.x1, s.y1, s.z1) + side * (ecc - d.width / 2);
-  const Vector down(0, 0, -1);
-  const Axes axisFrame{Vector(s.x1, s.y1, s.z1) + side * ecc, along.cross(Vector(0, 0, 1)), down,
-                       along};
-  const Axes beamFrame{pos, along, down, side};
+  // The beam is swept across its width, in a frame of its own: the mitre planes of the end
+  // adjustment are carried over into it.
+  const Axes axisFrame = levelAxisFrame(Vector(s.x1, s.y1, s.z1) + side * ecc, along);
+  const Axes beamFrame{pos, along, Vector(0, 0, -1), side};
   const ifc::Entity beam =
       CreateStraightStructure(file, "Beam", s.name, profile, d.width, pos, v, v0,
                               {.clip_planes = carried(s.clip_planes, axisFrame, beamFrame)});

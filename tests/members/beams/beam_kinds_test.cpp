@@ -230,6 +230,9 @@ const MitreCase kMitreCases[] = {
     {"end", beamRecord({}), k60AtEnd},
     {"both ends", beamRecord({}), k60AtBothEnds},
     {"eccentric beam", beamRecord({.ecc = 100}), k60AtBothEnds},
+    // Its axis tilts from mid-height to mid-height of the deepening section; the mitres stay
+    // upright.
+    {"tapered I", beamRecord({.section = "22,300,20,800,500,12", .kind = 22}), k60AtBothEnds},
     {"diagonal beam",
      beamRecord({.x2 = 5000, .y2 = 5000 * kSqrt3}),
      {{"J1", connected(2, "J1", 0, 0, 10000, 0)}}},
@@ -245,7 +248,9 @@ TEST_P(BeamMitreTest, ClippedAlongTheFarFaceOfTheConnectedBeam) {
   const ifc::Entity beam = CreateBeam(file, c.beam, kStdFlr, c.joints).at(0);
   const std::vector<std::pair<Vector, Vector>> planes = worldClipPlanes(beam);
   ASSERT_EQ(planes.size(), c.joints.size());
-  const std::vector<Vector> corners = worldCorners(beam);
+  const bool rectangle =
+      sweptSolidOf(bodyItem(beam)).get("SweptArea").as_entity().is_a("IfcRectangleProfileDef");
+  const std::vector<Vector> corners = rectangle ? worldCorners(beam) : std::vector<Vector>{};
   const auto [start, end] = sweptEnds(beam);
 
   for (std::size_t i = 0; i < planes.size(); ++i) {
@@ -262,6 +267,7 @@ TEST_P(BeamMitreTest, ClippedAlongTheFarFaceOfTheConnectedBeam) {
     EXPECT_NEAR(std::abs((onPlane - o1).cross(along).z), 200.0, kTol);
 
     EXPECT_GT(kept(plane, (start + end) * 0.5), 0.0);
+    if (!rectangle) continue;
     const bool atStart = (plane.first - start).Length() < (plane.first - end).Length();
     double nearest = -1e300;
     for (std::size_t k = atStart ? 0 : 4; k < (atStart ? 4u : 8u); ++k)
