@@ -74,6 +74,12 @@ ifc::Entity CreateCantiSlab(ifc::File& ifcfile, const Record& cs, const Record& 
     const Vector v01 = p1 - p0;
     const Vector v02 = p2 - p0;
     const double angle = v01.getAngle(v02) * 180.0 / std::numbers::pi;
+    // On the inner side the strip must stop short of the centre, or it would revolve
+    // through its own axis.
+    if (dr < 0 && !(width < v01.Length()))
+      throw GeometryError(f.where(6, "width") + ": " + text(f.at(6, "width")) +
+                          " on the inner side reaches the arc's centre, the radius is " +
+                          formatReal(v01.Length()));
 
     const ifc::Entity location =
         ifcfile.create("IfcCartesianPoint", {ifc::List{v01.Length() + width / 2 * dr, 0.0, 0.0}});

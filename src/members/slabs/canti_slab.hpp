@@ -15,7 +15,7 @@ namespace structifc {
 /// centre (cs[13] < 0), always the shorter way round. IndexError for a record shorter than
 /// 18 fields or an unknown rectangle section; ZeroDivisionError for cs[4] = 0 (no side);
 /// ValueError for a thickness that is not positive; GeometryError for a straight edge of
-/// zero length or an arc end on its centre.
+/// zero length, an arc end on its centre, or an inner-side strip as wide as the radius.
 ifc::Entity CreateCantiSlab(ifc::File& ifcfile, const Record& cs, const Record& stdFlr,
                             const Value& flr_tk, const std::vector<Record>& slabs);
 

@@ -65,6 +65,9 @@ ifc::Entity arcSegment(ifc::File& ifcfile, const Value& item, const std::string&
   const Vector s = planPoint(item, 1, at);
   const Vector e = planPoint(item, 2, at);
   const double r = (c - s).Length();
+  if (r == 0.0)
+    throw GeometryError(at + ": the arc starts on its centre " + text(item[0]) +
+                        ", a circle of no radius");
   const ifc::Entity trimmed = ifcfile.create("IfcTrimmedCurve");
   const ifc::Entity centre = point2d(ifcfile, c);
   const ifc::Entity placement = ifcfile.create("IfcAxis2Placement2D", {centre});

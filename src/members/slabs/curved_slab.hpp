@@ -14,7 +14,7 @@ namespace structifc {
 /// extension from createBooleanSolids without reference points and the Description
 /// kFoldedSlabDescription. Returns the one element.
 /// Errors of Grid::sortCords and createBooleanSolids propagate; IndexError when vz is empty
-/// or a piece has fewer than two points.
+/// or a piece has fewer than two points, GeometryError for an arc that starts on its centre.
 Elements createCurvedSlab(ifc::File& ifcfile, const Value& cords, const SlabPanel& panel);
 
 }  // namespace structifc

@@ -251,6 +251,19 @@ TEST_F(CantiSlabTest, RecordsThatCannotBeBuiltFail) {
   EXPECT_THROW(CreateCantiSlab(file, canti({.thickness = 9999}), kStorey3000, 0, {}), ValueError);
   EXPECT_THROW(build({.x2 = 0}), GeometryError);
   EXPECT_THROW(build(arcCanti(0, 0, 0, 5000)), GeometryError);
+  CantiSpec pastCentre = arcCanti(5000, 0, 0, 5000);
+  pastCentre.side = -1;
+  pastCentre.width = 5000;
+  try {
+    build(pastCentre);
+    ADD_FAILURE() << "a strip through the arc's centre was built";
+  } catch (const GeometryError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "cantilever slab 7: field 6 (width): 5000 on the inner side reaches the arc's "
+              "centre, the radius is 5000.0");
+  }
+  pastCentre.width = 4999;
+  EXPECT_NO_THROW(build(pastCentre));
 }
 
 }  // namespace

@@ -182,6 +182,16 @@ TEST_F(CurvedSlabTest, BrokenOutlinesFail) {
       Value::List{Value::List{Value::List{0.0}, Value::List{1.0, 0.0}, Value::List{0.0, 1.0}},
                   straightPiece({0, 1000, 0}, {0, 0, 0})});
   EXPECT_THROW(build(noY), Error);
+  const Value noRadius(Value::List{arcPiece({0, 0, 0}, {0, 0, 0}, {0, 1000, 0}),
+                                   straightPiece({0, 1000, 0}, {0, 0, 0})});
+  try {
+    build(noRadius);
+    ADD_FAILURE() << "an arc of no radius was built";
+  } catch (const GeometryError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "slab 12: outline piece 0: the arc starts on its centre [0.0, 0.0], a circle of no "
+              "radius");
+  }
   Record noOffsets = kRecord;
   noOffsets[3] = "";
   EXPECT_THROW(build(quarterDisc({1000, 0, 0}, {0, 1000, 0}), noOffsets), ValueError);
