@@ -72,6 +72,8 @@ struct FloorSpec {
   Role role;
   double height;
   double slabThickness;
+  bool roofSlope;  // the corner bay falls to drain (the roof, or a model of one storey)
+  bool wetRoom;    // a sunk wet room in a corner bay (the floors people use)
 };
 
 class FloorBuilder {
@@ -79,8 +81,9 @@ class FloorBuilder {
   FloorBuilder(int baysX, int baysY, const FloorSpec& spec, std::uint64_t seed)
       : X_(baysX), Y_(baysY), spec_(spec), rng_(seed) {
     core_ = {(X_ - 1) / 2, (Y_ - 1) / 2};
-    sloped_ = {X_ - 1, Y_ - 1};
-    folded_ = {0, Y_ - 1};
+    // A feature a floor lacks sits in no bay.
+    if (spec_.roofSlope) sloped_ = {X_ - 1, Y_ - 1};
+    if (spec_.wetRoom) folded_ = {0, Y_ - 1};
     diagonal_ = {X_ - 1, 0};
     arcBay_ = 1 + rng_.below(X_ - 2);
   }
@@ -264,7 +267,7 @@ class FloorBuilder {
         const P p = at(i, j);
         const bool corner = (i == 0 || i == X_) && (j == 0 || j == Y_);
         const bool interior = i > 0 && i < X_ && j > 0 && j < Y_;
-        const double top = i == X_ && j == Y_ ? kSlopeDrop : 0.0;
+        const double top = i == sloped_.i + 1 && j == sloped_.j + 1 ? kSlopeDrop : 0.0;
         if (corner) {
           column(p, "102,700,700,20", 102, 0.0, 0.0, 0.0, top);
         } else if (j == 0 && (i == arcBay_ || i == arcBay_ + 1)) {
@@ -457,7 +460,8 @@ class FloorBuilder {
   const int X_, Y_;
   const FloorSpec spec_;
   Rng rng_;
-  Bay core_{}, sloped_{}, folded_{}, diagonal_{};
+  static constexpr Bay kNowhere{-2, -2};
+  Bay core_{}, sloped_ = kNowhere, folded_ = kNowhere, diagonal_{};
   int arcBay_ = 1;
   int nextJoint_ = kFirstFreeJoint;
   int beamId_ = 1, subBeamId_ = 1, columnId_ = 1, braceId_ = 1, wallId_ = 1, slabId_ = 1,
@@ -467,13 +471,13 @@ class FloorBuilder {
        slabs_ = json::array(), cantiSlabs_ = json::array();
 };
 
-FloorSpec specOf(Role role) {
+FloorSpec specOf(Role role, bool onlyFloor) {
   switch (role) {
-    case Role::Podium: return {role, 4200, 150};
-    case Role::Typical: return {role, 3300, 120};
-    case Role::Roof: return {role, 3600, 150};
+    case Role::Podium: return {role, 4200, 150, false, true};
+    case Role::Typical: return {role, 3300, 120, onlyFloor, true};
+    case Role::Roof: return {role, 3600, 150, true, false};
   }
-  return {role, 3300, 120};
+  return {role, 3300, 120, onlyFloor, true};
 }
 
 void check(bool ok, const std::string& what) {
@@ -560,7 +564,7 @@ json synthModel(const SynthOptions& o) {
   model["project"] = {{"name", o.name}, {"lengthUnit", "mm"}};
   json standardFloors = json::array();
   for (std::size_t k = 0; k < floors.size(); ++k) {
-    FloorBuilder builder(o.baysX, o.baysY, specOf(floors[k]),
+    FloorBuilder builder(o.baysX, o.baysY, specOf(floors[k], floors.size() == 1),
                          Rng(o.seed).next() ^ (0x9E3779B97F4A7C15ULL * (k + 1)));
     standardFloors.push_back(builder.build(static_cast<int>(k + 1)));
   }

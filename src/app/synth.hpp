@@ -24,11 +24,13 @@ inline constexpr int kSynthMaxStoreys = 1000;
 
 /// The model in the JSON form the exporter reads. The same options give the same model;
 /// the member count grows linearly with storeys x bays. Every floor holds: a grid of
-/// beams with joints (eccentric at the perimeter, a composite line, an oblique beam, a
-/// sloping bay), secondary beams, plain, rotated eccentric, composite and tapered columns,
-/// diagonal braces, a core of walls with L, T and oblique junctions and door openings, an
-/// arc beam over an arc wall, flat, sloped, folded and triangular slab panels with holes,
-/// a curved-outline panel, straight and arc cantilever slabs on tapered cantilever beams.
+/// beams with joints (eccentric at the perimeter, a composite line, an oblique beam),
+/// secondary beams, plain, rotated eccentric, composite and tapered columns, diagonal
+/// braces, a core of walls with L, T and oblique junctions and openings, an arc beam over
+/// an arc wall, flat and triangular slab panels with holes, a curved-outline panel, straight
+/// and arc cantilever slabs on tapered cantilever beams. The roof has a sloped bay on
+/// sloping beams, the other floors a folded panel (a sunk wet room); a model of one storey
+/// has both.
 /// Throws ValueError for options outside the limits above.
 nlohmann::ordered_json synthModel(const SynthOptions& options);
 

@@ -239,6 +239,7 @@ TEST(Synth, DefaultBaysMakeAHundredStoreysBigEnough) {
 TEST(Synth, EveryMemberBuildsAndTheFileIsValid) {
   expectBuildsClean(synth({.storeys = 4, .baysX = 3, .baysY = 3}));
   expectBuildsClean(synth({.storeys = 3, .baysX = 5, .baysY = 4, .seed = 7}));
+  expectBuildsClean(synth({.storeys = 1, .baysX = 3, .baysY = 3}));
 }
 
 TEST(Synth, ExportsWithoutFailure) {
