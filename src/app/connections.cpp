@@ -45,7 +45,9 @@ Ends ends(const Record& r, std::size_t jointAt, std::size_t coordsAt) {
   if (e.j1.is_none() || e.j2.is_none() || e.j1.is_list() || e.j2.is_list()) return e;
   e.p1 = Vector(r[coordsAt].as_real(), r[coordsAt + 1].as_real(), 0);
   e.p2 = Vector(r[coordsAt + 2].as_real(), r[coordsAt + 3].as_real(), 0);
-  e.usable = true;
+  // A member without plan length has no direction to meet others by; it fails on its own
+  // and must not take the members at its joints down with it.
+  e.usable = !(e.p1 == e.p2);
   return e;
 }
 
@@ -92,10 +94,14 @@ std::vector<std::pair<Value, std::size_t>> neighbours(std::size_t self,
   return out;
 }
 
-bool isArcWall(const Record& w) { return w.size() > 18 && w[18].is_number() && w[18].as_real() < 0; }
+bool isArcWall(const Record& w) {
+  return w.size() > 18 && w[18].is_number() && w[18].as_real() < 0;
+}
 
 double offsetOf(const Record& beam) {
-  auto num = [&](std::size_t i) { return i < beam.size() && beam[i].is_number() ? beam[i].as_real() : 0.0; };
+  auto num = [&](std::size_t i) {
+    return i < beam.size() && beam[i].is_number() ? beam[i].as_real() : 0.0;
+  };
   return 0.5 * (num(12) + num(14)) + 0.5 * (num(13) + num(15));
 }
 
@@ -127,7 +133,8 @@ std::vector<std::pair<Vector, Vector>> outlineEdges(const Record& slab, const Va
     if (!piece.is_list() || piece.size() != 2) continue;
     const Value& a = piece[0];
     const Value& b = piece[1];
-    edges.emplace_back(Vector(a[0].as_real(), a[1].as_real(), 0), Vector(b[0].as_real(), b[1].as_real(), 0));
+    edges.emplace_back(Vector(a[0].as_real(), a[1].as_real(), 0),
+                       Vector(b[0].as_real(), b[1].as_real(), 0));
   }
   return edges;
 }
@@ -147,13 +154,15 @@ FloorConnections deriveConnections(const std::vector<Record>& beams,
   FloorConnections c;
   c.beams.resize(beams.size());
   for (std::size_t i = 0; i < beams.size(); ++i)
-    for (const auto& [jt, b] : neighbours(i, beamEnds, beamIdx)) c.beams[i].emplace_back(jt, beams[b]);
+    for (const auto& [jt, b] : neighbours(i, beamEnds, beamIdx))
+      c.beams[i].emplace_back(jt, beams[b]);
 
   c.walls.resize(walls.size());
   c.wallBeams.resize(walls.size());
   for (std::size_t i = 0; i < walls.size(); ++i) {
     if (isArcWall(walls[i]) || !wallEnds[i].usable) continue;
-    for (const auto& [jt, w] : neighbours(i, wallEnds, wallIdx)) c.walls[i].emplace_back(jt, walls[w]);
+    for (const auto& [jt, w] : neighbours(i, wallEnds, wallIdx))
+      c.walls[i].emplace_back(jt, walls[w]);
 
     const Ends& w = wallEnds[i];
     const Vector dir = w.p2 - w.p1;
@@ -181,7 +190,8 @@ std::vector<Record> adjacentBeams(const Record& slab, const Value& cords,
     const Ends e = ends(b, 3, 5);
     if (!e.usable) continue;
     for (const auto& [a, z] : edges) {
-      if (distanceToSegment(e.p1, a, z) <= kOnOutlineTol && distanceToSegment(e.p2, a, z) <= kOnOutlineTol) {
+      if (distanceToSegment(e.p1, a, z) <= kOnOutlineTol &&
+          distanceToSegment(e.p2, a, z) <= kOnOutlineTol) {
         out.push_back(Record{b[1], b[3], b[4], offsetOf(b)});
         break;
       }

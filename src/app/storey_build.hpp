@@ -33,7 +33,8 @@ struct BuiltElement {
   MemberKind kind;
   ElementRole role = ElementRole::Whole;
   ifc::Entity host;                // Part: its assembly; Opening: the element it voids
-  const Record* record = nullptr;  // the member's record (an opening: its hole record)
+  const Record* record = nullptr;  // into the Model, which must outlive this (an opening:
+                                   // its hole record)
   std::size_t storey = 0;          // index into Model::storeys
   Value floorId;                   // the standard floor's id
   Value section;                   // section string; walls and slabs: their thickness

@@ -1,0 +1,208 @@
+// The structifc command end to end: each exit code, what is written and what is not.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "export_fixture.hpp"
+
+namespace structifc::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code = -1;
+  std::string out;  // standard output
+};
+
+std::string quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs the tool with `args`; standard error goes to `err` when given, else is dropped.
+Outcome run(const std::vector<std::string>& args, const fs::path& err = "/dev/null") {
+  std::string cmd = quoted(STRUCTIFC_BINARY);
+  for (const std::string& a : args) cmd += " " + quoted(a);
+  cmd += " 2>" + quoted(err.string());
+  Outcome r;
+  std::FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[65536];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+  const int status = ::pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("structifc_cli_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  fs::path write(const std::string& name, const std::string& text) const {
+    std::ofstream(dir / name, std::ios::binary) << text;
+    return dir / name;
+  }
+  // A copy of the frame fixture with one beam that cannot be built.
+  fs::path failingModel() const {
+    nlohmann::json j = nlohmann::json::parse(slurp(dataPath("frame.json")));
+    auto bad = j["standardFloors"][0]["beams"][0];
+    bad[1] = 99;
+    bad[7] = bad[5];
+    bad[8] = bad[6];
+    j["standardFloors"][0]["beams"].push_back(bad);
+    return write("failing.json", j.dump());
+  }
+  std::vector<std::string> files() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(Cli, ExportsAValidFileAndSaysWhatItBuilt) {
+  const fs::path out = dir / "frame.ifc";
+  const Outcome r = run({"export", dataPath("frame.json"), "-o", out.string()});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("IfcBeam 30"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("bytes written to"), std::string::npos) << r.out;
+  EXPECT_EQ(files(), std::vector<std::string>{"frame.ifc"});
+  const Outcome v = run({"validate", out.string()});
+  EXPECT_EQ(v.code, 0) << v.out;
+  const Outcome info = run({"info", out.string()});
+  EXPECT_EQ(info.code, 0);
+  EXPECT_NE(info.out.find("F5  elevation 12000.0  13 elements"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("IfcBuildingStorey 6"), std::string::npos) << info.out;
+}
+
+TEST_F(Cli, AFailingMemberIsLeftOutReportedAndExitsOne) {
+  const fs::path out = dir / "out.ifc", report = dir / "report.json";
+  const Outcome r = run({"export", failingModel().string(), "-o", out.string(), "--quiet",
+                         "--report", report.string()},
+                        dir / "err.txt");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(fs::exists(out));
+  EXPECT_EQ(r.out, "");  // --quiet
+  EXPECT_NE(slurp(dir / "err.txt").find("F1: beam 99 failed"), std::string::npos);
+  const nlohmann::json j = nlohmann::json::parse(slurp(report));
+  EXPECT_EQ(j["exitCode"], 1);
+  ASSERT_EQ(j["failures"].size(), 6u);
+  EXPECT_EQ(j["failures"][0]["storey"], "F1");
+  EXPECT_EQ(j["failures"][0]["kind"], "beams");
+  EXPECT_EQ(j["failures"][0]["id"], "99");
+  EXPECT_EQ(j["elements"]["IfcBeam"], 30);
+  EXPECT_EQ(run({"validate", out.string()}).code, 0);
+}
+
+struct NothingWritten {
+  const char* name;
+  std::vector<std::string> args;  // "MODEL", "BAD", "FAILING", "OUT" stand for paths
+};
+
+class CliRefuses : public Cli, public ::testing::WithParamInterface<NothingWritten> {};
+
+TEST_P(CliRefuses, ExitsTwoAndWritesNothing) {
+  write("bad.json", R"({"standardFloors": [{"id": 1, "record": [1]}], "storeys": []})");
+  const fs::path failing = failingModel();
+  std::vector<std::string> args;
+  for (const std::string& a : GetParam().args)
+    args.push_back(a == "MODEL"     ? dataPath("frame.json")
+                   : a == "BAD"     ? (dir / "bad.json").string()
+                   : a == "FAILING" ? failing.string()
+                   : a == "OUT"     ? (dir / "out.ifc").string()
+                   : a == "MISSING" ? (dir / "no" / "such" / "out.ifc").string()
+                                    : a);
+  const auto before = files();
+  const Outcome r = run(args);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(files(), before);  // no output, no temporary left behind
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , CliRefuses,
+    ::testing::Values(
+        NothingWritten{"UnknownOption", {"export", "MODEL", "-o", "OUT", "--fast"}},
+        NothingWritten{"NoOutput", {"export", "MODEL"}},
+        NothingWritten{"NoModel", {"export", "-o", "OUT"}},
+        NothingWritten{"MissingModel", {"export", "nowhere.json", "-o", "OUT"}},
+        NothingWritten{"UnreadableModel", {"export", "BAD", "-o", "OUT"}},
+        NothingWritten{"StrictFailure", {"export", "FAILING", "-o", "OUT", "--strict"}},
+        NothingWritten{"OutputInAMissingFolder", {"export", "MODEL", "-o", "MISSING"}},
+        NothingWritten{"UnknownCommand", {"convert", "MODEL"}},
+        NothingWritten{"ValidateMissingFile", {"validate", "OUT"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Cli, AFailedExportLeavesThePreviousFileUntouched) {
+  const fs::path out = write("out.ifc", "previous");
+  EXPECT_EQ(run({"export", failingModel().string(), "-o", out.string(), "--strict"}).code, 2);
+  EXPECT_EQ(slurp(out), "previous");
+  EXPECT_EQ(files(), (std::vector<std::string>{"failing.json", "out.ifc"}));
+}
+
+TEST_F(Cli, WritesToStandardOutput) {
+  const Outcome r = run({"export", dataPath("frame.json"), "-o", "-"}, dir / "err.txt");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.out.starts_with("ISO-10303-21;")) << r.out.substr(0, 80);
+  EXPECT_TRUE(r.out.ends_with("END-ISO-10303-21;\n"));
+  // The summary goes to standard error, out of the file's way.
+  EXPECT_NE(slurp(dir / "err.txt").find("bytes written to -"), std::string::npos);
+}
+
+TEST_F(Cli, ValidateListsTheProblemsOfABrokenFile) {
+  const fs::path out = dir / "frame.ifc";
+  ASSERT_EQ(run({"export", dataPath("frame.json"), "-o", out.string()}).code, 0);
+  std::string text = slurp(out);
+  // A beam whose placement is gone.
+  const auto at = text.find("IFCBEAM(");
+  ASSERT_NE(at, std::string::npos);
+  const auto hash = text.find(",#", text.find(",'Beam_", at) + 1);
+  text.replace(hash, 1, ",#999999,");
+  write("broken.ifc", text);
+  const Outcome r = run({"validate", (dir / "broken.ifc").string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("problem"), std::string::npos) << r.out;
+  write("garbage.ifc", "not a step file");
+  EXPECT_EQ(run({"validate", (dir / "garbage.ifc").string()}).code, 1);
+}
+
+TEST_F(Cli, HelpAndVersion) {
+  const Outcome v = run({"--version"});
+  EXPECT_EQ(v.code, 0);
+  EXPECT_TRUE(v.out.starts_with("structifc ")) << v.out;
+  for (const char* command : {"export", "validate", "info"}) {
+    SCOPED_TRACE(command);
+    const Outcome h = run({command, "--help"});
+    EXPECT_EQ(h.code, 0);
+    EXPECT_NE(h.out.find(std::string("usage: structifc ") + command), std::string::npos);
+  }
+  EXPECT_EQ(run({}).code, 2);
+}
+
+}  // namespace
+}  // namespace structifc::testing

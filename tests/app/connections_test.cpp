@@ -1,0 +1,76 @@
+// Connected-member lists of a small frame, derived from the joint identifiers.
+
+#include "app/connections.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace structifc {
+namespace {
+
+Record beam(int id, Value j1, Value j2, double x1, double y1, double x2, double y2) {
+  return {0, id, 0, j1, j2, x1, y1, x2, y2, "1,300,600", 6, 1, 0, 0, 0, 0, 0};
+}
+
+Record wall(int id, Value j1, Value j2, double x1, double y1, double x2, double y2) {
+  return {0, id, 0, 0, j1, j2, x1, y1, x2, y2, 200, 1, 1, 0, 0, 0, 0, 0, 0};
+}
+
+// (joint, connected member id) pairs, in list order.
+template <class List>
+std::vector<std::string> pairs(const List& list) {
+  std::vector<std::string> out;
+  for (const auto& [jt, r] : list) out.push_back(text(jt) + ":" + text(r[1]));
+  return out;
+}
+
+// Beams 1 and 2 run on straight through J2 (one line); 3 frames into J2 square, 4 at 45
+// degrees; 5 meets 1 at J1 square. Joint 2 is the integer 2 on one beam, 2.0 on another.
+const std::vector<Record> kBeams{
+    beam(1, "J1", 2, 0, 0, 6000, 0),       beam(2, 2.0, "J3", 6000, 0, 12000, 0),
+    beam(3, 2, "J4", 6000, 0, 6000, 6000), beam(4, "J5", 2, 3000, 3000, 6000, 0),
+    beam(5, "J1", "J6", 0, 0, 0, 6000),
+};
+
+TEST(Connections, BeamsMeetAtSharedJointsSaveTheOneRunningStraightThrough) {
+  const FloorConnections c = deriveConnections(kBeams, {});
+  ASSERT_EQ(c.beams.size(), 5u);
+  // At a joint the most oblique comes first, the most nearly square last.
+  EXPECT_EQ(pairs(c.beams[0]), (std::vector<std::string>{"J1:5", "2:4", "2:3"}));
+  EXPECT_EQ(pairs(c.beams[1]), (std::vector<std::string>{"2.0:4", "2.0:3"}));
+  EXPECT_EQ(pairs(c.beams[2]), (std::vector<std::string>{"2:4", "2:1", "2:2"}));
+  EXPECT_EQ(pairs(c.beams[4]), (std::vector<std::string>{"J1:1"}));
+}
+
+TEST(Connections, WallsMeetWallsAndTheBeamsCrossingThemAtTheirJoints) {
+  const std::vector<Record> walls{wall(41, "J1", 2, 0, 0, 6000, 0),
+                                  wall(42, 2, "J4", 6000, 0, 6000, 6000)};
+  const FloorConnections c = deriveConnections(kBeams, walls);
+  EXPECT_EQ(pairs(c.walls[0]), (std::vector<std::string>{"2:42"}));
+  EXPECT_EQ(pairs(c.walls[1]), (std::vector<std::string>{"2:41"}));
+  // Wall 41 runs along beams 1 and 2: only 5 (at J1) and 3, 4 (at joint 2) cross it.
+  ASSERT_EQ(c.wallBeams[0].size(), 2u);
+  EXPECT_EQ(text(c.wallBeams[0][0].first), "J1");
+  ASSERT_EQ(c.wallBeams[0][0].second.size(), 1u);
+  EXPECT_EQ(c.wallBeams[0][0].second[0][1], Value(5));
+  std::vector<std::string> atJ2;
+  for (const Record& b : c.wallBeams[0][1].second) atJ2.push_back(text(b[1]));
+  EXPECT_EQ(atJ2, (std::vector<std::string>{"3", "4"}));
+}
+
+TEST(Connections, AdjacentBeamsAreThoseAlongThePanelOutline) {
+  const Record slab{0, "0,6000,6000,0,", "0,0,6000,6000,", "0,0,0,0,", 120, 0, 51};
+  std::vector<Record> beams = kBeams;
+  beams[4][12] = -300;  // beam 5 sits 300 lower at both ends
+  beams[4][13] = -300;
+  const std::vector<Record> adj = adjacentBeams(slab, Value::List{}, beams);
+  ASSERT_EQ(adj.size(), 3u);  // 1, 3 and 5; 2 lies outside, 4 crosses the panel
+  EXPECT_EQ(adj[0], (Record{1, "J1", 2, 0.0}));
+  EXPECT_EQ(adj[1][0], Value(3));
+  EXPECT_EQ(adj[2], (Record{5, "J1", "J6", -300.0}));
+}
+
+}  // namespace
+}  // namespace structifc
