@@ -9,7 +9,7 @@
 
 namespace structifc::testing {
 
-struct CantiSpec {
+struct CantiInput {
   Value id = 7;
   double depth = 0.0;  // of the top below the storey top
   double ec = 1000.0;
@@ -24,13 +24,13 @@ struct CantiSpec {
   double zDiff1 = 0.0;
 };
 
-inline Record canti(const CantiSpec& c) {
+inline Record canti(const CantiInput& c) {
   return {0,    c.id, c.depth, c.ec,   c.side, c.length, c.width, c.thickness, c.x1,
           c.y1, c.x2, c.y2,    c.grid, c.form, c.x0,     c.y0,    c.zDiff1,    0.0};
 }
 
 /// An arc edge about the origin from end 1 to end 2.
-inline CantiSpec arcCanti(double x1, double y1, double x2, double y2) {
+inline CantiInput arcCanti(double x1, double y1, double x2, double y2) {
   return {.width = 1000, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2, .form = -1.0};
 }
 

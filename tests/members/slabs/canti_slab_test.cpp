@@ -15,7 +15,7 @@ namespace {
 
 using testing::arcCanti;
 using testing::canti;
-using testing::CantiSpec;
+using testing::CantiInput;
 using testing::directionOf;
 using testing::expectNear;
 using testing::IfcFileTest;
@@ -25,8 +25,8 @@ using testing::pointOf;
 
 class CantiSlabTest : public IfcFileTest {
  protected:
-  ifc::Entity build(const CantiSpec& spec, const std::vector<Record>& slabs = {}) {
-    return CreateCantiSlab(file, canti(spec), kStorey3000, kFloorThickness, slabs);
+  ifc::Entity build(const CantiInput& input, const std::vector<Record>& slabs = {}) {
+    return CreateCantiSlab(file, canti(input), kStorey3000, kFloorThickness, slabs);
   }
 };
 
@@ -43,7 +43,7 @@ void expectUnderside(ifc::Entity slab, const std::vector<Vector>& expected) {
 TEST_F(CantiSlabTest, StraightEdgeBoxOnEitherSide) {
   struct Case {
     const char* name;
-    CantiSpec spec;
+    CantiInput input;
     std::vector<Vector> corners;  // underside, plan
     Vector origin;
   };
@@ -76,7 +76,7 @@ TEST_F(CantiSlabTest, StraightEdgeBoxOnEitherSide) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ifc::Entity slab = build(c.spec);
+    const ifc::Entity slab = build(c.input);
     EXPECT_EQ(slab.type(), "IfcSlab");
     EXPECT_EQ(slab.get("Name").as_text(), "CantiSlab_7");
     expectUnderside(slab, c.corners);
@@ -134,7 +134,7 @@ TEST_F(CantiSlabTest, ThicknessComesFromTheCodeOrTheAdjacentSlab) {
 TEST_F(CantiSlabTest, ArcEdgeRevolvesAboutTheCentreTheShortWay) {
   struct Case {
     const char* name;
-    CantiSpec spec;
+    CantiInput input;
     double angle;
     Vector axisPoint;  // in the element's system
     Vector origin;
@@ -159,7 +159,7 @@ TEST_F(CantiSlabTest, ArcEdgeRevolvesAboutTheCentreTheShortWay) {
        {0, -5000, 0}},
       {"inner side",
        [] {
-         CantiSpec s = arcCanti(5000, 0, 0, 5000);
+         CantiInput s = arcCanti(5000, 0, 0, 5000);
          s.side = -1;
          return s;
        }(),
@@ -185,7 +185,7 @@ TEST_F(CantiSlabTest, ArcEdgeRevolvesAboutTheCentreTheShortWay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ifc::Entity slab = build(c.spec);
+    const ifc::Entity slab = build(c.input);
     EXPECT_EQ(slab.type(), "IfcSlab");
     EXPECT_EQ(slab.get("Name").as_text(), "CantiSlab_7");
     const ifc::Entity solid = testing::bodyItem(slab);
@@ -251,7 +251,7 @@ TEST_F(CantiSlabTest, RecordsThatCannotBeBuiltFail) {
   EXPECT_THROW(CreateCantiSlab(file, canti({.thickness = 9999}), kStorey3000, 0, {}), ValueError);
   EXPECT_THROW(build({.x2 = 0}), GeometryError);
   EXPECT_THROW(build(arcCanti(0, 0, 0, 5000)), GeometryError);
-  CantiSpec pastCentre = arcCanti(5000, 0, 0, 5000);
+  CantiInput pastCentre = arcCanti(5000, 0, 0, 5000);
   pastCentre.side = -1;
   pastCentre.width = 5000;
   try {
