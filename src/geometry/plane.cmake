@@ -1,1 +1,3 @@
-target_sources(structifc_geometry PRIVATE plane.cpp)
+target_sources(structifc_geometry PRIVATE
+  plane.cpp
+)
