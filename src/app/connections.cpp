@@ -186,7 +186,23 @@ std::vector<Record> adjacentBeams(const Record& slab, const Value& cords,
                                   const std::vector<Record>& beams) {
   const auto edges = outlineEdges(slab, cords);
   std::vector<Record> out;
+  if (edges.empty()) return out;
+  // A floor has thousands of beams and panels: look closer only at beams inside the outline's
+  // box.
+  double lo[2] = {edges[0].first.x, edges[0].first.y}, hi[2] = {lo[0], lo[1]};
+  for (const auto& [a, z] : edges)
+    for (const Vector* p : {&a, &z}) {
+      lo[0] = std::min(lo[0], p->x), lo[1] = std::min(lo[1], p->y);
+      hi[0] = std::max(hi[0], p->x), hi[1] = std::max(hi[1], p->y);
+    }
+  const auto inBox = [&](const Record& b, std::size_t at) {
+    if (b.size() < at + 2 || !b[at].is_number() || !b[at + 1].is_number()) return true;
+    const double x = b[at].as_real(), y = b[at + 1].as_real();
+    return x >= lo[0] - kOnOutlineTol && x <= hi[0] + kOnOutlineTol && y >= lo[1] - kOnOutlineTol &&
+           y <= hi[1] + kOnOutlineTol;
+  };
   for (const Record& b : beams) {
+    if (!inBox(b, 5) || !inBox(b, 7)) continue;
     const Ends e = ends(b, 3, 5);
     if (!e.usable) continue;
     for (const auto& [a, z] : edges) {
