@@ -236,8 +236,13 @@ void addElementProperties(ifc::File& file, const Model& model,
     }
 
     std::vector<Entity> own;
-    if (b.record && !b.record->empty())
-      own.push_back(w.text("MemberId", "IfcIdentifier", text((*b.record)[0])));
+    // An opening is traced to the member it is cut in; a slab panel names itself at 6.
+    const BuiltElement* member = &b;
+    if (b.role == ElementRole::Opening && b.host)
+      if (const auto h = byIndex.find(b.host.index()); h != byIndex.end()) member = h->second;
+    const std::size_t idField = member->kind == MemberKind::Slab ? 6 : 1;
+    if (member->record && member->record->size() > idField)
+      own.push_back(w.text("MemberId", "IfcIdentifier", text((*member->record)[idField])));
     if (const auto code = sectionCode(b.section)) own.push_back(w.integer("SectionType", *code));
     if (b.material.is_number())
       own.push_back(w.integer("MaterialCode", static_cast<std::int64_t>(b.material.as_real())));

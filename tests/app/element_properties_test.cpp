@@ -1,0 +1,161 @@
+// Predefined types, property sets and base quantities of the test frame's elements.
+
+#include "app/element_properties.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "app/exporter.hpp"
+#include "export_fixture.hpp"
+#include "ifc/attr.hpp"
+#include "ifc/validate.hpp"
+
+namespace structifc::testing {
+namespace {
+
+class FrameProperties : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    model_ = new Model(fixtureModel("frame.json"));
+    result_ = new ExportResult(fixedExport(*model_));
+    std::vector<BuiltElement> all;
+    for (const StoreyResult& s : result_->storeys)
+      all.insert(all.end(), s.elements.begin(), s.elements.end());
+    elements_ = new std::vector<BuiltElement>(all);
+    addElementProperties(*result_->file, *model_, all, {.lengthUnit = model_->lengthUnit});
+  }
+  static void TearDownTestSuite() {
+    delete elements_;
+    delete result_;
+    delete model_;
+  }
+  static ifc::File& file() { return *result_->file; }
+
+  // Every set an element carries, by set name: property name -> value text.
+  static std::map<std::string, std::map<std::string, std::string>> setsOf(const ifc::Entity& e) {
+    std::map<std::string, std::map<std::string, std::string>> out;
+    for (const ifc::Entity& rel : file().by_type("IfcRelDefinesByProperties")) {
+      bool mine = false;
+      for (const ifc::Entity& o : rel.get("RelatedObjects").as_entities()) mine = mine || o == e;
+      if (!mine) continue;
+      const ifc::Entity set = rel.get("RelatingPropertyDefinition").as_entity();
+      auto& props = out[set.get("Name").as_text()];
+      const bool quantities = set.is_a("IfcElementQuantity");
+      for (const ifc::Entity& p :
+           set.get(quantities ? "Quantities" : "HasProperties").as_entities()) {
+        const ifc::Attr v = quantities ? p.get(3) : p.get("NominalValue").typed_value();
+        props[p.get("Name").as_text()] = v.kind() == ifc::Attr::Kind::Text ? v.as_text()
+                                         : v.kind() == ifc::Attr::Kind::Bool
+                                             ? (v.as_bool() ? "T" : "F")
+                                             : std::to_string(v.as_real());
+      }
+    }
+    return out;
+  }
+
+  static Model* model_;
+  static ExportResult* result_;
+  static std::vector<BuiltElement>* elements_;
+};
+Model* FrameProperties::model_ = nullptr;
+ExportResult* FrameProperties::result_ = nullptr;
+std::vector<BuiltElement>* FrameProperties::elements_ = nullptr;
+
+TEST_F(FrameProperties, TheFileStaysValid) {
+  const std::vector<std::string> problems = ifc::validate(file());
+  EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+TEST_F(FrameProperties, NoElementIsLeftWithoutItsSets) {
+  const std::map<std::string, std::string> common{{"IfcBeam", "Pset_BeamCommon"},
+                                                  {"IfcColumn", "Pset_ColumnCommon"},
+                                                  {"IfcMember", "Pset_MemberCommon"},
+                                                  {"IfcWall", "Pset_WallCommon"},
+                                                  {"IfcSlab", "Pset_SlabCommon"}};
+  std::size_t checked = 0;
+  for (const auto& [type, pset] : common)
+    for (const ifc::Entity& e : file().by_type(type)) {
+      SCOPED_TRACE(e.get("Name").as_text());
+      const auto sets = setsOf(e);
+      ASSERT_TRUE(sets.count(pset));
+      EXPECT_EQ(sets.at(pset).at("LoadBearing"), "T");
+      EXPECT_TRUE(sets.at(pset).count("Reference"));
+      EXPECT_FALSE(sets.at(pset).count("IsExternal"));
+      EXPECT_TRUE(sets.count("structifc_Member"));
+      ++checked;
+    }
+  EXPECT_GT(checked, 0u);
+  for (const char* type : {"IfcElementAssembly", "IfcOpeningElement"})
+    for (const ifc::Entity& e : file().by_type(type))
+      EXPECT_TRUE(setsOf(e).count("structifc_Member"));
+}
+
+TEST_F(FrameProperties, PredefinedTypesFollowTheMemberKind) {
+  std::map<std::string, std::set<std::string>> seen;
+  for (const char* type : {"IfcBeam", "IfcColumn", "IfcMember", "IfcWall", "IfcSlab",
+                           "IfcOpeningElement", "IfcElementAssembly"})
+    for (const ifc::Entity& e : file().by_type(type))
+      seen[type].insert(e.get("PredefinedType").as_text());
+  EXPECT_EQ(seen["IfcBeam"], (std::set<std::string>{"BEAM", "JOIST"}));
+  EXPECT_EQ(seen["IfcColumn"], std::set<std::string>{"COLUMN"});
+  EXPECT_EQ(seen["IfcMember"], std::set<std::string>{"BRACE"});
+  EXPECT_EQ(seen["IfcWall"], std::set<std::string>{"STANDARD"});
+  EXPECT_EQ(seen["IfcSlab"], std::set<std::string>{"FLOOR"});
+  EXPECT_EQ(seen["IfcOpeningElement"], std::set<std::string>{"OPENING"});
+  for (const ifc::Entity& a : file().by_type("IfcElementAssembly")) {
+    EXPECT_EQ(a.get("PredefinedType").as_text(), "USERDEFINED");
+    EXPECT_EQ(a.get("ObjectType").as_text(), "Composite section");
+  }
+}
+
+TEST_F(FrameProperties, TheOwnSetTracesTheElementBackToItsRecord) {
+  for (const BuiltElement& b : *elements_) {
+    if (b.kind != MemberKind::Column || b.role != ElementRole::Whole) continue;
+    const auto own = setsOf(b.entity).at("structifc_Member");
+    EXPECT_EQ(own.at("MemberId"), text((*b.record)[1]));
+    EXPECT_EQ(own.at("Storey"), model_->storeys[b.storey].name);
+    EXPECT_EQ(own.at("StandardFloor"), "1");
+    EXPECT_EQ(own.at("SectionType"), std::to_string(1.0));
+  }
+}
+
+TEST_F(FrameProperties, QuantitiesAreThoseOfTheSolidInSquareAndCubicMetres) {
+  // Column 11: 500 x 500 over the 3000 storey.
+  for (const BuiltElement& b : *elements_) {
+    if (b.kind != MemberKind::Column || text((*b.record)[1]) != "11") continue;
+    const auto q = setsOf(b.entity).at("Qto_ColumnBaseQuantities");
+    EXPECT_NEAR(std::stod(q.at("CrossSectionArea")), 0.25, 1e-9);
+    EXPECT_NEAR(std::stod(q.at("GrossVolume")), 0.25 * std::stod(q.at("Length")) / 1000, 1e-9);
+    EXPECT_NEAR(std::stod(q.at("Length")), 3000, 1e-6);
+  }
+  // The wall with two openings loses their cross-sections through its 200 thickness.
+  for (const BuiltElement& b : *elements_) {
+    if (b.kind != MemberKind::Wall || b.storey != 0) continue;
+    const auto q = setsOf(b.entity).at("Qto_WallBaseQuantities");
+    EXPECT_NEAR(std::stod(q.at("Width")), 200, 1e-9);
+    ASSERT_TRUE(q.count("NetVolume"));
+    EXPECT_LT(std::stod(q.at("NetVolume")), std::stod(q.at("GrossVolume")));
+  }
+}
+
+TEST_F(FrameProperties, IdenticalSetsAreWrittenOnceAndRelatedTogether) {
+  // Six storeys of one standard floor: the columns' common sets are two (two sections).
+  std::set<std::string> references;
+  std::size_t columnCommonSets = 0;
+  for (const ifc::Entity& set : file().by_type("IfcPropertySet"))
+    if (set.get("Name").as_text() == "Pset_ColumnCommon") ++columnCommonSets;
+  for (const ifc::Entity& c : file().by_type("IfcColumn"))
+    references.insert(setsOf(c).at("Pset_ColumnCommon").at("Reference"));
+  EXPECT_EQ(columnCommonSets, references.size());
+  // Every set is the definition of exactly one relation.
+  std::map<std::uint32_t, int> uses;
+  for (const ifc::Entity& rel : file().by_type("IfcRelDefinesByProperties"))
+    ++uses[rel.get("RelatingPropertyDefinition").as_entity().id()];
+  for (const auto& [id, n] : uses) EXPECT_EQ(n, 1) << "#" << id;
+}
+
+}  // namespace
+}  // namespace structifc::testing
