@@ -1,5 +1,6 @@
 #include "app/model_reader.hpp"
 
+#include <cmath>
 #include <fstream>
 #include <initializer_list>
 #include <limits>
@@ -175,9 +176,11 @@ StandardFloor readFloor(const json& j, const std::string& path) {
     object(*holes, hp);
     for (auto it = holes->begin(); it != holes->end(); ++it) {
       const std::string kp = hp + "[\"" + it.key() + "\"]";
-      bool found = false;
-      for (const Record& w : f.walls) found = found || text(w[1]) == it.key();
-      if (!found) throw ModelError(kp, "no wall with this identifier");
+      std::size_t walls = 0;
+      for (const Record& w : f.walls) walls += text(w[1]) == it.key() ? 1 : 0;
+      if (walls == 0) throw ModelError(kp, "no wall with this identifier");
+      // The holes would be cut into every wall of that identifier.
+      if (walls > 1) throw ModelError(kp, std::to_string(walls) + " walls have this identifier");
       const json& list = array(it.value(), kp);
       std::vector<Record>& dest = f.wallHoles[it.key()];
       for (std::size_t i = 0; i < list.size(); ++i)
@@ -252,6 +255,8 @@ Model readRoot(const json& root) {
     } else if (!m.storeys.empty()) {
       const Storey& below = m.storeys.back();
       st.elevation = below.elevation + m.standardFloors[below.floor].height();
+      if (!std::isfinite(st.elevation))
+        throw ModelError(member(sp, "elevation"), "stacked on the storey below, out of range");
     }
     m.storeys.push_back(std::move(st));
   }
@@ -272,10 +277,18 @@ std::size_t StandardFloor::memberCount() const {
 }
 
 Model readModel(std::string_view text) {
+  // The reader and the messages walk values recursively: deeper nesting than any model has
+  // would overflow the stack.
+  constexpr int kMaxDepth = 64;
+  const auto depthLimit = [](int depth, json::parse_event_t, json&) {
+    if (depth > kMaxDepth)
+      throw ModelError("", "not JSON of a model: nested deeper than " + std::to_string(kMaxDepth));
+    return true;
+  };
   json root;
   try {
-    root = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
+    root = json::parse(text.begin(), text.end(), depthLimit);
+  } catch (const json::exception& e) {
     // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without the tag.
     std::string what = e.what();
     if (const auto p = what.find("] "); what.starts_with("[json.exception") && p != std::string::npos)
