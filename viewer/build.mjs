@@ -1,13 +1,17 @@
-// Bundles the viewer into OUT (default: dist/ here): index.html, viewer.css, viewer.js
-// (three.js and web-ifc inside) and web-ifc.wasm, so it runs offline from any static server.
-//   node build.mjs [OUT]
+// Bundles the viewer into OUT: index.html, viewer.css, viewer.js (three.js and web-ifc
+// inside) and web-ifc.wasm, so it runs offline from any static server.
+//   node build.mjs OUT        (viewer/build.sh BUILD_DIR puts it in BUILD_DIR/viewer)
 import * as esbuild from 'esbuild';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const out = path.resolve(process.argv[2] || path.join(here, 'dist'));
+if (!process.argv[2]) {
+  console.error('usage: node build.mjs OUT');
+  process.exit(2);
+}
+const out = path.resolve(process.argv[2]);
 fs.mkdirSync(out, { recursive: true });
 
 await esbuild.build({
