@@ -4,7 +4,8 @@
 //   node check.mjs FILE.ifc [EXPECT.json]
 //
 // Always: every building element has a body and web-ifc meshes every body it is given,
-// and a closed mesh encloses a positive volume. With EXPECT.json ({"elements": {Name:
+// and a closed mesh encloses a positive volume. Without EXPECT.json, every element also
+// lies within the height of its storey. With EXPECT.json ({"elements": {Name:
 // {type, volume, box, faceted, mayBeOpen, geometry}}}), the file's elements are exactly the
 // expected ones, each with its volume (0.1 %, plus the faceting error for revolved and
 // circular solids) and world box (0.5 length units); a list of expectations under one
@@ -59,6 +60,30 @@ for (const e of elements) {
     // outline of a chord and an arc): such a mesh is reported, its volume only signed
     else result(m.volume > 0, `${label(e)}: open mesh (${m.openEdges} open edges), volume ${fmt(m.volume)} not checked`);
   }
+}
+
+// Without expectations (the tower): each element lies within its storey, from the storey's
+// elevation to the next one's (the top storey as high as the highest storey), widened by
+// STOREY_SLACK for the records' offsets and the members' depths. Openings are left out: a
+// slab hole is a tall box by design.
+const STOREY_SLACK = 1000;
+if (!expectFile && geom.storeys.length) {
+  const levels = [...new Set(geom.storeys.map((s) => s.elevation))].sort((a, b) => a - b);
+  const tallest = levels.slice(1).reduce((m, l, i) => Math.max(m, l - levels[i]), 0);
+  const top = (elev) => levels.find((l) => l > elev) ?? elev + tallest;
+  let inside = 0;
+  for (const e of elements) {
+    if (!e.mesh || e.type === 'IfcOpeningElement') continue;
+    if (!e.storey) {
+      result(false, `${label(e)}: in no storey`);
+      continue;
+    }
+    const lo = e.storey.elevation - STOREY_SLACK, hi = top(e.storey.elevation) + STOREY_SLACK;
+    if (e.mesh.bboxMin[2] >= lo && e.mesh.bboxMax[2] <= hi) inside++;
+    else result(false, `${label(e)}: spans z ${fmt(e.mesh.bboxMin[2])} to ${fmt(e.mesh.bboxMax[2])}, ` +
+      `outside its storey ${e.storey.name} (${lo} to ${hi} with ${STOREY_SLACK} to spare)`);
+  }
+  result(true, `${inside} elements within their storeys`);
 }
 
 if (expectFile) {

@@ -137,6 +137,34 @@ export async function measureFile(file) {
       });
     }
   }
+  // the storey of each element: containment, and for the parts of an aggregate (an
+  // assembly) the storey of the whole
+  const storeyOf = new Map();
+  const storeys = new Map();
+  const lines = (code) => {
+    const ids = api.GetLineIDsWithType(modelID, code);
+    const out = [];
+    for (let i = 0; i < ids.size(); i++) out.push(api.GetLine(modelID, ids.get(i), false));
+    return out;
+  };
+  for (const s of lines(WebIFC.IFCBUILDINGSTOREY))
+    storeys.set(s.expressID, { name: unwrap(s.Name), elevation: Number(unwrap(s.Elevation) ?? 0) });
+  for (const rel of lines(WebIFC.IFCRELCONTAINEDINSPATIALSTRUCTURE)) {
+    const st = unwrap(rel.RelatingStructure);
+    if (storeys.has(st)) for (const e of rel.RelatedElements || []) storeyOf.set(unwrap(e), st);
+  }
+  const aggregates = lines(WebIFC.IFCRELAGGREGATES).map((r) => [unwrap(r.RelatingObject), (r.RelatedObjects || []).map(unwrap)]);
+  for (let changed = true; changed;) {
+    changed = false;
+    for (const [whole, parts] of aggregates)
+      if (storeyOf.has(whole))
+        for (const p of parts) if (!storeyOf.has(p)) { storeyOf.set(p, storeyOf.get(whole)); changed = true; }
+  }
+  // an opening is in the storey of the element it voids
+  for (const rel of lines(WebIFC.IFCRELVOIDSELEMENT)) {
+    const host = unwrap(rel.RelatingBuildingElement), opening = unwrap(rel.RelatedOpeningElement);
+    if (storeyOf.has(host) && !storeyOf.has(opening)) storeyOf.set(opening, storeyOf.get(host));
+  }
   const meshes = new Map();
   const keep = (fm) => {
     const pieces = worldPieces(api, modelID, fm);
@@ -153,8 +181,10 @@ export async function measureFile(file) {
     }
   const elements = [...products.values()]
     .sort((a, b) => a.expressID - b.expressID)
-    .map((p) => ({ ...p, mesh: meshes.get(p.expressID) ?? null }));
-  const result = { webIfc: api.GetVersion(), schema: api.GetModelSchema(modelID), elements, messages };
+    .map((p) => ({ ...p, storey: storeys.get(storeyOf.get(p.expressID)) ?? null,
+      mesh: meshes.get(p.expressID) ?? null }));
+  const result = { webIfc: api.GetVersion(), schema: api.GetModelSchema(modelID),
+    storeys: [...storeys.values()], elements, messages };
   api.CloseModel(modelID);
   Object.assign(console, saved);
   return result;
