@@ -137,6 +137,14 @@ try {
   const shown = await page.evaluate((n) => window.viewer.storeys.find((s) => s.name === n).visible, top);
   check(hidden === false && shown === true, `storey ${top} hidden and shown again`);
 
+  // the same file again through the file picker
+  const loads = await page.evaluate(() => window.viewer.loads);
+  await page.locator('#file').setInputFiles(file);
+  await page.waitForFunction((n) => window.viewer.loads > n || window.viewer.error, loads,
+    { timeout: LOAD_TIMEOUT, polling: 250 });
+  const again = await page.evaluate(() => window.viewer.elementCount);
+  check(again === bodies.length, `opened again with the file picker: ${again} elements`);
+
   // pick: click the screen point of elements until one is hit, then compare with the file
   const ids = await page.evaluate(() => window.viewer.elementIds);
   const canvas = await page.locator('#view canvas').boundingBox();

@@ -43,13 +43,15 @@ const ready = ifc.Init(undefined, true);
 
 // What is loaded: one three.js group per storey (plus one for elements in no storey).
 const state = {
-  loaded: false, error: null, file: null, modelID: -1, model: null,
+  loaded: false, loads: 0, error: null, file: null, modelID: -1, model: null,
   elements: new Map(), // expressID -> [meshes]
   storeys: [],         // {expressID, name, elevation, group, elements}
   picked: null,
 };
 window.viewer = {
   get loaded() { return state.loaded; },
+  /// models loaded so far, to wait for the next one
+  get loads() { return state.loads; },
   get error() { return state.error; },
   get elementCount() { return state.elements.size; },
   get storeys() {
@@ -192,6 +194,7 @@ async function load(name, bytes) {
   showStoreys();
   frame(model);
   state.loaded = true;
+  state.loads++;
   setStatus(`${name}: ${state.elements.size} elements in ${state.storeys.length} storeys.`);
 }
 
