@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -16,12 +18,33 @@ std::string reason(int err) {
   return std::strerror(err);
 }
 
-// Removes the temporary unless released.
+// The temporary being written, for the handler of an interrupt: it removes the file and
+// ends the process as the signal would have. One write at a time.
+char gPending[4096];
+std::atomic<bool> gHavePending{false};
+
+extern "C" void removePendingAndDie(int sig) {
+  if (gHavePending.load()) ::unlink(gPending);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+// Removes the temporary unless released, also when the run is interrupted meanwhile.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+  explicit TemporaryFile(std::string path) : path_(std::move(path)) {
+    if (path_.size() < sizeof gPending) {
+      path_.copy(gPending, path_.size());
+      gPending[path_.size()] = '\0';
+      gHavePending.store(true);
+      for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        previous_[index(sig)] = std::signal(sig, removePendingAndDie);
+    }
+  }
   ~TemporaryFile() {
     if (!path_.empty()) ::unlink(path_.c_str());
+    if (gHavePending.exchange(false))
+      for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, previous_[index(sig)]);
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -29,7 +52,9 @@ class TemporaryFile {
   void release() { path_.clear(); }
 
  private:
+  static int index(int sig) { return sig == SIGINT ? 0 : sig == SIGTERM ? 1 : 2; }
   std::string path_;
+  void (*previous_[3])(int) = {SIG_DFL, SIG_DFL, SIG_DFL};
 };
 
 }  // namespace

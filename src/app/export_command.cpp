@@ -230,8 +230,11 @@ int exportCommand(const std::vector<std::string>& args) {
     }
     summary.writeSeconds = since(t);
     summary.written = true;
-  } catch (const std::exception& e) {
+  } catch (const OutputError& e) {
     std::cerr << "structifc export: " << e.what() << "\n";
+    return finish(2);
+  } catch (const std::exception& e) {
+    std::cerr << "structifc export: " << o.output << ": " << e.what() << "\n";
     return finish(2);
   }
   return finish(summary.failures.empty() ? 0 : 1);

@@ -1,5 +1,6 @@
 // structifc: turns a building's structural model into an IFC4 file.
 
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -28,6 +29,9 @@ constexpr const char* kHelp =
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file size limit a write fails (and the output is cleaned up) instead of the
+  // process being killed with a partial temporary left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string> all(argv + 1, argv + argc);
   if (all.empty()) {
     std::cerr << kHelp;

@@ -29,9 +29,11 @@ std::string quoted(const std::string& s) {
   return q + "'";
 }
 
-// Runs the tool with `args`; standard error goes to `err` when given, else is dropped.
-Outcome run(const std::vector<std::string>& args, const fs::path& err = "/dev/null") {
-  std::string cmd = quoted(STRUCTIFC_BINARY);
+// Runs the tool with `args` after the shell commands `prefix`; standard error goes to `err`
+// when given, else is dropped.
+Outcome run(const std::vector<std::string>& args, const fs::path& err = "/dev/null",
+            const std::string& prefix = "") {
+  std::string cmd = prefix + quoted(STRUCTIFC_BINARY);
   for (const std::string& a : args) cmd += " " + quoted(a);
   cmd += " 2>" + quoted(err.string());
   Outcome r;
@@ -163,6 +165,17 @@ TEST_F(Cli, AFailedExportLeavesThePreviousFileUntouched) {
   EXPECT_EQ(run({"export", failingModel().string(), "-o", out.string(), "--strict"}).code, 2);
   EXPECT_EQ(slurp(out), "previous");
   EXPECT_EQ(files(), (std::vector<std::string>{"failing.json", "out.ifc"}));
+}
+
+TEST_F(Cli, AnOutputBeyondTheFileSizeLimitFailsAndLeavesNoTemporary) {
+  const fs::path out = dir / "frame.ifc";
+  // 8 blocks of 512 bytes: far less than the file.
+  const Outcome r =
+      run({"export", dataPath("frame.json"), "-o", out.string()}, dir / "err.txt", "ulimit -f 8; ");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(files(), std::vector<std::string>{"err.txt"});
+  EXPECT_NE(slurp(dir / "err.txt").find(out.string() + ": "), std::string::npos)
+      << slurp(dir / "err.txt");
 }
 
 TEST_F(Cli, WritesToStandardOutput) {
