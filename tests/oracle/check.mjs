@@ -63,13 +63,15 @@ for (const e of elements) {
 }
 
 // Without expectations (the tower): each element lies within its storey, from the storey's
-// elevation to the next one's (the top storey as high as the highest storey), widened by
+// elevation to the next one's (the top storey as high as the tallest storey), widened by
 // STOREY_SLACK for the records' offsets and the members' depths. Openings are left out: a
 // slab hole is a tall box by design.
 const STOREY_SLACK = 1000;
 if (!expectFile && geom.storeys.length) {
   const levels = [...new Set(geom.storeys.map((s) => s.elevation))].sort((a, b) => a - b);
-  const tallest = levels.slice(1).reduce((m, l, i) => Math.max(m, l - levels[i]), 0);
+  // one storey alone says nothing of its height: no upper bound then
+  const tallest = levels.length > 1
+    ? levels.slice(1).reduce((m, l, i) => Math.max(m, l - levels[i]), 0) : Infinity;
   const top = (elev) => levels.find((l) => l > elev) ?? elev + tallest;
   let inside = 0;
   for (const e of elements) {
