@@ -2,6 +2,11 @@
 
 #include <uuid/uuid.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <random>
+
 #include "core/errors.hpp"
 
 namespace structifc {
@@ -32,6 +37,48 @@ std::uint64_t splitmix64(std::uint64_t& state) {
   return z ^ (z >> 31);
 }
 
+// libuuid asks the uuidd daemon, then locks its clock file, for every time-based UUID: about
+// ten microseconds a call, the larger part of an export's time. So libuuid is asked once, for
+// the node and a clock sequence, and the ids are then stamped here: the 60-bit time in 100 ns
+// steps since 1582, never repeating in this process (the atomic keeps threads apart), with
+// the clock sequence mixed with random bits so that another process stamping the same tick
+// on this node still differs.
+struct TimeBase {
+  std::uint64_t node;  // 48 bits
+  std::uint16_t clockSeq;
+};
+
+TimeBase timeBase() {
+  uuid_t u;
+  uuid_generate_time(u);
+  TimeBase b{0, 0};
+  for (int i = 10; i < 16; ++i) b.node = (b.node << 8) | u[i];
+  std::random_device rd;
+  b.clockSeq = static_cast<std::uint16_t>((((u[8] << 8) | u[9]) ^ rd()) & 0x3FFF);
+  return b;
+}
+
+std::atomic<std::uint64_t> gLastTick{0};
+
+unsigned __int128 timeUuid() {
+  static const TimeBase base = timeBase();
+  constexpr std::uint64_t kGregorianOffset = 0x01B21DD213814000ull;  // 1582-10-15 to 1970
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const std::uint64_t tick =
+      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() /
+                                 100) +
+      kGregorianOffset;
+  std::uint64_t last = gLastTick.load(std::memory_order_relaxed), t = 0;
+  do {
+    t = tick > last ? tick : last + 1;
+  } while (!gLastTick.compare_exchange_weak(last, t, std::memory_order_relaxed));
+  t &= 0x0FFFFFFFFFFFFFFFull;
+  const std::uint64_t hi =
+      ((t & 0xFFFFFFFFull) << 32) | (((t >> 32) & 0xFFFF) << 16) | (0x1000 | ((t >> 48) & 0x0FFF));
+  const std::uint64_t lo = (static_cast<std::uint64_t>(0x8000 | base.clockSeq) << 48) | base.node;
+  return (static_cast<unsigned __int128>(hi) << 64) | lo;
+}
+
 thread_local bool tDeterministic = false;
 thread_local std::uint64_t tState = 0;
 }  // namespace
@@ -48,9 +95,7 @@ std::string create_guid() {
     n &= ~(static_cast<unsigned __int128>(0x3) << 62);
     n |= one << 63;
   } else {
-    uuid_t u;
-    uuid_generate_time(u);
-    for (unsigned char b : u) n = (n << 8) | b;
+    n = timeUuid();
   }
   return compressBits(n);
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <uuid/uuid.h>
 
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ifc/guid.hpp"
@@ -48,6 +51,31 @@ TEST(DeterministicGuids, ScopesNestAndEndingRestoresTimeBasedIds) {
   EXPECT_EQ(plain[1], outerSecond);
   // Outside any scope: time-based (version 1) ids again.
   EXPECT_EQ(ifc::guid::expand(create_guid())[12], '1');
+}
+
+TEST(TimeBasedGuids, StayUniqueAcrossThreadsAndCarryLibuuidsNode) {
+  uuid_t u;
+  uuid_generate_time(u);
+  char hex[37];
+  uuid_unparse_lower(u, hex);
+  const std::string node = std::string(hex).substr(24);
+
+  std::mutex m;
+  std::set<std::string> seen;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      std::vector<std::string> mine;
+      for (int i = 0; i < 50000; ++i) mine.push_back(create_guid());
+      const std::lock_guard lock(m);
+      seen.insert(mine.begin(), mine.end());
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(seen.size(), 200000u);
+  const std::string one = ifc::guid::expand(*seen.begin());
+  EXPECT_EQ(one[12], '1');                                          // version 1
+  EXPECT_NE(std::string("89ab").find(one[16]), std::string::npos);  // RFC 4122 variant
+  EXPECT_EQ(one.substr(20), node);
 }
 
 }  // namespace
