@@ -1,7 +1,9 @@
 // Streams the file as ISO 10303-21 text through a fixed buffer.
 
-#include <cstdio>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <ostream>
 
 #include "ifc/file.hpp"
@@ -150,7 +152,7 @@ void writeAll(const File& f, Flush flush) {
 void File::write(std::FILE* out) const {
   writeAll(*this, [out](const std::string& b) {
     if (std::fwrite(b.data(), 1, b.size(), out) != b.size())
-      throw Error("writing the IFC file failed");
+      throw Error(std::string("writing the IFC file failed: ") + std::strerror(errno));
   });
 }
 
