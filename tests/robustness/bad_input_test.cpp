@@ -1,0 +1,330 @@
+// Bad input, end to end through `structifc export`: what the user sees, the exit code, and
+// that a refused export leaves no output and no temporary behind.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tool_runner.hpp"
+
+namespace structifc::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+fs::path fixture() {
+  return fs::path(STRUCTIFC_SOURCE_DIR) / "tests/robustness/data/frame.json";
+}
+
+// Turns the fixture into the text of the model file under test.
+using ModelText = std::function<std::string(const json&)>;
+
+ModelText edit(std::function<void(json&)> change) {
+  return [change](const json& base) {
+    json m = base;
+    change(m);
+    return m.dump(1);
+  };
+}
+
+// Replaces the first `from` in the fixture's text (for text that JSON cannot hold).
+ModelText replaceText(std::string from, std::string to) {
+  return [from, to](const json& base) {
+    std::string text = base.dump(1);
+    const auto at = text.find(from);
+    if (at == std::string::npos)
+      ADD_FAILURE() << "fixture has no " << from;
+    else
+      text.replace(at, from.size(), to);
+    return text;
+  };
+}
+
+ModelText rawText(std::string text) {
+  return [text](const json&) { return text; };
+}
+
+std::string nested(std::size_t depth) {
+  return std::string(depth, '[') + std::string(depth, ']');
+}
+
+json& floor0(json& m) {
+  return m["standardFloors"][0];
+}
+
+enum class Output { File, MissingFolder, FullStdout };
+
+struct BadInput {
+  const char* name;
+  ModelText model;
+  int exitCode;
+  std::vector<std::string> shown;  // fragments of what the user sees
+  Output output = Output::File;
+  std::optional<long> fileSizeLimit = {};
+};
+
+// A folded-slab drop of a square 1000..2000 with 4 edges, 300 deep and 120 thick.
+constexpr const char* kPosWid =
+    "1000,1000,2000,1000,2000,2000,1000,2000,1000,1000,2000,1000,0,2000,1000,2000,2000,0,"
+    "2000,2000,1000,2000,0,1000,2000,1000,1000,0,300,120";
+
+const json kBeam5FoldingBack =
+    json::parse(R"([0, 5, 100, "J2", "J9", 6000, 0, 3000, 0, "1,300,600", 6, 1, 0, 0, 0, 0, 0])");
+const json kWallAtOnePoint =
+    json::parse(R"([0, 42, 0, 0, "J2", "J2", 0, 0, 0, 0, 200, 1, 1, 0, 0, 0, 0, 0, 0])");
+const json kSecondWall41 =
+    json::parse(R"([0, 41, 0, 0, "J2", "J3", 6000, 0, 6000, 6000, 200, 1, 1, 0, 0, 0, 0, 0, 0])");
+const json kSlopedOpenCords = json::parse(
+    R"([[[0,0,0],[6000,0,0]], [[6000,0,0],[6000,6000,300]], [[6000,6000,300],[0,6000,300]],
+        [[0,6000,300],[0,3000,0]]])");
+const json kSlopedBrokenCords =
+    json::parse(R"([[[0,0,0],[6000,0,0]], [[6000,6000,300],[0,6000,300]]])");
+
+const BadInput kCases[] = {
+    // The model cannot be read: nothing is built, nothing written.
+    {"TruncatedJson",
+     [](const json& m) { return m.dump(1).substr(0, 300); },
+     2,
+     {"not JSON: parse error at line", "unexpected end of input"}},
+    {"NotJsonAtAll", rawText("beams: 1, 2, 3\n"), 2, {"not JSON: parse error at line 1"}},
+    {"RecordTooShort",
+     edit([](json& m) {
+       floor0(m)["beams"][0] = {0, 1, 0, "J1", "J2"};
+     }),
+     2,
+     {"standardFloors[0].beams[0]: expected at least 17 fields for a beam, got 5"}},
+    {"ArcWallWithoutCentre",
+     edit([](json& m) { floor0(m)["walls"][0][18] = -1; }),
+     2,
+     {"standardFloors[0].walls[0]: expected at least 21 fields for an arc wall, got 19"}},
+    {"TextForANumber",
+     edit([](json& m) { floor0(m)["beams"][0][5] = "abc"; }),
+     2,
+     {"standardFloors[0].beams[0][5]: expected a number, got text abc"}},
+    {"NumberWithUnit",
+     edit([](json& m) { floor0(m)["slabThickness"] = "120mm"; }),
+     2,
+     {"standardFloors[0].slabThickness: expected a number, got string \"120mm\""}},
+    {"NaNTextInANumberField",
+     edit([](json& m) { floor0(m)["beams"][0][7] = "NaN"; }),
+     2,
+     {"standardFloors[0].beams[0][7]: expected a number, got text NaN"}},
+    {"InfinityTextInANumberField",
+     edit([](json& m) { floor0(m)["columns"][1][5] = "Infinity"; }),
+     2,
+     {"standardFloors[0].columns[1][5]: expected a number, got text Infinity"}},
+    {"NaNInAWallHole",
+     edit([](json& m) { floor0(m)["wallHoles"]["41"][1][2] = "nan"; }),
+     2,
+     {"standardFloors[0].wallHoles[\"41\"][1][2]: expected a number, got text nan"}},
+    {"BareNaNToken",
+     replaceText("\"elevation\": 0", "\"elevation\": NaN"),
+     2,
+     {"not JSON: parse error at line", "invalid literal"}},
+    {"NumberBeyondDouble",
+     replaceText("\"elevation\": 0", "\"elevation\": 1e999"),
+     2,
+     {"not JSON: number overflow parsing '1e999'"}},
+    {"NegativeNumberBeyondDouble",
+     replaceText("6000,", "-1e999,"),
+     2,
+     {"not JSON: number overflow parsing '-1e999'"}},
+    {"IntegerBeyondInt64",
+     replaceText("\"id\": 1", "\"id\": 18446744073709551615"),
+     2,
+     {"standardFloors[0].id: integer out of range: 18446744073709551615"}},
+    {"StackedElevationOverflows",
+     edit([](json& m) {
+       floor0(m)["record"][1] = 1e308;
+       m["storeys"].push_back({{"name", "F2"}, {"standardFloor", 1}});
+       m["storeys"].push_back({{"name", "F3"}, {"standardFloor", 1}});
+     }),
+     2,
+     {"storeys[2].elevation: stacked on the storey below, out of range"}},
+    {"SectionStringAsNumber",
+     edit([](json& m) { floor0(m)["beams"][2][9] = 1300; }),
+     2,
+     {"standardFloors[0].beams[2][9]: expected a section string, got integer 1300"}},
+    {"SlabVertexListWithText",
+     edit([](json& m) { floor0(m)["slabs"][0]["record"][2] = "0,0,6000,six,"; }),
+     2,
+     {"standardFloors[0].slabs[0].record[2]: expected a number list"}},
+    {"StoreyNamesAMissingStandardFloor",
+     edit([](json& m) { m["storeys"][0]["standardFloor"] = 7; }),
+     2,
+     {"storeys[0].standardFloor: no standard floor with id 7"}},
+    {"HolesOfADuplicateWallIdentifier",
+     edit([](json& m) { floor0(m)["walls"].push_back(kSecondWall41); }),
+     2,
+     {"standardFloors[0].wallHoles[\"41\"]: 2 walls have this identifier"}},
+    {"HolesOfAMissingWall",
+     edit([](json& m) { floor0(m)["wallHoles"]["77"] = json::parse("[[0, 0, 900, 2100]]"); }),
+     2,
+     {"standardFloors[0].wallHoles[\"77\"]: no wall with this identifier"}},
+    {"TenThousandNestedArraysInAField",
+     replaceText("\"record\": [", "\"record\": [" + nested(10000) + ","),
+     2,
+     {"nested deeper than 64"}},
+    {"TenThousandNestedArrays", rawText(nested(10000)), 2, {"nested deeper than 64"}},
+    {"MillionNestedArrays", rawText(nested(1000000)), 2, {"nested deeper than 64"}},
+
+    // The model reads, but the file cannot be written.
+    {"OutputInAMissingFolder",
+     edit([](json&) {}),
+     2,
+     {"no/such/out.ifc: cannot create a file in"},
+     Output::MissingFolder},
+    {"OutputBeyondTheFileSizeLimit",
+     edit([](json&) {}),
+     2,
+     {"out.ifc: writing the IFC file failed: File too large"},
+     Output::File,
+     4096},
+    {"StandardOutputOnAFullDisk",
+     edit([](json&) {}),
+     2,
+     {"-: writing the IFC file failed: No space left on device"},
+     Output::FullStdout},
+
+    // Members that cannot be built are left out and named; the rest is written (exit 1).
+    {"SectionStringMissingAField",
+     edit([](json& m) { floor0(m)["beams"][0][9] = "1,300"; }),
+     1,
+     {"beam 1: section 1 \"1,300\": missing field 2 (height)"}},
+    {"SectionStringWithText",
+     edit([](json& m) { floor0(m)["beams"][0][9] = "1,abc,600"; }),
+     1,
+     {"beam 1: field 9 (section string): section \"1,abc,600\": field 1 \"abc\" is not a number"}},
+    {"HugeCoordinate",
+     edit([](json& m) { floor0(m)["beams"][0][7] = 1e200; }),
+     1,
+     {"F1: beam 1: beam 1: cannot normalise the vector (1e+200, 0.0, 0.0)"}},
+    {"ZeroLengthBeam",
+     edit([](json& m) { floor0(m)["beams"][0][7] = 0; }),
+     1,
+     {"beam 1: no plan length, both ends at (0.0, 0.0)"}},
+    {"ZeroLengthSecondaryBeam",
+     edit([](json& m) {
+       floor0(m)["subBeams"][0][5] = 3000;
+       floor0(m)["subBeams"][0][6] = 0;
+     }),
+     1,
+     {"secondary beam 21: no plan length, both ends at (3000.0, 0.0)"}},
+    {"ZeroHeightColumn",
+     edit([](json& m) { floor0(m)["columns"][0][9] = 3000; }),
+     1,
+     {"column 11: base height 3000.0 is not below its top 3000.0"}},
+    {"CoincidentWallEnds",
+     edit([](json& m) { floor0(m)["walls"].push_back(kWallAtOnePoint); }),
+     1,
+     {"wall 42: its adjusted ends coincide at (0.0, 0.0)"}},
+    {"ParallelEccentricCentreLines",
+     edit([](json& m) {
+       floor0(m)["beams"][0][2] = -100;
+       floor0(m)["beams"].push_back(kBeam5FoldingBack);
+     }),
+     1,
+     {"beam 5 lies along this beam (angle 0), the end offset divides by sin(angle) = 0"}},
+    {"SlabOutlineDoesNotClose",
+     edit([](json& m) {
+       floor0(m)["slabs"][0]["record"][3] = "0,0,300,300,";
+       floor0(m)["slabs"][0]["cords"] = kSlopedOpenCords;
+     }),
+     1,
+     {"slab 51: the outline does not close: it ends at (0.0, 3000.0), not at its start (0.0, 0.0)",
+      "slab holes: slab not built: 1"}},
+    {"SlabOutlineBroken",
+     edit([](json& m) {
+       floor0(m)["slabs"][0]["record"][3] = "0,0,300,300,";
+       floor0(m)["slabs"][0]["cords"] = kSlopedBrokenCords;
+     }),
+     1,
+     {"slab 51: the outline breaks at (6000.0, 0.0): no piece left starts or ends there"}},
+    {"FoldedSlabMissingRow",
+     edit([](json& m) {
+       floor0(m)["slabs"][0]["props"] = json::parse(R"([[51, "FoldedSlab_nPt", "4,4"]])");
+     }),
+     1,
+     {"slab 51: no property row \"FoldedSlab_PosWid\""}},
+    {"FoldedSlabRowTooShort",
+     edit([](json& m) {
+       floor0(m)["slabs"][0]["props"] = json::parse(
+           R"([[51, "FoldedSlab_nPt", "4,4"], [51, "FoldedSlab_PosWid", "1000,1000,2000,1000"]])");
+     }),
+     1,
+     {"property FoldedSlab_nPt \"4,4\": field 0 asks for 4.0 items, more than the fields hold"}},
+    {"FoldedSlabHugeCount",
+     edit([](json& m) {
+       floor0(m)["slabs"][0]["props"] = json::parse(
+           R"([[51, "FoldedSlab_nPt", "1e18,4"], [51, "FoldedSlab_PosWid", "1000,1000"]])");
+     }),
+     1,
+     {"field 0 asks for 1e+18 items, more than the fields hold"}},
+
+    // Accepted: a message, or nothing to say.
+    {"UnknownSectionCode",
+     edit([](json& m) {
+       floor0(m)["beams"][0][9] = "999,300,600";
+       floor0(m)["beams"][0][11] = 999;
+     }),
+     0,
+     {"Beam_1, 截面类型999未定义", "beam: undefined section type: 1"}},
+    // Identifiers are labels from the source model: two beams called 1 are still two beams,
+    // and GlobalIds tell them apart. Only wall holes, found by identifier, make it an error.
+    {"DuplicateBeamIdentifiers",
+     edit([](json& m) { floor0(m)["beams"][1][1] = 1; }),
+     0,
+     {"IfcBeam 5"}},
+    {"FoldedSlabWithBothRows",
+     edit([](json& m) {
+       floor0(m)["slabs"][0]["props"] =
+           json{{51, "FoldedSlab_nPt", "4,4"}, {51, "FoldedSlab_PosWid", kPosWid}};
+     }),
+     0,
+     {"IfcSlab 2"}},
+};
+
+class BadInputExport : public ::testing::TestWithParam<BadInput> {
+ protected:
+  void SetUp() override { dir = freshTestDir("bad_input"); }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir);
+  }
+  fs::path dir;
+};
+
+TEST_P(BadInputExport, SaysWhatAndWhereWithTheExitCode) {
+  const BadInput& c = GetParam();
+  writeFile(dir / "model.json", c.model(json::parse(readFile(fixture()))));
+  const std::string out = c.output == Output::MissingFolder ? "no/such/out.ifc"
+                          : c.output == Output::FullStdout  ? "-"
+                                                            : "out.ifc";
+  const RunResult r = runTool(
+      STRUCTIFC_BINARY, {"export", "model.json", "-o", out}, dir,
+      {.fileSizeBytes = c.fileSizeLimit, .stdoutToDevFull = c.output == Output::FullStdout});
+  ASSERT_FALSE(r.timedOut) << "hangs";
+  ASSERT_EQ(r.signal, 0) << "killed by signal " << r.signal << "\n" << r.output;
+  EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+  for (const std::string& s : c.shown)
+    EXPECT_NE(r.output.find(s), std::string::npos) << s << "\nin:\n" << r.output;
+
+  const bool written = c.exitCode != 2;
+  if (!written) {
+    EXPECT_EQ(listDir(dir), std::vector<std::string>{"model.json"}) << "output or temporary left";
+    return;
+  }
+  EXPECT_EQ(listDir(dir), (std::vector<std::string>{"model.json", "out.ifc"}));
+  const RunResult v = runTool(STRUCTIFC_BINARY, {"validate", "out.ifc"}, dir);
+  EXPECT_EQ(v.exitCode, 0) << v.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(, BadInputExport, ::testing::ValuesIn(kCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace structifc::testing
