@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -152,6 +153,14 @@ int exportCommand(const std::vector<std::string>& args) {
   if (o.output != "-" && o.output == o.report)
     return usageError("the report would overwrite the output");
 
+  {
+    std::error_code ec;
+    const bool overwritesInput =
+        o.output != "-" &&
+        (std::filesystem::equivalent(o.model, o.output, ec) ||
+         (!o.report.empty() && std::filesystem::equivalent(o.model, o.report, ec)));
+    if (overwritesInput) return usageError("the output would overwrite the model " + o.model);
+  }
   const bool toStdout = o.output == "-";
   std::ostream& talk = toStdout ? std::cerr : std::cout;
   const auto start = std::chrono::steady_clock::now();

@@ -141,9 +141,11 @@ TEST_P(CliRefuses, ExitsTwoAndWritesNothing) {
                    : a == "MISSING" ? (dir / "no" / "such" / "out.ifc").string()
                                     : a);
   const auto before = files();
+  const std::string model = slurp(failing);
   const Outcome r = run(args);
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(files(), before);  // no output, no temporary left behind
+  EXPECT_EQ(slurp(failing), model);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,6 +159,9 @@ INSTANTIATE_TEST_SUITE_P(
         NothingWritten{"StrictFailure", {"export", "FAILING", "-o", "OUT", "--strict"}},
         NothingWritten{"OutputInAMissingFolder", {"export", "MODEL", "-o", "MISSING"}},
         NothingWritten{"UnknownCommand", {"convert", "MODEL"}},
+        NothingWritten{"OutputOverTheModel", {"export", "FAILING", "-o", "FAILING"}},
+        NothingWritten{"ReportOverTheModel",
+                       {"export", "FAILING", "-o", "OUT", "--report", "FAILING"}},
         NothingWritten{"ValidateMissingFile", {"validate", "OUT"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
