@@ -6,11 +6,12 @@
 #include "ifc/validate.hpp"
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <unordered_set>
 
-#include "ifc/file_impl.hpp"
 #include "core/value.hpp"
+#include "ifc/file_impl.hpp"
 #include "ifc/guid.hpp"
 
 namespace structifc::ifc {
@@ -80,11 +81,63 @@ class Validator {
     virtualElement_ = id("IfcVirtualElement");
     project_ = id("IfcProject");
     person_ = id("IfcPerson");
-    positiveLength_ = s_.definedType("IfcPositiveLengthMeasure");
-    positiveAngle_ = s_.definedType("IfcPositivePlaneAngleMeasure");
-    positiveRatio_ = s_.definedType("IfcPositiveRatioMeasure");
-    normalisedRatio_ = s_.definedType("IfcNormalisedRatioMeasure");
-    dimensionCount_ = s_.definedType("IfcDimensionCount");
+    cShape_ = id("IfcCShapeProfileDef");
+    zShape_ = id("IfcZShapeProfileDef");
+    polygonalHalfSpace_ = id("IfcPolygonalBoundedHalfSpace");
+    vector_ = id("IfcVector");
+    topological_ = id("IfcTopologicalRepresentationItem");
+    vertexPoint_ = id("IfcVertexPoint");
+    edgeCurve_ = id("IfcEdgeCurve");
+    faceSurface_ = id("IfcFaceSurface");
+    curve_ = id("IfcCurve");
+    point0_ = id("IfcPoint");
+    facetedBrep_ = id("IfcFacetedBrep");
+    manifoldBrep_ = id("IfcManifoldSolidBrep");
+    mappedItem_ = id("IfcMappedItem");
+    boundingBox_ = id("IfcBoundingBox");
+    shellModel_ = id("IfcShellBasedSurfaceModel");
+    faceModel_ = id("IfcFaceBasedSurfaceModel");
+    element_ = id("IfcElement");
+    elementType_ = id("IfcElementType");
+    windowStyle_ = id("IfcWindowStyle");
+    doorStyle_ = id("IfcDoorStyle");
+    structuralMember_ = id("IfcStructuralMember");
+    port_ = id("IfcPort");
+    // Products with a PredefinedType whose schema has no CorrectPredefinedType rule.
+    for (const char* n :
+         {"IfcDistributionPort", "IfcDoor", "IfcExternalSpatialElement", "IfcGrid",
+          "IfcOpeningElement", "IfcProjectionElement", "IfcStructuralCurveAction",
+          "IfcStructuralCurveMember", "IfcStructuralCurveReaction", "IfcStructuralSurfaceAction",
+          "IfcStructuralSurfaceMember", "IfcStructuralSurfaceReaction", "IfcSurfaceFeature",
+          "IfcVoidingFeature", "IfcWindow"})
+      noPredefinedRule_.push_back(id(n));
+    // The value ranges of the defined types (their WHERE rules).
+    struct RangeDef {
+      const char* name;
+      double lo, hi;
+      bool loOpen, hiOpen;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const RangeDef ranges[] = {
+        {"IfcPositiveLengthMeasure", 0, inf, true, false},
+        {"IfcPositivePlaneAngleMeasure", 0, inf, true, false},
+        {"IfcPositiveRatioMeasure", 0, inf, true, false},
+        {"IfcPositiveInteger", 0, inf, true, false},
+        {"IfcCardinalPointReference", 0, inf, true, false},
+        {"IfcHeatingValueMeasure", 0, inf, true, false},
+        {"IfcNonNegativeLengthMeasure", 0, inf, false, false},
+        {"IfcNormalisedRatioMeasure", 0, 1, false, false},
+        {"IfcSpecularRoughness", 0, 1, false, false},
+        {"IfcPHMeasure", 0, 14, false, false},
+        {"IfcDimensionCount", 0, 3, true, false},
+        {"IfcDayInMonthNumber", 1, 31, false, false},
+        {"IfcDayInWeekNumber", 1, 7, false, false},
+        {"IfcMonthInYearNumber", 1, 12, false, false},
+    };
+    for (const RangeDef& r : ranges) {
+      const int d = s_.definedType(r.name);
+      if (d >= 0) ranges_.push_back({d, r.lo, r.hi, r.loOpen, r.hiOpen, r.name});
+    }
   }
 
   std::vector<std::string> run() {
@@ -156,27 +209,35 @@ class Validator {
       return;
     }
     if (s.kind == SlotKind::ListOf) {
-      const schema::TypeRef element = t.kind == schema::Kind::Aggregate
-                                          ? schema::aggregates()[t.index].element
+      schema::TypeRef list = t;  // IfcLineIndex and the like: a defined type over a list
+      while (list.kind == schema::Kind::Defined)
+        list = schema::defined_types()[list.index].underlying;
+      const schema::TypeRef element = list.kind == schema::Kind::Aggregate
+                                          ? schema::aggregates()[list.index].element
                                           : schema::TypeRef{schema::Kind::Real, -1};
       for (std::uint32_t k = 0; k < s.count; ++k) value(element, m_.slots[s.u + k], name);
       return;
     }
+    if (s.kind == SlotKind::Typed) {
+      // A typed value in a select: its own type's rules.
+      value(schema::TypeRef{schema::Kind::Defined, static_cast<std::int16_t>(s.type)},
+            m_.slots[s.u], name);
+      return;
+    }
     if (t.kind == schema::Kind::Defined) {
-      const double v = real(s);
       const int d = t.index;
-      auto bad = [&](const char* why) {
-        problem(std::string(name) + " " + why + ", got " + formatReal(v));
-      };
-      if ((d == positiveLength_ || d == positiveAngle_ || d == positiveRatio_) && !(v > 0))
-        bad("must be positive");
-      else if (d == normalisedRatio_ && !(v >= 0 && v <= 1))
-        bad("must lie in [0, 1]");
-      else if (d == dimensionCount_ && !(v > 0 && v <= 3))
-        bad("must be 1, 2 or 3");
-      else if (schema::defined_types()[d].underlying.kind == schema::Kind::Defined ||
-               schema::defined_types()[d].underlying.kind == schema::Kind::Aggregate)
-        value(schema::defined_types()[d].underlying, s, name);
+      for (const Range& r : ranges_) {
+        if (r.defined != d) continue;
+        const double v = real(s);
+        const bool below = r.loOpen ? !(v > r.lo) : !(v >= r.lo);
+        const bool above = r.hiOpen ? !(v < r.hi) : !(v <= r.hi);
+        if (below || above)
+          problem(std::string(name) + ": " + formatReal(v) + " is outside the range of " + r.name);
+        return;
+      }
+      const schema::TypeRef under = schema::defined_types()[d].underlying;
+      if (under.kind == schema::Kind::Defined || under.kind == schema::Kind::Aggregate)
+        value(under, s, name);
     }
   }
 
@@ -205,7 +266,8 @@ class Validator {
       return count(pts) && isRef(element(pts, 0)) ? dim(ref(element(pts, 0)), depth + 1) : 0;
     }
     if (isA(i, line_)) return isRef(attr(i, "Pnt")) ? dim(ref(attr(i, "Pnt")), depth + 1) : 0;
-    if (isA(i, conic_)) return isRef(attr(i, "Position")) ? dim(ref(attr(i, "Position")), depth + 1) : 0;
+    if (isA(i, conic_))
+      return isRef(attr(i, "Position")) ? dim(ref(attr(i, "Position")), depth + 1) : 0;
     if (isA(i, trimmed_))
       return isRef(attr(i, "BasisCurve")) ? dim(ref(attr(i, "BasisCurve")), depth + 1) : 0;
     if (isA(i, segment_))
@@ -218,7 +280,11 @@ class Validator {
       const Slot& p = attr(i, "Points");
       return isRef(p) ? (isA(ref(p), pointList2D_) ? 2 : 3) : 0;
     }
-    if (isA(i, solidModel_) || isA(i, halfSpace_) || isA(i, booleanResult_)) return 3;
+    if (isA(i, vector_))
+      return isRef(attr(i, "Orientation")) ? dim(ref(attr(i, "Orientation")), depth + 1) : 0;
+    if (isA(i, solidModel_) || isA(i, halfSpace_) || isA(i, booleanResult_) ||
+        isA(i, csgPrimitive_) || isA(i, faceSet_))
+      return 3;
     return 0;
   }
 
@@ -253,6 +319,18 @@ class Validator {
         }
     } else if (isA(i, compositeCurve_)) {
       compositeCurve(i);
+    } else if (isA(i, line_)) {
+      const Slot& pnt = attr(i, "Pnt");
+      const Slot& dir = attr(i, "Dir");
+      if (isRef(pnt) && isRef(dir) && dim(ref(pnt)) != dim(ref(dir)))
+        problem("SameDim: Dir and Pnt differ in dimension");
+    } else if (isA(i, polygonalHalfSpace_)) {
+      const Slot& b = attr(i, "PolygonalBoundary");
+      if (isRef(b)) {
+        if (dim(ref(b)) != 2) problem("BoundaryDim: PolygonalBoundary is not 2-D");
+        if (!isA(ref(b), polyline_) && !isA(ref(b), compositeCurve_))
+          problem("BoundaryType: PolygonalBoundary is neither a polyline nor a composite curve");
+      }
     } else if (isA(i, segment_)) {
       const Slot& pc = attr(i, "ParentCurve");
       if (isRef(pc) && !isA(ref(pc), boundedCurve_))
@@ -291,10 +369,12 @@ class Validator {
         const Slot& parent = attr(i, "ParentContext");
         if (isRef(parent) && isA(ref(parent), subContext_))
           problem("ParentNoSub: the parent context is itself a sub-context");
-        if (word(attr(i, "TargetView")) == "USERDEFINED" && !exists(attr(i, "UserDefinedTargetView")))
+        if (word(attr(i, "TargetView")) == "USERDEFINED" &&
+            !exists(attr(i, "UserDefinedTargetView")))
           problem("UserTargetProvided: TargetView USERDEFINED without UserDefinedTargetView");
       }
     } else if (isA(i, propertySet_) || isA(i, elementQuantity_)) {
+      if (isA(i, propertySet_) && !exists(attr(i, "Name"))) problem("ExistsName: no Name");
       uniqueNames(i, isA(i, propertySet_) ? "HasProperties" : "Quantities");
     } else if (isA(i, person_)) {
       if (!exists(attr(i, "Identification")) && !exists(attr(i, "FamilyName")) &&
@@ -315,6 +395,9 @@ class Validator {
         for (std::uint32_t k = 0; k < count(inner); ++k)
           if (isRef(element(inner, k)) && dim(ref(element(inner, k))) != 2)
             problem("WR2: an inner curve is not 2-D");
+        for (std::uint32_t k = 0; k < count(inner); ++k)
+          if (isRef(element(inner, k)) && isA(ref(element(inner, k)), line_))
+            problem("WR3: an inner curve is an IfcLine");
       }
     }
     if (isA(i, product_)) {
@@ -329,7 +412,7 @@ class Validator {
       }
     }
     const int pt = s_.attributePosition(rec(i).type, "PredefinedType");
-    if (pt >= 0 && isA(i, product_)) {
+    if (pt >= 0 && isA(i, product_) && !hasNoPredefinedRule(i)) {
       const Slot& p = m_.slots[rec(i).first_slot + static_cast<std::uint32_t>(pt)];
       if (word(p) == "USERDEFINED" && !exists(attr(i, "ObjectType")))
         problem("CorrectPredefinedType: PredefinedType USERDEFINED without ObjectType");
@@ -340,6 +423,9 @@ class Validator {
       for (std::uint32_t k = 0; k < count(parts); ++k)
         if (isRef(whole) && isRef(element(parts, k)) && ref(element(parts, k)) == ref(whole))
           problem("NoSelfReference: an object aggregates itself");
+      for (std::uint32_t k = 0; k < count(parts); ++k)
+        if (isRef(element(parts, k)) && isA(ref(element(parts, k)), project_))
+          problem("NoDecomposition: the project is a part of another object");
     } else if (isA(i, contained_)) {
       const Slot& els = attr(i, "RelatedElements");
       for (std::uint32_t k = 0; k < count(els); ++k)
@@ -351,6 +437,14 @@ class Validator {
         if (isRef(element(objs, k)) && (isA(ref(element(objs, k)), featureSubtraction_) ||
                                         isA(ref(element(objs, k)), virtualElement_)))
           problem("NoVoidElement: a material is associated with an opening or virtual element");
+      for (std::uint32_t k = 0; k < count(objs); ++k) {
+        if (!isRef(element(objs, k))) continue;
+        const std::uint32_t o = ref(element(objs, k));
+        if (!(isA(o, element_) || isA(o, elementType_) || isA(o, windowStyle_) ||
+              isA(o, doorStyle_) || isA(o, structuralMember_) || isA(o, port_)))
+          problem("AllowedElements: a material is associated with a " +
+                  std::string(s_.name(rec(o).type)));
+      }
     } else if (isA(i, project_)) {
       if (!exists(attr(i, "Name"))) problem("HasName: a project needs a Name");
       const Slot& ctx = attr(i, "RepresentationContexts");
@@ -396,7 +490,9 @@ class Validator {
       if (dim(seg) != d) problem("SameDim: the segments differ in dimension");
     }
     if (!((closed && discontinuous == 0) || (!closed && discontinuous == 1)))
-      problem("CurveContinuous: a closed curve must have no discontinuous segment, an open one exactly one");
+      problem(
+          "CurveContinuous: a closed curve must have no discontinuous segment, an open one exactly "
+          "one");
   }
 
   void trimmedCurve(std::uint32_t i) {
@@ -406,7 +502,8 @@ class Validator {
         const Slot& a = element(t, 0);
         const Slot& b = element(t, 1);
         const bool sameKind = a.kind == b.kind && (a.kind != SlotKind::Typed || a.type == b.type) &&
-                              (a.kind != SlotKind::Ref || (isRef(a) && isRef(b) && rec(ref(a)).type == rec(ref(b)).type));
+                              (a.kind != SlotKind::Ref ||
+                               (isRef(a) && isRef(b) && rec(ref(a)).type == rec(ref(b)).type));
         if (sameKind)
           problem(std::string(name) + "ValuesConsistent: both trimming values are of one type");
       }
@@ -420,7 +517,8 @@ class Validator {
     const Slot& ctx = attr(i, "ContextOfItems");
     if (isRef(ctx) && !isA(ref(ctx), geomContext_))
       problem("CorrectContext: ContextOfItems is not a geometric representation context");
-    if (!exists(attr(i, "RepresentationType"))) problem("HasRepresentationType: no RepresentationType");
+    if (!exists(attr(i, "RepresentationType")))
+      problem("HasRepresentationType: no RepresentationType");
     if (!exists(attr(i, "RepresentationIdentifier")))
       problem("HasRepresentationIdentifier: no RepresentationIdentifier");
     const std::string_view type = text(attr(i, "RepresentationType"));
@@ -430,8 +528,38 @@ class Validator {
         if (isRef(element(items, k)) && !pred(ref(element(items, k)))) return false;
       return true;
     };
+    for (std::uint32_t k = 0; k < count(items); ++k) {
+      if (!isRef(element(items, k))) continue;
+      const std::uint32_t t = ref(element(items, k));
+      if (isA(t, topological_) && !isA(t, vertexPoint_) && !isA(t, edgeCurve_) &&
+          !isA(t, faceSurface_))
+        problem(
+            "NoTopologicalItem: a topological item other than a vertex point, edge curve or face "
+            "surface");
+    }
     bool ok = true;
-    if (type == "SweptSolid")
+    if (type == "Point")
+      ok = all([&](std::uint32_t t) { return isA(t, point0_); });
+    else if (type == "Curve")
+      ok = all([&](std::uint32_t t) { return isA(t, curve_); });
+    else if (type == "Curve2D" || type == "Curve3D") {
+      // A curve of a kind whose dimension is not worked out here passes.
+      const int want = type == "Curve2D" ? 2 : 3;
+      ok = all([&](std::uint32_t t) { return isA(t, curve_) && (dim(t) == 0 || dim(t) == want); });
+    } else if (type == "Brep")
+      ok = all([&](std::uint32_t t) { return isA(t, facetedBrep_); });
+    else if (type == "AdvancedBrep")
+      ok = all([&](std::uint32_t t) { return isA(t, manifoldBrep_); });
+    else if (type == "MappedRepresentation")
+      ok = all([&](std::uint32_t t) { return isA(t, mappedItem_); });
+    else if (type == "BoundingBox")
+      ok = count(items) <= 1 && all([&](std::uint32_t t) { return isA(t, boundingBox_); });
+    else if (type == "SurfaceModel" || type == "SurfaceOrSolidModel")
+      ok = all([&](std::uint32_t t) {
+        return isA(t, tessellated_) || isA(t, shellModel_) || isA(t, faceModel_) ||
+               (type == "SurfaceOrSolidModel" && isA(t, solidModel_));
+      });
+    else if (type == "SweptSolid")
       ok = all([&](std::uint32_t t) {
         return (isA(t, extruded_) || isA(t, revolved_)) && !isA(t, extrudedTapered_) &&
                !isA(t, revolvedTapered_);
@@ -439,7 +567,7 @@ class Validator {
     else if (type == "AdvancedSweptSolid")
       ok = all([&](std::uint32_t t) { return isA(t, sweptArea_) || isA(t, sweptDisk_); });
     else if (type == "Clipping")
-      ok = all([&](std::uint32_t t) { return isA(t, clipping_); });
+      ok = all([&](std::uint32_t t) { return isA(t, clipping_) || isA(t, csgSolid_); });
     else if (type == "CSG")
       ok = all([&](std::uint32_t t) {
         return isA(t, booleanResult_) || isA(t, csgPrimitive_) || isA(t, csgSolid_);
@@ -462,19 +590,7 @@ class Validator {
       if (isRef(d) && count(attr(ref(d), "DirectionRatios")) == 3 &&
           real(element(attr(ref(d), "DirectionRatios"), 2)) == 0.0)
         problem("ValidExtrusionDirection: ExtrudedDirection is square to the profile's normal");
-      if (isA(i, extrudedTapered_)) {
-        const Slot& end = attr(i, "EndSweptArea");
-        if (isRef(area) && isRef(end)) {
-          const std::uint32_t a = ref(area), b = ref(end);
-          bool ok;
-          if (isA(b, derivedProfile_))
-            ok = isRef(attr(b, "ParentProfile")) && ref(attr(b, "ParentProfile")) == a;
-          else
-            ok = isA(a, parameterized_) && rec(a).type == rec(b).type;
-          if (!ok)
-            problem("CorrectProfileAssignment: the end profile does not match the start profile");
-        }
-      }
+      if (isA(i, extrudedTapered_)) taperedProfiles(i);
     } else if (isA(i, revolved_)) {
       const Slot& ax = attr(i, "Axis");
       if (isRef(ax)) {
@@ -484,14 +600,34 @@ class Validator {
           if (count(c) < 3 || real(element(c, 2)) != 0.0)
             problem("AxisStartInXY: the revolution axis does not start in the x-y plane");
         }
+        // An unset Axis of the axis placement means (0, 0, 1): out of the x-y plane.
         const Slot& dir = attr(ref(ax), "Axis");
-        if (isRef(dir)) {
-          const Slot& r = attr(ref(dir), "DirectionRatios");
-          if (count(r) < 3 || real(element(r, 2)) != 0.0)
-            problem("AxisDirectionInXY: the revolution axis does not lie in the x-y plane");
-        }
+        const bool inPlane = isRef(dir) && count(attr(ref(dir), "DirectionRatios")) == 3 &&
+                             real(element(attr(ref(dir), "DirectionRatios"), 2)) == 0.0;
+        if (!inPlane && (!isRef(dir) || count(attr(ref(dir), "DirectionRatios")) == 3))
+          problem("AxisDirectionInXY: the revolution axis does not lie in the x-y plane");
       }
+      if (isA(i, revolvedTapered_)) taperedProfiles(i);
     }
+  }
+
+  void taperedProfiles(std::uint32_t i) {
+    const Slot& area = attr(i, "SweptArea");
+    const Slot& end = attr(i, "EndSweptArea");
+    if (!isRef(area) || !isRef(end)) return;
+    const std::uint32_t a = ref(area), b = ref(end);
+    bool ok;
+    if (isA(b, derivedProfile_))
+      ok = isRef(attr(b, "ParentProfile")) && ref(attr(b, "ParentProfile")) == a;
+    else
+      ok = isA(a, parameterized_) && rec(a).type == rec(b).type;
+    if (!ok) problem("CorrectProfileAssignment: the end profile does not match the start profile");
+  }
+
+  bool hasNoPredefinedRule(std::uint32_t i) const {
+    for (int t : noPredefinedRule_)
+      if (isA(i, t)) return true;
+    return false;
   }
 
   void booleanResult(std::uint32_t i) {
@@ -506,11 +642,14 @@ class Validator {
           problem("OperandClosed: a tessellated operand is not closed");
       }
     if (isA(i, clipping_)) {
-      if (isRef(a) && !(isA(ref(a), sweptArea_) || isA(ref(a), sweptDisk_) || isA(ref(a), clipping_)))
-        problem("FirstOperandType: the first operand of a clipping is not a swept solid or clipping");
+      if (isRef(a) &&
+          !(isA(ref(a), sweptArea_) || isA(ref(a), sweptDisk_) || isA(ref(a), clipping_)))
+        problem(
+            "FirstOperandType: the first operand of a clipping is not a swept solid or clipping");
       if (isRef(b) && !isA(ref(b), halfSpace_))
         problem("SecondOperandType: the second operand of a clipping is not a half space");
-      if (word(attr(i, "Operator")) != "DIFFERENCE") problem("OperatorType: a clipping must be a DIFFERENCE");
+      if (word(attr(i, "Operator")) != "DIFFERENCE")
+        problem("OperatorType: a clipping must be a DIFFERENCE");
     }
   }
 
@@ -519,35 +658,58 @@ class Validator {
     auto has = [&](const char* n) { return exists(attr(i, n)); };
     if (isA(i, rectHollow_)) {
       const double t = v("WallThickness"), x = v("XDim"), y = v("YDim");
-      if (!(t < x / 2 && t < y / 2)) problem("ValidWallThickness: WallThickness not below half of XDim and YDim");
-      if (has("InnerFilletRadius") && !(v("InnerFilletRadius") <= x / 2 - t && v("InnerFilletRadius") <= y / 2 - t))
+      if (!(t < x / 2 && t < y / 2))
+        problem("ValidWallThickness: WallThickness not below half of XDim and YDim");
+      if (has("InnerFilletRadius") &&
+          !(v("InnerFilletRadius") <= x / 2 - t && v("InnerFilletRadius") <= y / 2 - t))
         problem("ValidInnerRadius: InnerFilletRadius too large");
-      if (has("OuterFilletRadius") && !(v("OuterFilletRadius") <= x / 2 && v("OuterFilletRadius") <= y / 2))
+      if (has("OuterFilletRadius") &&
+          !(v("OuterFilletRadius") <= x / 2 && v("OuterFilletRadius") <= y / 2))
         problem("ValidOuterRadius: OuterFilletRadius too large");
     } else if (isA(i, circleHollow_)) {
       if (!(v("WallThickness") < v("Radius"))) problem("WR1: WallThickness not below Radius");
     } else if (isA(i, asymI_)) {
-      if (has("TopFlangeThickness") && !(v("BottomFlangeThickness") + v("TopFlangeThickness") < v("OverallDepth")))
+      if (has("TopFlangeThickness") &&
+          !(v("BottomFlangeThickness") + v("TopFlangeThickness") < v("OverallDepth")))
         problem("ValidFlangeThickness: the flanges are as deep as the section");
       if (!(v("WebThickness") < v("BottomFlangeWidth") && v("WebThickness") < v("TopFlangeWidth")))
         problem("ValidWebThickness: the web is as wide as a flange");
-      if (has("BottomFlangeFilletRadius") && !(v("BottomFlangeFilletRadius") <= (v("BottomFlangeWidth") - v("WebThickness")) / 2))
+      if (has("BottomFlangeFilletRadius") &&
+          !(v("BottomFlangeFilletRadius") <= (v("BottomFlangeWidth") - v("WebThickness")) / 2))
         problem("ValidBottomFilletRadius: fillet radius too large");
-      if (has("TopFlangeFilletRadius") && !(v("TopFlangeFilletRadius") <= (v("TopFlangeWidth") - v("WebThickness")) / 2))
+      if (has("TopFlangeFilletRadius") &&
+          !(v("TopFlangeFilletRadius") <= (v("TopFlangeWidth") - v("WebThickness")) / 2))
         problem("ValidTopFilletRadius: fillet radius too large");
     } else if (isA(i, iShape_)) {
       if (!(2 * v("FlangeThickness") < v("OverallDepth")))
         problem("ValidFlangeThickness: the flanges are as deep as the section");
-      if (!(v("WebThickness") < v("OverallWidth"))) problem("ValidWebThickness: the web is as wide as the section");
-      if (has("FilletRadius") && !(v("FilletRadius") <= (v("OverallWidth") - v("WebThickness")) / 2 &&
-                                   v("FilletRadius") <= (v("OverallDepth") - 2 * v("FlangeThickness")) / 2))
+      if (!(v("WebThickness") < v("OverallWidth")))
+        problem("ValidWebThickness: the web is as wide as the section");
+      if (has("FilletRadius") &&
+          !(v("FilletRadius") <= (v("OverallWidth") - v("WebThickness")) / 2 &&
+            v("FilletRadius") <= (v("OverallDepth") - 2 * v("FlangeThickness")) / 2))
         problem("ValidFilletRadius: fillet radius too large");
     } else if (isA(i, uShape_)) {
-      if (!(v("FlangeThickness") < v("Depth") / 2)) problem("ValidFlangeThickness: FlangeThickness not below half the Depth");
-      if (!(v("WebThickness") < v("FlangeWidth"))) problem("ValidWebThickness: WebThickness not below FlangeWidth");
+      if (!(v("FlangeThickness") < v("Depth") / 2))
+        problem("ValidFlangeThickness: FlangeThickness not below half the Depth");
+      if (!(v("WebThickness") < v("FlangeWidth")))
+        problem("ValidWebThickness: WebThickness not below FlangeWidth");
     } else if (isA(i, tShape_)) {
-      if (!(v("FlangeThickness") < v("Depth"))) problem("ValidFlangeThickness: FlangeThickness not below Depth");
-      if (!(v("WebThickness") < v("FlangeWidth"))) problem("ValidWebThickness: WebThickness not below FlangeWidth");
+      if (!(v("FlangeThickness") < v("Depth")))
+        problem("ValidFlangeThickness: FlangeThickness not below Depth");
+      if (!(v("WebThickness") < v("FlangeWidth")))
+        problem("ValidWebThickness: WebThickness not below FlangeWidth");
+    } else if (isA(i, cShape_)) {
+      const double d = v("Depth"), w = v("Width"), t = v("WallThickness");
+      if (!(v("Girth") < d / 2)) problem("ValidGirth: Girth not below half the Depth");
+      if (has("InternalFilletRadius") &&
+          !(v("InternalFilletRadius") <= w / 2 - t && v("InternalFilletRadius") <= d / 2 - t))
+        problem("ValidInternalFilletRadius: InternalFilletRadius too large");
+      if (!(t < w / 2 && t < d / 2))
+        problem("ValidWallThickness: WallThickness not below half of Width and Depth");
+    } else if (isA(i, zShape_)) {
+      if (!(v("FlangeThickness") < v("Depth") / 2))
+        problem("ValidFlangeThickness: FlangeThickness not below half the Depth");
     } else if (isA(i, lShape_)) {
       if (!(v("Thickness") < v("Depth") && (!has("Width") || v("Thickness") < v("Width"))))
         problem("ValidThickness: Thickness not below Depth and Width");
@@ -560,7 +722,8 @@ class Validator {
     for (std::uint32_t k = 0; k < count(list); ++k) {
       if (!isRef(element(list, k))) continue;
       const std::string_view n = text(attr(ref(element(list, k)), "Name"));
-      if (!names.insert(n).second) problem("the name '" + std::string(n) + "' appears twice in " + listName);
+      if (!names.insert(n).second)
+        problem("the name '" + std::string(n) + "' appears twice in " + listName);
     }
   }
 
@@ -577,11 +740,24 @@ class Validator {
       tShape_, lShape_, productShape_, shapeModel_, localPlacement_, product_, ownerHistory_,
       propertySet_, elementQuantity_, relAggregates_, contained_, spatialElement_, relMaterial_,
       featureSubtraction_, virtualElement_, project_, person_;
-  int positiveLength_, positiveAngle_, positiveRatio_, normalisedRatio_, dimensionCount_;
+  int cShape_, zShape_, polygonalHalfSpace_, vector_, topological_, vertexPoint_, edgeCurve_,
+      faceSurface_, curve_, point0_, facetedBrep_, manifoldBrep_, mappedItem_, boundingBox_,
+      shellModel_, faceModel_, element_, elementType_, windowStyle_, doorStyle_, structuralMember_,
+      port_;
+  std::vector<int> noPredefinedRule_;
+  struct Range {
+    int defined;
+    double lo, hi;
+    bool loOpen, hiOpen;
+    const char* name;
+  };
+  std::vector<Range> ranges_;
 };
 
 }  // namespace
 
-std::vector<std::string> validate(const File& file) { return Validator(file).run(); }
+std::vector<std::string> validate(const File& file) {
+  return Validator(file).run();
+}
 
 }  // namespace structifc::ifc
