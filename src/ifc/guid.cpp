@@ -2,6 +2,7 @@
 
 #include <uuid/uuid.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -134,15 +135,20 @@ std::string compress(std::string_view hex) {
 std::string expand(std::string_view g) {
   if (g.size() != 22)
     throw ValueError("\"" + std::string(g) + "\" is not a GlobalId of 22 characters");
+  static const auto digitOf = [] {
+    std::array<signed char, 256> t{};
+    t.fill(-1);
+    for (int i = 0; i < 64; ++i)
+      t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
+    return t;
+  }();
   unsigned __int128 n = 0;
   for (std::size_t i = 0; i < g.size(); ++i) {
-    const char* p = nullptr;
-    for (const char* a = kAlphabet; *a; ++a)
-      if (*a == g[i]) p = a;
-    if (!p || (i == 0 && p - kAlphabet > 3))
+    const int d = digitOf[static_cast<unsigned char>(g[i])];
+    if (d < 0 || (i == 0 && d > 3))
       throw ValueError("\"" + std::string(g) + "\" is not a GlobalId: bad character at " +
                        std::to_string(i));
-    n = (n << 6) | static_cast<unsigned>(p - kAlphabet);
+    n = (n << 6) | static_cast<unsigned>(d);
   }
   static const char hex[] = "0123456789abcdef";
   std::string out(32, '0');
