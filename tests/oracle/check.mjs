@@ -64,9 +64,9 @@ for (const e of elements) {
 
 // Without expectations (the tower): each element lies within its storey, from the storey's
 // elevation to the next one's (the top storey as high as the tallest storey), widened by
-// STOREY_SLACK for the records' offsets and the members' depths. Openings are left out: a
-// slab hole is a tall box by design.
-const STOREY_SLACK = 1000;
+// STOREY_SLACK of the storey's height for the records' offsets and the members' depths.
+// Openings are left out: a slab hole is a tall box by design.
+const STOREY_SLACK = 0.3;
 if (!expectFile && geom.storeys.length) {
   const levels = [...new Set(geom.storeys.map((s) => s.elevation))].sort((a, b) => a - b);
   // one storey alone says nothing of its height: no upper bound then
@@ -80,10 +80,11 @@ if (!expectFile && geom.storeys.length) {
       result(false, `${label(e)}: in no storey`);
       continue;
     }
-    const lo = e.storey.elevation - STOREY_SLACK, hi = top(e.storey.elevation) + STOREY_SLACK;
+    const height = top(e.storey.elevation) - e.storey.elevation;
+    const lo = e.storey.elevation - STOREY_SLACK * height, hi = top(e.storey.elevation) + STOREY_SLACK * height;
     if (e.mesh.bboxMin[2] >= lo && e.mesh.bboxMax[2] <= hi) inside++;
     else result(false, `${label(e)}: spans z ${fmt(e.mesh.bboxMin[2])} to ${fmt(e.mesh.bboxMax[2])}, ` +
-      `outside its storey ${e.storey.name} (${lo} to ${hi} with ${STOREY_SLACK} to spare)`);
+      `outside its storey ${e.storey.name} (${fmt(lo)} to ${fmt(hi)}, ${STOREY_SLACK * 100} % of its height to spare)`);
   }
   result(true, `${inside} elements within their storeys`);
 }
