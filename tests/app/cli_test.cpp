@@ -162,7 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
         NothingWritten{"OutputOverTheModel", {"export", "FAILING", "-o", "FAILING"}},
         NothingWritten{"ReportOverTheModel",
                        {"export", "FAILING", "-o", "OUT", "--report", "FAILING"}},
-        NothingWritten{"ValidateMissingFile", {"validate", "OUT"}}),
+        NothingWritten{"ValidateMissingFile", {"validate", "OUT"}},
+        NothingWritten{"InfoMissingFile", {"info", "OUT"}},
+        NothingWritten{"InfoOfAModel", {"info", "FAILING"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Cli, AFailedExportLeavesThePreviousFileUntouched) {
