@@ -468,28 +468,21 @@ void File::append(const File& part, std::size_t from) {
 // ---------------------------------------------------------------------------------------
 // Entity
 
-std::uint32_t Entity::id() const {
-  return file_->impl().entities[index_].id;
-}
-
-std::string_view Entity::type() const {
-  const auto& m = file_->impl();
-  return m.schema.name(m.entities[index_].type);
-}
-
-bool Entity::is_a(std::string_view type) const {
-  const auto& m = file_->impl();
-  const int t = m.entityType(type);
-  return m.schema.isSubtype(m.entities[index_].type, t);
-}
-
-std::size_t Entity::attribute_count() const {
-  return file_->impl().entities[index_].attr_count;
-}
-
 namespace {
-std::size_t positionOf(const File::Impl& m, std::uint32_t index, std::string_view name) {
-  const int type = m.entities[index].type;
+// The instance behind a handle; an empty handle, or one whose instance a rollback removed,
+// is an error rather than a read out of bounds.
+const EntityRec& recordOf(const File* file, std::uint32_t index) {
+  if (!file) throw SchemaError("an empty entity handle");
+  const auto& m = file->impl();
+  if (index >= m.entities.size())
+    throw SchemaError("entity handle " + std::to_string(index) +
+                      " refers to an instance that is no longer in the file");
+  return m.entities[index];
+}
+
+std::size_t positionOf(const File* file, std::uint32_t index, std::string_view name) {
+  const int type = recordOf(file, index).type;
+  const auto& m = file->impl();
   const int p = m.schema.attributePosition(type, name);
   if (p < 0)
     throw SchemaError("entity " + std::string(m.schema.name(type)) + " has no attribute " +
@@ -498,17 +491,36 @@ std::size_t positionOf(const File::Impl& m, std::uint32_t index, std::string_vie
 }
 }  // namespace
 
+std::uint32_t Entity::id() const {
+  return recordOf(file_, index_).id;
+}
+
+std::string_view Entity::type() const {
+  const int t = recordOf(file_, index_).type;
+  return file_->impl().schema.name(t);
+}
+
+bool Entity::is_a(std::string_view type) const {
+  const EntityRec& rec = recordOf(file_, index_);
+  const auto& m = file_->impl();
+  return m.schema.isSubtype(rec.type, m.entityType(type));
+}
+
+std::size_t Entity::attribute_count() const {
+  return recordOf(file_, index_).attr_count;
+}
+
 Attr Entity::get(std::string_view attribute) const {
-  return get(positionOf(file_->impl(), index_, attribute));
+  return get(positionOf(file_, index_, attribute));
 }
 
 void Entity::set(std::string_view attribute, const Attr& value) const {
-  set(positionOf(file_->impl(), index_, attribute), value);
+  set(positionOf(file_, index_, attribute), value);
 }
 
 Attr Entity::get(std::size_t position) const {
+  const EntityRec& rec = recordOf(file_, index_);
   const auto& m = file_->impl();
-  const EntityRec& rec = m.entities[index_];
   if (position >= rec.attr_count)
     throw SchemaError(std::string(m.schema.name(rec.type)) + " has no attribute " +
                       std::to_string(position));
@@ -516,8 +528,8 @@ Attr Entity::get(std::size_t position) const {
 }
 
 void Entity::set(std::size_t position, const Attr& value) const {
+  const EntityRec& rec = recordOf(file_, index_);
   auto& m = file_->impl();
-  const EntityRec& rec = m.entities[index_];
   const std::uint32_t slot = rec.first_slot + static_cast<std::uint32_t>(position);
   const Slot old = position < rec.attr_count ? m.slots[slot] : Slot();
   m.setAttribute(index_, position, value);

@@ -306,6 +306,22 @@ TEST(IfcModel, AppendingPartsGrownFromClonesEqualsGrowingOneFileSerially) {
   EXPECT_THROW(merged.append(parts[0], merged.size() + 1), IndexError);
 }
 
+TEST(IfcModel, EmptyAndStaleHandlesAreErrors) {
+  File f;
+  const File::Mark m = f.mark();
+  const Entity p = f.create("IfcCartesianPoint", {List{0.0, 0.0}});
+  f.rollback(m);
+  EXPECT_THROW((void)p.get("Coordinates"), SchemaError);
+  EXPECT_THROW(p.set("Coordinates", List{1.0, 1.0}), SchemaError);
+  EXPECT_THROW((void)p.type(), SchemaError);
+  const Entity none;
+  EXPECT_FALSE(none);
+  EXPECT_THROW((void)none.get("Name"), SchemaError);
+  EXPECT_THROW((void)none.id(), SchemaError);
+  // An empty handle given as a value means unset.
+  EXPECT_TRUE(f.create("IfcAxis2Placement3D", {none}).get("Location").is_unset());
+}
+
 TEST(IfcModel, MovingAFileKeepsItsHandlesAndConfig) {
   File f;
   add_config(f);
