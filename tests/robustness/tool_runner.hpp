@@ -27,6 +27,10 @@ struct RunResult {
 RunResult runTool(const std::string& binary, const std::vector<std::string>& args,
                   const std::filesystem::path& workDir, const RunLimits& limits = {});
 
+/// Starts `binary` with `args` in `workDir`, its output discarded, and returns its pid.
+int spawnTool(const std::string& binary, const std::vector<std::string>& args,
+              const std::filesystem::path& workDir);
+
 /// The names in `dir`, sorted, dot files included.
 std::vector<std::string> listDir(const std::filesystem::path& dir);
 
