@@ -105,7 +105,11 @@ class PropertyWriter {
   void define(const Entity& object, const char* setType, const std::string& name,
               const std::vector<Entity>& members) {
     std::string k = name;
-    for (const Entity& m : members) k += "\x1f" + std::to_string(m.index());
+    k.reserve(name.size() + 4 * members.size());
+    for (const Entity& m : members) {
+      const std::uint32_t index = m.index();
+      k.append(reinterpret_cast<const char*>(&index), sizeof index);
+    }
     auto [it, fresh] = sets_.try_emplace(std::move(k), order_.size());
     if (fresh) {
       const bool quantities = std::string_view(setType) == "IfcElementQuantity";
@@ -116,6 +120,15 @@ class PropertyWriter {
       order_.push_back({set, {}});
     }
     order_[it->second].objects.push_back(object);
+  }
+
+  /// A property set of one object alone: created and related at once, not looked up.
+  void defineOwn(const Entity& object, const std::string& name,
+                 const std::vector<Entity>& members) {
+    const Entity set =
+        file_.create("IfcPropertySet", {create_guid(), history_, name, nullptr, members});
+    file_.create("IfcRelDefinesByProperties",
+                 {create_guid(), history_, nullptr, nullptr, std::vector<Entity>{object}, set});
   }
 
   Entity length(const char* name, double value) {
@@ -210,21 +223,67 @@ void addElementProperties(ifc::File& file, const Model& model,
                           const PropertyOptions& options) {
   PropertyWriter w(file, options);
 
-  // What the openings take out of each host: the opening's cross-section through the host's
-  // thickness, since every opening passes through the whole element.
-  std::unordered_map<std::uint32_t, const BuiltElement*> byIndex;
-  for (const BuiltElement& b : elements) byIndex.emplace(b.entity.index(), &b);
-  std::unordered_map<std::uint32_t, double> removed;
-  for (const BuiltElement& b : elements) {
-    if (b.role != ElementRole::Opening || !b.host) continue;
-    const auto host = byIndex.find(b.host.index());
-    if (host == byIndex.end()) continue;
-    const auto m = ifc::measureBody(b.entity);
-    const std::optional<double> thickness = number(host->second->section);
-    if (m && thickness) removed[b.host.index()] += m->section.area * *thickness;
+  // The same record of one standard floor builds the same bodies on every storey that repeats
+  // the floor, so the bodies are measured once per (record, n-th element built from it) and
+  // the storeys' copies share one quantity set.
+  std::vector<std::size_t> shape(elements.size());
+  std::vector<std::size_t> firstOfShape;  // element index of each shape's first element
+  {
+    struct Key {
+      const Record* record;
+      std::uint32_t nth;
+      bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+      std::size_t operator()(const Key& k) const {
+        return std::hash<const void*>()(k.record) ^
+               (static_cast<std::size_t>(k.nth) * 0x9E3779B97F4A7C15ull);
+      }
+    };
+    std::unordered_map<Key, std::size_t, KeyHash> shapes;
+    std::unordered_map<const Record*, std::uint32_t> built;  // per storey
+    std::size_t storey = elements.empty() ? 0 : elements.front().storey;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      const BuiltElement& b = elements[i];
+      if (b.storey != storey) {
+        built.clear();
+        storey = b.storey;
+      }
+      const Key k{b.record, b.record ? built[b.record]++ : 0};
+      const auto [it, fresh] = shapes.try_emplace(k, firstOfShape.size());
+      if (fresh || !b.record) {
+        if (!fresh) it->second = firstOfShape.size();
+        firstOfShape.push_back(i);
+      }
+      shape[i] = it->second;
+    }
   }
 
-  for (const BuiltElement& b : elements) {
+  std::unordered_map<std::uint32_t, std::size_t> byIndex;
+  for (std::size_t i = 0; i < elements.size(); ++i) byIndex.emplace(elements[i].entity.index(), i);
+
+  // What the openings take out of each host shape: the opening's cross-section through the
+  // host's thickness, since every opening passes through the whole element.
+  std::vector<double> removed(firstOfShape.size(), 0.0);
+  if (options.quantities)
+    for (std::size_t s = 0; s < firstOfShape.size(); ++s) {
+      const BuiltElement& b = elements[firstOfShape[s]];
+      if (b.role != ElementRole::Opening || !b.host) continue;
+      const auto host = byIndex.find(b.host.index());
+      if (host == byIndex.end()) continue;
+      const std::optional<double> thickness = number(elements[host->second].section);
+      const auto m = ifc::measureBody(b.entity);
+      if (m && thickness) removed[shape[host->second]] += m->section.area * *thickness;
+    }
+
+  // Quantity sets per shape, made when the shape's first element comes.
+  std::vector<char> quantitiesDone(firstOfShape.size(), 0);
+  std::vector<std::vector<Entity>> quantitySets(firstOfShape.size());
+
+  std::unordered_map<const Record*, Entity> memberIds;
+  std::vector<Entity> storeyNames(model.storeys.size());
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const BuiltElement& b = elements[i];
     setPredefinedType(b);
     const Entity& e = b.entity;
     const TypeSets sets = setsOf(e);
@@ -239,23 +298,35 @@ void addElementProperties(ifc::File& file, const Model& model,
     // An opening is traced to the member it is cut in; a slab panel names itself at 6.
     const BuiltElement* member = &b;
     if (b.role == ElementRole::Opening && b.host)
-      if (const auto h = byIndex.find(b.host.index()); h != byIndex.end()) member = h->second;
+      if (const auto h = byIndex.find(b.host.index()); h != byIndex.end())
+        member = &elements[h->second];
     const std::size_t idField = member->kind == MemberKind::Slab ? 6 : 1;
-    if (member->record && member->record->size() > idField)
-      own.push_back(w.text("MemberId", "IfcIdentifier", text((*member->record)[idField])));
+    if (member->record && member->record->size() > idField) {
+      Entity& id = memberIds[member->record];
+      if (!id) id = w.text("MemberId", "IfcIdentifier", text((*member->record)[idField]));
+      own.push_back(id);
+    }
     if (const auto code = sectionCode(b.section)) own.push_back(w.integer("SectionType", *code));
     if (b.material.is_number())
       own.push_back(w.integer("MaterialCode", static_cast<std::int64_t>(b.material.as_real())));
-    if (b.storey < model.storeys.size())
-      own.push_back(w.text("Storey", "IfcLabel", model.storeys[b.storey].name));
+    if (b.storey < model.storeys.size()) {
+      Entity& name = storeyNames[b.storey];
+      if (!name) name = w.text("Storey", "IfcLabel", model.storeys[b.storey].name);
+      own.push_back(name);
+    }
     if (!b.floorId.is_none())
       own.push_back(w.text("StandardFloor", "IfcIdentifier", text(b.floorId)));
-    if (!own.empty()) w.define(e, "IfcPropertySet", "structifc_Member", own);
+    // Unique to the element (its storey is in it): nothing to share.
+    if (!own.empty()) w.defineOwn(e, "structifc_Member", own);
 
     if (options.quantities && sets.quantities) {
-      const auto it = removed.find(e.index());
-      const std::vector<Entity> q = baseQuantities(w, b, e, it == removed.end() ? 0.0 : it->second);
-      if (!q.empty()) w.define(e, "IfcElementQuantity", sets.quantities, q);
+      const std::size_t s = shape[i];
+      if (!quantitiesDone[s]) {
+        quantitiesDone[s] = 1;
+        quantitySets[s] = baseQuantities(w, b, e, removed[s]);
+      }
+      if (!quantitySets[s].empty())
+        w.define(e, "IfcElementQuantity", sets.quantities, quantitySets[s]);
     }
   }
   w.relate();

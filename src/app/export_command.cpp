@@ -1,7 +1,10 @@
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -21,7 +24,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: structifc export MODEL.json -o OUT.ifc [--strict] [--quiet] [--no-validate]\n"
-    "                        [--report FILE.json]\n";
+    "                        [--report FILE.json] [--jobs N] [--deterministic SEED]\n"
+    "                        [--no-quantities]\n";
 
 constexpr const char* kHelp =
     "Exports a building model (JSON) to an IFC4 file.\n"
@@ -31,6 +35,11 @@ constexpr const char* kHelp =
     "  --quiet              no progress bar and no summary (errors are still shown)\n"
     "  --no-validate        write the file without validating it first\n"
     "  --report FILE.json   also write the summary as JSON\n"
+    "  --jobs N             storeys built at once (default: one per core); the file is the\n"
+    "                       same whatever N\n"
+    "  --deterministic SEED GlobalIds from SEED and fixed time stamps (SOURCE_DATE_EPOCH, or\n"
+    "                       2000-01-01), so that two exports of one model are identical\n"
+    "  --no-quantities      leave out the elements' base quantities\n"
     "  -h, --help           this text\n"
     "\n"
     "A member that cannot be built is left out and reported; the file is written all the\n"
@@ -40,8 +49,33 @@ constexpr const char* kHelp =
 
 struct Options {
   std::string model, output, report;
-  bool strict = false, quiet = false, validate = true;
+  bool strict = false, quiet = false, validate = true, quantities = true;
+  unsigned jobs = 0;
+  std::optional<std::uint64_t> seed;
 };
+
+// A whole non-negative decimal number no larger than `max`; nullopt otherwise.
+std::optional<std::uint64_t> wholeNumber(const std::string& s, std::uint64_t max) {
+  std::uint64_t v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || ec != std::errc() || end != s.data() + s.size() || v > max) return std::nullopt;
+  return v;
+}
+
+// Seconds since the epoch for the deterministic time stamps.
+long fixedEpoch() {
+  if (const char* e = std::getenv("SOURCE_DATE_EPOCH"))
+    if (const auto v = wholeNumber(e, 253402300799ull)) return static_cast<long>(*v);
+  return 946684800;  // 2000-01-01T00:00:00Z
+}
+
+std::string isoTime(std::time_t when) {
+  std::tm tm{};
+  gmtime_r(&when, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+  return buf;
+}
 
 int usageError(const std::string& what) {
   std::cerr << "structifc export: " << what << "\n" << kUsage;
@@ -50,15 +84,6 @@ int usageError(const std::string& what) {
 
 double since(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-}
-
-std::string isoTime() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-  return buf;
 }
 
 std::string baseName(const std::string& path) {
@@ -138,6 +163,19 @@ int exportCommand(const std::vector<std::string>& args) {
       o.quiet = true;
     } else if (a == "--no-validate") {
       o.validate = false;
+    } else if (a == "--no-quantities") {
+      o.quantities = false;
+    } else if (a == "--jobs" || a == "-j" || a == "--deterministic") {
+      if (i + 1 >= args.size()) return usageError(a + " needs a number");
+      const std::string& v = args[++i];
+      if (a == "--deterministic") {
+        o.seed = wholeNumber(v, UINT64_MAX);
+        if (!o.seed) return usageError("--deterministic " + v + ": expected a whole number");
+      } else {
+        const auto j = wholeNumber(v, 1024);
+        if (!j || *j == 0) return usageError(a + " " + v + ": expected a number from 1 to 1024");
+        o.jobs = static_cast<unsigned>(*j);
+      }
     } else if (a.size() > 1 && a[0] == '-') {
       return usageError("unknown option " + a);
     } else if (o.model.empty()) {
@@ -183,6 +221,10 @@ int exportCommand(const std::vector<std::string>& args) {
     ProgressBar bar(!o.quiet && ::isatty(STDERR_FILENO), model.storeys.size(),
                     totalMemberSteps(model));
     ExportSettings settings{.stopAtFailure = o.strict};
+    settings.jobs = o.jobs;
+    settings.deterministicSeed = o.seed;
+    settings.quantities = o.quantities;
+    if (o.seed) settings.frame.creationDate = fixedEpoch();
     settings.progress = [&](std::size_t storeys, std::size_t members) {
       bar.update(storeys, members);
     };
@@ -229,7 +271,7 @@ int exportCommand(const std::vector<std::string>& args) {
   try {
     ifc::Header& h = result->file->header();
     h.name = toStdout ? std::string() : baseName(o.output);
-    h.time_stamp = isoTime();
+    h.time_stamp = isoTime(o.seed ? fixedEpoch() : std::time(nullptr));
     const auto t = std::chrono::steady_clock::now();
     if (toStdout) {
       std::cout.flush();

@@ -4,8 +4,10 @@
 // caller's (export_command).
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/model.hpp"
@@ -18,6 +20,15 @@ namespace structifc {
 struct ExportSettings {
   bool stopAtFailure = false;  // --strict: the first failing member ends the export
   FrameSettings frame;
+  /// Storeys built at once, each into its own part of the file; the parts are merged in
+  /// storey order, so the file is the same whatever the number (0: one per core).
+  unsigned jobs = 1;
+  /// GlobalIds from this seed instead of the clock (each storey its own sequence), so
+  /// that two exports of one model are byte for byte the same.
+  std::optional<std::uint64_t> deterministicSeed;
+  /// Predefined types and property sets of the elements; base quantities too.
+  bool properties = true;
+  bool quantities = true;
   /// Called as members are built: storeys finished, member steps done (all storeys).
   std::function<void(std::size_t, std::size_t)> progress;
 };

@@ -24,8 +24,8 @@ class FrameProperties : public ::testing::Test {
     std::vector<BuiltElement> all;
     for (const StoreyResult& s : result_->storeys)
       all.insert(all.end(), s.elements.begin(), s.elements.end());
+    // The export adds the properties itself.
     elements_ = new std::vector<BuiltElement>(all);
-    addElementProperties(*result_->file, *model_, all, {.lengthUnit = model_->lengthUnit});
   }
   static void TearDownTestSuite() {
     delete elements_;
