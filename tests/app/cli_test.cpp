@@ -194,6 +194,32 @@ TEST_F(Cli, WritesToStandardOutput) {
   EXPECT_NE(slurp(dir / "err.txt").find("bytes written to -"), std::string::npos);
 }
 
+TEST_F(Cli, TheLibrarysMessagesStayOutOfAFileOnStandardOutput) {
+  nlohmann::json j = nlohmann::json::parse(slurp(dataPath("frame.json")));
+  j["standardFloors"][0]["beams"][0][11] = 9999;  // an undefined section type: a message
+  const fs::path model = write("message.json", j.dump());
+  const Outcome r = run({"export", model.string(), "-o", "-"}, dir / "err.txt");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out.find("截面类型"), std::string::npos);
+  EXPECT_TRUE(r.out.starts_with("ISO-10303-21;"));
+  const std::string err = slurp(dir / "err.txt");
+  EXPECT_NE(err.find("F1: Beam_1, 截面类型9999未定义"), std::string::npos) << err;
+  EXPECT_NE(err.find("beam: undefined section type: 6"), std::string::npos) << err;
+}
+
+TEST_F(Cli, TheReportOfAStrictFailureSaysNothingWasWritten) {
+  const fs::path report = dir / "report.json";
+  const Outcome r = run({"export", failingModel().string(), "-o", (dir / "out.ifc").string(),
+                         "--strict", "--report", report.string()});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_FALSE(fs::exists(dir / "out.ifc"));
+  const nlohmann::json j = nlohmann::json::parse(slurp(report));
+  EXPECT_EQ(j["exitCode"], 2);
+  EXPECT_EQ(j["written"], false);
+  ASSERT_EQ(j["failures"].size(), 1u);
+  EXPECT_EQ(j["failures"][0]["id"], "99");
+}
+
 TEST_F(Cli, ValidateListsTheProblemsOfABrokenFile) {
   const fs::path out = dir / "frame.ifc";
   ASSERT_EQ(run({"export", dataPath("frame.json"), "-o", out.string()}).code, 0);
