@@ -46,7 +46,7 @@ double arenaBytes(const File& f) {
                              m.overwrites.capacity() * sizeof(File::Impl::Overwrite));
 }
 
-// One beam as the straight builder writes it: 15 entities.
+// One beam as the straight builder writes it: 14 entities.
 void addBeam(File& f, Entity context, Entity history, std::size_t n) {
   const double x = static_cast<double>(n % 1000) * 6000.0;
   const double y = static_cast<double>(n / 1000) * 6000.0;
@@ -73,7 +73,7 @@ void addBeam(File& f, Entity context, Entity history, std::size_t n) {
   beam.set("Representation", shape);
 }
 
-constexpr std::size_t kPerBeam = 15;
+constexpr std::size_t kPerBeam = 14;
 
 File makeFile(std::size_t entities) {
   File f;

@@ -73,7 +73,11 @@ class SlotArena {
   /// Grows with unset slots or drops the last ones.
   void resize(std::size_t n) {
     while (capacity() < n) chunks_.push_back(std::make_unique_for_overwrite<Slot[]>(kChunk));
-    for (std::size_t i = size_; i < n; ++i) (*this)[i] = Slot();
+    for (std::size_t i = size_; i < n;) {
+      const std::size_t inChunk = std::min(n - i, kChunk - (i & (kChunk - 1)));
+      std::fill_n(&(*this)[i], inChunk, Slot());
+      i += inChunk;
+    }
     size_ = n;
     // Keep one spare chunk, so that rolling back and growing again does not allocate.
     while (chunks_.size() > (n >> kShift) + 2) chunks_.pop_back();

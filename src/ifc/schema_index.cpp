@@ -50,7 +50,9 @@ const SchemaIndex& SchemaIndex::get() {
   return index;
 }
 
-SchemaIndex::SchemaIndex() : entities_(schema::entities()), count_(entities_.size()) {
+SchemaIndex::SchemaIndex()
+    : entities_(schema::entities()), attributes_(schema::attributes()), count_(entities_.size()) {
+  for (const auto& a : attributes_) attrNames_.emplace_back(a.name);
   upper_.reserve(count_);
   for (const auto& e : entities_) upper_.push_back(upper(e.name));
   for (const auto& d : schema::defined_types()) upperDefined_.push_back(upper(d.name));
@@ -135,15 +137,10 @@ int SchemaIndex::select(std::string_view name) const {
   return findByName(schema::selects(), name);
 }
 
-std::span<const schema::Attribute> SchemaIndex::attributes(int entity) const {
-  const auto& e = entities_[entity];
-  return schema::attributes().subspan(e.attr_begin, e.attr_count);
-}
-
 int SchemaIndex::attributePosition(int entity, std::string_view name) const {
-  const auto attrs = attributes(entity);
-  for (std::size_t i = 0; i < attrs.size(); ++i)
-    if (name == attrs[i].name) return static_cast<int>(i);
+  const auto& e = entities_[entity];
+  for (std::size_t i = 0; i < e.attr_count; ++i)
+    if (name == attrNames_[e.attr_begin + i]) return static_cast<int>(i);
   return -1;
 }
 

@@ -23,7 +23,10 @@ class SchemaIndex {
   int select(std::string_view name) const;
 
   const schema::EntityDef& def(int entity) const { return entities_[entity]; }
-  std::span<const schema::Attribute> attributes(int entity) const;
+  std::span<const schema::Attribute> attributes(int entity) const {
+    const auto& e = entities_[entity];
+    return attributes_.subspan(e.attr_begin, e.attr_count);
+  }
   /// Position of the attribute among the entity's explicit ones; -1 when none.
   int attributePosition(int entity, std::string_view name) const;
 
@@ -57,6 +60,8 @@ class SchemaIndex {
  private:
   SchemaIndex();
   std::span<const schema::EntityDef> entities_;
+  std::span<const schema::Attribute> attributes_;
+  std::vector<std::string_view> attrNames_;  // parallel to attributes_
   std::size_t count_ = 0;
   std::vector<std::string> upper_;
   std::vector<std::string> upperDefined_;
