@@ -218,9 +218,46 @@ void setPredefinedType(const BuiltElement& b) {
   }
 }
 
-void addElementProperties(ifc::File& file, const Model& model,
-                          const std::vector<BuiltElement>& elements,
-                          const PropertyOptions& options) {
+void addStoreyProperties(ifc::File& file, const Model& model,
+                         const std::vector<BuiltElement>& elements) {
+  PropertyWriter w(file, {});
+  std::unordered_map<std::uint32_t, std::size_t> byIndex;
+  for (std::size_t i = 0; i < elements.size(); ++i) byIndex.emplace(elements[i].entity.index(), i);
+  std::unordered_map<const Record*, Entity> memberIds;
+  std::vector<Entity> storeyNames(model.storeys.size());
+  for (const BuiltElement& b : elements) {
+    setPredefinedType(b);
+    std::vector<Entity> own;
+    // An opening is traced to the member it is cut in; a slab panel names itself at 6.
+    const BuiltElement* member = &b;
+    if (b.role == ElementRole::Opening && b.host)
+      if (const auto h = byIndex.find(b.host.index()); h != byIndex.end())
+        member = &elements[h->second];
+    const std::size_t idField = member->kind == MemberKind::Slab ? 6 : 1;
+    if (member->record && member->record->size() > idField) {
+      Entity& id = memberIds[member->record];
+      if (!id) id = w.text("MemberId", "IfcIdentifier", text((*member->record)[idField]));
+      own.push_back(id);
+    }
+    if (const auto code = sectionCode(b.section)) own.push_back(w.integer("SectionType", *code));
+    if (b.material.is_number())
+      own.push_back(w.integer("MaterialCode", static_cast<std::int64_t>(b.material.as_real())));
+    if (b.storey < model.storeys.size()) {
+      Entity& name = storeyNames[b.storey];
+      if (!name) name = w.text("Storey", "IfcLabel", model.storeys[b.storey].name);
+      own.push_back(name);
+    }
+    if (!b.floorId.is_none())
+      own.push_back(w.text("StandardFloor", "IfcIdentifier", text(b.floorId)));
+    // Unique to the element (its storey is in it): nothing to share.
+    if (!own.empty()) w.defineOwn(b.entity, "structifc_Member", own);
+  }
+}
+
+void addSharedProperties(ifc::File& file, const Model& model,
+                         const std::vector<BuiltElement>& elements,
+                         const PropertyOptions& options) {
+  (void)model;
   PropertyWriter w(file, options);
 
   // The same record of one standard floor builds the same bodies on every storey that repeats
@@ -280,11 +317,8 @@ void addElementProperties(ifc::File& file, const Model& model,
   std::vector<char> quantitiesDone(firstOfShape.size(), 0);
   std::vector<std::vector<Entity>> quantitySets(firstOfShape.size());
 
-  std::unordered_map<const Record*, Entity> memberIds;
-  std::vector<Entity> storeyNames(model.storeys.size());
   for (std::size_t i = 0; i < elements.size(); ++i) {
     const BuiltElement& b = elements[i];
-    setPredefinedType(b);
     const Entity& e = b.entity;
     const TypeSets sets = setsOf(e);
     if (sets.common) {
@@ -293,31 +327,6 @@ void addElementProperties(ifc::File& file, const Model& model,
         common.push_back(w.text("Reference", "IfcIdentifier", text(b.section)));
       w.define(e, "IfcPropertySet", sets.common, common);
     }
-
-    std::vector<Entity> own;
-    // An opening is traced to the member it is cut in; a slab panel names itself at 6.
-    const BuiltElement* member = &b;
-    if (b.role == ElementRole::Opening && b.host)
-      if (const auto h = byIndex.find(b.host.index()); h != byIndex.end())
-        member = &elements[h->second];
-    const std::size_t idField = member->kind == MemberKind::Slab ? 6 : 1;
-    if (member->record && member->record->size() > idField) {
-      Entity& id = memberIds[member->record];
-      if (!id) id = w.text("MemberId", "IfcIdentifier", text((*member->record)[idField]));
-      own.push_back(id);
-    }
-    if (const auto code = sectionCode(b.section)) own.push_back(w.integer("SectionType", *code));
-    if (b.material.is_number())
-      own.push_back(w.integer("MaterialCode", static_cast<std::int64_t>(b.material.as_real())));
-    if (b.storey < model.storeys.size()) {
-      Entity& name = storeyNames[b.storey];
-      if (!name) name = w.text("Storey", "IfcLabel", model.storeys[b.storey].name);
-      own.push_back(name);
-    }
-    if (!b.floorId.is_none())
-      own.push_back(w.text("StandardFloor", "IfcIdentifier", text(b.floorId)));
-    // Unique to the element (its storey is in it): nothing to share.
-    if (!own.empty()) w.defineOwn(e, "structifc_Member", own);
 
     if (options.quantities && sets.quantities) {
       const std::size_t s = shape[i];
@@ -330,6 +339,13 @@ void addElementProperties(ifc::File& file, const Model& model,
     }
   }
   w.relate();
+}
+
+void addElementProperties(ifc::File& file, const Model& model,
+                          const std::vector<BuiltElement>& elements,
+                          const PropertyOptions& options) {
+  addStoreyProperties(file, model, elements);
+  addSharedProperties(file, model, elements, options);
 }
 
 }  // namespace structifc

@@ -23,7 +23,18 @@ struct PropertyOptions {
 /// assembly of a composite member, which needs USERDEFINED).
 void setPredefinedType(const BuiltElement& element);
 
-/// For every built element: its predefined type, its common property set (LoadBearing, and
+/// The part that is the element's own: its predefined type and its "structifc_Member" set.
+/// Run per storey (on the storey's elements, in the file they were built in).
+void addStoreyProperties(ifc::File& file, const Model& model,
+                         const std::vector<BuiltElement>& elements);
+
+/// The part shared across storeys: common sets and base quantity sets, each distinct one
+/// written once and related to all its elements.
+void addSharedProperties(ifc::File& file, const Model& model,
+                         const std::vector<BuiltElement>& elements,
+                         const PropertyOptions& options = {});
+
+/// Both, for every built element: its predefined type, its common property set (LoadBearing, and
 /// Reference = its section string or thickness), a "structifc_Member" set tracing it back to
 /// its record, and (with options.quantities) its base quantities. Identical properties, sets
 /// and quantity sets are written once and shared by one relation.

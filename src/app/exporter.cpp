@@ -53,6 +53,7 @@ void buildSerially(ExportResult& out, const Model& model, const std::vector<Floo
     const GuidScope guids(settings.deterministicSeed, i + 1);
     out.storeys.push_back(
         buildStorey(*out.file, out.frame, model, i, plans[model.storeys[i].floor], options));
+    if (settings.properties) addStoreyProperties(*out.file, model, out.storeys.back().elements);
     done += out.storeys.back().members;
     if (settings.progress) settings.progress(i + 1, done);
     if (out.storeys.back().stopped) {
@@ -105,6 +106,7 @@ void buildInParallel(ExportResult& out, const Model& model, const std::vector<Fl
         const GuidScope guids(settings.deterministicSeed, i + 1);
         done.result =
             buildStorey(*part, out.frame, model, i, plans[model.storeys[i].floor], options);
+        if (settings.properties) addStoreyProperties(*part, model, done.result.elements);
         done.part = std::move(part);
       } catch (...) {
         done.error = std::current_exception();
@@ -201,8 +203,8 @@ ExportResult buildExport(const Model& model, const ExportSettings& settings) {
     std::vector<BuiltElement> all;
     for (const StoreyResult& s : out.storeys)
       all.insert(all.end(), s.elements.begin(), s.elements.end());
-    addElementProperties(*out.file, model, all,
-                         {.quantities = settings.quantities, .lengthUnit = model.lengthUnit});
+    addSharedProperties(*out.file, model, all,
+                        {.quantities = settings.quantities, .lengthUnit = model.lengthUnit});
   }
   return out;
 }
