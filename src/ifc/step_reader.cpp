@@ -331,6 +331,8 @@ struct Pending {
 File File::read(std::string_view text) {
   File file;
   Impl& m = file.impl();
+  // Some programs start their files with a UTF-8 byte order mark.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   Lexer lx(text);
   if (lx.keyword() != "ISO-10303-21")
     lx.fail("not an ISO 10303-21 file (no ISO-10303-21; at the start)");

@@ -186,6 +186,14 @@ TEST(StepReader, MalformedInputGivesOneErrorWithItsLine) {
   }
 }
 
+TEST(StepReader, AcceptsAByteOrderMarkAndLowerCaseNames) {
+  const File f = File::read(std::string("\xEF\xBB\xBF") + kHead +
+                            "#1=ifcCartesianPoint((1.,2.));\n#2=IfcAxis2Placement2D(#1,$);\n"
+                            "ENDSEC;\nEND-ISO-10303-21;\n");
+  EXPECT_EQ(f.by_id(2).get("Location").as_entity().type(), "IfcCartesianPoint");
+  EXPECT_NE(f.to_string().find("#1=IFCCARTESIANPOINT((1.,2.));"), std::string::npos);
+}
+
 TEST(StepReader, AMissingFileIsAnError) {
   EXPECT_THROW(File::read_file("no/such/file.ifc"), Error);
 }
