@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/georeference.hpp"
 #include "core/value.hpp"
 
 namespace structifc {
@@ -47,6 +48,7 @@ struct Model {
   std::string lengthUnit = "mm";  // "mm" or "m"
   std::vector<StandardFloor> standardFloors;
   std::vector<Storey> storeys;
+  std::optional<Georeference> site;  // where the model sits on earth, when it says
 };
 
 }  // namespace structifc

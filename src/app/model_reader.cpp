@@ -1,5 +1,7 @@
 #include "app/model_reader.hpp"
 
+#include "app/georeference.hpp"
+
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
@@ -206,8 +208,9 @@ StandardFloor readFloor(const json& j, const std::string& path) {
 
 Model readRoot(const json& root) {
   object(root, "");
-  allowKeys(root, "", {"project", "standardFloors", "storeys"});
+  allowKeys(root, "", {"project", "site", "standardFloors", "storeys"});
   Model m;
+  if (const auto s = root.find("site"); s != root.end()) m.site = readGeoreference(*s, "site");
   if (const auto p = root.find("project"); p != root.end()) {
     object(*p, "project");
     allowKeys(*p, "project", {"name", "lengthUnit"});

@@ -1,5 +1,7 @@
 #include "app/spatial_frame.hpp"
 
+#include "app/georeference.hpp"
+
 #include "ifc/guid.hpp"
 #include "ifc/project_setup.hpp"
 
@@ -40,6 +42,7 @@ SpatialFrame buildSpatialFrame(ifc::File& file, const Model& model, const FrameS
   const ifc::Entity building =
       file.create("IfcBuilding", {create_guid(), p.ownerHistory, model.name, nullptr, nullptr,
                                   buildingPlacement, nullptr, nullptr, "ELEMENT"});
+  if (model.site) applyGeoreference(file, *model.site, site, p.context, model.lengthUnit);
   frame.site = site.index();
   frame.building = building.index();
 
