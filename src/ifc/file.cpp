@@ -112,6 +112,11 @@ void File::Impl::encode(const schema::TypeRef& type, const Attr& value, std::uin
       if (value.kind() != Attr::Kind::Text) mismatch();
       const std::string& t = value.as_text();
       if (type.kind == Kind::String && !step::validUtf8(t)) fail("text is not valid UTF-8");
+      if (type.kind == Kind::Binary &&
+          (t.empty() || t[0] < '0' || t[0] > '3' ||
+           t.find_first_not_of("0123456789ABCDEF", 1) != std::string::npos))
+        fail("a BINARY is a count of unused bits (0 to 3) and upper-case hex digits, got '" + t +
+             "'");
       s.kind = type.kind == Kind::String ? SlotKind::Text : SlotKind::Binary;
       s.u = chars.size();
       s.count = static_cast<std::uint32_t>(t.size());

@@ -174,6 +174,12 @@ TEST(IfcModel, SchemaErrorsNameTheEntityTheAttributeAndTheValue) {
        "IfcRectangleProfileDef.YDim: a real must be finite"},
       {"invalid UTF-8", [&] { beam.set("Name", std::string("\xff\xfe")); },
        "text is not valid UTF-8"},
+      {"binary that is not hex",
+       [&] {
+         f.create("IfcPixelTexture", {true, true, nullptr, nullptr, nullptr, 1, 1, 1,
+                                      List{Attr::typed("IfcBinary", "0\"x")}});
+       },
+       "a BINARY is a count of unused bits"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
