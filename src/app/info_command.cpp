@@ -1,21 +1,27 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "app/commands.hpp"
+#include "app/element_sets_report.hpp"
 #include "core/value.hpp"
 #include "ifc/file.hpp"
 
 namespace structifc {
 namespace {
 
-constexpr const char* kUsage = "usage: structifc info FILE.ifc\n";
+constexpr const char* kUsage = "usage: structifc info FILE.ifc [--element GLOBALID|NAME]\n";
 constexpr const char* kHelp =
     "Describes an IFC4 file: its size, its storeys with the elements each contains (by\n"
     "type), and the number of entities of each type.\n"
     "\n"
-    "Exit status: 0 done, 2 the file cannot be read or bad options.\n";
+    "  --element KEY   instead, the property and quantity sets of the elements whose\n"
+    "                  GlobalId or Name is KEY\n"
+    "\n"
+    "Exit status: 0 done, 1 no element has that GlobalId or Name, 2 the file cannot be read\n"
+    "or bad options.\n";
 
 std::string textOr(const ifc::Attr& a, const std::string& fallback) {
   return a.kind() == ifc::Attr::Kind::Text ? a.as_text() : fallback;
@@ -25,10 +31,20 @@ std::string textOr(const ifc::Attr& a, const std::string& fallback) {
 
 int infoCommand(const std::vector<std::string>& args) {
   std::string path;
-  for (const std::string& a : args) {
+  std::optional<std::string> element;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
     if (a == "-h" || a == "--help") {
       std::cout << kUsage << "\n" << kHelp;
       return 0;
+    }
+    if (a == "--element") {
+      if (i + 1 >= args.size()) {
+        std::cerr << "structifc info: --element needs a GlobalId or a Name\n" << kUsage;
+        return 2;
+      }
+      element = args[++i];
+      continue;
     }
     if ((a.size() > 1 && a[0] == '-') || !path.empty()) {
       std::cerr << "structifc info: "
@@ -45,6 +61,16 @@ int infoCommand(const std::vector<std::string>& args) {
 
   try {
     const ifc::File file = ifc::File::read_file(path);
+    if (element) {
+      const std::vector<ifc::Entity> found = findElements(file, *element);
+      if (found.empty()) {
+        std::cerr << "structifc info: " << path << ": no element has the GlobalId or Name \""
+                  << *element << "\"\n";
+        return 1;
+      }
+      for (const ifc::Entity& e : found) printElementSets(std::cout, file, e);
+      return 0;
+    }
     std::error_code ec;
     const auto bytes = std::filesystem::file_size(path, ec);
     std::cout << path << ": " << (ec ? 0 : bytes) << " bytes, " << file.size() << " entities\n";

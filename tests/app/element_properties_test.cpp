@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "app/commands.hpp"
 #include "app/exporter.hpp"
 #include "export_fixture.hpp"
 #include "ifc/attr.hpp"
@@ -155,6 +156,48 @@ TEST_F(FrameProperties, IdenticalSetsAreWrittenOnceAndRelatedTogether) {
   for (const ifc::Entity& rel : file().by_type("IfcRelDefinesByProperties"))
     ++uses[rel.get("RelatingPropertyDefinition").as_entity().id()];
   for (const auto& [id, n] : uses) EXPECT_EQ(n, 1) << "#" << id;
+}
+
+}  // namespace
+}  // namespace structifc::testing
+
+namespace structifc::testing {
+namespace {
+
+TEST(InfoElement, PrintsTheSetsOfTheElementsFoundByNameOrGlobalId) {
+  const Model model = fixtureModel("frame.json");
+  const ExportResult r = fixedExport(model);
+  const std::string path = ::testing::TempDir() + "/info_element.ifc";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    r.file->write(f);
+    std::fclose(f);
+  }
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(infoCommand({path, "--element", "Column_11"}), 0);
+  const std::string byName = ::testing::internal::GetCapturedStdout();
+  // One column per storey, each with its three sets.
+  std::size_t columns = 0;
+  for (std::size_t at = byName.find("IfcColumn #"); at != std::string::npos;
+       at = byName.find("IfcColumn #", at + 1))
+    ++columns;
+  EXPECT_EQ(columns, model.storeys.size());
+  for (const char* line :
+       {"Pset_ColumnCommon", "Reference = \"1,500,500\"", "Qto_ColumnBaseQuantities",
+        "CrossSectionArea = 0.25", "structifc_Member", "Storey = \"F3\""})
+    EXPECT_NE(byName.find(line), std::string::npos) << line << "\n" << byName;
+
+  const std::string id = r.file->by_type("IfcColumn")[0].get("GlobalId").as_text();
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(infoCommand({path, "--element", id}), 0);
+  const std::string byId = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(byId.find(id), std::string::npos);
+  EXPECT_EQ(byId.find("IfcColumn #", byId.find("IfcColumn #") + 1), std::string::npos);
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(infoCommand({path, "--element", "Column_999"}), 1);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("Column_999"), std::string::npos);
 }
 
 }  // namespace
