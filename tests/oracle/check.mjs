@@ -142,6 +142,29 @@ function checkElement(e, want) {
   }
 }
 
+// The base quantities the export writes: every element with a body but openings carries a
+// GrossVolume, and where the body is one plain swept solid with no opening in it that volume
+// is the solid's: it must agree with web-ifc's mesh within 0.5 % (faceting included).
+const QUANTITY_TOL = 0.005;
+const PLAIN = new Set(['IFCEXTRUDEDAREASOLID', 'IFCEXTRUDEDAREASOLIDTAPERED', 'IFCREVOLVEDAREASOLID']);
+let compared = 0;
+for (const e of elements) {
+  if (!e.hasRepresentation || e.type === 'IfcOpeningElement' || e.type === 'IfcVirtualElement') continue;
+  const gross = e.quantities?.GrossVolume;
+  if (gross == null) {
+    result(false, `${label(e)}: no GrossVolume in its base quantities`);
+    continue;
+  }
+  const m = e.mesh;
+  if (!m || m.openEdges > 0 || e.voided || !PLAIN.has(String(e.bodyItem).toUpperCase())) continue;
+  const rel = (gross - m.volume) / m.volume;
+  if (Math.abs(rel) > QUANTITY_TOL)
+    result(false, `${label(e)}: GrossVolume ${fmt(gross)} against the mesh's ${fmt(m.volume)} ` +
+      `(${(rel * 100).toFixed(3)} %, tolerance ${QUANTITY_TOL * 100} %)`);
+  else compared++;
+}
+result(true, `${compared} GrossVolumes of plain solids agree with their meshes within ${QUANTITY_TOL * 100} %`);
+
 const meshed = elements.filter((e) => e.mesh).length;
 process.stdout.write(`${file}: ${elements.length} products, ${meshed} meshed by web-ifc ${geom.webIfc}\n`);
 process.stdout.write(`${passed} passed, ${failed} failed\n`);

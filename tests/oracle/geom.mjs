@@ -165,6 +165,40 @@ export async function measureFile(file) {
     const host = unwrap(rel.RelatingBuildingElement), opening = unwrap(rel.RelatedOpeningElement);
     if (storeyOf.has(host) && !storeyOf.has(opening)) storeyOf.set(opening, storeyOf.get(host));
   }
+  // what the file says of each element: the GrossVolume of its base quantities (in the
+  // file's length unit cubed, from the project's cubic metres), the type of its body's first
+  // item, and whether openings void it
+  let metre = 1;
+  for (const u of lines(WebIFC.IFCSIUNIT))
+    if (unwrap(u.UnitType) === 'LENGTHUNIT') metre = unwrap(u.Prefix) === 'MILLI' ? 1000 : 1;
+  const quantitiesOf = new Map();
+  for (const rel of lines(WebIFC.IFCRELDEFINESBYPROPERTIES)) {
+    const set = api.GetLine(modelID, unwrap(rel.RelatingPropertyDefinition), false);
+    if (!set || !set.Quantities) continue;
+    const values = {};
+    for (const q of set.Quantities) {
+      const line = api.GetLine(modelID, unwrap(q), false);
+      if (line && line.VolumeValue != null) values[unwrap(line.Name)] = Number(unwrap(line.VolumeValue)) * metre ** 3;
+    }
+    for (const o of rel.RelatedObjects || []) quantitiesOf.set(unwrap(o), { set: unwrap(set.Name), ...values });
+  }
+  const voided = new Set(lines(WebIFC.IFCRELVOIDSELEMENT).map((r) => unwrap(r.RelatingBuildingElement)));
+  const bodyItem = (id) => {
+    const product = api.GetLine(modelID, id, false);
+    const shape = product?.Representation && api.GetLine(modelID, unwrap(product.Representation), false);
+    for (const r of shape?.Representations || []) {
+      const rep = api.GetLine(modelID, unwrap(r), false);
+      if (unwrap(rep.RepresentationIdentifier) !== 'Body' || !rep.Items?.length) continue;
+      const item = api.GetLine(modelID, unwrap(rep.Items[0]), false);
+      return api.GetNameFromTypeCode(item.type);
+    }
+    return null;
+  };
+  for (const p of products.values()) {
+    p.quantities = quantitiesOf.get(p.expressID) ?? null;
+    p.bodyItem = p.hasRepresentation ? bodyItem(p.expressID) : null;
+    p.voided = voided.has(p.expressID);
+  }
   const meshes = new Map();
   const keep = (fm) => {
     const pieces = worldPieces(api, modelID, fm);

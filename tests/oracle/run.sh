@@ -66,6 +66,10 @@ else
   echo "FAIL tower: examples/tower.json is missing"
   failed=$((failed + 1))
 fi
+for model in "$root"/examples/*.json; do
+  name=$(basename "$model" .json)
+  [ "$name" = tower ] || check "example-$name" "$model"
+done
 
 [ -z "$failures" ] || echo "oracle failures:$failures (logs in $out)"
 echo "oracle: $passed passed, $failed failed"
