@@ -1,5 +1,9 @@
 #include "app/floor_plan.hpp"
 
+#include <utility>
+
+#include "core/errors.hpp"
+
 namespace structifc {
 
 FloorPlan planFloor(const StandardFloor& floor) {
@@ -8,8 +12,18 @@ FloorPlan planFloor(const StandardFloor& floor) {
   plan.slabAdjBeams.reserve(floor.slabs.size());
   plan.slabRecords.reserve(floor.slabs.size());
   for (const SlabEntry& s : floor.slabs) {
-    plan.slabAdjBeams.push_back(s.adjBeams ? *s.adjBeams
-                                           : adjacentBeams(s.record, s.cords, floor.beams));
+    std::vector<Record> adj;
+    if (s.adjBeams) {
+      adj = *s.adjBeams;
+    } else {
+      // An outline that cannot be read fails the panel's own call, where it is reported as
+      // that member's failure; it must not end the whole export here.
+      try {
+        adj = adjacentBeams(s.record, s.cords, floor.beams);
+      } catch (const Error&) {
+      }
+    }
+    plan.slabAdjBeams.push_back(std::move(adj));
     plan.slabRecords.push_back(s.record);
   }
   return plan;

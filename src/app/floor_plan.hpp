@@ -16,6 +16,8 @@ struct FloorPlan {
 };
 
 /// Derives the plan of `floor`; adjoining beams given in the model are kept as they are.
+/// Throws nothing for the floor's records (a panel whose outline cannot be read gets no
+/// adjoining beams, and its own call fails).
 FloorPlan planFloor(const StandardFloor& floor);
 
 }  // namespace structifc

@@ -230,6 +230,20 @@ TEST(FailingMember, HolesOfAWallThatFailedAreSkipped) {
   EXPECT_TRUE(ifc::validate(*r.file).empty());
 }
 
+TEST(FailingMember, APanelWhoseOutlineCannotBeReadFailsAloneWithItsHolesSkipped) {
+  Model m = fixtureModel("frame.json");
+  m.storeys.resize(1);
+  m.standardFloors[0].slabs[0].record[1] = "0,x,6000,0,";
+  const ExportResult r = fixedExport(m);
+  ASSERT_EQ(r.storeys[0].failures.size(), 1u);
+  EXPECT_EQ(r.storeys[0].failures[0].kind, MemberKind::Slab);
+  EXPECT_EQ(r.storeys[0].failures[0].id, "51");
+  ASSERT_EQ(r.storeys[0].skipped.size(), 1u);
+  EXPECT_EQ(r.storeys[0].skipped[0].reason, "slab not built");
+  EXPECT_EQ(r.file->by_type("IfcSlab").size(), 1u);  // the cantilever slab
+  EXPECT_TRUE(ifc::validate(*r.file).empty());
+}
+
 // ---------------------------------------------------------------- slab pieces
 
 TEST(WarpedPanel, EachHoleVoidsTheTriangleHoldingItsCentre) {
