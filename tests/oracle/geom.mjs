@@ -168,9 +168,15 @@ export async function measureFile(file) {
   // what the file says of each element: the GrossVolume of its base quantities (in the
   // file's length unit cubed, from the project's cubic metres), the type of its body's first
   // item, and whether openings void it
+  // the project's own length unit (a map conversion may bring another)
   let metre = 1;
-  for (const u of lines(WebIFC.IFCSIUNIT))
-    if (unwrap(u.UnitType) === 'LENGTHUNIT') metre = unwrap(u.Prefix) === 'MILLI' ? 1000 : 1;
+  for (const project of lines(WebIFC.IFCPROJECT)) {
+    const units = project.UnitsInContext && api.GetLine(modelID, unwrap(project.UnitsInContext), false);
+    for (const ref of units?.Units || []) {
+      const u = api.GetLine(modelID, unwrap(ref), false);
+      if (unwrap(u?.UnitType) === 'LENGTHUNIT') metre = unwrap(u.Prefix) === 'MILLI' ? 1000 : 1;
+    }
+  }
   const quantitiesOf = new Map();
   for (const rel of lines(WebIFC.IFCRELDEFINESBYPROPERTIES)) {
     const set = api.GetLine(modelID, unwrap(rel.RelatingPropertyDefinition), false);
