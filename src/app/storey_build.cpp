@@ -83,7 +83,6 @@ class StoreyBuilder {
   StoreyBuilder(ifc::File& file, const SpatialFrame& frame, const Model& model, std::size_t storey,
                 const FloorPlan& plan, const StoreyBuildOptions& options)
       : file_(file),
-        model_(model),
         storeyIndex_(storey),
         storey_(model.storeys.at(storey)),
         floor_(model.standardFloors.at(storey_.floor)),
@@ -155,7 +154,6 @@ class StoreyBuilder {
     const std::size_t elements = result_.elements.size(), contained = contained_.size(),
                       skipped = result_.skipped.size();
     callMessages_.clear();
-    kind_ = kind;
     id_ = id;
     bool ok = true;
     try {
@@ -379,7 +377,6 @@ class StoreyBuilder {
   }
 
   ifc::File& file_;
-  const Model& model_;
   std::size_t storeyIndex_;
   const Storey& storey_;
   const StandardFloor& floor_;
@@ -391,7 +388,6 @@ class StoreyBuilder {
   std::vector<ifc::Entity> contained_;
   std::vector<std::string> callMessages_;
   std::size_t markEntities_ = 0;
-  MemberKind kind_ = MemberKind::Beam;
   std::string id_;
 };
 
