@@ -1,0 +1,76 @@
+#!/bin/sh
+# Times whole exports of synthetic towers: read, build, validate and write, with members,
+# entities and bytes per second, peak memory and bytes per entity; then the writer against
+# one fwrite of the same bytes, and the speed-up of building storeys on several workers.
+#   bench/export.sh BUILD_DIR [STOREYS...]        (default storeys: 10 30 100)
+# Environment: BAYS (default the synth default), JOBS_MAX (default: the cores, at most 8).
+set -eu
+
+[ $# -ge 1 ] || { echo "usage: bench/export.sh BUILD_DIR [STOREYS...]" >&2; exit 2; }
+build=$(cd "$1" && pwd)
+shift
+sizes=${*:-10 30 100}
+tool=$build/src/app/structifc
+baseline=$build/bench/tools/fwrite_baseline
+[ -x "$tool" ] || { echo "bench: $tool is not built" >&2; exit 1; }
+command -v python3 >/dev/null 2>&1 || { echo "bench: needs python3 to read the reports" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "bench: needs /usr/bin/time (Debian package time)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT INT TERM
+cores=$(nproc)
+jobs_max=${JOBS_MAX:-$((cores < 8 ? cores : 8))}
+bays=${BAYS:+--bays $BAYS}
+
+echo "cpu: $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $cores cores"
+echo
+
+# run MODEL JOBS: one export; prints the report's figures and the peak resident memory
+run() {
+  /usr/bin/time -f "%M" -o "$work/rss" "$tool" export "$1" -o "$work/out.ifc" --quiet \
+    --jobs "$2" --deterministic 1 --report "$work/report.json"
+  python3 - "$work/report.json" "$(cat "$work/rss")" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1])); s = r["seconds"]; rss = int(sys.argv[2]) * 1024
+print(r["memberSteps"], r["entities"], r["bytes"], s["read"], s["build"], s["validate"], s["write"], s["total"], rss)
+PY
+}
+
+echo "| storeys | members | entities | MB | read s | build s | validate s | write s | total s | members/s | entities/s | write MB/s | peak MB | bytes/entity |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+for n in $sizes; do
+  # shellcheck disable=SC2086
+  "$tool" synth --storeys "$n" $bays -o "$work/t$n.json" >/dev/null
+  set -- $(run "$work/t$n.json" 1)
+  python3 -c "
+m,e,b,rd,bu,va,wr,to,rss=map(float,'$*'.split())
+print('| $n | %d | %d | %.0f | %.2f | %.2f | %.2f | %.2f | %.2f | %.0f | %.0f | %.0f | %.0f | %.0f |' % (m,e,b/1e6,rd,bu,va,wr,to,m/to,e/to,b/1e6/wr,rss/1e6,rss/e))"
+  if [ -x "$baseline" ]; then
+    fw=$("$baseline" "$work/out.ifc" "$work/copy.ifc")
+    echo "$n $fw $7" >>"$work/writes"
+    rm -f "$work/copy.ifc"
+  fi
+  last=$n
+done
+echo "(one worker; peak is the whole process's resident memory; the file is streamed, not held)"
+
+if [ -f "$work/writes" ]; then
+  echo
+  echo "| storeys | fwrite of the same bytes s | export's write s | ratio |"
+  echo "|---|---|---|---|"
+  while read -r n fw wr _; do
+    python3 -c "print('| $n | %.3f | %.3f | %.2f |' % ($fw, $wr, $wr / $fw))"
+  done <"$work/writes"
+fi
+
+echo
+echo "| workers | build s | total s | speed-up of build |"
+echo "|---|---|---|---|"
+j=1
+while [ "$j" -le "$jobs_max" ]; do
+  set -- $(run "$work/t$last.json" "$j")
+  [ "$j" -eq 1 ] && one=$5
+  python3 -c "print('| $j | %.2f | %.2f | %.2f |' % ($5, $8, $one / $5))"
+  j=$((j * 2))
+done
+echo "($last storeys)"
