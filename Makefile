@@ -55,6 +55,7 @@ browser-test: demo viewer
 
 bench: build
 	./bench/run.sh $(BUILD)
+	./bench/export.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz
