@@ -91,7 +91,8 @@ class File {
   const Header& header() const { return header_; }
 
   /// A point to roll back to: rollback() removes every instance created after mark() and
-  /// undoes every attribute set since then (a failed member leaves nothing behind).
+  /// undoes every attribute set since then (a failed member leaves nothing behind). Marks
+  /// nest; a mark taken after the point a rollback returned to is no longer valid.
   struct Mark {
     std::size_t entities = 0, slots = 0, chars = 0, overwrites = 0;
     std::uint32_t next_id = 1;
