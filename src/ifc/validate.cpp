@@ -5,9 +5,11 @@
 
 #include "ifc/validate.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/value.hpp"
@@ -74,6 +76,7 @@ class Validator {
     propertySet_ = id("IfcPropertySet");
     elementQuantity_ = id("IfcElementQuantity");
     relAggregates_ = id("IfcRelAggregates");
+    definesByProperties_ = id("IfcRelDefinesByProperties");
     contained_ = id("IfcRelContainedInSpatialStructure");
     spatialElement_ = id("IfcSpatialStructureElement");
     relMaterial_ = id("IfcRelAssociatesMaterial");
@@ -147,7 +150,9 @@ class Validator {
       attributes(i);
       if (isA(i, root_)) globalId(i, guids);
       rules(i);
+      if (isA(i, definesByProperties_)) collectSetNames(i);
     }
+    uniquePropertySetNames();
     return std::move(problems_);
   }
 
@@ -716,6 +721,40 @@ class Validator {
     }
   }
 
+  // IfcObject UniquePropertySetNames: the sets defining one object have distinct names.
+  // Collected as (object, name) pairs while walking the relations, checked once at the end.
+  void collectSetNames(std::uint32_t rel) {
+    const Slot& def = attr(rel, "RelatingPropertyDefinition");
+    std::vector<std::uint32_t> sets;
+    if (isRef(def)) sets.push_back(ref(def));
+    const Slot& inner = def.kind == SlotKind::Typed ? m_.slots[def.u] : def;
+    for (std::uint32_t k = 0; k < count(inner); ++k)
+      if (isRef(element(inner, k))) sets.push_back(ref(element(inner, k)));
+    const Slot& objects = attr(rel, "RelatedObjects");
+    for (const std::uint32_t set : sets) {
+      const std::string_view name = text(attr(set, "Name"));
+      if (name.empty()) continue;
+      const auto [it, fresh] =
+          setNameIds_.try_emplace(name, static_cast<std::uint32_t>(setNames_.size()));
+      if (fresh) setNames_.push_back(name);
+      for (std::uint32_t k = 0; k < count(objects); ++k)
+        if (isRef(element(objects, k)))
+          objectSets_.push_back((static_cast<std::uint64_t>(ref(element(objects, k))) << 32) |
+                                it->second);
+    }
+  }
+
+  void uniquePropertySetNames() {
+    std::sort(objectSets_.begin(), objectSets_.end());
+    for (std::size_t k = 1; k < objectSets_.size(); ++k)
+      if (objectSets_[k] == objectSets_[k - 1] &&
+          (k < 2 || objectSets_[k - 1] != objectSets_[k - 2])) {
+        current_ = static_cast<std::uint32_t>(objectSets_[k] >> 32);
+        problem("UniquePropertySetNames: two property sets named '" +
+                std::string(setNames_[objectSets_[k] & 0xFFFFFFFFu]) + "' define this object");
+      }
+  }
+
   void uniqueNames(std::uint32_t i, const char* listName) {
     const Slot& list = attr(i, listName);
     std::unordered_set<std::string_view> names;
@@ -743,8 +782,11 @@ class Validator {
   int cShape_, zShape_, polygonalHalfSpace_, vector_, topological_, vertexPoint_, edgeCurve_,
       faceSurface_, curve_, point0_, facetedBrep_, manifoldBrep_, mappedItem_, boundingBox_,
       shellModel_, faceModel_, element_, elementType_, windowStyle_, doorStyle_, structuralMember_,
-      port_;
+      port_, definesByProperties_;
   std::vector<int> noPredefinedRule_;
+  std::unordered_map<std::string_view, std::uint32_t> setNameIds_;
+  std::vector<std::string_view> setNames_;
+  std::vector<std::uint64_t> objectSets_;  // object index << 32 | set name id
   struct Range {
     int defined;
     double lo, hi;
