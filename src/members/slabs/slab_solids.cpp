@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/errors.hpp"
+#include "core/value.hpp"
 #include "geometry/vector.hpp"
 #include "ifc/attr.hpp"
 #include "members/slabs/drop_region.hpp"
@@ -61,6 +62,11 @@ BooleanSolids createBooleanSolids(ifc::File& ifcfile, std::span<const Record> sl
                                   const std::vector<Vector>& points, std::string_view label) {
   DropRegion region = readDropRegion(slabProps, label);
   const double diff = region.z_diff - tk;
+  // tk + diff is the drop depth, unless the slab is so thick that the depth is lost beside
+  // it: the pocket would be a solid of no depth, which is not valid IFC.
+  if (!(tk + diff > 0))
+    throw GeometryError(std::string(label) + ": a drop of " + formatReal(region.z_diff) +
+                        " is lost in a slab " + formatReal(tk) + " thick");
 
   BooleanSolids out;
   // The pocket: from tk - z_diff up to the top face, over the drop region.
