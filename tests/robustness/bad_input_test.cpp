@@ -266,6 +266,15 @@ const BadInput kCases[] = {
      1,
      {"field 0 asks for 1e+18 items, more than the fields hold"}},
 
+    {"FoldedSlabInAnAbsurdlyThickSlab",
+     edit([](json& m) {
+       floor0(m)["slabs"][0]["record"][4] = 1e20;
+       floor0(m)["slabs"][0]["props"] =
+           json{{51, "FoldedSlab_nPt", "4,4"}, {51, "FoldedSlab_PosWid", kPosWid}};
+     }),
+     1,
+     {"slab 51: a drop of 300.0 is lost in a slab 1e+20 thick"}},
+
     // Accepted: a message, or nothing to say.
     {"UnknownSectionCode",
      edit([](json& m) {
