@@ -267,6 +267,9 @@ struct Call {
 void mutateAll(Call& call, Bytes& in) {
   for (int i = 0; i < 24 && !in.empty(); ++i)
     mutate(call.records[in.byte() % call.records.size()], in);
+  // To see what a finding called: STRUCTIFC_FUZZ_PRINT=1 ./member_ops FILE
+  if (std::getenv("STRUCTIFC_FUZZ_PRINT"))
+    for (const Record& r : call.records) std::fprintf(stderr, "%s\n", text(Value::List(r)).c_str());
 }
 
 const Record kStdFlr{1, 3000};
