@@ -33,7 +33,8 @@ Vector& Vector::normalize() {
   const double l = Length();
   if (l == 0.0 || !std::isfinite(l))
     throw GeometryError("cannot normalise the vector (" + formatReal(x) + ", " + formatReal(y) +
-                        ", " + formatReal(z) + ")");
+                        ", " + formatReal(z) + ")" +
+                        (l == 0.0 ? "" : ": its length is beyond the range of numbers"));
   x /= l;
   y /= l;
   z /= l;
