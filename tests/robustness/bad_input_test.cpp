@@ -203,7 +203,8 @@ const BadInput kCases[] = {
     {"HugeCoordinate",
      edit([](json& m) { floor0(m)["beams"][0][7] = 1e200; }),
      1,
-     {"F1: beam 1: beam 1: cannot normalise the vector (1e+200, 0.0, 0.0)"}},
+     {"F1: beam 1: beam 1: cannot normalise the vector (1e+200, 0.0, 0.0): its length is beyond "
+      "the range of numbers"}},
     {"ZeroLengthBeam",
      edit([](json& m) { floor0(m)["beams"][0][7] = 0; }),
      1,
