@@ -6,11 +6,14 @@
 #include "ifc/validate.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "core/value.hpp"
 #include "ifc/file_impl.hpp"
@@ -19,6 +22,61 @@
 namespace structifc::ifc {
 
 namespace {
+
+// The 128 bits a GlobalId stands for; empty when it is not 22 characters of the IFC
+// alphabet with a first character of at most 3.
+std::optional<unsigned __int128> decodeGlobalId(std::string_view g) {
+  static constexpr std::string_view kAlphabet =
+      "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_$";
+  static const auto digitOf = [] {
+    std::array<signed char, 256> t{};
+    t.fill(-1);
+    for (std::size_t k = 0; k < kAlphabet.size(); ++k)
+      t[static_cast<unsigned char>(kAlphabet[k])] = static_cast<signed char>(k);
+    return t;
+  }();
+  if (g.size() != 22) return std::nullopt;
+  unsigned __int128 n = 0;
+  for (std::size_t k = 0; k < g.size(); ++k) {
+    const int d = digitOf[static_cast<unsigned char>(g[k])];
+    if (d < 0 || (k == 0 && d > 3)) return std::nullopt;
+    n = (n << 6) | static_cast<unsigned>(d);
+  }
+  return n;
+}
+
+// GlobalIds seen so far, by value, in one open-addressed table sized once for every
+// instance of IfcRoot: 32 bytes or less an id and no allocation per id.
+class GuidSet {
+ public:
+  explicit GuidSet(std::size_t most) {
+    std::size_t cap = 16;
+    while (cap < 2 * most) cap *= 2;
+    table_.resize(cap);
+    mask_ = cap - 1;
+  }
+  /// False when the id was there already.
+  bool insert(unsigned __int128 id) {
+    // Zero marks an empty place; the all-zero id is kept apart.
+    if (id == 0) return !std::exchange(zeroSeen_, true);
+    const auto lo = static_cast<std::uint64_t>(id), hi = static_cast<std::uint64_t>(id >> 64);
+    std::size_t k = static_cast<std::size_t>(
+                        (lo ^ (hi * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull >> 20) &
+                    mask_;
+    for (;; k = (k + 1) & mask_) {
+      if (table_[k] == 0) {
+        table_[k] = id;
+        return true;
+      }
+      if (table_[k] == id) return false;
+    }
+  }
+
+ private:
+  std::vector<unsigned __int128> table_;
+  std::size_t mask_ = 0;
+  bool zeroSeen_ = false;
+};
 
 class Validator {
  public:
@@ -141,10 +199,17 @@ class Validator {
       const int d = s_.definedType(r.name);
       if (d >= 0) ranges_.push_back({d, r.lo, r.hi, r.loOpen, r.hiOpen, r.name});
     }
+    rangeOf_.assign(schema::defined_types().size(), -1);
+    for (std::size_t k = 0; k < ranges_.size(); ++k)
+      rangeOf_[static_cast<std::size_t>(ranges_[k].defined)] = static_cast<int>(k);
   }
 
   std::vector<std::string> run() {
-    std::unordered_set<std::string> guids;
+    std::size_t roots = 0;
+    if (root_ >= 0 && !m_.byType.empty())
+      for (int t : s_.concreteDescendants(root_))
+        roots += m_.byType[static_cast<std::size_t>(t)].size();
+    GuidSet guids(roots);
     for (std::uint32_t i = 0; i < m_.entities.size(); ++i) {
       current_ = i;
       attributes(i);
@@ -231,8 +296,8 @@ class Validator {
     }
     if (t.kind == schema::Kind::Defined) {
       const int d = t.index;
-      for (const Range& r : ranges_) {
-        if (r.defined != d) continue;
+      if (const int k = rangeOf_[static_cast<std::size_t>(d)]; k >= 0) {
+        const Range& r = ranges_[static_cast<std::size_t>(k)];
         const double v = real(s);
         const bool below = r.loOpen ? !(v > r.lo) : !(v >= r.lo);
         const bool above = r.hiOpen ? !(v < r.hi) : !(v <= r.hi);
@@ -246,17 +311,17 @@ class Validator {
     }
   }
 
-  void globalId(std::uint32_t i, std::unordered_set<std::string>& seen) {
+  void globalId(std::uint32_t i, GuidSet& seen) {
     const Slot& s = m_.slots[rec(i).first_slot];
     if (s.kind != SlotKind::Text) return;  // reported as required
-    const std::string g(text(s));
-    try {
-      guid::expand(g);
-    } catch (const Error&) {
-      problem("GlobalId '" + g + "' is not a 22-character IFC GlobalId");
+    const std::string_view g = text(s);
+    const std::optional<unsigned __int128> bits = decodeGlobalId(g);
+    if (!bits) {
+      problem("GlobalId '" + std::string(g) + "' is not a 22-character IFC GlobalId");
       return;
     }
-    if (!seen.insert(g).second) problem("GlobalId '" + g + "' is used by another instance");
+    if (!seen.insert(*bits))
+      problem("GlobalId '" + std::string(g) + "' is used by another instance");
   }
 
   // --- dimensions -----------------------------------------------------------------------
@@ -794,6 +859,7 @@ class Validator {
     const char* name;
   };
   std::vector<Range> ranges_;
+  std::vector<int> rangeOf_;  // per defined type, its entry in ranges_ or -1
 };
 
 }  // namespace
