@@ -57,15 +57,14 @@ json& floor0(json& m) {
   return m["standardFloors"][0];
 }
 
-enum class Output { File, MissingFolder, FullStdout };
-
 struct BadInput {
   const char* name;
   ModelText model;
   int exitCode;
   std::vector<std::string> shown;  // fragments of what the user sees
-  Output output = Output::File;
+  std::string output = "out.ifc";
   std::optional<long> fileSizeLimit = {};
+  bool fullStdout = false;  // standard output on /dev/full
 };
 
 // A folded-slab drop of a square 1000..2000 with 4 edges, 300 deep and 120 thick.
@@ -178,18 +177,27 @@ const BadInput kCases[] = {
      edit([](json&) {}),
      2,
      {"no/such/out.ifc: cannot create a file in"},
-     Output::MissingFolder},
+     "no/such/out.ifc"},
     {"OutputBeyondTheFileSizeLimit",
      edit([](json&) {}),
      2,
      {"out.ifc: writing the IFC file failed: File too large"},
-     Output::File,
+     "out.ifc",
      4096},
     {"StandardOutputOnAFullDisk",
      edit([](json&) {}),
      2,
      {"-: writing the IFC file failed: No space left on device"},
-     Output::FullStdout},
+     "-",
+     {},
+     true},
+
+    {"OutputOverTheModel",
+     edit([](json&) {}),
+     2,
+     {"the output would overwrite the model"},
+     "model.json"},
+    {"OutputIsAFolder", edit([](json&) {}), 2, {".: not a file name"}, "."},
 
     // Members that cannot be built are left out and named; the rest is written (exit 1).
     {"SectionStringMissingAField",
@@ -310,19 +318,17 @@ class BadInputExport : public ::testing::TestWithParam<BadInput> {
 
 TEST_P(BadInputExport, SaysWhatAndWhereWithTheExitCode) {
   const BadInput& c = GetParam();
-  writeFile(dir / "model.json", c.model(json::parse(readFile(fixture()))));
-  const std::string out = c.output == Output::MissingFolder ? "no/such/out.ifc"
-                          : c.output == Output::FullStdout  ? "-"
-                                                            : "out.ifc";
-  const RunResult r = runTool(
-      STRUCTIFC_BINARY, {"export", "model.json", "-o", out}, dir,
-      {.fileSizeBytes = c.fileSizeLimit, .stdoutToDevFull = c.output == Output::FullStdout});
+  const std::string model = c.model(json::parse(readFile(fixture())));
+  writeFile(dir / "model.json", model);
+  const RunResult r = runTool(STRUCTIFC_BINARY, {"export", "model.json", "-o", c.output}, dir,
+                              {.fileSizeBytes = c.fileSizeLimit, .stdoutToDevFull = c.fullStdout});
   ASSERT_FALSE(r.timedOut) << "hangs";
   ASSERT_EQ(r.signal, 0) << "killed by signal " << r.signal << "\n" << r.output;
   EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
   for (const std::string& s : c.shown)
     EXPECT_NE(r.output.find(s), std::string::npos) << s << "\nin:\n" << r.output;
 
+  EXPECT_EQ(readFile(dir / "model.json"), model);
   const bool written = c.exitCode != 2;
   if (!written) {
     EXPECT_EQ(listDir(dir), std::vector<std::string>{"model.json"}) << "output or temporary left";
