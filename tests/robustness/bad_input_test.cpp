@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,10 @@ struct BadInput {
   std::optional<long> fileSizeLimit = {};
   bool fullStdout = false;  // standard output on /dev/full
 };
+
+void PrintTo(const BadInput& c, std::ostream* os) {
+  *os << c.name;
+}
 
 // A folded-slab drop of a square 1000..2000 with 4 edges, 300 deep and 120 thick.
 constexpr const char* kPosWid =
