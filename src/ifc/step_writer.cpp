@@ -2,9 +2,14 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "ifc/file.hpp"
 #include "ifc/file_impl.hpp"
@@ -16,127 +21,202 @@ namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
 
+// Entities are formatted straight into one fixed buffer (numbers with std::to_chars, names
+// copied from the schema's tables) and the buffer goes out whenever it is nearly full.
 template <typename Flush>
 class Writer {
  public:
-  Writer(const File::Impl& m, Flush flush) : m_(m), flush_(std::move(flush)) {
-    buf_.reserve(kChunk + 4096);
+  Writer(const File::Impl& m, Flush flush)
+      : m_(m), flush_(std::move(flush)), buf_(new char[kChunk + kSlack]) {
+    p_ = buf_.get();
+    limit_ = p_ + kChunk;
   }
 
   void header(const Header& h) {
-    buf_ += "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(";
+    put("ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(");
     stringList(h.description);
-    buf_ += ',';
-    step::appendString(buf_, h.implementation_level);
-    buf_ += ");\nFILE_NAME(";
-    step::appendString(buf_, h.name);
-    buf_ += ',';
-    step::appendString(buf_, h.time_stamp);
-    buf_ += ',';
+    put(',');
+    text(h.implementation_level);
+    put(");\nFILE_NAME(");
+    text(h.name);
+    put(',');
+    text(h.time_stamp);
+    put(',');
     stringList(h.author);
-    buf_ += ',';
+    put(',');
     stringList(h.organization);
-    buf_ += ',';
-    step::appendString(buf_, h.preprocessor_version);
-    buf_ += ',';
-    step::appendString(buf_, h.originating_system);
-    buf_ += ',';
-    step::appendString(buf_, h.authorization);
-    buf_ += ");\nFILE_SCHEMA(";
+    put(',');
+    text(h.preprocessor_version);
+    put(',');
+    text(h.originating_system);
+    put(',');
+    text(h.authorization);
+    put(");\nFILE_SCHEMA(");
     stringList(h.schema);
-    buf_ += ");\nENDSEC;\nDATA;\n";
+    put(");\nENDSEC;\nDATA;\n");
   }
 
   void data() {
-    char num[16];
+    const std::size_t types = m_.schema.entityCount();
+    std::vector<std::string> heads(types);  // "=IFCBEAM(" per type, made when first needed
     for (const EntityRec& rec : m_.entities) {
-      buf_ += '#';
-      buf_.append(num, static_cast<std::size_t>(std::to_chars(num, num + sizeof num, rec.id).ptr - num));
-      buf_ += '=';
-      buf_ += m_.schema.upperName(rec.type);
-      buf_ += '(';
+      room(kValueRoom);
+      *p_++ = '#';
+      p_ = std::to_chars(p_, p_ + 16, rec.id).ptr;
+      std::string& head = heads[rec.type];
+      if (head.empty()) head = "=" + m_.schema.upperName(rec.type) + "(";
+      put(head);
       const auto attrs = m_.schema.attributes(rec.type);
       for (std::uint32_t i = 0; i < rec.attr_count; ++i) {
-        if (i) buf_ += ',';
+        if (i) put(',');
         if (attrs[i].derived)
-          buf_ += '*';
+          put('*');
         else
           value(m_.slots[rec.first_slot + i]);
       }
-      buf_ += ");\n";
-      if (buf_.size() >= kChunk) drain();
+      put(");\n");
     }
   }
 
   void footer() {
-    buf_ += "ENDSEC;\nEND-ISO-10303-21;\n";
+    put("ENDSEC;\nEND-ISO-10303-21;\n");
     drain();
   }
 
  private:
-  void stringList(const std::vector<std::string>& l) {
-    buf_ += '(';
-    for (std::size_t i = 0; i < l.size(); ++i) {
-      if (i) buf_ += ',';
-      step::appendString(buf_, l[i]);
+  // Room a single number, reference, mark or short name needs; longer text checks its own.
+  static constexpr std::size_t kValueRoom = 128;
+  static constexpr std::size_t kSlack = 2 * kValueRoom;
+
+  // Makes room for n more bytes (n <= kValueRoom) past the chunk limit's slack.
+  void room(std::size_t n) {
+    if (p_ + n > limit_) drain();
+  }
+  void put(char c) {
+    room(1);
+    *p_++ = c;
+  }
+  void put(std::string_view t) {
+    if (t.size() > kValueRoom) {
+      drain();
+      flush_(t.data(), t.size());
+      return;
     }
-    buf_ += ')';
+    room(t.size());
+    std::memcpy(p_, t.data(), t.size());
+    p_ += t.size();
+  }
+
+  void stringList(const std::vector<std::string>& l) {
+    put('(');
+    for (std::size_t i = 0; i < l.size(); ++i) {
+      if (i) put(',');
+      text(l[i]);
+    }
+    put(')');
+  }
+
+  // A STRING: printable ASCII without quotes or backslashes goes as it is, anything else
+  // through the escaping formatter.
+  void text(std::string_view t) {
+    bool plain = t.size() <= kValueRoom - 2;
+    for (std::size_t k = 0; plain && k < t.size(); ++k) {
+      const char c = t[k];
+      plain = c >= 0x20 && c <= 0x7E && c != '\'' && c != '\\';
+    }
+    if (plain) {
+      room(t.size() + 2);
+      *p_++ = '\'';
+      std::memcpy(p_, t.data(), t.size());
+      p_ += t.size();
+      *p_++ = '\'';
+      return;
+    }
+    escaped_.clear();
+    step::appendString(escaped_, t);
+    put(escaped_);
+  }
+
+  void real(double d) {
+    if (!std::isfinite(d)) throw SchemaError("a non-finite real cannot be written");
+    room(40);
+    char* const start = p_;
+    p_ = std::to_chars(p_, p_ + 40, d).ptr;
+    // Always a decimal point, and an upper-case exponent: 6000., 1.E+16, -1.5E-05.
+    char* e = start;
+    while (e < p_ && *e != 'e' && *e != '.') ++e;
+    if (e == p_) {
+      *p_++ = '.';
+      return;
+    }
+    if (*e == '.') {
+      while (e < p_ && *e != 'e') ++e;
+      if (e < p_) *e = 'E';
+      return;
+    }
+    std::memmove(e + 1, e, static_cast<std::size_t>(p_ - e));
+    *e = '.';
+    e[1] = 'E';
+    ++p_;
   }
 
   void value(const Slot& s) {
-    char num[24];
     switch (s.kind) {
-      case SlotKind::Unset: buf_ += '$'; break;
-      case SlotKind::Derived: buf_ += '*'; break;
-      case SlotKind::Bool: buf_ += s.i ? ".T." : ".F."; break;
-      case SlotKind::Unknown: buf_ += ".U."; break;
+      case SlotKind::Unset: put('$'); break;
+      case SlotKind::Derived: put('*'); break;
+      case SlotKind::Bool: put(s.i ? ".T." : ".F."); break;
+      case SlotKind::Unknown: put(".U."); break;
       case SlotKind::Int:
-        buf_.append(num, static_cast<std::size_t>(std::to_chars(num, num + sizeof num, s.i).ptr - num));
+        room(24);
+        p_ = std::to_chars(p_, p_ + 24, s.i).ptr;
         break;
-      case SlotKind::Real: step::appendReal(buf_, s.d); break;
-      case SlotKind::Text:
-        step::appendString(buf_, std::string_view(m_.chars).substr(s.u, s.count));
-        break;
+      case SlotKind::Real: real(s.d); break;
+      case SlotKind::Text: text(std::string_view(m_.chars).substr(s.u, s.count)); break;
       case SlotKind::Binary:
-        buf_ += '"';
-        buf_.append(m_.chars, s.u, s.count);
-        buf_ += '"';
+        put('"');
+        put(std::string_view(m_.chars).substr(s.u, s.count));
+        put('"');
         break;
-      case SlotKind::Enum:
-        buf_ += '.';
-        buf_ += m_.schema.word(s.type, static_cast<int>(s.u));
-        buf_ += '.';
+      case SlotKind::Enum: {
+        const std::string_view w = m_.schema.word(s.type, static_cast<int>(s.u));
+        put('.');
+        put(w);
+        put('.');
         break;
+      }
       case SlotKind::Ref:
-        buf_ += '#';
-        buf_.append(num, static_cast<std::size_t>(
-                             std::to_chars(num, num + sizeof num, m_.entities[s.u].id).ptr - num));
+        room(16);
+        *p_++ = '#';
+        p_ = std::to_chars(p_, p_ + 15, m_.entities[s.u].id).ptr;
         break;
       case SlotKind::ListOf:
-        buf_ += '(';
+        put('(');
         for (std::uint32_t i = 0; i < s.count; ++i) {
-          if (i) buf_ += ',';
+          if (i) put(',');
           value(m_.slots[s.u + i]);
         }
-        buf_ += ')';
+        put(')');
         break;
       case SlotKind::Typed:
-        buf_ += m_.schema.upperDefinedName(s.type);
-        buf_ += '(';
+        put(m_.schema.upperDefinedName(s.type));
+        put('(');
         value(m_.slots[s.u]);
-        buf_ += ')';
+        put(')');
         break;
     }
   }
 
   void drain() {
-    flush_(buf_);
-    buf_.clear();
+    if (p_ != buf_.get()) flush_(buf_.get(), static_cast<std::size_t>(p_ - buf_.get()));
+    p_ = buf_.get();
   }
 
   const File::Impl& m_;
   Flush flush_;
-  std::string buf_;
+  std::unique_ptr<char[]> buf_;
+  char* p_ = nullptr;
+  char* limit_ = nullptr;
+  std::string escaped_;
 };
 
 template <typename Flush>
@@ -150,22 +230,22 @@ void writeAll(const File& f, Flush flush) {
 }  // namespace
 
 void File::write(std::FILE* out) const {
-  writeAll(*this, [out](const std::string& b) {
-    if (std::fwrite(b.data(), 1, b.size(), out) != b.size())
+  writeAll(*this, [out](const char* b, std::size_t n) {
+    if (std::fwrite(b, 1, n, out) != n)
       throw Error(std::string("writing the IFC file failed: ") + std::strerror(errno));
   });
 }
 
 void File::write(std::ostream& out) const {
-  writeAll(*this, [&out](const std::string& b) {
-    out.write(b.data(), static_cast<std::streamsize>(b.size()));
+  writeAll(*this, [&out](const char* b, std::size_t n) {
+    out.write(b, static_cast<std::streamsize>(n));
     if (!out) throw Error("writing the IFC file failed");
   });
 }
 
 std::string File::to_string() const {
   std::string all;
-  writeAll(*this, [&all](const std::string& b) { all += b; });
+  writeAll(*this, [&all](const char* b, std::size_t n) { all.append(b, n); });
   return all;
 }
 
