@@ -470,6 +470,74 @@ void File::append(const File& part, std::size_t from) {
   m.idIndexValid = false;
 }
 
+void File::append_copy(std::size_t from, std::size_t to,
+                       std::span<const std::pair<std::uint32_t, std::uint32_t>> moved,
+                       std::span<const std::string> globalIds) {
+  Impl& m = *impl_;
+  if (from > to || to > m.entities.size())
+    throw IndexError("append_copy: the range " + std::to_string(from) + " to " +
+                     std::to_string(to) + " is not within the file's " +
+                     std::to_string(m.entities.size()) + " instances");
+  if (from == to) return;
+  const int root = m.schema.entity("IfcRoot");
+  std::size_t roots = 0;
+  for (std::size_t i = from; i < to; ++i)
+    if (m.schema.isSubtype(m.entities[i].type, root) &&
+        m.slots[m.entities[i].first_slot].kind == SlotKind::Text)
+      ++roots;
+  if (roots != globalIds.size())
+    throw SchemaError("append_copy: " + std::to_string(globalIds.size()) + " GlobalIds for " +
+                      std::to_string(roots) + " rooted instances");
+  for (const std::string& g : globalIds)
+    if (g.size() != 22) throw SchemaError("append_copy: '" + g + "' is not a GlobalId");
+
+  const auto base = static_cast<std::uint32_t>(m.entities.size());
+  const std::size_t firstSlot = m.entities[from].first_slot;
+  const std::size_t lastSlot = to < m.entities.size() ? m.entities[to].first_slot : m.slots.size();
+  const auto slotShift =
+      static_cast<std::int64_t>(m.slots.size()) - static_cast<std::int64_t>(firstSlot);
+  m.slots.resize(m.slots.size() + (lastSlot - firstSlot));
+  for (std::size_t k = firstSlot; k < lastSlot; ++k) {
+    Slot sl = m.slots[k];
+    switch (sl.kind) {
+      case SlotKind::Ref:
+        if (sl.u >= from && sl.u < to) {
+          sl.u = sl.u - from + base;
+        } else {
+          for (const auto& [was, now] : moved)
+            if (sl.u == was) {
+              sl.u = now;
+              break;
+            }
+        }
+        break;
+      case SlotKind::ListOf:
+      case SlotKind::Typed:
+        sl.u = static_cast<std::uint64_t>(static_cast<std::int64_t>(sl.u) + slotShift);
+        break;
+      default: break;  // text is shared with the original: it is never changed in place
+    }
+    m.slots[static_cast<std::size_t>(static_cast<std::int64_t>(k) + slotShift)] = sl;
+  }
+  if (m.byType.empty()) m.byType.resize(m.schema.entityCount());
+  std::size_t nextId = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    EntityRec r = m.entities[i];
+    r.first_slot = static_cast<std::uint32_t>(static_cast<std::int64_t>(r.first_slot) + slotShift);
+    const auto index = static_cast<std::uint32_t>(m.entities.size());
+    r.id = m.next_id++;
+    if (r.id != index + 1) m.dense = false;
+    if (m.schema.isSubtype(r.type, root) && m.slots[r.first_slot].kind == SlotKind::Text) {
+      Slot& g = m.slots[r.first_slot];
+      g.u = m.chars.size();
+      m.chars += globalIds[nextId++];
+    }
+    m.entities.push_back(r);
+    m.byType[r.type].push_back(index);
+  }
+  m.idIndexValid = false;
+}
+
 // ---------------------------------------------------------------------------------------
 // Entity
 

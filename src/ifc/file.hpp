@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/errors.hpp"
@@ -108,6 +109,15 @@ class File {
   /// own: its references below `from` mean this file's instances at those positions.
   /// This is how storeys built in parallel are merged in storey order.
   void append(const File& part, std::size_t from);
+  /// Appends a copy of this file's instances at positions [from, to), renumbered after the
+  /// last id: references into the range point to the copies, a reference to a position
+  /// listed first in a pair of `moved` to the second of that pair, any other stays. The
+  /// copies of the IfcRoot instances take `globalIds` in order (22 characters each, as many
+  /// as the range has instances of IfcRoot with a GlobalId; SchemaError otherwise). This is
+  /// how a storey that repeats a standard floor is made from the first one built.
+  void append_copy(std::size_t from, std::size_t to,
+                   std::span<const std::pair<std::uint32_t, std::uint32_t>> moved,
+                   std::span<const std::string> globalIds);
 
   /// Writes the whole file as ISO 10303-21 text. SchemaError for a non-finite real.
   void write(std::FILE* out) const;
