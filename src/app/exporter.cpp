@@ -5,7 +5,13 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "app/element_properties.hpp"
 #include "app/floor_plan.hpp"
@@ -38,6 +44,116 @@ void rehome(StoreyResult& r, ifc::File& file, std::size_t from, std::size_t base
   }
 }
 
+// Where one storey's instances lie in the file: its members from `from`, its own property
+// sets from `sets`, up to `to`.
+struct StoreySpan {
+  std::size_t from = 0, sets = 0, to = 0;
+};
+
+// For each storey, the first storey of its standard floor (itself when it is the first).
+std::vector<std::size_t> firstOfFloor(const Model& model) {
+  std::vector<std::size_t> first(model.storeys.size());
+  std::unordered_map<std::size_t, std::size_t> seen;
+  for (std::size_t i = 0; i < model.storeys.size(); ++i)
+    first[i] = seen.try_emplace(model.storeys[i].floor, i).first->second;
+  return first;
+}
+
+// The GlobalIds a fresh build of storey `to` would give the copies of storey `from`'s rooted
+// instances, whose GlobalIds are `old`: the same places in `to`'s sequence as the originals
+// hold in `from`'s. Empty when an original is not found in its sequence.
+std::optional<std::vector<std::string>> deterministicIds(std::uint64_t seed, std::size_t from,
+                                                         std::size_t to,
+                                                         const std::vector<std::string>& old) {
+  std::unordered_map<std::string_view, std::size_t> wanted;
+  wanted.reserve(old.size());
+  for (std::size_t k = 0; k < old.size(); ++k) wanted.emplace(old[k], k);
+  if (wanted.size() != old.size()) return std::nullopt;
+  std::vector<std::size_t> place(old.size());
+  std::size_t found = 0, last = 0;
+  {
+    // A member that failed used ids too: look well past the count.
+    const ScopedDeterministicGuids guids(seed, from + 1);
+    const std::size_t limit = 4 * old.size() + 100000;
+    for (std::size_t k = 0; k < limit && found < old.size(); ++k) {
+      const auto it = wanted.find(create_guid());
+      if (it == wanted.end()) continue;
+      place[it->second] = k;
+      last = std::max(last, k);
+      ++found;
+    }
+  }
+  if (found < old.size()) return std::nullopt;
+  std::vector<std::string> sequence(last + 1);
+  {
+    const ScopedDeterministicGuids guids(seed, to + 1);
+    for (std::string& g : sequence) g = create_guid();
+  }
+  std::vector<std::string> ids(old.size());
+  for (std::size_t k = 0; k < old.size(); ++k) ids[k] = std::move(sequence[place[k]]);
+  return ids;
+}
+
+// Makes storey `to` as a copy of storey `from` (same standard floor, already in the file
+// at `span`): what a build of `to` would give, byte for byte. False (nothing added) when
+// the ids cannot be matched; the caller then builds the storey.
+bool copyStorey(ExportResult& out, const Model& model, const ExportSettings& settings,
+                std::size_t from, std::size_t to, const StoreySpan& span, StoreySpan& made) {
+  ifc::File& file = *out.file;
+  std::vector<std::string> old;
+  for (std::size_t i = span.from; i < span.to; ++i) {
+    const ifc::Entity e = file.at(i);
+    if (!e.is_a("IfcRoot")) continue;
+    const ifc::Attr g = e.get(std::size_t{0});
+    if (g.kind() == ifc::Attr::Kind::Text) old.push_back(g.as_text());
+  }
+  std::vector<std::string> ids;
+  if (settings.deterministicSeed) {
+    auto matched = deterministicIds(*settings.deterministicSeed, from, to, old);
+    if (!matched) return false;
+    ids = std::move(*matched);
+  } else {
+    ids.reserve(old.size());
+    for (std::size_t k = 0; k < old.size(); ++k) ids.push_back(create_guid());
+  }
+  const StoreyFrame& a = out.frame.storeys.at(from);
+  const StoreyFrame& b = out.frame.storeys.at(to);
+  const std::pair<std::uint32_t, std::uint32_t> moved[] = {{a.storey, b.storey},
+                                                           {a.placement, b.placement}};
+  const std::size_t base = file.size();
+  file.append_copy(span.from, span.to, moved, ids);
+  made = {base, base + (span.sets - span.from), file.size()};
+
+  // The one thing of a storey's own sets that names the storey.
+  const std::string& name = model.storeys[to].name;
+  if (name != model.storeys[from].name)
+    for (std::size_t i = made.sets; i < made.to; ++i) {
+      const ifc::Entity e = file.at(i);
+      if (e.type() == "IfcPropertySingleValue" && e.get("Name") == ifc::Attr("Storey"))
+        e.set("NominalValue", file.typed("IfcLabel", name));
+    }
+
+  StoreyResult r = out.storeys.at(from);
+  const auto shift = [&](ifc::Entity& e) {
+    if (e && e.index() >= span.from && e.index() < span.to)
+      e = ifc::Entity(&file, static_cast<std::uint32_t>(e.index() - span.from + base));
+  };
+  for (BuiltElement& e : r.elements) {
+    shift(e.entity);
+    shift(e.host);
+    e.storey = to;
+  }
+  for (MemberFailure& f : r.failures) {
+    f.storey = to;
+    f.storeyName = name;
+  }
+  for (SkippedMember& k : r.skipped) k.storey = to;
+  const std::size_t prefix = model.storeys[from].name.size() + 2;  // "F1: "
+  for (std::string& m : r.messages) m = name + ": " + m.substr(std::min(prefix, m.size()));
+  out.storeys.push_back(std::move(r));
+  return true;
+}
+
 unsigned workerCount(const ExportSettings& s, std::size_t storeys) {
   unsigned n = s.jobs ? s.jobs : std::max(1u, std::thread::hardware_concurrency());
   return static_cast<unsigned>(std::min<std::size_t>(n, std::max<std::size_t>(storeys, 1)));
@@ -45,15 +161,27 @@ unsigned workerCount(const ExportSettings& s, std::size_t storeys) {
 
 void buildSerially(ExportResult& out, const Model& model, const std::vector<FloorPlan>& plans,
                    const ExportSettings& settings) {
+  const std::vector<std::size_t> first = firstOfFloor(model);
+  std::vector<StoreySpan> spans(model.storeys.size());
   std::size_t done = 0;
   for (std::size_t i = 0; i < model.storeys.size(); ++i) {
+    const std::size_t source = first[i];
+    if (settings.copyRepeatedStoreys && source != i &&
+        copyStorey(out, model, settings, source, i, spans[source], spans[i])) {
+      done += out.storeys.back().members;
+      if (settings.progress) settings.progress(i + 1, done);
+      continue;
+    }
     StoreyBuildOptions options{.stopAtFailure = settings.stopAtFailure};
     if (settings.progress)
       options.progress = [&, i](std::size_t members) { settings.progress(i, done + members); };
+    spans[i].from = out.file->size();
     const GuidScope guids(settings.deterministicSeed, i + 1);
     out.storeys.push_back(
         buildStorey(*out.file, out.frame, model, i, plans[model.storeys[i].floor], options));
+    spans[i].sets = out.file->size();
     if (settings.properties) addStoreyProperties(*out.file, model, out.storeys.back().elements);
+    spans[i].to = out.file->size();
     done += out.storeys.back().members;
     if (settings.progress) settings.progress(i + 1, done);
     if (out.storeys.back().stopped) {
@@ -73,11 +201,18 @@ void buildInParallel(ExportResult& out, const Model& model, const std::vector<Fl
 
   struct Slot {
     std::unique_ptr<ifc::File> part;
+    std::size_t sets = 0;  // where the part's own property sets start
     StoreyResult result;
     std::exception_ptr error;
     bool ready = false;
   };
   std::vector<Slot> slots(n);
+  // Storeys that repeat an earlier one's floor are copied on this thread as they come.
+  const std::vector<std::size_t> first = firstOfFloor(model);
+  const auto isCopied = [&](std::size_t i) {
+    return settings.copyRepeatedStoreys && first[i] != i;
+  };
+  std::vector<StoreySpan> spans(n);
   std::mutex m;
   std::condition_variable readyCv, roomCv;
   std::size_t next = 0, merged = 0;
@@ -90,7 +225,10 @@ void buildInParallel(ExportResult& out, const Model& model, const std::vector<Fl
       std::size_t i = 0;
       {
         std::unique_lock lock(m);
-        roomCv.wait(lock, [&] { return stop || next >= n || next < merged + window; });
+        roomCv.wait(lock, [&] {
+          while (next < n && isCopied(next)) ++next;
+          return stop || next >= n || next < merged + window;
+        });
         if (stop || next >= n) return;
         i = next++;
       }
@@ -106,6 +244,7 @@ void buildInParallel(ExportResult& out, const Model& model, const std::vector<Fl
         const GuidScope guids(settings.deterministicSeed, i + 1);
         done.result =
             buildStorey(*part, out.frame, model, i, plans[model.storeys[i].floor], options);
+        done.sets = part->size();
         if (settings.properties) addStoreyProperties(*part, model, done.result.elements);
         done.part = std::move(part);
       } catch (...) {
@@ -125,6 +264,31 @@ void buildInParallel(ExportResult& out, const Model& model, const std::vector<Fl
   std::exception_ptr failure;
   std::size_t membersMerged = 0;
   for (std::size_t i = 0; i < n; ++i) {
+    if (isCopied(i)) {
+      if (!copyStorey(out, model, settings, first[i], i, spans[first[i]], spans[i])) {
+        // Built here instead, into the merged file: a storey never depends on another.
+        StoreyBuildOptions options{.stopAtFailure = settings.stopAtFailure};
+        spans[i].from = out.file->size();
+        const GuidScope guids(settings.deterministicSeed, i + 1);
+        out.storeys.push_back(
+            buildStorey(*out.file, out.frame, model, i, plans[model.storeys[i].floor], options));
+        spans[i].sets = out.file->size();
+        if (settings.properties) addStoreyProperties(*out.file, model, out.storeys.back().elements);
+        spans[i].to = out.file->size();
+      }
+      membersMerged += out.storeys.back().members;
+      {
+        const std::lock_guard lock(m);
+        merged = i + 1;
+      }
+      roomCv.notify_all();
+      if (settings.progress) settings.progress(i + 1, std::max(membersMerged, membersDone.load()));
+      if (out.storeys.back().stopped) {
+        out.stopped = true;
+        break;
+      }
+      continue;
+    }
     Slot s;
     {
       std::unique_lock lock(m);
@@ -139,7 +303,9 @@ void buildInParallel(ExportResult& out, const Model& model, const std::vector<Fl
       break;
     }
     const std::size_t base = out.file->size();
+    spans[i] = {base, base + (s.sets - from), 0};
     out.file->append(*s.part, from);
+    spans[i].to = out.file->size();
     s.part.reset();
     rehome(s.result, *out.file, from, base);
     membersMerged += s.result.members;

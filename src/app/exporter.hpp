@@ -29,6 +29,10 @@ struct ExportSettings {
   /// Predefined types and property sets of the elements; base quantities too.
   bool properties = true;
   bool quantities = true;
+  /// A storey repeating the standard floor of an earlier one is a copy of that storey's
+  /// instances (fresh GlobalIds, its own storey) instead of being built again; the file is
+  /// the same either way. Off only to compare the two.
+  bool copyRepeatedStoreys = true;
   /// Called as members are built: storeys finished, member steps done (all storeys).
   std::function<void(std::size_t, std::size_t)> progress;
 };
