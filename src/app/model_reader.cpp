@@ -3,6 +3,7 @@
 #include "app/georeference.hpp"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <limits>
@@ -302,6 +303,10 @@ Model readModel(std::string_view text) {
 }
 
 Model readModelFile(const std::string& path) {
+  // A folder opens as an empty stream, which would read as a JSON syntax error.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    throw ModelError("", path + ": is a folder, not a model");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ModelError("", path + ": cannot open the model");
   std::ostringstream buf;
