@@ -403,7 +403,8 @@ File File::read(std::string_view text) {
 File File::read_file(const std::string& path) {
   // A folder opens as an empty stream, which would read as a file cut short.
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw Error("cannot read " + path + ": it is a folder");
+  if (std::filesystem::is_directory(path, ec))
+    throw Error("cannot read " + path + ": it is a folder");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Error("cannot open " + path);
   std::ostringstream ss;
