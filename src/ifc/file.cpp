@@ -496,7 +496,7 @@ void File::append_copy(std::size_t from, std::size_t to,
   const std::size_t lastSlot = to < m.entities.size() ? m.entities[to].first_slot : m.slots.size();
   const auto slotShift =
       static_cast<std::int64_t>(m.slots.size()) - static_cast<std::int64_t>(firstSlot);
-  m.slots.resize(m.slots.size() + (lastSlot - firstSlot));
+  m.slots.grow_for_overwrite(lastSlot - firstSlot);
   for (std::size_t k = firstSlot; k < lastSlot; ++k) {
     Slot sl = m.slots[k];
     switch (sl.kind) {

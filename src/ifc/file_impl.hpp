@@ -82,6 +82,12 @@ class SlotArena {
     // Keep one spare chunk, so that rolling back and growing again does not allocate.
     while (chunks_.size() > (n >> kShift) + 2) chunks_.pop_back();
   }
+  /// Grows by n slots left as they are, for a caller that writes every one of them next.
+  void grow_for_overwrite(std::size_t n) {
+    while (capacity() < size_ + n)
+      chunks_.push_back(std::make_unique_for_overwrite<Slot[]>(kChunk));
+    size_ += n;
+  }
   void emplace_back() { resize(size_ + 1); }
   void push_back(const Slot& s) {
     resize(size_ + 1);
