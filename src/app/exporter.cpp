@@ -59,47 +59,18 @@ std::vector<std::size_t> firstOfFloor(const Model& model) {
   return first;
 }
 
-// The GlobalIds a fresh build of storey `to` would give the copies of storey `from`'s rooted
-// instances, whose GlobalIds are `old`: the same places in `to`'s sequence as the originals
-// hold in `from`'s. Empty when an original is not found in its sequence.
-std::optional<std::vector<std::string>> deterministicIds(std::uint64_t seed, std::size_t from,
-                                                         std::size_t to,
-                                                         const std::vector<std::string>& old) {
-  std::unordered_map<std::string_view, std::size_t> wanted;
-  wanted.reserve(old.size());
-  for (std::size_t k = 0; k < old.size(); ++k) wanted.emplace(old[k], k);
-  if (wanted.size() != old.size()) return std::nullopt;
-  std::vector<std::size_t> place(old.size());
-  std::size_t found = 0, last = 0;
-  {
-    // A member that failed used ids too: look well past the count.
-    const ScopedDeterministicGuids guids(seed, from + 1);
-    const std::size_t limit = 4 * old.size() + 100000;
-    for (std::size_t k = 0; k < limit && found < old.size(); ++k) {
-      const auto it = wanted.find(create_guid());
-      if (it == wanted.end()) continue;
-      place[it->second] = k;
-      last = std::max(last, k);
-      ++found;
-    }
-  }
-  if (found < old.size()) return std::nullopt;
-  std::vector<std::string> sequence(last + 1);
-  {
-    const ScopedDeterministicGuids guids(seed, to + 1);
-    for (std::string& g : sequence) g = create_guid();
-  }
-  std::vector<std::string> ids(old.size());
-  for (std::size_t k = 0; k < old.size(); ++k) ids[k] = std::move(sequence[place[k]]);
-  return ids;
-}
+// What a storey copied from needs once for all its copies: the GlobalIds of its rooted
+// instances in file order and, with a seed, the place of each in the storey's sequence.
+struct SourceIds {
+  bool ready = false, matched = false;
+  std::size_t count = 0;
+  std::vector<std::size_t> place;
+  std::size_t last = 0;
+};
 
-// Makes storey `to` as a copy of storey `from` (same standard floor, already in the file
-// at `span`): what a build of `to` would give, byte for byte. False (nothing added) when
-// the ids cannot be matched; the caller then builds the storey.
-bool copyStorey(ExportResult& out, const Model& model, const ExportSettings& settings,
-                std::size_t from, std::size_t to, const StoreySpan& span, StoreySpan& made) {
-  ifc::File& file = *out.file;
+void findSourceIds(SourceIds& ids, const ifc::File& file, const StoreySpan& span,
+                   const std::optional<std::uint64_t>& seed, std::size_t storey) {
+  ids.ready = true;
   std::vector<std::string> old;
   for (std::size_t i = span.from; i < span.to; ++i) {
     const ifc::Entity e = file.at(i);
@@ -107,15 +78,58 @@ bool copyStorey(ExportResult& out, const Model& model, const ExportSettings& set
     const ifc::Attr g = e.get(std::size_t{0});
     if (g.kind() == ifc::Attr::Kind::Text) old.push_back(g.as_text());
   }
-  std::vector<std::string> ids;
-  if (settings.deterministicSeed) {
-    auto matched = deterministicIds(*settings.deterministicSeed, from, to, old);
-    if (!matched) return false;
-    ids = std::move(*matched);
-  } else {
-    ids.reserve(old.size());
-    for (std::size_t k = 0; k < old.size(); ++k) ids.push_back(create_guid());
+  ids.count = old.size();
+  if (!seed) {
+    ids.matched = true;
+    return;
   }
+  std::unordered_map<std::string_view, std::size_t> wanted;
+  wanted.reserve(old.size());
+  for (std::size_t k = 0; k < old.size(); ++k) wanted.emplace(old[k], k);
+  if (wanted.size() != old.size()) return;
+  ids.place.assign(old.size(), 0);
+  std::size_t found = 0;
+  // A member that failed drew ids too: look well past the count.
+  const ScopedDeterministicGuids guids(*seed, storey + 1);
+  const std::size_t limit = 4 * old.size() + 100000;
+  for (std::size_t k = 0; k < limit && found < old.size(); ++k) {
+    const auto it = wanted.find(create_guid());
+    if (it == wanted.end()) continue;
+    ids.place[it->second] = k;
+    ids.last = std::max(ids.last, k);
+    ++found;
+  }
+  ids.matched = found == old.size();
+}
+
+// The GlobalIds a fresh build of storey `to` gives the copies: with a seed, the same places
+// in `to`'s sequence as the originals hold in theirs.
+std::vector<std::string> copyIds(const SourceIds& source, const std::optional<std::uint64_t>& seed,
+                                 std::size_t to) {
+  std::vector<std::string> ids(source.count);
+  if (!seed) {
+    for (std::string& g : ids) g = create_guid();
+    return ids;
+  }
+  std::vector<std::string> sequence(source.count ? source.last + 1 : 0);
+  {
+    const ScopedDeterministicGuids guids(*seed, to + 1);
+    for (std::string& g : sequence) g = create_guid();
+  }
+  for (std::size_t k = 0; k < source.count; ++k) ids[k] = std::move(sequence[source.place[k]]);
+  return ids;
+}
+
+// Makes storey `to` as a copy of storey `from` (same standard floor, already in the file
+// at `span`): what a build of `to` would give, byte for byte. False (nothing added) when
+// the ids cannot be matched; the caller then builds the storey.
+bool copyStorey(ExportResult& out, const Model& model, const ExportSettings& settings,
+                std::size_t from, std::size_t to, const StoreySpan& span, SourceIds& source,
+                StoreySpan& made) {
+  ifc::File& file = *out.file;
+  if (!source.ready) findSourceIds(source, file, span, settings.deterministicSeed, from);
+  if (!source.matched) return false;
+  const std::vector<std::string> ids = copyIds(source, settings.deterministicSeed, to);
   const StoreyFrame& a = out.frame.storeys.at(from);
   const StoreyFrame& b = out.frame.storeys.at(to);
   const std::pair<std::uint32_t, std::uint32_t> moved[] = {{a.storey, b.storey},
@@ -163,11 +177,12 @@ void buildSerially(ExportResult& out, const Model& model, const std::vector<Floo
                    const ExportSettings& settings) {
   const std::vector<std::size_t> first = firstOfFloor(model);
   std::vector<StoreySpan> spans(model.storeys.size());
+  std::vector<SourceIds> sourceIds(model.storeys.size());
   std::size_t done = 0;
   for (std::size_t i = 0; i < model.storeys.size(); ++i) {
     const std::size_t source = first[i];
     if (settings.copyRepeatedStoreys && source != i &&
-        copyStorey(out, model, settings, source, i, spans[source], spans[i])) {
+        copyStorey(out, model, settings, source, i, spans[source], sourceIds[source], spans[i])) {
       done += out.storeys.back().members;
       if (settings.progress) settings.progress(i + 1, done);
       continue;
@@ -213,6 +228,7 @@ void buildInParallel(ExportResult& out, const Model& model, const std::vector<Fl
     return settings.copyRepeatedStoreys && first[i] != i;
   };
   std::vector<StoreySpan> spans(n);
+  std::vector<SourceIds> sourceIds(n);
   std::mutex m;
   std::condition_variable readyCv, roomCv;
   std::size_t next = 0, merged = 0;
@@ -265,7 +281,8 @@ void buildInParallel(ExportResult& out, const Model& model, const std::vector<Fl
   std::size_t membersMerged = 0;
   for (std::size_t i = 0; i < n; ++i) {
     if (isCopied(i)) {
-      if (!copyStorey(out, model, settings, first[i], i, spans[first[i]], spans[i])) {
+      if (!copyStorey(out, model, settings, first[i], i, spans[first[i]], sourceIds[first[i]],
+                      spans[i])) {
         // Built here instead, into the merged file: a storey never depends on another.
         StoreyBuildOptions options{.stopAtFailure = settings.stopAtFailure};
         spans[i].from = out.file->size();
