@@ -66,6 +66,7 @@ struct BadInput {
   std::string output = "out.ifc";
   std::optional<long> fileSizeLimit = {};
   bool fullStdout = false;  // standard output on /dev/full
+  std::string modelPath = "model.json";
 };
 
 void PrintTo(const BadInput& c, std::ostream* os) {
@@ -197,6 +198,14 @@ const BadInput kCases[] = {
      {},
      true},
 
+    {"ModelPathIsAFolder",
+     edit([](json&) {}),
+     2,
+     {".: is a folder, not a model"},
+     "out.ifc",
+     {},
+     false,
+     "."},
     {"OutputOverTheModel",
      edit([](json&) {}),
      2,
@@ -325,7 +334,7 @@ TEST_P(BadInputExport, SaysWhatAndWhereWithTheExitCode) {
   const BadInput& c = GetParam();
   const std::string model = c.model(json::parse(readFile(fixture())));
   writeFile(dir / "model.json", model);
-  const RunResult r = runTool(STRUCTIFC_BINARY, {"export", "model.json", "-o", c.output}, dir,
+  const RunResult r = runTool(STRUCTIFC_BINARY, {"export", c.modelPath, "-o", c.output}, dir,
                               {.fileSizeBytes = c.fileSizeLimit, .stdoutToDevFull = c.fullStdout});
   ASSERT_FALSE(r.timedOut) << "hangs";
   ASSERT_EQ(r.signal, 0) << "killed by signal " << r.signal << "\n" << r.output;
