@@ -72,10 +72,10 @@ SchemaIndex::SchemaIndex()
     definedNames_.emplace(upperDefined_[d], static_cast<int>(d));
   }
 
-  subtype_.assign(count_ * count_, false);
+  subtype_.assign(count_ * count_, 0);
   for (std::size_t e = 0; e < count_; ++e)
     for (int s = static_cast<int>(e); s != schema::kNone; s = entities_[s].supertype)
-      subtype_[e * count_ + s] = true;
+      subtype_[e * count_ + s] = 1;
   descendants_.resize(count_);
   for (std::size_t e = 0; e < count_; ++e)
     if (!entities_[e].abstract)

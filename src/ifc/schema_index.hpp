@@ -35,7 +35,7 @@ class SchemaIndex {
   std::string_view name(int entity) const { return entities_[entity].name; }
 
   bool isSubtype(int entity, int of) const {
-    return subtype_[static_cast<std::size_t>(entity) * count_ + of];
+    return subtype_[static_cast<std::size_t>(entity) * count_ + static_cast<std::size_t>(of)] != 0;
   }
   /// The entity and every subtype of it that can have instances.
   const std::vector<int>& concreteDescendants(int entity) const { return descendants_[entity]; }
@@ -70,8 +70,8 @@ class SchemaIndex {
   std::unordered_map<std::string_view, int> definedNames_;
   static constexpr std::size_t kQuick = 4096;
   static std::size_t quickSlot(std::string_view name);
-  std::vector<int> quick_;  // entity index by quickSlot of a spelling, -1 when none
-  std::vector<bool> subtype_;
+  std::vector<int> quick_;             // entity index by quickSlot of a spelling, -1 when none
+  std::vector<std::uint8_t> subtype_;  // bytes, not bits: one load per test
   std::vector<std::vector<int>> descendants_;
   std::vector<std::vector<bool>> selectEntities_;  // per select, per entity
   std::vector<std::vector<int>> selectDefined_;    // per select, sorted defined types
