@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -227,8 +228,17 @@ class Validator {
   bool isA(std::uint32_t i, int type) const { return type >= 0 && s_.isSubtype(rec(i).type, type); }
   const Slot& attr(std::uint32_t i, const char* name) const {
     static const Slot unset;
-    const int p = s_.attributePosition(rec(i).type, name);
+    const int p = position(rec(i).type, name);
     return p < 0 ? unset : m_.slots[rec(i).first_slot + static_cast<std::uint32_t>(p)];
+  }
+  // Attribute positions by (type, name), remembered: the rules ask for the same few names of
+  // the same few types millions of times. The names are literals, so their address is key.
+  int position(int type, const char* name) const {
+    const auto key = reinterpret_cast<std::uintptr_t>(name);
+    PositionMemo& e =
+        positions_[((key >> 3) ^ (static_cast<std::size_t>(type) * 0x9E3779B1u)) & (kMemo - 1)];
+    if (e.name != name || e.type != type) e = {name, type, s_.attributePosition(type, name)};
+    return e.position;
   }
   bool exists(const Slot& s) const { return s.kind != SlotKind::Unset; }
   bool isRef(const Slot& s) const { return s.kind == SlotKind::Ref && s.u < m_.entities.size(); }
@@ -481,7 +491,7 @@ class Validator {
           }
       }
     }
-    const int pt = s_.attributePosition(rec(i).type, "PredefinedType");
+    const int pt = position(rec(i).type, "PredefinedType");
     if (pt >= 0 && isA(i, product_) && !hasNoPredefinedRule(i)) {
       const Slot& p = m_.slots[rec(i).first_slot + static_cast<std::uint32_t>(pt)];
       if (word(p) == "USERDEFINED" && !exists(attr(i, "ObjectType")))
@@ -860,6 +870,13 @@ class Validator {
   };
   std::vector<Range> ranges_;
   std::vector<int> rangeOf_;  // per defined type, its entry in ranges_ or -1
+  struct PositionMemo {
+    const char* name = nullptr;
+    int type = -1;
+    int position = -1;
+  };
+  static constexpr std::size_t kMemo = 4096;
+  mutable std::vector<PositionMemo> positions_ = std::vector<PositionMemo>(kMemo);
 };
 
 }  // namespace
