@@ -14,7 +14,6 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
-#include <utility>
 
 #include "core/value.hpp"
 #include "ifc/file_impl.hpp"
@@ -46,37 +45,36 @@ std::optional<unsigned __int128> decodeGlobalId(std::string_view g) {
   return n;
 }
 
-// GlobalIds seen so far, by value, in one open-addressed table sized once for every
-// instance of IfcRoot: 32 bytes or less an id and no allocation per id.
+// GlobalIds seen so far, by value: an open-addressed table of the instances that hold them,
+// sized once for every instance of IfcRoot (8 bytes or less an id, no allocation per id).
+// A place holds the instance, not the id, whose bits `bitsOf` gives again when compared.
 class GuidSet {
  public:
   explicit GuidSet(std::size_t most) {
     std::size_t cap = 16;
     while (cap < 2 * most) cap *= 2;
-    table_.resize(cap);
+    table_.assign(cap, 0);
     mask_ = cap - 1;
   }
-  /// False when the id was there already.
-  bool insert(unsigned __int128 id) {
-    // Zero marks an empty place; the all-zero id is kept apart.
-    if (id == 0) return !std::exchange(zeroSeen_, true);
+  /// False when another instance holds the id already.
+  template <class BitsOf>
+  bool insert(unsigned __int128 id, std::uint32_t instance, const BitsOf& bitsOf) {
     const auto lo = static_cast<std::uint64_t>(id), hi = static_cast<std::uint64_t>(id >> 64);
     std::size_t k = static_cast<std::size_t>(
                         (lo ^ (hi * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull >> 20) &
                     mask_;
     for (;; k = (k + 1) & mask_) {
       if (table_[k] == 0) {
-        table_[k] = id;
+        table_[k] = instance + 1;  // 0 marks an empty place
         return true;
       }
-      if (table_[k] == id) return false;
+      if (bitsOf(table_[k] - 1) == id) return false;
     }
   }
 
  private:
-  std::vector<unsigned __int128> table_;
+  std::vector<std::uint32_t> table_;
   std::size_t mask_ = 0;
-  bool zeroSeen_ = false;
 };
 
 class Validator {
@@ -330,7 +328,10 @@ class Validator {
       problem("GlobalId '" + std::string(g) + "' is not a 22-character IFC GlobalId");
       return;
     }
-    if (!seen.insert(*bits))
+    const auto bitsOf = [&](std::uint32_t other) {
+      return *decodeGlobalId(text(m_.slots[rec(other).first_slot]));
+    };
+    if (!seen.insert(*bits, i, bitsOf))
       problem("GlobalId '" + std::string(g) + "' is used by another instance");
   }
 
