@@ -254,9 +254,12 @@ void addStoreyProperties(ifc::File& file, const Model& model,
   }
 }
 
-void addSharedProperties(ifc::File& file, const Model& model,
-                         const std::vector<BuiltElement>& elements,
-                         const PropertyOptions& options) {
+namespace {
+
+// `Elements` gives elements[i] as a BuiltElement and elements.size().
+template <class Elements>
+void sharedProperties(ifc::File& file, const Model& model, const Elements& elements,
+                      const PropertyOptions& options) {
   (void)model;
   PropertyWriter w(file, options);
 
@@ -279,7 +282,7 @@ void addSharedProperties(ifc::File& file, const Model& model,
     };
     std::unordered_map<Key, std::size_t, KeyHash> shapes;
     std::unordered_map<const Record*, std::uint32_t> built;  // per storey
-    std::size_t storey = elements.empty() ? 0 : elements.front().storey;
+    std::size_t storey = elements.size() == 0 ? 0 : elements[0].storey;
     for (std::size_t i = 0; i < elements.size(); ++i) {
       const BuiltElement& b = elements[i];
       if (b.storey != storey) {
@@ -339,6 +342,27 @@ void addSharedProperties(ifc::File& file, const Model& model,
     }
   }
   w.relate();
+}
+
+// Elements of every storey in order, seen through pointers rather than copied.
+struct ElementRefs {
+  const std::vector<const BuiltElement*>& refs;
+  std::size_t size() const { return refs.size(); }
+  const BuiltElement& operator[](std::size_t i) const { return *refs[i]; }
+};
+
+}  // namespace
+
+void addSharedProperties(ifc::File& file, const Model& model,
+                         const std::vector<BuiltElement>& elements,
+                         const PropertyOptions& options) {
+  sharedProperties(file, model, elements, options);
+}
+
+void addSharedProperties(ifc::File& file, const Model& model,
+                         const std::vector<const BuiltElement*>& elements,
+                         const PropertyOptions& options) {
+  sharedProperties(file, model, ElementRefs{elements}, options);
 }
 
 void addElementProperties(ifc::File& file, const Model& model,

@@ -33,6 +33,10 @@ void addStoreyProperties(ifc::File& file, const Model& model,
 void addSharedProperties(ifc::File& file, const Model& model,
                          const std::vector<BuiltElement>& elements,
                          const PropertyOptions& options = {});
+/// The same over the elements of several storeys, without copying them.
+void addSharedProperties(ifc::File& file, const Model& model,
+                         const std::vector<const BuiltElement*>& elements,
+                         const PropertyOptions& options = {});
 
 /// Both, for every built element: its predefined type, its common property set (LoadBearing, and
 /// Reference = its section string or thickness), a "structifc_Member" set tracing it back to

@@ -237,6 +237,10 @@ int exportCommand(const std::vector<std::string>& args) {
     return 2;
   }
   collect(summary, *result);
+  // What traced the elements back to the model is in the summary now; validating and
+  // writing need only the file, so the rest goes before they run.
+  for (StoreyResult& s : result->storeys) std::vector<BuiltElement>().swap(s.elements);
+  model = Model();
 
   const auto finish = [&](int code) {
     summary.exitCode = code;

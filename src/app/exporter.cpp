@@ -383,9 +383,10 @@ ExportResult buildExport(const Model& model, const ExportSettings& settings) {
   const GuidScope guids(settings.deterministicSeed, model.storeys.size() + 1);
   associateMaterials(*out.file, out.frame, out.storeys);
   if (settings.properties) {
-    std::vector<BuiltElement> all;
+    // Seen through pointers, not copied: the elements of a tower are tens of megabytes.
+    std::vector<const BuiltElement*> all;
     for (const StoreyResult& s : out.storeys)
-      all.insert(all.end(), s.elements.begin(), s.elements.end());
+      for (const BuiltElement& b : s.elements) all.push_back(&b);
     addSharedProperties(*out.file, model, all,
                         {.quantities = settings.quantities, .lengthUnit = model.lengthUnit});
   }
