@@ -1,4 +1,7 @@
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <charconv>
 #include <chrono>
@@ -241,6 +244,9 @@ int exportCommand(const std::vector<std::string>& args) {
   // writing need only the file, so the rest goes before they run.
   for (StoreyResult& s : result->storeys) std::vector<BuiltElement>().swap(s.elements);
   model = Model();
+#ifdef __GLIBC__
+  ::malloc_trim(0);  // hand the freed pages back, so that validating does not add to them
+#endif
 
   const auto finish = [&](int code) {
     summary.exitCode = code;
