@@ -102,8 +102,9 @@ class PropertyWriter {
 
   /// A property set or quantity set with these members, shared with every object that
   /// carries the same one: one relation holds all of them.
-  void define(const Entity& object, const char* setType, const std::string& name,
-              const std::vector<Entity>& members) {
+  /// Returns the set's place, for relating more objects to it with also().
+  std::size_t define(const Entity& object, const char* setType, const std::string& name,
+                     const std::vector<Entity>& members) {
     std::string k = name;
     k.reserve(name.size() + 4 * members.size());
     for (const Entity& m : members) {
@@ -120,7 +121,10 @@ class PropertyWriter {
       order_.push_back({set, {}});
     }
     order_[it->second].objects.push_back(object);
+    return it->second;
   }
+  /// One more object that the set at `place` (from define) defines.
+  void also(std::size_t place, const Entity& object) { order_[place].objects.push_back(object); }
 
   /// A property set of one object alone: created and related at once, not looked up.
   void defineOwn(const Entity& object, const std::string& name,
@@ -256,6 +260,8 @@ void addStoreyProperties(ifc::File& file, const Model& model,
 
 namespace {
 
+constexpr std::size_t kNoSet = static_cast<std::size_t>(-1);
+
 // `Elements` gives elements[i] as a BuiltElement and elements.size().
 template <class Elements>
 void sharedProperties(ifc::File& file, const Model& model, const Elements& elements,
@@ -319,26 +325,41 @@ void sharedProperties(ifc::File& file, const Model& model, const Elements& eleme
   // Quantity sets per shape, made when the shape's first element comes.
   std::vector<char> quantitiesDone(firstOfShape.size(), 0);
   std::vector<std::vector<Entity>> quantitySets(firstOfShape.size());
+  // The sets a shape's first element was given: the shape's other elements (the same record
+  // on the storeys that repeat its floor) have the same type and section, so the same sets.
+  struct ShapeSets {
+    const char* type = nullptr;
+    std::size_t common = kNoSet, quantities = kNoSet;
+  };
+  std::vector<ShapeSets> shapeSets(firstOfShape.size());
 
   for (std::size_t i = 0; i < elements.size(); ++i) {
     const BuiltElement& b = elements[i];
     const Entity& e = b.entity;
+    const std::size_t s = shape[i];
+    ShapeSets& known = shapeSets[s];
+    const char* type = e.type().data();
+    if (known.type == type) {
+      if (known.common != kNoSet) w.also(known.common, e);
+      if (known.quantities != kNoSet) w.also(known.quantities, e);
+      continue;
+    }
+    known = {type, kNoSet, kNoSet};
     const TypeSets sets = setsOf(e);
     if (sets.common) {
       std::vector<Entity> common{w.boolean("LoadBearing", true)};
       if (!b.section.is_none())
         common.push_back(w.text("Reference", "IfcIdentifier", text(b.section)));
-      w.define(e, "IfcPropertySet", sets.common, common);
+      known.common = w.define(e, "IfcPropertySet", sets.common, common);
     }
 
     if (options.quantities && sets.quantities) {
-      const std::size_t s = shape[i];
       if (!quantitiesDone[s]) {
         quantitiesDone[s] = 1;
         quantitySets[s] = baseQuantities(w, b, e, removed[s]);
       }
       if (!quantitySets[s].empty())
-        w.define(e, "IfcElementQuantity", sets.quantities, quantitySets[s]);
+        known.quantities = w.define(e, "IfcElementQuantity", sets.quantities, quantitySets[s]);
     }
   }
   w.relate();
