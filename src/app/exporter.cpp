@@ -66,11 +66,20 @@ struct SourceIds {
   std::size_t count = 0;
   std::vector<std::size_t> place;
   std::size_t last = 0;
+  // The storey's one property naming it ("Storey"), from the span's start; none when absent.
+  std::optional<std::size_t> storeyProperty;
 };
 
 void findSourceIds(SourceIds& ids, const ifc::File& file, const StoreySpan& span,
                    const std::optional<std::uint64_t>& seed, std::size_t storey) {
   ids.ready = true;
+  for (std::size_t i = span.sets; i < span.to; ++i) {
+    const ifc::Entity e = file.at(i);
+    if (e.type() == "IfcPropertySingleValue" && e.get("Name") == ifc::Attr("Storey")) {
+      ids.storeyProperty = i - span.from;
+      break;
+    }
+  }
   std::vector<std::string> old;
   for (std::size_t i = span.from; i < span.to; ++i) {
     const ifc::Entity e = file.at(i);
@@ -140,12 +149,8 @@ bool copyStorey(ExportResult& out, const Model& model, const ExportSettings& set
 
   // The one thing of a storey's own sets that names the storey.
   const std::string& name = model.storeys[to].name;
-  if (name != model.storeys[from].name)
-    for (std::size_t i = made.sets; i < made.to; ++i) {
-      const ifc::Entity e = file.at(i);
-      if (e.type() == "IfcPropertySingleValue" && e.get("Name") == ifc::Attr("Storey"))
-        e.set("NominalValue", file.typed("IfcLabel", name));
-    }
+  if (source.storeyProperty && name != model.storeys[from].name)
+    file.at(base + *source.storeyProperty).set("NominalValue", file.typed("IfcLabel", name));
 
   StoreyResult r = out.storeys.at(from);
   const auto shift = [&](ifc::Entity& e) {
