@@ -57,6 +57,35 @@ class TemporaryFile {
   void (*previous_[3])(int) = {SIG_DFL, SIG_DFL, SIG_DFL};
 };
 
+// The temporary's stream: plain writes to the descriptor that also start the write-back of
+// every few megabytes written, so that the fsync at the end waits for the last part only
+// instead of the whole file (on a tower's file, most of the time writing took).
+struct SyncingSink {
+  static constexpr off_t kStep = off_t{8} << 20;
+  int fd;
+  off_t written = 0, started = 0;
+
+  static ssize_t write(void* cookie, const char* buf, std::size_t n) {
+    auto* s = static_cast<SyncingSink*>(cookie);
+    std::size_t done = 0;
+    while (done < n) {
+      const ssize_t w = ::write(s->fd, buf + done, n - done);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return done ? static_cast<ssize_t>(done) : -1;
+      }
+      done += static_cast<std::size_t>(w);
+    }
+    s->written += static_cast<off_t>(n);
+    if (s->written - s->started >= kStep) {
+      ::sync_file_range(s->fd, s->started, s->written - s->started, SYNC_FILE_RANGE_WRITE);
+      s->started = s->written;
+    }
+    return static_cast<ssize_t>(n);
+  }
+  static int close(void* cookie) { return ::close(static_cast<SyncingSink*>(cookie)->fd); }
+};
+
 }  // namespace
 
 std::size_t writeFileAtomically(const std::string& path,
@@ -84,7 +113,11 @@ std::size_t writeFileAtomically(const std::string& path,
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);
 
-  std::FILE* out = ::fdopen(fd, "wb");
+  SyncingSink sink{fd};
+  cookie_io_functions_t io{};
+  io.write = &SyncingSink::write;
+  io.close = &SyncingSink::close;
+  std::FILE* out = ::fopencookie(&sink, "wb", io);
   if (!out) {
     const int err = errno;
     ::close(fd);
@@ -101,7 +134,7 @@ std::size_t writeFileAtomically(const std::string& path,
     std::fclose(out);
     throw OutputError(path + ": cannot write: " + reason(err));
   }
-  const long size = std::ftell(out);
+  const long size = static_cast<long>(sink.written);
   if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
     const int err = errno;
     std::fclose(out);
