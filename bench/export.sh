@@ -47,8 +47,10 @@ m,e,b,rd,bu,va,wr,to,rss=map(float,'$*'.split())
 print('| $n | %d | %d | %.0f | %.2f | %.2f | %.2f | %.2f | %.2f | %.0f | %.0f | %.0f | %.0f | %.0f |' % (m,e,b/1e6,rd,bu,va,wr,to,m/to,e/to,b/1e6/wr,rss/1e6,rss/e))"
   if [ -x "$baseline" ]; then
     fw=$("$baseline" "$work/out.ifc" "$work/copy.ifc")
-    echo "$n $fw $7" >>"$work/writes"
     rm -f "$work/copy.ifc"
+    fs=$("$baseline" "$work/out.ifc" "$work/copy.ifc" --fsync)
+    rm -f "$work/copy.ifc"
+    echo "$n $fw $fs $7" >>"$work/writes"
   fi
   last=$n
 done
@@ -56,10 +58,10 @@ echo "(one worker; peak is the whole process's resident memory; the file is stre
 
 if [ -f "$work/writes" ]; then
   echo
-  echo "| storeys | fwrite of the same bytes s | export's write s | ratio |"
-  echo "|---|---|---|---|"
-  while read -r n fw wr _; do
-    python3 -c "print('| $n | %.3f | %.3f | %.2f |' % ($fw, $wr, $wr / $fw))"
+  echo "| storeys | fwrite of the same bytes s | fwrite + fsync s | export's write s (with its fsync) | ratio to fwrite | ratio to fwrite + fsync |"
+  echo "|---|---|---|---|---|---|"
+  while read -r n fw fs wr _; do
+    python3 -c "print('| $n | %.3f | %.3f | %.3f | %.2f | %.2f |' % ($fw, $fs, $wr, $wr / $fw, $wr / $fs))"
   done <"$work/writes"
 fi
 
