@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <thread>
 
 #include "app/atomic_output.hpp"
 #include "app/commands.hpp"
@@ -265,19 +267,25 @@ int exportCommand(const std::vector<std::string>& args) {
     return finish(2);
   }
 
-  if (o.validate) {
+  // With more than one job the file is validated while it is written to its temporary,
+  // which is only renamed into place once validation found nothing: the same outcome as
+  // validating first, in about the time of the longer of the two.
+  const bool overlap = o.validate && o.jobs != 1 && !toStdout;
+  const auto reportInvalid = [&] {
+    std::cerr << "structifc export: the built file is not valid IFC4 (" << summary.problems.size()
+              << " problems), nothing written\n";
+    if (o.quiet)
+      for (const std::string& p : summary.problems) std::cerr << "  " << p << "\n";
+    return finish(2);
+  };
+  if (o.validate && !overlap) {
     const auto t = std::chrono::steady_clock::now();
     summary.problems = ifc::validate(*result->file);
     summary.validateSeconds = since(t);
-    if (!summary.problems.empty()) {
-      std::cerr << "structifc export: the built file is not valid IFC4 (" << summary.problems.size()
-                << " problems), nothing written\n";
-      if (o.quiet)
-        for (const std::string& p : summary.problems) std::cerr << "  " << p << "\n";
-      return finish(2);
-    }
+    if (!summary.problems.empty()) return reportInvalid();
   }
 
+  struct Invalid {};  // thrown from the write when validation alongside it failed
   try {
     ifc::Header& h = result->file->header();
     h.name = toStdout ? std::string() : baseName(o.output);
@@ -286,11 +294,42 @@ int exportCommand(const std::vector<std::string>& args) {
     if (toStdout) {
       std::cout.flush();
       summary.bytes = writeCounted(stdout, [&](std::FILE* f) { result->file->write(f); });
+    } else if (overlap) {
+      // The header is set before the validator starts: both only read the file from here.
+      std::exception_ptr validationError;
+      std::thread validator([&] {
+        try {
+          const auto v = std::chrono::steady_clock::now();
+          summary.problems = ifc::validate(*result->file);
+          summary.validateSeconds = since(v);
+        } catch (...) {
+          validationError = std::current_exception();
+        }
+      });
+      try {
+        summary.bytes = writeFileAtomically(o.output, [&](std::FILE* f) {
+          std::exception_ptr writeError;
+          try {
+            result->file->write(f);
+          } catch (...) {
+            writeError = std::current_exception();
+          }
+          validator.join();
+          if (writeError) std::rethrow_exception(writeError);
+          if (validationError) std::rethrow_exception(validationError);
+          if (!summary.problems.empty()) throw Invalid{};
+        });
+      } catch (...) {
+        if (validator.joinable()) validator.join();
+        throw;
+      }
     } else {
       summary.bytes = writeFileAtomically(o.output, [&](std::FILE* f) { result->file->write(f); });
     }
     summary.writeSeconds = since(t);
     summary.written = true;
+  } catch (const Invalid&) {
+    return reportInvalid();
   } catch (const OutputError& e) {
     std::cerr << "structifc export: " << e.what() << "\n";
     return finish(2);
