@@ -46,8 +46,9 @@ std::optional<unsigned __int128> decodeGlobalId(std::string_view g) {
 }
 
 // GlobalIds seen so far, by value: an open-addressed table of the instances that hold them,
-// sized once for every instance of IfcRoot (8 bytes or less an id, no allocation per id).
-// A place holds the instance, not the id, whose bits `bitsOf` gives again when compared.
+// sized once for every instance of IfcRoot (16 bytes or less an id, no allocation per id).
+// A place holds the instance and 32 bits of the id's hash; only when those match is the
+// instance's id (which `bitsOf` gives again) compared, so probing stays within the table.
 class GuidSet {
  public:
   explicit GuidSet(std::size_t most) {
@@ -60,20 +61,22 @@ class GuidSet {
   template <class BitsOf>
   bool insert(unsigned __int128 id, std::uint32_t instance, const BitsOf& bitsOf) {
     const auto lo = static_cast<std::uint64_t>(id), hi = static_cast<std::uint64_t>(id >> 64);
-    std::size_t k = static_cast<std::size_t>(
-                        (lo ^ (hi * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull >> 20) &
-                    mask_;
-    for (;; k = (k + 1) & mask_) {
-      if (table_[k] == 0) {
-        table_[k] = instance + 1;  // 0 marks an empty place
+    const std::uint64_t h = (lo ^ (hi * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    const std::uint64_t tag = h & 0xFFFFFFFF00000000ull;
+    for (std::size_t k = static_cast<std::size_t>(h >> 8) & mask_;; k = (k + 1) & mask_) {
+      const std::uint64_t e = table_[k];
+      if (e == 0) {
+        table_[k] = tag | (std::uint64_t{instance} + 1);  // 0 marks an empty place
         return true;
       }
-      if (bitsOf(table_[k] - 1) == id) return false;
+      if ((e & 0xFFFFFFFF00000000ull) == tag &&
+          bitsOf(static_cast<std::uint32_t>((e & 0xFFFFFFFFull) - 1)) == id)
+        return false;
     }
   }
 
  private:
-  std::vector<std::uint32_t> table_;
+  std::vector<std::uint64_t> table_;
   std::size_t mask_ = 0;
 };
 
