@@ -236,7 +236,9 @@ void buildInParallel(ExportResult& out, const Model& model, const std::vector<Fl
   std::vector<SourceIds> sourceIds(n);
   std::mutex m;
   std::condition_variable readyCv, roomCv;
-  std::size_t next = 0, merged = 0;
+  // taken and merged count the storeys built by the workers only: the copies wait for
+  // nothing, so the window holds the parts that are built ahead of the merge.
+  std::size_t next = 0, taken = 0, merged = 0;
   bool stop = false;
   std::atomic<std::size_t> membersDone{0};
   const std::size_t window = 2 * static_cast<std::size_t>(workers);
@@ -248,10 +250,11 @@ void buildInParallel(ExportResult& out, const Model& model, const std::vector<Fl
         std::unique_lock lock(m);
         roomCv.wait(lock, [&] {
           while (next < n && isCopied(next)) ++next;
-          return stop || next >= n || next < merged + window;
+          return stop || next >= n || taken < merged + window;
         });
         if (stop || next >= n) return;
         i = next++;
+        ++taken;
       }
       auto part = std::make_unique<ifc::File>(frameOnly.clone());
       Slot done;
@@ -299,11 +302,6 @@ void buildInParallel(ExportResult& out, const Model& model, const std::vector<Fl
         spans[i].to = out.file->size();
       }
       membersMerged += out.storeys.back().members;
-      {
-        const std::lock_guard lock(m);
-        merged = i + 1;
-      }
-      roomCv.notify_all();
       if (settings.progress) settings.progress(i + 1, std::max(membersMerged, membersDone.load()));
       if (out.storeys.back().stopped) {
         out.stopped = true;
@@ -334,7 +332,7 @@ void buildInParallel(ExportResult& out, const Model& model, const std::vector<Fl
     out.storeys.push_back(std::move(s.result));
     {
       const std::lock_guard lock(m);
-      merged = i + 1;
+      ++merged;
     }
     roomCv.notify_all();
     if (settings.progress) settings.progress(i + 1, std::max(membersMerged, membersDone.load()));
