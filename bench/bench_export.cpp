@@ -40,9 +40,9 @@ const Model& tower() {
   return model;
 }
 
-ExportSettings settings(bool copyRepeated = true) {
+ExportSettings settings(bool copyRepeated = true, unsigned jobs = 1) {
   ExportSettings s;
-  s.jobs = 1;
+  s.jobs = jobs;
   s.deterministicSeed = 1;
   s.copyRepeatedStoreys = copyRepeated;
   return s;
@@ -75,6 +75,26 @@ void BM_Build(benchmark::State& state) {
   state.SetLabel(copy ? "repeated storeys copied" : "every storey built");
 }
 BENCHMARK(BM_Build)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Building on workers: (repeated storeys copied?, workers). Copies are made in storey order
+// on one thread, so workers speed up the storeys that are built, which the second set shows.
+void BM_BuildWorkers(benchmark::State& state) {
+  const Model& model = tower();
+  const bool copy = state.range(0) != 0;
+  const auto jobs = static_cast<unsigned>(state.range(1));
+  double entities = 0;
+  for (auto _ : state) {
+    ExportResult r = buildExport(model, settings(copy, jobs));
+    entities = static_cast<double>(r.file->size());
+    benchmark::DoNotOptimize(r.file.get());
+  }
+  rates(state, entities, static_cast<double>(totalMemberSteps(model)));
+  state.SetLabel(copy ? "repeated storeys copied" : "every storey built");
+}
+BENCHMARK(BM_BuildWorkers)
+    ->ArgsProduct({{1, 0}, {1, 2, 4, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_Validate(benchmark::State& state) {
   const ifc::File& file = *built().file;
