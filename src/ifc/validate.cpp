@@ -61,9 +61,17 @@ class GuidSet {
   template <class BitsOf>
   bool insert(unsigned __int128 id, std::uint32_t instance, const BitsOf& bitsOf) {
     const auto lo = static_cast<std::uint64_t>(id), hi = static_cast<std::uint64_t>(id >> 64);
-    const std::uint64_t h = (lo ^ (hi * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    // Time-based ids differ mostly in their high word's high bits, and their low word (clock
+    // sequence and node) is the same for a whole run: mix every bit into every bit, or the
+    // places collide and probing turns quadratic.
+    std::uint64_t h = hi ^ (lo * 0x9E3779B97F4A7C15ull);
+    h ^= h >> 30;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 27;
+    h *= 0x94D049BB133111EBull;
+    h ^= h >> 31;
     const std::uint64_t tag = h & 0xFFFFFFFF00000000ull;
-    for (std::size_t k = static_cast<std::size_t>(h >> 8) & mask_;; k = (k + 1) & mask_) {
+    for (std::size_t k = static_cast<std::size_t>(h) & mask_;; k = (k + 1) & mask_) {
       const std::uint64_t e = table_[k];
       if (e == 0) {
         table_[k] = tag | (std::uint64_t{instance} + 1);  // 0 marks an empty place
