@@ -25,10 +25,12 @@ bays=${BAYS:+--bays $BAYS}
 echo "cpu: $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $cores cores"
 echo
 
-# run MODEL JOBS: one export; prints the report's figures and the peak resident memory
+# run MODEL JOBS: one export; prints the report's figures and the peak resident memory.
+# Real (time-based) GlobalIds, not --deterministic: they are what users get, and they
+# differ only in some of their bits, which hashing them must cope with.
 run() {
   /usr/bin/time -f "%M" -o "$work/rss" "$tool" export "$1" -o "$work/out.ifc" --quiet \
-    --jobs "$2" --deterministic 1 --report "$work/report.json"
+    --jobs "$2" --report "$work/report.json"
   python3 - "$work/report.json" "$(cat "$work/rss")" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1])); s = r["seconds"]; rss = int(sys.argv[2]) * 1024
