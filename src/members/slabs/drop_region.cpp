@@ -95,6 +95,12 @@ DropRegion readDropRegion(std::span<const Record> slabProps, std::string_view la
 
   DropRegion region;
   region.verts = removeDupliate(listed);
+  // Fewer would make no outline at all; say so here rather than in a polyline's schema check.
+  if (region.verts.size() < 3)
+    throw ValueError(std::string(label) + ": property " + kCountsRow + " \"" +
+                     propertyValue(slabProps, kCountsRow, label) + "\": the drop region has " +
+                     std::to_string(region.verts.size()) +
+                     " distinct vertices, it needs at least 3");
   for (std::size_t e = 0; e < nEdge; ++e, pos += 5) {
     const PlanPoint a{f.number(pos), f.number(pos + 1)};
     const PlanPoint b{f.number(pos + 2), f.number(pos + 3)};

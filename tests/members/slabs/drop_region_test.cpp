@@ -110,6 +110,12 @@ TEST(ReadDropRegion, FaultsNameThePanelAndTheField) {
        "slab 12: property FoldedSlab_nPt \"three,0\": field 0 \"three\" is not a number"},
       {"too few fields for the depths", foldRows("3,0", "0,0,1000,0,0,1000,50"),
        "slab 12: property FoldedSlab_PosWid \"0,0,1000,0,0,1000,50\": missing field 7, it has 7"},
+      {"no vertices", foldRows("-3,-1", "0,0,50,100"),
+       "slab 12: property FoldedSlab_nPt \"-3,-1\": the drop region has 0 distinct vertices, it "
+       "needs at least 3"},
+      {"two distinct vertices", foldRows("3,0", "0,0,1000,0,0,0.5,50,100"),
+       "slab 12: property FoldedSlab_nPt \"3,0\": the drop region has 2 distinct vertices, it "
+       "needs at least 3"},
       {"a drop of no depth", foldRows("3,0", "0,0,1000,0,0,1000,0,100"),
        "slab 12: property FoldedSlab_PosWid \"0,0,1000,0,0,1000,0,100\": field 6 (drop depth) "
        "0.0 must be positive"},
