@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/errors.hpp"
 #include "ifc/attr.hpp"
 #include "ifc/body_measures.hpp"
 #include "ifc/file.hpp"
@@ -36,14 +37,13 @@ TypeSets setsOf(const Entity& e) {
   return {nullptr, nullptr};
 }
 
+// A thickness or size as the record gives it; nothing when it is not a number.
 std::optional<double> number(const Value& v) {
-  if (v.is_number()) return v.as_real();
-  if (!v.is_text()) return std::nullopt;
-  const std::string& s = v.as_text();
-  double d = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return d;
+  try {
+    return toNumber(v);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
 }
 
 // The code before the first comma of a section string: "2,300,600,..." is 2.
@@ -262,11 +262,10 @@ namespace {
 
 constexpr std::size_t kNoSet = static_cast<std::size_t>(-1);
 
-// `Elements` gives elements[i] as a BuiltElement and elements.size().
-template <class Elements>
-void sharedProperties(ifc::File& file, const Model& model, const Elements& elements,
+// The elements of every storey in order, seen through pointers rather than copied.
+void sharedProperties(ifc::File& file, const std::vector<const BuiltElement*>& elements,
                       const PropertyOptions& options) {
-  (void)model;
+  const auto at = [&](std::size_t i) -> const BuiltElement& { return *elements[i]; };
   PropertyWriter w(file, options);
 
   // The same record of one standard floor builds the same bodies on every storey that repeats
@@ -288,9 +287,9 @@ void sharedProperties(ifc::File& file, const Model& model, const Elements& eleme
     };
     std::unordered_map<Key, std::size_t, KeyHash> shapes;
     std::unordered_map<const Record*, std::uint32_t> built;  // per storey
-    std::size_t storey = elements.size() == 0 ? 0 : elements[0].storey;
+    std::size_t storey = elements.size() == 0 ? 0 : at(0).storey;
     for (std::size_t i = 0; i < elements.size(); ++i) {
-      const BuiltElement& b = elements[i];
+      const BuiltElement& b = at(i);
       if (b.storey != storey) {
         built.clear();
         storey = b.storey;
@@ -306,18 +305,18 @@ void sharedProperties(ifc::File& file, const Model& model, const Elements& eleme
   }
 
   std::unordered_map<std::uint32_t, std::size_t> byIndex;
-  for (std::size_t i = 0; i < elements.size(); ++i) byIndex.emplace(elements[i].entity.index(), i);
+  for (std::size_t i = 0; i < elements.size(); ++i) byIndex.emplace(at(i).entity.index(), i);
 
   // What the openings take out of each host shape: the opening's cross-section through the
   // host's thickness, since every opening passes through the whole element.
   std::vector<double> removed(firstOfShape.size(), 0.0);
   if (options.quantities)
     for (std::size_t s = 0; s < firstOfShape.size(); ++s) {
-      const BuiltElement& b = elements[firstOfShape[s]];
+      const BuiltElement& b = at(firstOfShape[s]);
       if (b.role != ElementRole::Opening || !b.host) continue;
       const auto host = byIndex.find(b.host.index());
       if (host == byIndex.end()) continue;
-      const std::optional<double> thickness = number(elements[host->second].section);
+      const std::optional<double> thickness = number(at(host->second).section);
       const auto m = ifc::measureBody(b.entity);
       if (m && thickness) removed[shape[host->second]] += m->section.area * *thickness;
     }
@@ -334,7 +333,7 @@ void sharedProperties(ifc::File& file, const Model& model, const Elements& eleme
   std::vector<ShapeSets> shapeSets(firstOfShape.size());
 
   for (std::size_t i = 0; i < elements.size(); ++i) {
-    const BuiltElement& b = elements[i];
+    const BuiltElement& b = at(i);
     const Entity& e = b.entity;
     const std::size_t s = shape[i];
     ShapeSets& known = shapeSets[s];
@@ -365,32 +364,21 @@ void sharedProperties(ifc::File& file, const Model& model, const Elements& eleme
   w.relate();
 }
 
-// Elements of every storey in order, seen through pointers rather than copied.
-struct ElementRefs {
-  const std::vector<const BuiltElement*>& refs;
-  std::size_t size() const { return refs.size(); }
-  const BuiltElement& operator[](std::size_t i) const { return *refs[i]; }
-};
-
 }  // namespace
 
-void addSharedProperties(ifc::File& file, const Model& model,
-                         const std::vector<BuiltElement>& elements,
+void addSharedProperties(ifc::File& file, const std::vector<const BuiltElement*>& elements,
                          const PropertyOptions& options) {
-  sharedProperties(file, model, elements, options);
-}
-
-void addSharedProperties(ifc::File& file, const Model& model,
-                         const std::vector<const BuiltElement*>& elements,
-                         const PropertyOptions& options) {
-  sharedProperties(file, model, ElementRefs{elements}, options);
+  sharedProperties(file, elements, options);
 }
 
 void addElementProperties(ifc::File& file, const Model& model,
                           const std::vector<BuiltElement>& elements,
                           const PropertyOptions& options) {
   addStoreyProperties(file, model, elements);
-  addSharedProperties(file, model, elements, options);
+  std::vector<const BuiltElement*> refs;
+  refs.reserve(elements.size());
+  for (const BuiltElement& b : elements) refs.push_back(&b);
+  addSharedProperties(file, refs, options);
 }
 
 }  // namespace structifc

@@ -29,13 +29,9 @@ void addStoreyProperties(ifc::File& file, const Model& model,
                          const std::vector<BuiltElement>& elements);
 
 /// The part shared across storeys: common sets and base quantity sets, each distinct one
-/// written once and related to all its elements.
-void addSharedProperties(ifc::File& file, const Model& model,
-                         const std::vector<BuiltElement>& elements,
-                         const PropertyOptions& options = {});
-/// The same over the elements of several storeys, without copying them.
-void addSharedProperties(ifc::File& file, const Model& model,
-                         const std::vector<const BuiltElement*>& elements,
+/// written once and related to all its elements (those of every storey, in order; seen
+/// through pointers, since a tower's elements are tens of megabytes).
+void addSharedProperties(ifc::File& file, const std::vector<const BuiltElement*>& elements,
                          const PropertyOptions& options = {});
 
 /// Both, for every built element: its predefined type, its common property set (LoadBearing, and

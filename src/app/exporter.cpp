@@ -390,7 +390,7 @@ ExportResult buildExport(const Model& model, const ExportSettings& settings) {
     std::vector<const BuiltElement*> all;
     for (const StoreyResult& s : out.storeys)
       for (const BuiltElement& b : s.elements) all.push_back(&b);
-    addSharedProperties(*out.file, model, all,
+    addSharedProperties(*out.file, all,
                         {.quantities = settings.quantities, .lengthUnit = model.lengthUnit});
   }
   return out;
