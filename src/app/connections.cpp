@@ -182,13 +182,32 @@ FloorConnections deriveConnections(const std::vector<Record>& beams,
   return c;
 }
 
+BeamLocator::BeamLocator(const std::vector<Record>& beams) : beams_(&beams) {
+  for (std::size_t i = 0; i < beams.size(); ++i) {
+    const Record& b = beams[i];
+    if (b.size() < 9 || !b[5].is_number() || !b[6].is_number() || !b[7].is_number() ||
+        !b[8].is_number()) {
+      unplaced_.push_back(i);
+      continue;
+    }
+    byX_.push_back({std::min(b[5].as_real(), b[7].as_real()), i});
+  }
+  std::sort(byX_.begin(), byX_.end(), [](const Entry& a, const Entry& b) { return a.x < b.x; });
+}
+
+void BeamLocator::within(double xLo, double xHi, std::vector<std::size_t>& out) const {
+  out = unplaced_;
+  const auto first = std::lower_bound(byX_.begin(), byX_.end(), xLo,
+                                      [](const Entry& e, double x) { return e.x < x; });
+  for (auto it = first; it != byX_.end() && it->x <= xHi; ++it) out.push_back(it->beam);
+  std::sort(out.begin(), out.end());
+}
+
 std::vector<Record> adjacentBeams(const Record& slab, const Value& cords,
-                                  const std::vector<Record>& beams) {
+                                  const BeamLocator& locator) {
   const auto edges = outlineEdges(slab, cords);
   std::vector<Record> out;
   if (edges.empty()) return out;
-  // A floor has thousands of beams and panels: look closer only at beams inside the outline's
-  // box.
   double lo[2] = {edges[0].first.x, edges[0].first.y}, hi[2] = {lo[0], lo[1]};
   for (const auto& [a, z] : edges)
     for (const Vector* p : {&a, &z}) {
@@ -201,7 +220,13 @@ std::vector<Record> adjacentBeams(const Record& slab, const Value& cords,
     return x >= lo[0] - kOnOutlineTol && x <= hi[0] + kOnOutlineTol && y >= lo[1] - kOnOutlineTol &&
            y <= hi[1] + kOnOutlineTol;
   };
-  for (const Record& b : beams) {
+  // A floor has thousands of beams and panels: look closer only at beams inside the outline's
+  // box, in floor order.
+  std::vector<std::size_t> candidates;
+  locator.within(lo[0] - kOnOutlineTol, hi[0] + kOnOutlineTol, candidates);
+  const std::vector<Record>& beams = locator.beams();
+  for (const std::size_t i : candidates) {
+    const Record& b = beams[i];
     if (!inBox(b, 5) || !inBox(b, 7)) continue;
     const Ends e = ends(b, 3, 5);
     if (!e.usable) continue;
@@ -214,6 +239,11 @@ std::vector<Record> adjacentBeams(const Record& slab, const Value& cords,
     }
   }
   return out;
+}
+
+std::vector<Record> adjacentBeams(const Record& slab, const Value& cords,
+                                  const std::vector<Record>& beams) {
+  return adjacentBeams(slab, cords, BeamLocator(beams));
 }
 
 }  // namespace structifc

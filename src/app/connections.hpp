@@ -30,4 +30,29 @@ FloorConnections deriveConnections(const std::vector<Record>& beams,
 std::vector<Record> adjacentBeams(const Record& slab, const Value& cords,
                                   const std::vector<Record>& beams);
 
+/// The beams of one floor ordered by the smaller x of their ends, so that the panels of a
+/// floor each look at the beams under them instead of at every beam. Keeps a reference to
+/// `beams`.
+class BeamLocator {
+ public:
+  explicit BeamLocator(const std::vector<Record>& beams);
+  /// The positions in floor order of the beams whose smaller end x lies in [xLo, xHi], and
+  /// of those whose coordinates are not numbers.
+  void within(double xLo, double xHi, std::vector<std::size_t>& out) const;
+  const std::vector<Record>& beams() const { return *beams_; }
+
+ private:
+  struct Entry {
+    double x;
+    std::size_t beam;
+  };
+  const std::vector<Record>* beams_;
+  std::vector<Entry> byX_;
+  std::vector<std::size_t> unplaced_;
+};
+
+/// adjacentBeams over a floor's locator, for the panels of one floor.
+std::vector<Record> adjacentBeams(const Record& slab, const Value& cords,
+                                  const BeamLocator& locator);
+
 }  // namespace structifc

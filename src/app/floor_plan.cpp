@@ -11,6 +11,7 @@ FloorPlan planFloor(const StandardFloor& floor) {
   plan.connections = deriveConnections(floor.beams, floor.walls);
   plan.slabAdjBeams.reserve(floor.slabs.size());
   plan.slabRecords.reserve(floor.slabs.size());
+  const BeamLocator locator(floor.beams);
   for (const SlabEntry& s : floor.slabs) {
     std::vector<Record> adj;
     if (s.adjBeams) {
@@ -19,7 +20,7 @@ FloorPlan planFloor(const StandardFloor& floor) {
       // An outline that cannot be read fails the panel's own call, where it is reported as
       // that member's failure; it must not end the whole export here.
       try {
-        adj = adjacentBeams(s.record, s.cords, floor.beams);
+        adj = adjacentBeams(s.record, s.cords, locator);
       } catch (const Error&) {
       }
     }

@@ -72,5 +72,32 @@ TEST(Connections, AdjacentBeamsAreThoseAlongThePanelOutline) {
   EXPECT_EQ(adj[2], (Record{5, "J1", "J6", -300.0}));
 }
 
+// One locator serves every panel of a floor: each panel gets its own beams in floor order,
+// whatever their order along x, and a beam whose end 2 lies left of end 1 is found by it.
+TEST(Connections, OneLocatorFindsTheBeamsOfEachPanel) {
+  const std::vector<Record> beams = {
+      beam(10, "B", "C", 12000, 0, 12000, 6000),  // right edge of the right panel
+      beam(11, "A", "B", 6000, 0, 0, 0),          // bottom of the left panel, drawn leftwards
+      beam(12, "D", "E", 6000, 0, 6000, 6000),    // shared edge
+      beam(13, "E", "F", 0, 6000, 6000, 6000),    // top of the left panel
+      beam(14, "F", "G", 30000, 0, 36000, 0),     // far away
+      {0, 15, 0, "H", "I", "x", 0, 6000, 0},      // coordinates that are not numbers
+  };
+  const BeamLocator locator(beams);
+  const Record left{0, "0,6000,6000,0,", "0,0,6000,6000,", "0,0,0,0,", 120, 0, 51};
+  const Record right{0, "6000,12000,12000,6000,", "0,0,6000,6000,", "0,0,0,0,", 120, 0, 51};
+  const auto ids = [](const std::vector<Record>& adj) {
+    std::vector<std::string> out;
+    for (const Record& r : adj) out.push_back(text(r[0]));
+    return out;
+  };
+  EXPECT_EQ(ids(adjacentBeams(left, Value::List{}, locator)),
+            (std::vector<std::string>{"11", "12", "13"}));
+  EXPECT_EQ(ids(adjacentBeams(right, Value::List{}, locator)),
+            (std::vector<std::string>{"10", "12"}));
+  EXPECT_EQ(ids(adjacentBeams(right, Value::List{}, beams)),
+            ids(adjacentBeams(right, Value::List{}, locator)));
+}
+
 }  // namespace
 }  // namespace structifc
