@@ -57,19 +57,24 @@ class GuidSet {
     table_.assign(cap, 0);
     mask_ = cap - 1;
   }
-  /// False when another instance holds the id already.
-  template <class BitsOf>
-  bool insert(unsigned __int128 id, std::uint32_t instance, const BitsOf& bitsOf) {
+  // Time-based ids differ mostly in their high word's high bits, and their low word (clock
+  // sequence and node) is the same for a whole run: mix every bit into every bit, or the
+  // places collide and probing turns quadratic.
+  static std::uint64_t hash(unsigned __int128 id) {
     const auto lo = static_cast<std::uint64_t>(id), hi = static_cast<std::uint64_t>(id >> 64);
-    // Time-based ids differ mostly in their high word's high bits, and their low word (clock
-    // sequence and node) is the same for a whole run: mix every bit into every bit, or the
-    // places collide and probing turns quadratic.
     std::uint64_t h = hi ^ (lo * 0x9E3779B97F4A7C15ull);
     h ^= h >> 30;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 27;
     h *= 0x94D049BB133111EBull;
     h ^= h >> 31;
+    return h;
+  }
+  /// Starts loading the place an id of hash `h` probes first.
+  void prefetch(std::uint64_t h) const { __builtin_prefetch(&table_[h & mask_], 1); }
+  /// False when another instance holds the id already.
+  template <class BitsOf>
+  bool insert(unsigned __int128 id, std::uint64_t h, std::uint32_t instance, const BitsOf& bitsOf) {
     const std::uint64_t tag = h & 0xFFFFFFFF00000000ull;
     for (std::size_t k = static_cast<std::size_t>(h) & mask_;; k = (k + 1) & mask_) {
       const std::uint64_t e = table_[k];
@@ -227,6 +232,8 @@ class Validator {
       rules(i);
       if (isA(i, definesByProperties_)) collectSetNames(i);
     }
+    while (pendingCount_ > 0) insertPending(guids);
+    inEntityOrder();
     uniquePropertySetNames();
     return std::move(problems_);
   }
@@ -269,6 +276,7 @@ class Validator {
   }
 
   void problem(const std::string& what) {
+    problemOf_.push_back(current_);
     problems_.push_back("#" + std::to_string(rec(current_).id) + "=" +
                         std::string(s_.name(rec(current_).type)) + ": " + what);
   }
@@ -330,6 +338,8 @@ class Validator {
     }
   }
 
+  // A well-formed id waits in a short queue while its place in the table loads: inserting
+  // at once would stall on a cache miss for nearly every id of a large file.
   void globalId(std::uint32_t i, GuidSet& seen) {
     const Slot& s = m_.slots[rec(i).first_slot];
     if (s.kind != SlotKind::Text) return;  // reported as required
@@ -339,11 +349,39 @@ class Validator {
       problem("GlobalId '" + std::string(g) + "' is not a 22-character IFC GlobalId");
       return;
     }
+    if (pendingCount_ == kAhead) insertPending(seen);
+    const std::uint64_t h = GuidSet::hash(*bits);
+    seen.prefetch(h);
+    pending_[(pendingFirst_ + pendingCount_++) % kAhead] = {*bits, h, i};
+  }
+
+  void insertPending(GuidSet& seen) {
+    const PendingId p = pending_[pendingFirst_];
+    pendingFirst_ = (pendingFirst_ + 1) % kAhead;
+    --pendingCount_;
     const auto bitsOf = [&](std::uint32_t other) {
       return *decodeGlobalId(text(m_.slots[rec(other).first_slot]));
     };
-    if (!seen.insert(*bits, i, bitsOf))
-      problem("GlobalId '" + std::string(g) + "' is used by another instance");
+    if (seen.insert(p.bits, p.hash, p.instance, bitsOf)) return;
+    const std::uint32_t was = current_;
+    current_ = p.instance;
+    problem("GlobalId '" + std::string(text(m_.slots[rec(p.instance).first_slot])) +
+            "' is used by another instance");
+    current_ = was;
+  }
+
+  // The queue reports a used id a few instances late: problems go back into the order of the
+  // instances they name, each instance's own in the order they were found.
+  void inEntityOrder() {
+    if (std::is_sorted(problemOf_.begin(), problemOf_.end())) return;
+    std::vector<std::size_t> order(problems_.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return problemOf_[a] < problemOf_[b]; });
+    std::vector<std::string> sorted;
+    sorted.reserve(order.size());
+    for (const std::size_t k : order) sorted.push_back(std::move(problems_[k]));
+    problems_ = std::move(sorted);
   }
 
   // --- dimensions -----------------------------------------------------------------------
@@ -857,6 +895,15 @@ class Validator {
   const SchemaIndex& s_;
   std::uint32_t current_ = 0;
   std::vector<std::string> problems_;
+  std::vector<std::uint32_t> problemOf_;  // the instance each problem names
+  struct PendingId {
+    unsigned __int128 bits;
+    std::uint64_t hash;
+    std::uint32_t instance;
+  };
+  static constexpr std::size_t kAhead = 16;
+  std::array<PendingId, kAhead> pending_{};
+  std::size_t pendingFirst_ = 0, pendingCount_ = 0;
   int root_, point_, direction_, placement3_, placement2_, placement1_, polyline_, closedProfile_,
       voidsProfile_, compositeCurve_, segment_, trimmed_, boundedCurve_, line_, offsetCurve2D_,
       conic_, indexedPolyCurve_, pointList2D_, shapeRep_, geomContext_, subContext_, extruded_,

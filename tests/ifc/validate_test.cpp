@@ -801,6 +801,23 @@ TEST(Validate, GlobalIdsAreWellFormedAndUnique) {
             }));
 }
 
+// Ids are checked a few instances behind the walk through the file: a repeat long after the
+// first use, one right after it and a malformed one in between are each reported once, at
+// their own instance, in file order.
+TEST(Validate, RepeatedGlobalIdsNearAndFarAreReportedInFileOrder) {
+  File f;
+  const std::string far = create_guid(), near = create_guid();
+  for (int k = 0; k < 100; ++k) {
+    const std::string id = k == 0 || k == 60 ? far : k == 98 || k == 99 ? near : create_guid();
+    beam(f, {{"GlobalId", k == 30 ? std::string("bad") : id}});
+  }
+  EXPECT_EQ(validate(f), (std::vector<std::string>{
+                             "#31=IfcBeam: GlobalId 'bad' is not a 22-character IFC GlobalId",
+                             "#61=IfcBeam: GlobalId '" + far + "' is used by another instance",
+                             "#100=IfcBeam: GlobalId '" + near + "' is used by another instance",
+                         }));
+}
+
 TEST(Validate, NoReferenceDanglesAfterARollbackOrARead) {
   // A reference can only leave the file through a rollback or a read; both keep it whole.
   File f;
