@@ -1,5 +1,6 @@
 #include "app/element_properties.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -18,6 +19,28 @@
 namespace structifc {
 
 namespace {
+
+// Element positions by entity index, for finding an opening's host: sorted pairs instead of a
+// hash map, since the elements come nearly in entity order and a tower has millions.
+class ElementsByEntity {
+ public:
+  template <class IndexOf>
+  ElementsByEntity(std::size_t n, const IndexOf& indexOf) {
+    pairs_.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) pairs_.emplace_back(indexOf(i), i);
+    if (!std::is_sorted(pairs_.begin(), pairs_.end())) std::sort(pairs_.begin(), pairs_.end());
+  }
+  /// The first element built as `entity`.
+  std::optional<std::size_t> find(std::uint32_t entity) const {
+    const auto it =
+        std::lower_bound(pairs_.begin(), pairs_.end(), std::pair{entity, std::size_t{0}});
+    if (it == pairs_.end() || it->first != entity) return std::nullopt;
+    return it->second;
+  }
+
+ private:
+  std::vector<std::pair<std::uint32_t, std::size_t>> pairs_;
+};
 
 using ifc::Attr;
 using ifc::Entity;
@@ -225,8 +248,8 @@ void setPredefinedType(const BuiltElement& b) {
 void addStoreyProperties(ifc::File& file, const Model& model,
                          const std::vector<BuiltElement>& elements) {
   PropertyWriter w(file, {});
-  std::unordered_map<std::uint32_t, std::size_t> byIndex;
-  for (std::size_t i = 0; i < elements.size(); ++i) byIndex.emplace(elements[i].entity.index(), i);
+  const ElementsByEntity byIndex(elements.size(),
+                                 [&](std::size_t i) { return elements[i].entity.index(); });
   std::unordered_map<const Record*, Entity> memberIds;
   std::vector<Entity> storeyNames(model.storeys.size());
   for (const BuiltElement& b : elements) {
@@ -235,8 +258,7 @@ void addStoreyProperties(ifc::File& file, const Model& model,
     // An opening is traced to the member it is cut in; a slab panel names itself at 6.
     const BuiltElement* member = &b;
     if (b.role == ElementRole::Opening && b.host)
-      if (const auto h = byIndex.find(b.host.index()); h != byIndex.end())
-        member = &elements[h->second];
+      if (const auto h = byIndex.find(b.host.index())) member = &elements[*h];
     const std::size_t idField = member->kind == MemberKind::Slab ? 6 : 1;
     if (member->record && member->record->size() > idField) {
       Entity& id = memberIds[member->record];
@@ -304,8 +326,8 @@ void sharedProperties(ifc::File& file, const std::vector<const BuiltElement*>& e
     }
   }
 
-  std::unordered_map<std::uint32_t, std::size_t> byIndex;
-  for (std::size_t i = 0; i < elements.size(); ++i) byIndex.emplace(at(i).entity.index(), i);
+  const ElementsByEntity byIndex(elements.size(),
+                                 [&](std::size_t i) { return at(i).entity.index(); });
 
   // What the openings take out of each host shape: the opening's cross-section through the
   // host's thickness, since every opening passes through the whole element.
@@ -315,10 +337,10 @@ void sharedProperties(ifc::File& file, const std::vector<const BuiltElement*>& e
       const BuiltElement& b = at(firstOfShape[s]);
       if (b.role != ElementRole::Opening || !b.host) continue;
       const auto host = byIndex.find(b.host.index());
-      if (host == byIndex.end()) continue;
-      const std::optional<double> thickness = number(at(host->second).section);
+      if (!host) continue;
+      const std::optional<double> thickness = number(at(*host).section);
       const auto m = ifc::measureBody(b.entity);
-      if (m && thickness) removed[shape[host->second]] += m->section.area * *thickness;
+      if (m && thickness) removed[shape[*host]] += m->section.area * *thickness;
     }
 
   // Quantity sets per shape, made when the shape's first element comes.

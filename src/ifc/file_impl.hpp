@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -42,6 +44,7 @@ struct Slot {
   Slot() : u(0) {}
 };
 static_assert(sizeof(Slot) == 16);
+static_assert(std::is_trivially_copyable_v<Slot> && std::is_trivially_destructible_v<Slot>);
 
 /// The value arena: fixed chunks instead of one growing block, so that growing never copies
 /// what is stored (a doubling vector holds two copies at its peak) and references into it
@@ -72,7 +75,7 @@ class SlotArena {
 
   /// Grows with unset slots or drops the last ones.
   void resize(std::size_t n) {
-    while (capacity() < n) chunks_.push_back(std::make_unique_for_overwrite<Slot[]>(kChunk));
+    while (capacity() < n) chunks_.push_back(newChunk());
     for (std::size_t i = size_; i < n;) {
       const std::size_t inChunk = std::min(n - i, kChunk - (i & (kChunk - 1)));
       std::fill_n(&(*this)[i], inChunk, Slot());
@@ -84,8 +87,7 @@ class SlotArena {
   }
   /// Grows by n slots left as they are, for a caller that writes every one of them next.
   void grow_for_overwrite(std::size_t n) {
-    while (capacity() < size_ + n)
-      chunks_.push_back(std::make_unique_for_overwrite<Slot[]>(kChunk));
+    while (capacity() < size_ + n) chunks_.push_back(newChunk());
     size_ += n;
   }
   void emplace_back() { resize(size_ + 1); }
@@ -96,7 +98,17 @@ class SlotArena {
   void reserve(std::size_t) {}
 
  private:
-  std::vector<std::unique_ptr<Slot[]>> chunks_;
+  // Raw storage: Slot's constructor would write every slot of a new chunk once before its
+  // user writes it again (Slot is copied into place, and copying it is trivial).
+  struct ChunkFree {
+    void operator()(Slot* p) const { ::operator delete(p); }
+  };
+  using Chunk = std::unique_ptr<Slot[], ChunkFree>;
+  static Chunk newChunk() {
+    return Chunk(static_cast<Slot*>(::operator new(kChunk * sizeof(Slot))));
+  }
+
+  std::vector<Chunk> chunks_;
   std::size_t size_ = 0;
 };
 
