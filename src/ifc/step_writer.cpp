@@ -21,6 +21,39 @@ namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
 
+// Instance ids, two digits at a time and inline: every line has one and most values are one.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline char* writeId(char* p, std::uint32_t v) {
+  const int n = v < 10           ? 1
+                : v < 100        ? 2
+                : v < 1000       ? 3
+                : v < 10000      ? 4
+                : v < 100000     ? 5
+                : v < 1000000    ? 6
+                : v < 10000000   ? 7
+                : v < 100000000  ? 8
+                : v < 1000000000 ? 9
+                                 : 10;
+  char* const end = p + n;
+  char* q = end;
+  while (v >= 100) {
+    q -= 2;
+    std::memcpy(q, kDigitPairs + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (v >= 10) {
+    q -= 2;
+    std::memcpy(q, kDigitPairs + 2 * v, 2);
+  } else {
+    *--q = static_cast<char>('0' + v);
+  }
+  return end;
+}
+
 // Entities are formatted straight into one fixed buffer (numbers with std::to_chars, names
 // copied from the schema's tables) and the buffer goes out whenever it is nearly full.
 template <typename Flush>
@@ -62,7 +95,7 @@ class Writer {
     for (const EntityRec& rec : m_.entities) {
       room(kValueRoom);
       *p_++ = '#';
-      p_ = std::to_chars(p_, p_ + 16, rec.id).ptr;
+      p_ = writeId(p_, rec.id);
       std::string& head = heads[rec.type];
       if (head.empty()) head = "=" + m_.schema.upperName(rec.type) + "(";
       put(head);
@@ -137,9 +170,35 @@ class Writer {
     put(escaped_);
   }
 
+  // Whole numbers (most coordinates and sizes of a structural model) as integers, when that
+  // is the form the shortest round trip takes: the fixed one, unless the scientific one is
+  // shorter. False, with nothing written, for any other number.
+  bool whole(double d) {
+    if (!(d > -1e15 && d < 1e15)) return false;
+    const auto n = static_cast<std::int64_t>(d);
+    if (static_cast<double>(n) != d) return false;
+    if (n == 0) {
+      if (std::signbit(d)) *p_++ = '-';
+      *p_++ = '0';
+      *p_++ = '.';
+      return true;
+    }
+    char* const end = std::to_chars(p_, p_ + 24, n).ptr;
+    const auto digits = static_cast<std::size_t>(end - p_) - (n < 0 ? 1 : 0);
+    std::size_t zeros = 0;
+    while (end[-1 - static_cast<std::ptrdiff_t>(zeros)] == '0') ++zeros;
+    const std::size_t mantissa = digits - zeros;
+    const std::size_t scientific = mantissa + (mantissa > 1 ? 1 : 0) + 4;  // d[.ddd]e+XX
+    if (digits > scientific) return false;
+    p_ = end;
+    *p_++ = '.';
+    return true;
+  }
+
   void real(double d) {
     if (!std::isfinite(d)) throw SchemaError("a non-finite real cannot be written");
     room(40);
+    if (whole(d)) return;
     char* const start = p_;
     p_ = std::to_chars(p_, p_ + 40, d).ptr;
     // Always a decimal point, and an upper-case exponent: 6000., 1.E+16, -1.5E-05.
@@ -187,7 +246,7 @@ class Writer {
       case SlotKind::Ref:
         room(16);
         *p_++ = '#';
-        p_ = std::to_chars(p_, p_ + 15, m_.entities[s.u].id).ptr;
+        p_ = writeId(p_, m_.dense ? static_cast<std::uint32_t>(s.u) + 1 : m_.entities[s.u].id);
         break;
       case SlotKind::ListOf:
         put('(');

@@ -12,6 +12,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/errors.hpp"
 #include "ifc/file.hpp"
@@ -55,6 +56,38 @@ TEST(StepFormat, RealsAreShortestRoundTripWithADecimalPoint) {
     // Read back as C reads numbers, the text gives the same double.
     EXPECT_EQ(std::strtod(c.text, nullptr), c.value) << c.text;
   }
+}
+
+// The writer takes a quicker way for whole numbers: over whole numbers of every length, with
+// and without trailing zeros, and the numbers around them, it writes what appendReal does.
+TEST(StepFormat, TheWriterWritesRealsAsAppendRealDoes) {
+  std::vector<double> values = {0.0, -0.0, 1e15,  -1e15, 1e15 - 1, 1e16, 9007199254740992.0,
+                                0.5, -0.5, 1e-300};
+  for (double p = 1; p < 1e17; p *= 10)
+    for (const double m : {1.0, 2.0, 12.0, 120.0, 1200.0, 123.0, 999.0, 1001.0})
+      for (const double v : {m * p, m * p + 1, m * p - 1, m * p + 0.5, std::nextafter(m * p, 0.0)})
+        values.insert(values.end(), {v, -v});
+  std::srand(7);
+  for (int k = 0; k < 20000; ++k)
+    values.push_back(std::round((std::rand() % 2000001 - 1000000) * std::pow(10.0, k % 12)));
+  while (values.size() % 3) values.push_back(1.0);
+  File f;
+  std::string expected;
+  for (std::size_t k = 0; k < values.size(); k += 3) {
+    List coords;
+    expected += "=IFCCARTESIANPOINT((";
+    for (std::size_t c = k; c < k + 3; ++c) {
+      expected += real(values[c]) + (c < k + 2 ? "," : "));\n");
+      coords.emplace_back(values[c]);
+    }
+    f.create("IfcCartesianPoint", {coords});
+  }
+  // The instance lines without their ids.
+  std::string written;
+  std::istringstream lines(f.to_string());
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("#")) written += line.substr(line.find('=')) + "\n";
+  EXPECT_EQ(written, expected);
 }
 
 TEST(StepFormat, NonFiniteRealsAreAnError) {
