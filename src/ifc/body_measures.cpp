@@ -263,6 +263,14 @@ ProfileMeasures measureWith(const Entity& profile, const Dim& num) {
     m.cx = f.origin.x, m.cy = f.origin.y;
     return m;
   }
+  if (t == "IfcRectangleProfileDef") {  // most sections: no outline needed
+    const double x = std::abs(num("XDim", std::nan(""))), y = std::abs(num("YDim", std::nan("")));
+    ProfileMeasures m;
+    m.area = x * y;
+    m.width = x, m.depth = y;
+    m.cx = f.origin.x, m.cy = f.origin.y;
+    return m;
+  }
   return measureRings(rings(profile, num), f, 0);
 }
 

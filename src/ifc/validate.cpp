@@ -241,7 +241,9 @@ class Validator {
  private:
   // --- access ---------------------------------------------------------------------------
   const EntityRec& rec(std::uint32_t i) const { return m_.entities[i]; }
-  bool isA(std::uint32_t i, int type) const { return type >= 0 && s_.isSubtype(rec(i).type, type); }
+  [[gnu::always_inline]] bool isA(std::uint32_t i, int type) const {
+    return type >= 0 && s_.isSubtype(rec(i).type, type);
+  }
   const Slot& attr(std::uint32_t i, const char* name) const {
     static const Slot unset;
     const int p = position(rec(i).type, name);
