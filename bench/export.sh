@@ -3,7 +3,9 @@
 # entities and bytes per second, peak memory and bytes per entity; then the writer against
 # one fwrite of the same bytes, and the speed-up of building storeys on several workers.
 #   bench/export.sh BUILD_DIR [STOREYS...]        (default storeys: 10 30 100)
-# Environment: BAYS (default the synth default), JOBS_MAX (default: the cores, at most 8).
+# Environment: BAYS (default the synth default), JOBS_MAX (default: the cores, at most 8),
+# RUNS (default 3): each figure is the fastest of that many runs, since on a shared machine
+# single runs vary by a fifth or more.
 set -eu
 
 [ $# -ge 1 ] || { echo "usage: bench/export.sh BUILD_DIR [STOREYS...]" >&2; exit 2; }
@@ -20,6 +22,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 cores=$(nproc)
 jobs_max=${JOBS_MAX:-$((cores < 8 ? cores : 8))}
+runs=${RUNS:-3}
 bays=${BAYS:+--bays $BAYS}
 
 echo "cpu: $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $cores cores"
@@ -38,25 +41,42 @@ print(r["memberSteps"], r["entities"], r["bytes"], s["read"], s["build"], s["val
 PY
 }
 
+# best MODEL JOBS: the run with the shortest total of $runs.
+best() {
+  k=0
+  while [ "$k" -lt "$runs" ]; do
+    run "$1" "$2"
+    k=$((k + 1))
+  done | sort -g -k8,8 | head -n 1
+}
+
+# copies [--fsync]: the fastest of $runs writes of the output's bytes from one buffer.
+copies() {
+  k=0
+  while [ "$k" -lt "$runs" ]; do
+    "$baseline" "$work/out.ifc" "$work/copy.ifc" "$@"
+    rm -f "$work/copy.ifc"
+    k=$((k + 1))
+  done | sort -g | head -n 1
+}
+
 echo "| storeys | members | entities | MB | read s | build s | validate s | write s | total s | members/s | entities/s | write MB/s | peak MB | bytes/entity |"
 echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 for n in $sizes; do
   # shellcheck disable=SC2086
   "$tool" synth --storeys "$n" $bays -o "$work/t$n.json" >/dev/null
-  set -- $(run "$work/t$n.json" 1)
+  set -- $(best "$work/t$n.json" 1)
   python3 -c "
 m,e,b,rd,bu,va,wr,to,rss=map(float,'$*'.split())
 print('| $n | %d | %d | %.0f | %.2f | %.2f | %.2f | %.2f | %.2f | %.0f | %.0f | %.0f | %.0f | %.0f |' % (m,e,b/1e6,rd,bu,va,wr,to,m/to,e/to,b/1e6/wr,rss/1e6,rss/e))"
   if [ -x "$baseline" ]; then
-    fw=$("$baseline" "$work/out.ifc" "$work/copy.ifc")
-    rm -f "$work/copy.ifc"
-    fs=$("$baseline" "$work/out.ifc" "$work/copy.ifc" --fsync)
-    rm -f "$work/copy.ifc"
+    fw=$(copies)
+    fs=$(copies --fsync)
     echo "$n $fw $fs $7" >>"$work/writes"
   fi
   last=$n
 done
-echo "(one worker; peak is the whole process's resident memory; the file is streamed, not held)"
+echo "(one worker, fastest of $runs runs; peak is the whole process's resident memory; the file is streamed, not held)"
 
 if [ -f "$work/writes" ]; then
   echo
@@ -72,7 +92,7 @@ echo "| workers | build s | total s | speed-up of build |"
 echo "|---|---|---|---|"
 j=1
 while [ "$j" -le "$jobs_max" ]; do
-  set -- $(run "$work/t$last.json" "$j")
+  set -- $(best "$work/t$last.json" "$j")
   [ "$j" -eq 1 ] && one=$5
   python3 -c "print('| $j | %.2f | %.2f | %.2f |' % ($5, $8, $one / $5))"
   j=$((j * 2))
