@@ -1,7 +1,6 @@
 #include "app/model_reader.hpp"
 
-#include "app/georeference.hpp"
-
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/georeference.hpp"
 #include "app/record_layouts.hpp"
 
 namespace structifc {
@@ -31,7 +31,20 @@ std::string describe(const json& j) {
   return std::string(j.type_name()) + " " + s;
 }
 
-Value toValue(const json& j, const std::string& path) {
+// Where a value sits, made into text only when a message needs it: building the path of
+// every field of every record costs more than reading the fields.
+struct Path {
+  const Path* parent = nullptr;
+  const std::string* base = nullptr;  // the whole path when there is no parent
+  std::size_t at = static_cast<std::size_t>(-1);
+
+  std::string str() const {
+    const std::string head = parent ? parent->str() : *base;
+    return at == static_cast<std::size_t>(-1) ? head : index(head, at);
+  }
+};
+
+Value toValue(const json& j, const Path& where) {
   switch (j.type()) {
     case json::value_t::null: return {};
     case json::value_t::boolean: return j.get<bool>();
@@ -39,7 +52,7 @@ Value toValue(const json& j, const std::string& path) {
     case json::value_t::number_unsigned: {
       const auto u = j.get<std::uint64_t>();
       if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-        throw ModelError(path, "integer out of range: " + j.dump());
+        throw ModelError(where.str(), "integer out of range: " + j.dump());
       return static_cast<std::int64_t>(u);
     }
     case json::value_t::number_float: return j.get<double>();
@@ -47,25 +60,37 @@ Value toValue(const json& j, const std::string& path) {
     case json::value_t::array: {
       Value::List list;
       list.reserve(j.size());
-      for (std::size_t i = 0; i < j.size(); ++i) list.push_back(toValue(j[i], index(path, i)));
+      for (std::size_t i = 0; i < j.size(); ++i)
+        list.push_back(toValue(j[i], Path{&where, nullptr, i}));
       return list;
     }
-    default: throw ModelError(path, "expected a field value, got " + describe(j));
+    default: throw ModelError(where.str(), "expected a field value, got " + describe(j));
   }
 }
 
-Record toRecord(const json& j, const std::string& path, const RecordLayout& layout) {
-  if (!j.is_array()) throw ModelError(path, "expected a record (a list of fields), got " + describe(j));
+Value toValue(const json& j, const std::string& path) {
+  return toValue(j, Path{nullptr, &path});
+}
+
+Record toRecord(const json& j, const Path& where, const RecordLayout& layout) {
+  if (!j.is_array())
+    throw ModelError(where.str(), "expected a record (a list of fields), got " + describe(j));
   Record r;
   r.reserve(j.size());
-  for (std::size_t i = 0; i < j.size(); ++i) r.push_back(toValue(j[i], index(path, i)));
+  for (std::size_t i = 0; i < j.size(); ++i) r.push_back(toValue(j[i], Path{&where, nullptr, i}));
   if (const RecordFault f = checkRecord(r, layout))
-    throw ModelError(f.index == static_cast<std::size_t>(-1) ? path : index(path, f.index),
-                     f.message);
+    throw ModelError(
+        f.index == static_cast<std::size_t>(-1) ? where.str() : index(where.str(), f.index),
+        f.message);
   return r;
 }
 
-void allowKeys(const json& obj, const std::string& path, std::initializer_list<std::string_view> keys) {
+Record toRecord(const json& j, const std::string& path, const RecordLayout& layout) {
+  return toRecord(j, Path{nullptr, &path}, layout);
+}
+
+void allowKeys(const json& obj, const std::string& path,
+               std::initializer_list<std::string_view> keys) {
   for (auto it = obj.begin(); it != obj.end(); ++it) {
     bool known = false;
     for (std::string_view k : keys) known = known || it.key() == k;
@@ -91,7 +116,8 @@ std::vector<Record> records(const json& obj, std::string_view key, const std::st
   const std::string p = member(path, key);
   const json& list = array(*it, p);
   out.reserve(list.size());
-  for (std::size_t i = 0; i < list.size(); ++i) out.push_back(toRecord(list[i], index(p, i), layout));
+  for (std::size_t i = 0; i < list.size(); ++i)
+    out.push_back(toRecord(list[i], Path{nullptr, &p, i}, layout));
   return out;
 }
 
@@ -112,8 +138,8 @@ void checkCords(const json& cords, const std::string& path) {
     const std::string pp = index(path, i);
     const json& piece = cords[i];
     if (!piece.is_array() || (piece.size() != 2 && piece.size() != 3))
-      throw ModelError(pp, "expected an outline piece (two points, or an arc of three), got " +
-                               describe(piece));
+      throw ModelError(
+          pp, "expected an outline piece (two points, or an arc of three), got " + describe(piece));
     for (std::size_t k = 0; k < piece.size(); ++k) {
       const json& pt = piece[k];
       bool ok = pt.is_array() && pt.size() >= 2;
@@ -131,7 +157,8 @@ SlabEntry readSlab(const json& j, const std::string& path) {
   if (rec == j.end()) throw ModelError(member(path, "record"), "missing");
   s.record = toRecord(*rec, member(path, "record"), slabLayout());
   if (s.record.size() > 7) {
-    if (const RecordFault f = checkRecord(s.record, RecordLayout{"slab", 8, {{7, FieldKind::GridIds}}}))
+    if (const RecordFault f =
+            checkRecord(s.record, RecordLayout{"slab", 8, {{7, FieldKind::GridIds}}}))
       throw ModelError(index(member(path, "record"), 7), f.message);
   }
   if (const auto c = j.find("cords"); c != j.end()) {
@@ -163,7 +190,8 @@ StandardFloor readFloor(const json& j, const std::string& path) {
   if (id == j.end()) throw ModelError(member(path, "id"), "missing");
   f.id = toValue(*id, member(path, "id"));
   if (!f.id.is_number() && !f.id.is_text())
-    throw ModelError(member(path, "id"), "expected an identifier (a number or text), got " + describe(*id));
+    throw ModelError(member(path, "id"),
+                     "expected an identifier (a number or text), got " + describe(*id));
   const auto rec = j.find("record");
   if (rec == j.end()) throw ModelError(member(path, "record"), "missing");
   f.record = toRecord(*rec, member(path, "record"), floorLayout());
@@ -194,7 +222,8 @@ StandardFloor readFloor(const json& j, const std::string& path) {
   if (const auto slabs = j.find("slabs"); slabs != j.end()) {
     const std::string sp = member(path, "slabs");
     array(*slabs, sp);
-    for (std::size_t i = 0; i < slabs->size(); ++i) f.slabs.push_back(readSlab((*slabs)[i], index(sp, i)));
+    for (std::size_t i = 0; i < slabs->size(); ++i)
+      f.slabs.push_back(readSlab((*slabs)[i], index(sp, i)));
   }
   f.cantiSlabs = records(j, "cantiSlabs", path, cantiSlabLayout());
 
@@ -219,7 +248,8 @@ Model readRoot(const json& root) {
     if (const auto u = p->find("lengthUnit"); u != p->end()) {
       m.lengthUnit = string(*u, "project.lengthUnit");
       if (m.lengthUnit != "mm" && m.lengthUnit != "m")
-        throw ModelError("project.lengthUnit", "expected \"mm\" or \"m\", got \"" + m.lengthUnit + "\"");
+        throw ModelError("project.lengthUnit",
+                         "expected \"mm\" or \"m\", got \"" + m.lengthUnit + "\"");
     }
   }
 
@@ -231,7 +261,8 @@ Model readRoot(const json& root) {
     m.standardFloors.push_back(readFloor((*floors)[i], fp));
     for (std::size_t k = 0; k + 1 < m.standardFloors.size(); ++k)
       if (m.standardFloors[k].id == m.standardFloors.back().id)
-        throw ModelError(member(fp, "id"), "duplicate standard floor id " + text(m.standardFloors.back().id));
+        throw ModelError(member(fp, "id"),
+                         "duplicate standard floor id " + text(m.standardFloors.back().id));
   }
 
   const auto storeys = root.find("storeys");
@@ -243,7 +274,8 @@ Model readRoot(const json& root) {
     const json& s = object((*storeys)[i], sp);
     allowKeys(s, sp, {"name", "standardFloor", "elevation"});
     Storey st;
-    st.name = s.contains("name") ? string(s["name"], member(sp, "name")) : "F" + std::to_string(i + 1);
+    st.name =
+        s.contains("name") ? string(s["name"], member(sp, "name")) : "F" + std::to_string(i + 1);
     const auto ref = s.find("standardFloor");
     if (ref == s.end()) throw ModelError(member(sp, "standardFloor"), "missing");
     const Value id = toValue(*ref, member(sp, "standardFloor"));
@@ -253,7 +285,8 @@ Model readRoot(const json& root) {
         st.floor = k;
         found = true;
       }
-    if (!found) throw ModelError(member(sp, "standardFloor"), "no standard floor with id " + text(id));
+    if (!found)
+      throw ModelError(member(sp, "standardFloor"), "no standard floor with id " + text(id));
     if (const auto e = s.find("elevation"); e != s.end()) {
       st.elevation = number(*e, member(sp, "elevation"));
     } else if (!m.storeys.empty()) {
@@ -280,6 +313,29 @@ std::size_t StandardFloor::memberCount() const {
   return n;
 }
 
+// The most lists and objects open at once anywhere in the text, strings skipped: the parser
+// never goes deeper than this, however the text breaks off.
+std::size_t deepestNesting(std::string_view text) {
+  std::size_t depth = 0, deepest = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 Model readModel(std::string_view text) {
   // The reader and the messages walk values recursively: deeper nesting than any model has
   // would overflow the stack.
@@ -291,11 +347,17 @@ Model readModel(std::string_view text) {
   };
   json root;
   try {
-    root = json::parse(text.begin(), text.end(), depthLimit);
+    // Checking the depth on every value slows the parser down; only text that may go too
+    // deep needs it.
+    if (deepestNesting(text) <= kMaxDepth)
+      root = json::parse(text.begin(), text.end());
+    else
+      root = json::parse(text.begin(), text.end(), depthLimit);
   } catch (const json::exception& e) {
     // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without the tag.
     std::string what = e.what();
-    if (const auto p = what.find("] "); what.starts_with("[json.exception") && p != std::string::npos)
+    if (const auto p = what.find("] ");
+        what.starts_with("[json.exception") && p != std::string::npos)
       what = what.substr(p + 2);
     throw ModelError("", "not JSON: " + what);
   }
