@@ -113,19 +113,21 @@ void findSourceIds(SourceIds& ids, const ifc::File& file, const StoreySpan& span
 
 // The GlobalIds a fresh build of storey `to` gives the copies: with a seed, the same places
 // in `to`'s sequence as the originals hold in theirs.
-std::vector<std::string> copyIds(const SourceIds& source, const std::optional<std::uint64_t>& seed,
-                                 std::size_t to) {
-  std::vector<std::string> ids(source.count);
+// The GlobalIds of a copy, 22 characters each one after another.
+std::string copyIds(const SourceIds& source, const std::optional<std::uint64_t>& seed,
+                    std::size_t to) {
+  std::string ids;
   if (!seed) {
-    for (std::string& g : ids) g = create_guid();
+    create_guids(source.count, ids);
     return ids;
   }
-  std::vector<std::string> sequence(source.count ? source.last + 1 : 0);
+  std::string sequence;
   {
     const ScopedDeterministicGuids guids(*seed, to + 1);
-    for (std::string& g : sequence) g = create_guid();
+    create_guids(source.count ? source.last + 1 : 0, sequence);
   }
-  for (std::size_t k = 0; k < source.count; ++k) ids[k] = std::move(sequence[source.place[k]]);
+  ids.reserve(22 * source.count);
+  for (std::size_t k = 0; k < source.count; ++k) ids.append(sequence, 22 * source.place[k], 22);
   return ids;
 }
 
@@ -138,13 +140,13 @@ bool copyStorey(ExportResult& out, const Model& model, const ExportSettings& set
   ifc::File& file = *out.file;
   if (!source.ready) findSourceIds(source, file, span, settings.deterministicSeed, from);
   if (!source.matched) return false;
-  const std::vector<std::string> ids = copyIds(source, settings.deterministicSeed, to);
+  const std::string ids = copyIds(source, settings.deterministicSeed, to);
   const StoreyFrame& a = out.frame.storeys.at(from);
   const StoreyFrame& b = out.frame.storeys.at(to);
   const std::pair<std::uint32_t, std::uint32_t> moved[] = {{a.storey, b.storey},
                                                            {a.placement, b.placement}};
   const std::size_t base = file.size();
-  file.append_copy(span.from, span.to, moved, ids);
+  file.append_copy(span.from, span.to, moved, std::string_view(ids));
   made = {base, base + (span.sets - span.from), file.size()};
 
   // The one thing of a storey's own sets that names the storey.

@@ -473,6 +473,17 @@ void File::append(const File& part, std::size_t from) {
 void File::append_copy(std::size_t from, std::size_t to,
                        std::span<const std::pair<std::uint32_t, std::uint32_t>> moved,
                        std::span<const std::string> globalIds) {
+  for (const std::string& g : globalIds)
+    if (g.size() != 22) throw SchemaError("append_copy: '" + g + "' is not a GlobalId");
+  std::string packed;
+  packed.reserve(22 * globalIds.size());
+  for (const std::string& g : globalIds) packed += g;
+  append_copy(from, to, moved, std::string_view(packed));
+}
+
+void File::append_copy(std::size_t from, std::size_t to,
+                       std::span<const std::pair<std::uint32_t, std::uint32_t>> moved,
+                       std::string_view globalIds) {
   Impl& m = *impl_;
   if (from > to || to > m.entities.size())
     throw IndexError("append_copy: the range " + std::to_string(from) + " to " +
@@ -485,11 +496,10 @@ void File::append_copy(std::size_t from, std::size_t to,
     if (m.schema.isSubtype(m.entities[i].type, root) &&
         m.slots[m.entities[i].first_slot].kind == SlotKind::Text)
       ++roots;
-  if (roots != globalIds.size())
-    throw SchemaError("append_copy: " + std::to_string(globalIds.size()) + " GlobalIds for " +
-                      std::to_string(roots) + " rooted instances");
-  for (const std::string& g : globalIds)
-    if (g.size() != 22) throw SchemaError("append_copy: '" + g + "' is not a GlobalId");
+  if (globalIds.size() % 22 != 0 || roots != globalIds.size() / 22)
+    throw SchemaError("append_copy: " + std::to_string(globalIds.size()) +
+                      " characters of GlobalIds for " + std::to_string(roots) +
+                      " rooted instances (22 each)");
 
   const auto base = static_cast<std::uint32_t>(m.entities.size());
   const std::size_t firstSlot = m.entities[from].first_slot;
@@ -530,7 +540,7 @@ void File::append_copy(std::size_t from, std::size_t to,
     if (m.schema.isSubtype(r.type, root) && m.slots[r.first_slot].kind == SlotKind::Text) {
       Slot& g = m.slots[r.first_slot];
       g.u = m.chars.size();
-      m.chars += globalIds[nextId++];
+      m.chars.append(globalIds.substr(22 * nextId++, 22));
     }
     m.entities.push_back(r);
     m.byType[r.type].push_back(index);

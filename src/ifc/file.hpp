@@ -118,6 +118,10 @@ class File {
   void append_copy(std::size_t from, std::size_t to,
                    std::span<const std::pair<std::uint32_t, std::uint32_t>> moved,
                    std::span<const std::string> globalIds);
+  /// The same, with the GlobalIds one after another in one text of 22 characters each.
+  void append_copy(std::size_t from, std::size_t to,
+                   std::span<const std::pair<std::uint32_t, std::uint32_t>> moved,
+                   std::string_view packedGlobalIds);
 
   /// Writes the whole file as ISO 10303-21 text. SchemaError for a non-finite real.
   void write(std::FILE* out) const;

@@ -22,12 +22,16 @@ int hexDigit(char c) {
   return -1;
 }
 
-std::string compressBits(unsigned __int128 n) {
-  std::string out(22, '0');
+void compressBits(unsigned __int128 n, char* out) {
   for (int i = 21; i >= 0; --i) {
-    out[static_cast<std::size_t>(i)] = kAlphabet[static_cast<unsigned>(n & 63)];
+    out[i] = kAlphabet[static_cast<unsigned>(n & 63)];
     n >>= 6;
   }
+}
+
+std::string compressBits(unsigned __int128 n) {
+  std::string out(22, '0');
+  compressBits(n, out.data());
   return out;
 }
 
@@ -84,7 +88,8 @@ thread_local bool tDeterministic = false;
 thread_local std::uint64_t tState = 0;
 }  // namespace
 
-std::string create_guid() {
+namespace {
+unsigned __int128 nextGuid() {
   unsigned __int128 n = 0;
   if (tDeterministic) {
     const std::uint64_t hi = splitmix64(tState), lo = splitmix64(tState);
@@ -98,7 +103,18 @@ std::string create_guid() {
   } else {
     n = timeUuid();
   }
-  return compressBits(n);
+  return n;
+}
+}  // namespace
+
+std::string create_guid() {
+  return compressBits(nextGuid());
+}
+
+void create_guids(std::size_t n, std::string& out) {
+  const std::size_t at = out.size();
+  out.resize(at + 22 * n);
+  for (std::size_t k = 0; k < n; ++k) compressBits(nextGuid(), out.data() + at + 22 * k);
 }
 
 ScopedDeterministicGuids::ScopedDeterministicGuids(std::uint64_t seed, std::uint64_t stream)

@@ -11,6 +11,10 @@ namespace structifc {
 /// thread, the next id of its sequence).
 std::string create_guid();
 
+/// Appends `n` new GlobalIds to `out`, 22 characters each and nothing between them: the ids
+/// of a large copy without a string apiece.
+void create_guids(std::size_t n, std::string& out);
+
 /// While alive, create_guid on this thread returns a fixed sequence of random-form (version 4)
 /// UUIDs drawn from (seed, stream): two exports of one model then carry the same GlobalIds, so
 /// that their files can be compared byte for byte. Give each independently built part its own

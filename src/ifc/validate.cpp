@@ -884,12 +884,23 @@ class Validator {
 
   void uniqueNames(std::uint32_t i, const char* listName) {
     const Slot& list = attr(i, listName);
+    // Sets hold a handful of properties: comparing each name with those before it beats
+    // hashing them, and allocates nothing.
+    constexpr std::uint32_t kShort = 32;
     std::unordered_set<std::string_view> names;
+    std::array<std::string_view, kShort> seen;
+    std::uint32_t seenCount = 0;
     for (std::uint32_t k = 0; k < count(list); ++k) {
       if (!isRef(element(list, k))) continue;
       const std::string_view n = text(attr(ref(element(list, k)), "Name"));
-      if (!names.insert(n).second)
-        problem("the name '" + std::string(n) + "' appears twice in " + listName);
+      bool again = false;
+      if (count(list) <= kShort) {
+        for (std::uint32_t j = 0; j < seenCount && !again; ++j) again = seen[j] == n;
+        seen[seenCount++] = n;
+      } else {
+        again = !names.insert(n).second;
+      }
+      if (again) problem("the name '" + std::string(n) + "' appears twice in " + listName);
     }
   }
 

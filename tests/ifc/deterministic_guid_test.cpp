@@ -25,6 +25,23 @@ TEST(DeterministicGuids, SameSeedAndStreamGiveTheSameSequence) {
   EXPECT_NE(draw(7, 3, 50), draw(8, 3, 50));
 }
 
+// Many ids at once are the ids one at a time, packed after what the text held.
+TEST(DeterministicGuids, IdsDrawnTogetherAreTheSequenceDrawnOneByOne) {
+  std::string packed = "head";
+  {
+    ScopedDeterministicGuids scope(7, 3);
+    create_guids(50, packed);
+  }
+  std::string expected = "head";
+  for (const std::string& id : draw(7, 3, 50)) expected += id;
+  EXPECT_EQ(packed, expected);
+  std::string timeBased;
+  create_guids(3, timeBased);
+  ASSERT_EQ(timeBased.size(), 66u);
+  EXPECT_NE(timeBased.substr(0, 22), timeBased.substr(22, 22));
+  EXPECT_EQ(ifc::guid::expand(timeBased.substr(44, 22))[12], '1');  // version 1
+}
+
 TEST(DeterministicGuids, IdsAreWellFormedVersion4UuidsAndUnique) {
   std::set<std::string> seen;
   for (const auto& id : draw(1, 0, 20000)) {
