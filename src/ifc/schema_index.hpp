@@ -37,6 +37,10 @@ class SchemaIndex {
   bool isSubtype(int entity, int of) const {
     return subtype_[static_cast<std::size_t>(entity) * count_ + static_cast<std::size_t>(of)] != 0;
   }
+  /// One entity's row of isSubtype: row[of] != 0 when the entity is `of` or a subtype of it.
+  const std::uint8_t* supertypeRow(int entity) const {
+    return &subtype_[static_cast<std::size_t>(entity) * count_];
+  }
   /// The entity and every subtype of it that can have instances.
   const std::vector<int>& concreteDescendants(int entity) const { return descendants_[entity]; }
 

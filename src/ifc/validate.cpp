@@ -422,26 +422,29 @@ class Validator {
 
   // --- WHERE rules ----------------------------------------------------------------------
   void rules(std::uint32_t i) {
-    if (isA(i, direction_)) {
+    // Most tests below are of this instance's own type: one row of the table answers them.
+    const std::uint8_t* const row = s_.supertypeRow(rec(i).type);
+    const auto is = [row](int type) { return type >= 0 && row[type] != 0; };
+    if (is(direction_)) {
       const Slot& r = attr(i, "DirectionRatios");
       bool nonZero = false;
       for (std::uint32_t k = 0; k < count(r); ++k) nonZero = nonZero || real(element(r, k)) != 0.0;
       if (!nonZero) problem("MagnitudeGreaterZero: every direction ratio is zero");
-    } else if (isA(i, point_)) {
+    } else if (is(point_)) {
       if (count(attr(i, "Coordinates")) < 2) problem("CP2Dor3D: a point needs 2 or 3 coordinates");
-    } else if (isA(i, placement3_)) {
+    } else if (is(placement3_)) {
       placement3(i);
-    } else if (isA(i, placement2_)) {
+    } else if (is(placement2_)) {
       const Slot& loc = attr(i, "Location");
       if (isRef(loc) && dim(ref(loc)) != 2) problem("LocationIs2D: Location is not 2-D");
       const Slot& rd = attr(i, "RefDirection");
       if (isRef(rd) && dim(ref(rd)) != 2) problem("RefDirIs2D: RefDirection is not 2-D");
-    } else if (isA(i, placement1_)) {
+    } else if (is(placement1_)) {
       const Slot& loc = attr(i, "Location");
       if (isRef(loc) && dim(ref(loc)) != 3) problem("LocationIs3D: Location is not 3-D");
       const Slot& ax = attr(i, "Axis");
       if (isRef(ax) && dim(ref(ax)) != 3) problem("AxisIs3D: Axis is not 3-D");
-    } else if (isA(i, polyline_)) {
+    } else if (is(polyline_)) {
       const Slot& pts = attr(i, "Points");
       const int d = dim(i);
       for (std::uint32_t k = 0; k < count(pts); ++k)
@@ -449,38 +452,38 @@ class Validator {
           problem("SameDim: the points of a polyline differ in dimension");
           break;
         }
-    } else if (isA(i, compositeCurve_)) {
+    } else if (is(compositeCurve_)) {
       compositeCurve(i);
-    } else if (isA(i, line_)) {
+    } else if (is(line_)) {
       const Slot& pnt = attr(i, "Pnt");
       const Slot& dir = attr(i, "Dir");
       if (isRef(pnt) && isRef(dir) && dim(ref(pnt)) != dim(ref(dir)))
         problem("SameDim: Dir and Pnt differ in dimension");
-    } else if (isA(i, polygonalHalfSpace_)) {
+    } else if (is(polygonalHalfSpace_)) {
       const Slot& b = attr(i, "PolygonalBoundary");
       if (isRef(b)) {
         if (dim(ref(b)) != 2) problem("BoundaryDim: PolygonalBoundary is not 2-D");
         if (!isA(ref(b), polyline_) && !isA(ref(b), compositeCurve_))
           problem("BoundaryType: PolygonalBoundary is neither a polyline nor a composite curve");
       }
-    } else if (isA(i, segment_)) {
+    } else if (is(segment_)) {
       const Slot& pc = attr(i, "ParentCurve");
       if (isRef(pc) && !isA(ref(pc), boundedCurve_))
         problem("ParentIsBoundedCurve: ParentCurve is not a bounded curve");
-    } else if (isA(i, trimmed_)) {
+    } else if (is(trimmed_)) {
       trimmedCurve(i);
-    } else if (isA(i, shapeRep_)) {
+    } else if (is(shapeRep_)) {
       shapeRepresentation(i);
-    } else if (isA(i, sweptArea_)) {
+    } else if (is(sweptArea_)) {
       sweptArea(i);
-    } else if (isA(i, booleanResult_)) {
+    } else if (is(booleanResult_)) {
       booleanResult(i);
-    } else if (isA(i, productShape_)) {
+    } else if (is(productShape_)) {
       const Slot& reps = attr(i, "Representations");
       for (std::uint32_t k = 0; k < count(reps); ++k)
         if (isRef(element(reps, k)) && !isA(ref(element(reps, k)), shapeModel_))
           problem("OnlyShapeModel: a representation is not a shape model");
-    } else if (isA(i, localPlacement_)) {
+    } else if (is(localPlacement_)) {
       const Slot& rel = attr(i, "PlacementRelTo");
       const Slot& rp = attr(i, "RelativePlacement");
       if (isRef(rel) && isRef(rp) && isA(ref(rel), localPlacement_) && isA(ref(rp), placement3_)) {
@@ -488,16 +491,16 @@ class Validator {
         if (isRef(parent) && dim(ref(parent)) != 3)
           problem("WR21: a 3-D placement relative to a 2-D one");
       }
-    } else if (isA(i, ownerHistory_)) {
+    } else if (is(ownerHistory_)) {
       const Slot& ca = attr(i, "ChangeAction");
       if (!exists(attr(i, "LastModifiedDate")) && exists(ca) && word(ca) != "NOTDEFINED" &&
           word(ca) != "NOCHANGE")
         problem("CorrectChangeAction: ChangeAction " + std::string(word(ca)) +
                 " needs a LastModifiedDate");
-    } else if (isA(i, geomContext_)) {
+    } else if (is(geomContext_)) {
       const Slot& tn = attr(i, "TrueNorth");
       if (isRef(tn) && dim(ref(tn)) != 2) problem("North2D: TrueNorth is not 2-D");
-      if (isA(i, subContext_)) {
+      if (is(subContext_)) {
         const Slot& parent = attr(i, "ParentContext");
         if (isRef(parent) && isA(ref(parent), subContext_))
           problem("ParentNoSub: the parent context is itself a sub-context");
@@ -505,23 +508,23 @@ class Validator {
             !exists(attr(i, "UserDefinedTargetView")))
           problem("UserTargetProvided: TargetView USERDEFINED without UserDefinedTargetView");
       }
-    } else if (isA(i, propertySet_) || isA(i, elementQuantity_)) {
-      if (isA(i, propertySet_) && !exists(attr(i, "Name"))) problem("ExistsName: no Name");
-      uniqueNames(i, isA(i, propertySet_) ? "HasProperties" : "Quantities");
-    } else if (isA(i, person_)) {
+    } else if (is(propertySet_) || is(elementQuantity_)) {
+      if (is(propertySet_) && !exists(attr(i, "Name"))) problem("ExistsName: no Name");
+      uniqueNames(i, is(propertySet_) ? "HasProperties" : "Quantities");
+    } else if (is(person_)) {
       if (!exists(attr(i, "Identification")) && !exists(attr(i, "FamilyName")) &&
           !exists(attr(i, "GivenName")))
         problem("IdentifiablePerson: no Identification, FamilyName or GivenName");
     }
-    if (isA(i, parameterized_)) profileRules(i);
-    if (isA(i, closedProfile_)) {
+    if (is(parameterized_)) profileRules(i);
+    if (is(closedProfile_)) {
       const Slot& oc = attr(i, "OuterCurve");
       if (isRef(oc)) {
         if (dim(ref(oc)) != 2) problem("WR1: OuterCurve is not 2-D");
         if (isA(ref(oc), line_)) problem("WR2: OuterCurve is an IfcLine");
         if (isA(ref(oc), offsetCurve2D_)) problem("WR3: OuterCurve is an IfcOffsetCurve2D");
       }
-      if (isA(i, voidsProfile_)) {
+      if (is(voidsProfile_)) {
         if (word(attr(i, "ProfileType")) != "AREA") problem("WR1: ProfileType must be AREA");
         const Slot& inner = attr(i, "InnerCurves");
         for (std::uint32_t k = 0; k < count(inner); ++k)
@@ -532,7 +535,7 @@ class Validator {
             problem("WR3: an inner curve is an IfcLine");
       }
     }
-    if (isA(i, product_)) {
+    if (is(product_)) {
       const Slot& rep = attr(i, "Representation");
       if (isRef(rep) && !exists(attr(i, "ObjectPlacement"))) {
         const Slot& reps = attr(ref(rep), "Representations");
@@ -544,12 +547,12 @@ class Validator {
       }
     }
     const int pt = position(rec(i).type, "PredefinedType");
-    if (pt >= 0 && isA(i, product_) && !hasNoPredefinedRule(i)) {
+    if (pt >= 0 && is(product_) && !hasNoPredefinedRule(i)) {
       const Slot& p = m_.slots[rec(i).first_slot + static_cast<std::uint32_t>(pt)];
       if (word(p) == "USERDEFINED" && !exists(attr(i, "ObjectType")))
         problem("CorrectPredefinedType: PredefinedType USERDEFINED without ObjectType");
     }
-    if (isA(i, relAggregates_)) {
+    if (is(relAggregates_)) {
       const Slot& whole = attr(i, "RelatingObject");
       const Slot& parts = attr(i, "RelatedObjects");
       for (std::uint32_t k = 0; k < count(parts); ++k)
@@ -558,12 +561,12 @@ class Validator {
       for (std::uint32_t k = 0; k < count(parts); ++k)
         if (isRef(element(parts, k)) && isA(ref(element(parts, k)), project_))
           problem("NoDecomposition: the project is a part of another object");
-    } else if (isA(i, contained_)) {
+    } else if (is(contained_)) {
       const Slot& els = attr(i, "RelatedElements");
       for (std::uint32_t k = 0; k < count(els); ++k)
         if (isRef(element(els, k)) && isA(ref(element(els, k)), spatialElement_))
           problem("WR31: a spatial structure element is contained as an element");
-    } else if (isA(i, relMaterial_)) {
+    } else if (is(relMaterial_)) {
       const Slot& objs = attr(i, "RelatedObjects");
       for (std::uint32_t k = 0; k < count(objs); ++k)
         if (isRef(element(objs, k)) && (isA(ref(element(objs, k)), featureSubtraction_) ||
@@ -577,7 +580,7 @@ class Validator {
           problem("AllowedElements: a material is associated with a " +
                   std::string(s_.name(rec(o).type)));
       }
-    } else if (isA(i, project_)) {
+    } else if (is(project_)) {
       if (!exists(attr(i, "Name"))) problem("HasName: a project needs a Name");
       const Slot& ctx = attr(i, "RepresentationContexts");
       for (std::uint32_t k = 0; k < count(ctx); ++k)
