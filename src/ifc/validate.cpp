@@ -28,7 +28,7 @@ namespace {
 std::optional<unsigned __int128> decodeGlobalId(std::string_view g) {
   static constexpr std::string_view kAlphabet =
       "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_$";
-  static const auto digitOf = [] {
+  static constexpr auto kDigitOf = [] {
     std::array<signed char, 256> t{};
     t.fill(-1);
     for (std::size_t k = 0; k < kAlphabet.size(); ++k)
@@ -36,13 +36,18 @@ std::optional<unsigned __int128> decodeGlobalId(std::string_view g) {
     return t;
   }();
   if (g.size() != 22) return std::nullopt;
-  unsigned __int128 n = 0;
-  for (std::size_t k = 0; k < g.size(); ++k) {
-    const int d = digitOf[static_cast<unsigned char>(g[k])];
-    if (d < 0 || (k == 0 && d > 3)) return std::nullopt;
-    n = (n << 6) | static_cast<unsigned>(d);
+  // 2 + 10 * 6 bits, then 6, then 10 * 6: three 64-bit words instead of 22 shifts of 128 bits.
+  std::uint64_t part[3] = {0, 0, 0};
+  int bad = 0;
+  for (std::size_t k = 0; k < 22; ++k) {
+    const int d = kDigitOf[static_cast<unsigned char>(g[k])];
+    bad |= d;  // negative when any character is not of the alphabet
+    std::uint64_t& p = part[k < 11 ? 0 : k == 11 ? 1 : 2];
+    p = (p << 6) | static_cast<std::uint64_t>(d & 63);
   }
-  return n;
+  if (bad < 0 || kDigitOf[static_cast<unsigned char>(g[0])] > 3) return std::nullopt;
+  return (static_cast<unsigned __int128>(part[0]) << 66) |
+         (static_cast<unsigned __int128>(part[1]) << 60) | part[2];
 }
 
 // GlobalIds seen so far, by value: an open-addressed table of the instances that hold them,
@@ -314,6 +319,15 @@ class Validator {
       const schema::TypeRef element = list.kind == schema::Kind::Aggregate
                                           ? schema::aggregates()[list.index].element
                                           : schema::TypeRef{schema::Kind::Real, -1};
+      if (plain(element)) {
+        // Points, direction ratios, index lists: nothing to check but the references.
+        for (std::uint32_t k = 0; k < s.count; ++k) {
+          const Slot& e = m_.slots[s.u + k];
+          if (e.kind == SlotKind::Ref || e.kind == SlotKind::ListOf || e.kind == SlotKind::Typed)
+            value(element, e, name);
+        }
+        return;
+      }
       for (std::uint32_t k = 0; k < s.count; ++k) value(element, m_.slots[s.u + k], name);
       return;
     }
@@ -342,6 +356,15 @@ class Validator {
 
   // A well-formed id waits in a short queue while its place in the table loads: inserting
   // at once would stall on a cache miss for nearly every id of a large file.
+  // Whether values of type `t` have no range to keep to anywhere down their defined types.
+  bool plain(schema::TypeRef t) const {
+    while (t.kind == schema::Kind::Defined) {
+      if (rangeOf_[static_cast<std::size_t>(t.index)] >= 0) return false;
+      t = schema::defined_types()[t.index].underlying;
+    }
+    return t.kind != schema::Kind::Aggregate;
+  }
+
   void globalId(std::uint32_t i, GuidSet& seen) {
     const Slot& s = m_.slots[rec(i).first_slot];
     if (s.kind != SlotKind::Text) return;  // reported as required

@@ -791,6 +791,8 @@ TEST(Validate, GlobalIdsAreWellFormedAndUnique) {
   make(f, "IfcColumn", {{"GlobalId", id}});
   make(f, "IfcWall", {{"GlobalId", "not a guid"}});
   make(f, "IfcSlab", {{"GlobalId", "4000000000000000000000"}});
+  make(f, "IfcSlab", {{"GlobalId", "G000000000000000000000"}});
+  make(f, "IfcSlab", {{"GlobalId", "000000000000000000000-"}});
   beam(f);
   const auto problems = validate(f);
   EXPECT_EQ(problems,
@@ -798,6 +800,8 @@ TEST(Validate, GlobalIdsAreWellFormedAndUnique) {
                 "#2=IfcColumn: GlobalId '" + id + "' is used by another instance",
                 "#3=IfcWall: GlobalId 'not a guid' is not a 22-character IFC GlobalId",
                 "#4=IfcSlab: GlobalId '4000000000000000000000' is not a 22-character IFC GlobalId",
+                "#5=IfcSlab: GlobalId 'G000000000000000000000' is not a 22-character IFC GlobalId",
+                "#6=IfcSlab: GlobalId '000000000000000000000-' is not a 22-character IFC GlobalId",
             }));
 }
 
