@@ -10,6 +10,7 @@
 #include "core/errors.hpp"
 #include "ifc/attr.hpp"
 #include "ifc/file.hpp"
+#include "ifc/file_impl.hpp"
 
 namespace structifc::ifc {
 
@@ -28,6 +29,20 @@ double optReal(const Entity& e, std::string_view name, double fallback) {
 }
 
 P2 point2(const Entity& cartesianPoint) {
+  // Outlines have many points: read the coordinates where they are stored rather than
+  // through a decoded copy of the list.
+  const File::Impl& m = cartesianPoint.file().impl();
+  static const int kPoint = m.schema.entity("IfcCartesianPoint");
+  const EntityRec& r = m.entities[cartesianPoint.index()];
+  if (r.type == kPoint) {
+    const Slot& list = m.slots[r.first_slot];
+    const auto coordinate = [&](std::uint32_t k) {
+      const Slot& c = m.slots[list.u + k];
+      return c.kind == SlotKind::Real ? c.d : static_cast<double>(c.i);
+    };
+    if (list.kind == SlotKind::ListOf)
+      return {list.count > 0 ? coordinate(0) : 0.0, list.count > 1 ? coordinate(1) : 0.0};
+  }
   const std::vector<double> c = cartesianPoint.get("Coordinates").as_reals();
   return {c.empty() ? 0.0 : c[0], c.size() > 1 ? c[1] : 0.0};
 }

@@ -1,5 +1,6 @@
 // Streams the file as ISO 10303-21 text through a fixed buffer.
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -152,11 +153,14 @@ class Writer {
   // A STRING: printable ASCII without quotes or backslashes goes as it is, anything else
   // through the escaping formatter.
   void text(std::string_view t) {
-    bool plain = t.size() <= kValueRoom - 2;
-    for (std::size_t k = 0; plain && k < t.size(); ++k) {
-      const char c = t[k];
-      plain = c >= 0x20 && c <= 0x7E && c != '\'' && c != '\\';
-    }
+    static constexpr auto kPlain = [] {
+      std::array<unsigned char, 256> p{};
+      for (int c = 0x20; c <= 0x7E; ++c) p[static_cast<std::size_t>(c)] = 1;
+      p['\''] = p['\\'] = 0;
+      return p;
+    }();
+    unsigned char plain = t.size() <= kValueRoom - 2;
+    for (const char c : t) plain &= kPlain[static_cast<unsigned char>(c)];
     if (plain) {
       room(t.size() + 2);
       *p_++ = '\'';
