@@ -190,16 +190,20 @@ BeamLocator::BeamLocator(const std::vector<Record>& beams) : beams_(&beams) {
       unplaced_.push_back(i);
       continue;
     }
-    byX_.push_back({std::min(b[5].as_real(), b[7].as_real()), i});
+    const double x1 = b[5].as_real(), y1 = b[6].as_real(), x2 = b[7].as_real(), y2 = b[8].as_real();
+    byX_.push_back({std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2), i});
   }
-  std::sort(byX_.begin(), byX_.end(), [](const Entry& a, const Entry& b) { return a.x < b.x; });
+  std::sort(byX_.begin(), byX_.end(),
+            [](const Entry& a, const Entry& b) { return a.xMin < b.xMin; });
 }
 
-void BeamLocator::within(double xLo, double xHi, std::vector<std::size_t>& out) const {
+void BeamLocator::within(double xLo, double yLo, double xHi, double yHi,
+                         std::vector<std::size_t>& out) const {
   out = unplaced_;
   const auto first = std::lower_bound(byX_.begin(), byX_.end(), xLo,
-                                      [](const Entry& e, double x) { return e.x < x; });
-  for (auto it = first; it != byX_.end() && it->x <= xHi; ++it) out.push_back(it->beam);
+                                      [](const Entry& e, double x) { return e.xMin < x; });
+  for (auto it = first; it != byX_.end() && it->xMin <= xHi; ++it)
+    if (it->xMax <= xHi && it->yMin >= yLo && it->yMax <= yHi) out.push_back(it->beam);
   std::sort(out.begin(), out.end());
 }
 
@@ -223,7 +227,8 @@ std::vector<Record> adjacentBeams(const Record& slab, const Value& cords,
   // A floor has thousands of beams and panels: look closer only at beams inside the outline's
   // box, in floor order.
   std::vector<std::size_t> candidates;
-  locator.within(lo[0] - kOnOutlineTol, hi[0] + kOnOutlineTol, candidates);
+  locator.within(lo[0] - kOnOutlineTol, lo[1] - kOnOutlineTol, hi[0] + kOnOutlineTol,
+                 hi[1] + kOnOutlineTol, candidates);
   const std::vector<Record>& beams = locator.beams();
   for (const std::size_t i : candidates) {
     const Record& b = beams[i];

@@ -30,20 +30,20 @@ FloorConnections deriveConnections(const std::vector<Record>& beams,
 std::vector<Record> adjacentBeams(const Record& slab, const Value& cords,
                                   const std::vector<Record>& beams);
 
-/// The beams of one floor ordered by the smaller x of their ends, so that the panels of a
-/// floor each look at the beams under them instead of at every beam. Keeps a reference to
-/// `beams`.
+/// The beams of one floor with the box of their ends, ordered by the smaller x, so that the
+/// panels of a floor each look at the beams under them instead of at every beam. Keeps a reference
+/// to `beams`.
 class BeamLocator {
  public:
   explicit BeamLocator(const std::vector<Record>& beams);
-  /// The positions in floor order of the beams whose smaller end x lies in [xLo, xHi], and
-  /// of those whose coordinates are not numbers.
-  void within(double xLo, double xHi, std::vector<std::size_t>& out) const;
+  /// The positions in floor order of the beams with both ends in the box, and of those
+  /// whose coordinates are not numbers.
+  void within(double xLo, double yLo, double xHi, double yHi, std::vector<std::size_t>& out) const;
   const std::vector<Record>& beams() const { return *beams_; }
 
  private:
   struct Entry {
-    double x;
+    double xMin, xMax, yMin, yMax;
     std::size_t beam;
   };
   const std::vector<Record>* beams_;

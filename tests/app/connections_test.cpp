@@ -81,6 +81,8 @@ TEST(Connections, OneLocatorFindsTheBeamsOfEachPanel) {
       beam(12, "D", "E", 6000, 0, 6000, 6000),    // shared edge
       beam(13, "E", "F", 0, 6000, 6000, 6000),    // top of the left panel
       beam(14, "F", "G", 30000, 0, 36000, 0),     // far away
+      beam(16, "K", "L", 0, 12000, 6000, 12000),  // above the panels, within their x
+      beam(17, "M", "N", 0, 3000, 0, 9000),       // leaving the left panel's box
       {0, 15, 0, "H", "I", "x", 0, 6000, 0},      // coordinates that are not numbers
   };
   const BeamLocator locator(beams);
