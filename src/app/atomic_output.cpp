@@ -89,7 +89,8 @@ struct SyncingSink {
 }  // namespace
 
 std::size_t writeFileAtomically(const std::string& path,
-                                const std::function<void(std::FILE*)>& write) {
+                                const std::function<void(std::FILE*)>& write,
+                                const std::function<void()>& beforeCommit) {
   if (path.empty()) throw OutputError("output: no file name");
   const std::size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -135,6 +136,17 @@ std::size_t writeFileAtomically(const std::string& path,
     throw OutputError(path + ": cannot write: " + reason(err));
   }
   const long size = static_cast<long>(sink.written);
+  if (beforeCommit) {
+    // The disk takes the rest of the file meanwhile, so the fsync below has little to wait
+    // for.
+    ::sync_file_range(fd, sink.started, 0, SYNC_FILE_RANGE_WRITE);
+    try {
+      beforeCommit();
+    } catch (...) {
+      std::fclose(out);
+      throw;
+    }
+  }
   if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
     const int err = errno;
     std::fclose(out);

@@ -22,8 +22,11 @@ class OutputError : public Error {
 /// The temporary is created exclusively (never an existing name, never through a link)
 /// in the target's directory, flushed to disk, then renamed over the target; on any
 /// failure, `write` throwing included, it is removed and OutputError (or the exception of
-/// `write`) propagates, the target untouched.
+/// `write`) propagates, the target untouched. `beforeCommit`, when given, runs once the
+/// text is written, while the disk takes it: throwing from it abandons the file the same
+/// way.
 std::size_t writeFileAtomically(const std::string& path,
-                                const std::function<void(std::FILE*)>& write);
+                                const std::function<void(std::FILE*)>& write,
+                                const std::function<void()>& beforeCommit = {});
 
 }  // namespace structifc

@@ -279,14 +279,21 @@ int exportCommand(const std::vector<std::string>& args) {
       for (const std::string& p : summary.problems) std::cerr << "  " << p << "\n";
     return finish(2);
   };
-  if (o.validate && !overlap) {
+  // On one job a file is validated once its text is written, while the disk takes it, and
+  // renamed into place only if validation found nothing. Standard output cannot be taken
+  // back: it is validated first.
+  const auto validate = [&] {
     const auto t = std::chrono::steady_clock::now();
     summary.problems = ifc::validate(*result->file);
     summary.validateSeconds = since(t);
+  };
+  if (o.validate && toStdout) {
+    validate();
     if (!summary.problems.empty()) return reportInvalid();
   }
 
-  struct Invalid {};  // thrown from the write when validation alongside it failed
+  struct Invalid {};                   // thrown from the write when validation alongside it failed
+  bool validatedWhileWriting = false;  // its time is then the validation's, not the write's
   try {
     ifc::Header& h = result->file->header();
     h.name = toStdout ? std::string() : baseName(o.output);
@@ -324,10 +331,18 @@ int exportCommand(const std::vector<std::string>& args) {
         if (validator.joinable()) validator.join();
         throw;
       }
+    } else if (o.validate) {
+      validatedWhileWriting = true;
+      summary.bytes = writeFileAtomically(
+          o.output, [&](std::FILE* f) { result->file->write(f); },
+          [&] {
+            validate();
+            if (!summary.problems.empty()) throw Invalid{};
+          });
     } else {
       summary.bytes = writeFileAtomically(o.output, [&](std::FILE* f) { result->file->write(f); });
     }
-    summary.writeSeconds = since(t);
+    summary.writeSeconds = since(t) - (validatedWhileWriting ? summary.validateSeconds : 0.0);
     summary.written = true;
   } catch (const Invalid&) {
     return reportInvalid();

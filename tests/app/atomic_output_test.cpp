@@ -73,6 +73,31 @@ TEST_F(AtomicOutput, AWriterThatThrowsLeavesTheTargetAndNoTemporary) {
   EXPECT_EQ(names(), std::vector<std::string>{"out.ifc"});
 }
 
+// The check before the rename (validation, in an export) sees the whole text in the
+// temporary; when it throws, nothing of it is left and the target keeps its old text.
+TEST_F(AtomicOutput, ACheckBeforeCommittingSeesTheWholeTextAndCanAbandonIt) {
+  const fs::path target = dir / "out.ifc";
+  std::ofstream(target) << "old";
+  std::string seen;
+  const auto check = [&](bool pass) {
+    return [&, pass] {
+      for (const std::string& n : names())
+        if (n != "out.ifc") seen = slurp(dir / n);
+      if (!pass) throw std::runtime_error("invalid");
+    };
+  };
+  const auto write = [](std::FILE* f) { put(f, std::string(100000, 'x') + "end"); };
+  EXPECT_THROW(writeFileAtomically(target.string(), write, check(false)), std::runtime_error);
+  EXPECT_EQ(seen, std::string(100000, 'x') + "end");
+  EXPECT_EQ(slurp(target), "old");
+  EXPECT_EQ(names(), std::vector<std::string>{"out.ifc"});
+  seen.clear();
+  EXPECT_EQ(writeFileAtomically(target.string(), write, check(true)), 100003u);
+  EXPECT_EQ(seen, std::string(100000, 'x') + "end");
+  EXPECT_EQ(slurp(target), std::string(100000, 'x') + "end");
+  EXPECT_EQ(names(), std::vector<std::string>{"out.ifc"});
+}
+
 TEST_F(AtomicOutput, ALinkAtTheTargetIsReplacedNotFollowed) {
   const fs::path elsewhere = dir / "elsewhere.txt", target = dir / "out.ifc";
   std::ofstream(elsewhere) << "keep";
