@@ -507,27 +507,38 @@ void File::append_copy(std::size_t from, std::size_t to,
   const auto slotShift =
       static_cast<std::int64_t>(m.slots.size()) - static_cast<std::int64_t>(firstSlot);
   m.slots.grow_for_overwrite(lastSlot - firstSlot);
-  for (std::size_t k = firstSlot; k < lastSlot; ++k) {
-    Slot sl = m.slots[k];
-    switch (sl.kind) {
-      case SlotKind::Ref:
-        if (sl.u >= from && sl.u < to) {
-          sl.u = sl.u - from + base;
-        } else {
-          for (const auto& [was, now] : moved)
-            if (sl.u == was) {
-              sl.u = now;
-              break;
-            }
-        }
-        break;
-      case SlotKind::ListOf:
-      case SlotKind::Typed:
-        sl.u = static_cast<std::uint64_t>(static_cast<std::int64_t>(sl.u) + slotShift);
-        break;
-      default: break;  // text is shared with the original: it is never changed in place
+  // In runs that stay within one chunk on both sides, so that the slots are walked by
+  // pointer rather than looked up one by one.
+  constexpr std::size_t kMask = SlotArena::kChunk - 1;
+  for (std::size_t k = firstSlot; k < lastSlot;) {
+    const auto at = static_cast<std::size_t>(static_cast<std::int64_t>(k) + slotShift);
+    const std::size_t run =
+        std::min({lastSlot - k, SlotArena::kChunk - (k & kMask), SlotArena::kChunk - (at & kMask)});
+    const Slot* src = &m.slots[k];
+    Slot* dst = &m.slots[at];
+    for (std::size_t j = 0; j < run; ++j) {
+      Slot sl = src[j];
+      switch (sl.kind) {
+        case SlotKind::Ref:
+          if (sl.u >= from && sl.u < to) {
+            sl.u = sl.u - from + base;
+          } else {
+            for (const auto& [was, now] : moved)
+              if (sl.u == was) {
+                sl.u = now;
+                break;
+              }
+          }
+          break;
+        case SlotKind::ListOf:
+        case SlotKind::Typed:
+          sl.u = static_cast<std::uint64_t>(static_cast<std::int64_t>(sl.u) + slotShift);
+          break;
+        default: break;  // text is shared with the original: it is never changed in place
+      }
+      dst[j] = sl;
     }
-    m.slots[static_cast<std::size_t>(static_cast<std::int64_t>(k) + slotShift)] = sl;
+    k += run;
   }
   if (m.byType.empty()) m.byType.resize(m.schema.entityCount());
   std::size_t nextId = 0;
