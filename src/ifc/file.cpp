@@ -224,7 +224,18 @@ void File::Impl::encode(const schema::TypeRef& type, const Attr& value, std::uin
   slots[at] = s;
 }
 
+void File::Impl::touch(std::uint32_t index) {
+  for (CopyRecord& r : copies) {
+    const std::uint32_t n = r.to - r.from;
+    if (index >= r.base && index < r.base + n)
+      r.touched.push_back(index - r.base);
+    else if (index >= r.from && index < r.to)
+      r.touched.push_back(index - r.from);
+  }
+}
+
 void File::Impl::setAttribute(std::uint32_t index, std::size_t position, const Attr& value) {
+  if (index < copiesEnd && index >= copiesBegin) touch(index);
   const EntityRec rec = entities[index];
   if (position >= rec.attr_count)
     throw SchemaError(std::string(schema.name(rec.type)) + " has " +
@@ -383,6 +394,12 @@ void File::rollback(const Mark& m) {
   for (std::size_t i = s.entities.size(); i-- > m.entities;)
     s.byType[s.entities[i].type].pop_back();
   s.entities.resize(m.entities);
+  while (!s.copies.empty() &&
+         s.copies.back().base + (s.copies.back().to - s.copies.back().from) > m.entities)
+    s.copies.pop_back();
+  s.copiesEnd =
+      s.copies.empty() ? 0 : s.copies.back().base + (s.copies.back().to - s.copies.back().from);
+  if (s.copies.empty()) s.copiesBegin = UINT32_MAX;
   s.slots.resize(std::min(m.slots, s.slots.size()));
   s.chars.resize(std::min(m.chars, s.chars.size()));
   s.next_id = m.next_id;
@@ -403,6 +420,9 @@ File File::clone() const {
   c.slots = m.slots;
   c.chars = m.chars;
   c.byType = m.byType;
+  c.copies = m.copies;
+  c.copiesEnd = m.copiesEnd;
+  c.copiesBegin = m.copiesBegin;
   c.next_id = m.next_id;
   c.dense = m.dense;
   copy.header_ = header_;
@@ -556,6 +576,14 @@ void File::append_copy(std::size_t from, std::size_t to,
     m.entities.push_back(r);
     m.byType[r.type].push_back(index);
   }
+  Impl::CopyRecord record{
+      static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to), base, {}, {}};
+  for (const auto& [was, now] : moved)
+    if (was < from || was >= to) record.movedFrom.push_back(was);
+  std::sort(record.movedFrom.begin(), record.movedFrom.end());
+  m.copies.push_back(std::move(record));
+  m.copiesEnd = static_cast<std::uint32_t>(m.entities.size());
+  m.copiesBegin = std::min(m.copiesBegin, static_cast<std::uint32_t>(from));
   m.idIndexValid = false;
 }
 

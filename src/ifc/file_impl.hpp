@@ -141,6 +141,18 @@ struct File::Impl {
   // Sets on instances from this position on need no record: every mark taken so far lies
   // at or before it, so rolling back removes those instances anyway. No mark, no records.
   mutable std::uint32_t journalFrom = UINT32_MAX;
+  // What append_copy made, in file order: [base, base + to - from) copies [from, to), with
+  // the references to `movedFrom` redirected. Validation checks a copy through its original;
+  // `touched` lists the offsets set since, on either side, which the copy no longer mirrors.
+  struct CopyRecord {
+    std::uint32_t from, to, base;
+    std::vector<std::uint32_t> movedFrom;  // sorted
+    std::vector<std::uint32_t> touched;
+  };
+  std::vector<CopyRecord> copies;
+  std::uint32_t copiesEnd = 0;             // no instance at or after it is part of a copy record
+  std::uint32_t copiesBegin = UINT32_MAX;  // nor any before it
+  void touch(std::uint32_t index);
   mutable std::unordered_map<std::uint32_t, std::uint32_t> idIndex;
   mutable bool idIndexValid = false;
 

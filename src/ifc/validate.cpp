@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -230,11 +232,24 @@ class Validator {
       for (int t : s_.concreteDescendants(root_))
         roots += m_.byType[static_cast<std::size_t>(t)].size();
     GuidSet guids(roots);
+    std::size_t copy = 0;
+    std::vector<char> differs;  // per offset of the copy record being walked
     for (std::uint32_t i = 0; i < m_.entities.size(); ++i) {
       current_ = i;
-      attributes(i);
+      // An instance copied from one checked before, and the same as it down to everything
+      // it refers to, passes or fails as that one did: only its GlobalId and the relations
+      // naming it are its own.
+      bool mirrors = false;
+      while (copy < m_.copies.size() && i >= end(m_.copies[copy])) ++copy;
+      if (copy < m_.copies.size() && i >= m_.copies[copy].base) {
+        const File::Impl::CopyRecord& r = m_.copies[copy];
+        if (i == r.base) differs = differing(r);
+        const std::uint32_t offset = i - r.base;
+        mirrors = !differs[offset] && (failed_.empty() || !failed_.contains(r.from + offset));
+      }
+      if (!mirrors) attributes(i);
       if (isA(i, root_)) globalId(i, guids);
-      rules(i);
+      if (!mirrors) rules(i);
       if (isA(i, definesByProperties_)) collectSetNames(i);
     }
     while (pendingCount_ > 0) insertPending(guids);
@@ -244,6 +259,81 @@ class Validator {
   }
 
  private:
+  // --- copies ---------------------------------------------------------------------------
+  static std::uint32_t end(const File::Impl::CopyRecord& r) { return r.base + (r.to - r.from); }
+
+  // What every copy of one range shares: the offsets that refer, through any chain of
+  // references inside the range, to an instance the copies redirect; and for each offset the
+  // offsets referring to it.
+  struct RangeFacts {
+    std::vector<char> redirected;
+    std::vector<std::uint32_t> firstReferrer;  // per offset, into `referrers`; one more at the end
+    std::vector<std::uint32_t> referrers;
+  };
+
+  template <class Visit>
+  void refsOf(const Slot& sl, const Visit& visit) const {
+    switch (sl.kind) {
+      case SlotKind::Ref: visit(static_cast<std::uint32_t>(sl.u)); break;
+      case SlotKind::Typed: refsOf(m_.slots[sl.u], visit); break;
+      case SlotKind::ListOf:
+        for (std::uint32_t k = 0; k < sl.count; ++k) refsOf(m_.slots[sl.u + k], visit);
+        break;
+      default: break;
+    }
+  }
+
+  // Marks `seeds` and everything in the range referring to them, directly or not.
+  static void markReferrers(const RangeFacts& f, std::vector<std::uint32_t> seeds,
+                            std::vector<char>& marked) {
+    std::vector<std::uint32_t> stack;
+    for (const std::uint32_t k : seeds)
+      if (!marked[k]) marked[k] = 1, stack.push_back(k);
+    while (!stack.empty()) {
+      const std::uint32_t k = stack.back();
+      stack.pop_back();
+      for (std::uint32_t e = f.firstReferrer[k]; e < f.firstReferrer[k + 1]; ++e)
+        if (const std::uint32_t q = f.referrers[e]; !marked[q]) marked[q] = 1, stack.push_back(q);
+    }
+  }
+
+  const RangeFacts& factsOf(const File::Impl::CopyRecord& r) {
+    auto key = std::make_tuple(r.from, r.to, r.movedFrom);
+    if (const auto it = facts_.find(key); it != facts_.end()) return it->second;
+    const std::uint32_t n = r.to - r.from;
+    RangeFacts f;
+    f.redirected.assign(n, 0);
+    f.firstReferrer.assign(n + 1, 0);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;  // (referred, referrer)
+    std::vector<std::uint32_t> seeds;
+    for (std::uint32_t k = 0; k < n; ++k) {
+      const EntityRec& e = rec(r.from + k);
+      for (std::uint32_t p = 0; p < e.attr_count; ++p)
+        refsOf(m_.slots[e.first_slot + p], [&](std::uint32_t u) {
+          if (u >= r.from && u < r.to)
+            edges.emplace_back(u - r.from, k);
+          else if (std::binary_search(r.movedFrom.begin(), r.movedFrom.end(), u))
+            seeds.push_back(k);
+        });
+    }
+    for (const auto& [to, from] : edges) ++f.firstReferrer[to + 1];
+    for (std::uint32_t k = 0; k < n; ++k) f.firstReferrer[k + 1] += f.firstReferrer[k];
+    f.referrers.resize(edges.size());
+    std::vector<std::uint32_t> fill(f.firstReferrer.begin(), f.firstReferrer.end() - 1);
+    for (const auto& [to, from] : edges) f.referrers[fill[to]++] = from;
+    markReferrers(f, std::move(seeds), f.redirected);
+    return facts_.emplace(std::move(key), std::move(f)).first->second;
+  }
+
+  // Per offset of a copy record: whether the copy may differ from its original, because it
+  // refers to a redirected instance or to one set since on either side (or is one).
+  std::vector<char> differing(const File::Impl::CopyRecord& r) {
+    const RangeFacts& f = factsOf(r);
+    std::vector<char> d = f.redirected;
+    markReferrers(f, r.touched, d);
+    return d;
+  }
+
   // --- access ---------------------------------------------------------------------------
   const EntityRec& rec(std::uint32_t i) const { return m_.entities[i]; }
   [[gnu::always_inline]] bool isA(std::uint32_t i, int type) const {
@@ -284,6 +374,7 @@ class Validator {
 
   void problem(const std::string& what) {
     problemOf_.push_back(current_);
+    failed_.insert(current_);
     problems_.push_back("#" + std::to_string(rec(current_).id) + "=" +
                         std::string(s_.name(rec(current_).type)) + ": " + what);
   }
@@ -934,7 +1025,9 @@ class Validator {
   const SchemaIndex& s_;
   std::uint32_t current_ = 0;
   std::vector<std::string> problems_;
-  std::vector<std::uint32_t> problemOf_;  // the instance each problem names
+  std::vector<std::uint32_t> problemOf_;      // the instance each problem names
+  std::unordered_set<std::uint32_t> failed_;  // the instances problems were found in
+  std::map<std::tuple<std::uint32_t, std::uint32_t, std::vector<std::uint32_t>>, RangeFacts> facts_;
   struct PendingId {
     unsigned __int128 bits;
     std::uint64_t hash;
