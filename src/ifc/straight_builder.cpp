@@ -129,9 +129,9 @@ ifc::Entity CreateStraightStructure(ifc::File& ifcFile, std::string_view structu
       const ifc::Entity origin =
           ifcFile.create("IfcCartesianPoint", {std::array<double, 3>{0.0, 0.0, 0.0}});
       solidPlacement = ifcFile.create("IfcAxis2Placement3D", {origin});
+      solidPlacement.set("Axis", axis);
+      solidPlacement.set("RefDirection", ref);
     }
-    solidPlacement.set("Axis", axis);
-    solidPlacement.set("RefDirection", ref);
   }
 
   // IFC4 CorrectItemsForType: the representation type names the final item's kind.
