@@ -60,15 +60,15 @@ copies() {
   done | sort -g | head -n 1
 }
 
-echo "| storeys | members | entities | MB | read s | build s | validate s | write s | total s | members/s | entities/s | write MB/s | peak MB | bytes/entity |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+echo "| storeys | members | entities | MB | read s | build s | validate s | write s | total s | members/s | entities/s | write MB/s | peak MB | bytes/entity | beyond the output |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 for n in $sizes; do
   # shellcheck disable=SC2086
   "$tool" synth --storeys "$n" $bays -o "$work/t$n.json" >/dev/null
   set -- $(best "$work/t$n.json" 1)
   python3 -c "
 m,e,b,rd,bu,va,wr,to,rss=map(float,'$*'.split())
-print('| $n | %d | %d | %.0f | %.2f | %.2f | %.2f | %.2f | %.2f | %.0f | %.0f | %.0f | %.0f | %.0f |' % (m,e,b/1e6,rd,bu,va,wr,to,m/to,e/to,b/1e6/wr,rss/1e6,rss/e))"
+print('| $n | %d | %d | %.0f | %.2f | %.2f | %.2f | %.2f | %.2f | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f |' % (m,e,b/1e6,rd,bu,va,wr,to,m/to,e/to,b/1e6/wr,rss/1e6,rss/e,(rss-b)/e))"
   if [ -x "$baseline" ]; then
     fw=$(copies)
     fs=$(copies --fsync)
@@ -76,7 +76,8 @@ print('| $n | %d | %d | %.0f | %.2f | %.2f | %.2f | %.2f | %.2f | %.0f | %.0f | 
   fi
   last=$n
 done
-echo "(one worker, fastest of $runs runs; peak is the whole process's resident memory; the file is streamed, not held)"
+echo "(one worker, fastest of $runs runs; peak is the whole process's resident memory, the file"
+echo " streamed, not held; \"beyond the output\" is (peak - file size) / entities)"
 
 if [ -f "$work/writes" ]; then
   echo
