@@ -111,9 +111,8 @@ void findSourceIds(SourceIds& ids, const ifc::File& file, const StoreySpan& span
   ids.matched = found == old.size();
 }
 
-// The GlobalIds a fresh build of storey `to` gives the copies: with a seed, the same places
-// in `to`'s sequence as the originals hold in theirs.
-// The GlobalIds of a copy, 22 characters each one after another.
+// The GlobalIds a fresh build of storey `to` gives the copies, 22 characters each one after
+// another: with a seed, the same places in `to`'s sequence as the originals hold in theirs.
 std::string copyIds(const SourceIds& source, const std::optional<std::uint64_t>& seed,
                     std::size_t to) {
   std::string ids;

@@ -445,8 +445,6 @@ class Validator {
     }
   }
 
-  // A well-formed id waits in a short queue while its place in the table loads: inserting
-  // at once would stall on a cache miss for nearly every id of a large file.
   // Whether values of type `t` have no range to keep to anywhere down their defined types.
   bool plain(schema::TypeRef t) const {
     while (t.kind == schema::Kind::Defined) {
@@ -456,6 +454,8 @@ class Validator {
     return t.kind != schema::Kind::Aggregate;
   }
 
+  // A well-formed id waits in a short queue while its place in the table loads: inserting
+  // at once would stall on a cache miss for nearly every id of a large file.
   void globalId(std::uint32_t i, GuidSet& seen) {
     const Slot& s = m_.slots[rec(i).first_slot];
     if (s.kind != SlotKind::Text) return;  // reported as required
