@@ -51,10 +51,11 @@ JointSide sideOf(const JointInput& in) {
   JointSide s{atStart, atStart ? in.p1 : in.p2, atStart ? in.v0 : -in.v0, in.v1};
   if (fb.at(3, "start joint") != in.jt) s.v11 = -in.v1;
 
-  const std::string where = jointLabel(in.beam, in.jt, in.b);
   if (s.v00 == Vector())
-    throw GeometryError(where + ": the beam has zero length, both ends at " + point(in.p1));
-  if (s.v11 == Vector()) throw GeometryError(where + ": " + fb.label() + " has zero length");
+    throw GeometryError(jointLabel(in.beam, in.jt, in.b) +
+                        ": the beam has zero length, both ends at " + point(in.p1));
+  if (s.v11 == Vector())
+    throw GeometryError(jointLabel(in.beam, in.jt, in.b) + ": " + fb.label() + " has zero length");
   return s;
 }
 
@@ -132,9 +133,10 @@ AdjustedEnds adjustBeam(const Record& beam, const JointBeams& connectBeams) {
   const Value& endJoint = f.at(4, "end joint");
   double angle1 = 0.0, angle2 = 0.0;
   for (const auto& [jt, b] : connectBeams) {
-    const std::string where = jointLabel(beam, jt, b);
+    // Named only for a message: a floor adjusts thousands of joints.
+    const auto where = [&] { return jointLabel(beam, jt, b); };
     if (jt != startJoint && jt != endJoint)
-      throw ValueError(where + ": the joint is neither end of the beam (" + text(startJoint) +
+      throw ValueError(where() + ": the joint is neither end of the beam (" + text(startJoint) +
                        ", " + text(endJoint) + ")");
     const Fields fb(b, "beam");
     double w = 0.0;
@@ -146,7 +148,7 @@ AdjustedEnds adjustBeam(const Record& beam, const JointBeams& connectBeams) {
                   0);
       eccentric = f.number(2, "eccentricity") != 0 || fb.number(2, "eccentricity") != 0;
     } catch (const Error&) {
-      detail::rethrowIn(where);
+      detail::rethrowIn(where());
     }
     const JointInput in{.beam = beam,
                         .p1 = p1,
@@ -164,7 +166,7 @@ AdjustedEnds adjustBeam(const Record& beam, const JointBeams& connectBeams) {
     try {
       side = sideOf(in);
     } catch (const Error&) {
-      detail::rethrowIn(where);
+      detail::rethrowIn(where());
     }
     const double angle = side.v11.getAngle(side.v00);
     if (continuesInLine(angle)) continue;
