@@ -39,17 +39,20 @@ std::optional<unsigned __int128> decodeGlobalId(std::string_view g) {
   }();
   if (g.size() != 22) return std::nullopt;
   // 2 + 10 * 6 bits, then 6, then 10 * 6: three 64-bit words instead of 22 shifts of 128 bits.
-  std::uint64_t part[3] = {0, 0, 0};
-  int bad = 0;
-  for (std::size_t k = 0; k < 22; ++k) {
-    const int d = kDigitOf[static_cast<unsigned char>(g[k])];
-    bad |= d;  // negative when any character is not of the alphabet
-    std::uint64_t& p = part[k < 11 ? 0 : k == 11 ? 1 : 2];
-    p = (p << 6) | static_cast<std::uint64_t>(d & 63);
-  }
+  int bad = 0;  // negative when any character is not of the alphabet
+  const auto digits = [&](std::size_t from, std::size_t to) {
+    std::uint64_t p = 0;
+    for (std::size_t k = from; k < to; ++k) {
+      const int d = kDigitOf[static_cast<unsigned char>(g[k])];
+      bad |= d;
+      p = (p << 6) | static_cast<std::uint64_t>(d & 63);
+    }
+    return p;
+  };
+  const std::uint64_t high = digits(0, 11), middle = digits(11, 12), low = digits(12, 22);
   if (bad < 0 || kDigitOf[static_cast<unsigned char>(g[0])] > 3) return std::nullopt;
-  return (static_cast<unsigned __int128>(part[0]) << 66) |
-         (static_cast<unsigned __int128>(part[1]) << 60) | part[2];
+  return (static_cast<unsigned __int128>(high) << 66) |
+         (static_cast<unsigned __int128>(middle) << 60) | low;
 }
 
 // GlobalIds seen so far, by value: an open-addressed table of the instances that hold them,
