@@ -252,9 +252,19 @@ void addStoreyProperties(ifc::File& file, const Model& model,
                                  [&](std::size_t i) { return elements[i].entity.index(); });
   std::unordered_map<const Record*, Entity> memberIds;
   std::vector<Entity> storeyNames(model.storeys.size());
+  // The few values every element of a storey takes from a handful: found by value, not
+  // through the writer's text keys.
+  std::unordered_map<std::int64_t, Entity> sectionTypes, materialCodes;
+  std::vector<std::pair<Value, Entity>> floorIds;
+  const auto cached = [](auto& cache, std::int64_t value, const auto& make) {
+    Entity& e = cache[value];
+    if (!e) e = make();
+    return e;
+  };
+  std::vector<Entity> own;
   for (const BuiltElement& b : elements) {
     setPredefinedType(b);
-    std::vector<Entity> own;
+    own.clear();
     // An opening is traced to the member it is cut in; a slab panel names itself at 6.
     const BuiltElement* member = &b;
     if (b.role == ElementRole::Opening && b.host)
@@ -265,16 +275,25 @@ void addStoreyProperties(ifc::File& file, const Model& model,
       if (!id) id = w.text("MemberId", "IfcIdentifier", text((*member->record)[idField]));
       own.push_back(id);
     }
-    if (const auto code = sectionCode(b.section)) own.push_back(w.integer("SectionType", *code));
-    if (b.material.is_number())
-      own.push_back(w.integer("MaterialCode", static_cast<std::int64_t>(b.material.as_real())));
+    if (const auto code = sectionCode(b.section))
+      own.push_back(cached(sectionTypes, *code, [&] { return w.integer("SectionType", *code); }));
+    if (b.material.is_number()) {
+      const auto code = static_cast<std::int64_t>(b.material.as_real());
+      own.push_back(cached(materialCodes, code, [&] { return w.integer("MaterialCode", code); }));
+    }
     if (b.storey < model.storeys.size()) {
       Entity& name = storeyNames[b.storey];
       if (!name) name = w.text("Storey", "IfcLabel", model.storeys[b.storey].name);
       own.push_back(name);
     }
-    if (!b.floorId.is_none())
-      own.push_back(w.text("StandardFloor", "IfcIdentifier", text(b.floorId)));
+    if (!b.floorId.is_none()) {
+      auto it = std::find_if(floorIds.begin(), floorIds.end(),
+                             [&](const auto& f) { return f.first == b.floorId; });
+      if (it == floorIds.end())
+        it = floorIds.insert(
+            floorIds.end(), {b.floorId, w.text("StandardFloor", "IfcIdentifier", text(b.floorId))});
+      own.push_back(it->second);
+    }
     // Unique to the element (its storey is in it): nothing to share.
     if (!own.empty()) w.defineOwn(b.entity, "structifc_Member", own);
   }
