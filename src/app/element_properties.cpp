@@ -1,6 +1,7 @@
 #include "app/element_properties.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -90,12 +91,6 @@ std::string key(std::string_view a, std::string_view b, std::string_view c) {
   return k;
 }
 
-std::string realKey(double d) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, d);
-  return std::string(buf, r.ptr);
-}
-
 class PropertyWriter {
  public:
   PropertyWriter(ifc::File& file, const PropertyOptions& options)
@@ -177,7 +172,8 @@ class PropertyWriter {
 
  private:
   Entity quantity(const char* type, const char* name, double value) {
-    auto [it, fresh] = quantities_.try_emplace(key(type, name, realKey(value)));
+    auto [it, fresh] =
+        quantities_.try_emplace(QuantityKey{type, name, std::bit_cast<std::uint64_t>(value)});
     if (fresh) it->second = file_.create(type, {name, nullptr, nullptr, value});
     return it->second;
   }
@@ -190,7 +186,22 @@ class PropertyWriter {
   ifc::File& file_;
   Entity history_;
   double areaFactor_ = 1.0, volumeFactor_ = 1.0;
-  std::unordered_map<std::string, Entity> properties_, quantities_;
+  // A quantity by its type, name and value (equal doubles have equal bits here: no NaN, and
+  // -0 is a value of its own as its text is).
+  struct QuantityKey {
+    std::string_view type, name;
+    std::uint64_t bits;
+    bool operator==(const QuantityKey&) const = default;
+  };
+  struct QuantityHash {
+    std::size_t operator()(const QuantityKey& k) const {
+      const std::size_t h =
+          std::hash<std::string_view>()(k.type) * 31 + std::hash<std::string_view>()(k.name);
+      return h ^ (k.bits * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  std::unordered_map<std::string, Entity> properties_;
+  std::unordered_map<QuantityKey, Entity, QuantityHash> quantities_;
   std::unordered_map<std::string, std::size_t> sets_;
   std::vector<Defined> order_;
 };
