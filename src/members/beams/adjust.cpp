@@ -133,8 +133,11 @@ AdjustedEnds adjustBeam(const Record& beam, const JointBeams& connectBeams) {
   const Value& endJoint = f.at(4, "end joint");
   double angle1 = 0.0, angle2 = 0.0;
   for (const auto& [jt, b] : connectBeams) {
-    // Named only for a message: a floor adjusts thousands of joints.
-    const auto where = [&] { return jointLabel(beam, jt, b); };
+    // Named only for a message: a floor adjusts thousands of joints. (Structured bindings
+    // are named again for the lambda, which older compilers cannot capture.)
+    const Value& joint = jt;
+    const Record& other = b;
+    const auto where = [&] { return jointLabel(beam, joint, other); };
     if (jt != startJoint && jt != endJoint)
       throw ValueError(where() + ": the joint is neither end of the beam (" + text(startJoint) +
                        ", " + text(endJoint) + ")");
