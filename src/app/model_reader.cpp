@@ -135,16 +135,17 @@ std::string string(const json& j, const std::string& path) {
 void checkCords(const json& cords, const std::string& path) {
   array(cords, path);
   for (std::size_t i = 0; i < cords.size(); ++i) {
-    const std::string pp = index(path, i);
+    const auto pp = [&] { return index(path, i); };  // only for a message
     const json& piece = cords[i];
     if (!piece.is_array() || (piece.size() != 2 && piece.size() != 3))
-      throw ModelError(
-          pp, "expected an outline piece (two points, or an arc of three), got " + describe(piece));
+      throw ModelError(pp(), "expected an outline piece (two points, or an arc of three), got " +
+                                 describe(piece));
     for (std::size_t k = 0; k < piece.size(); ++k) {
       const json& pt = piece[k];
       bool ok = pt.is_array() && pt.size() >= 2;
       for (std::size_t c = 0; ok && c < pt.size(); ++c) ok = pt[c].is_number();
-      if (!ok) throw ModelError(index(pp, k), "expected a point [x, y, ...], got " + describe(pt));
+      if (!ok)
+        throw ModelError(index(pp(), k), "expected a point [x, y, ...], got " + describe(pt));
     }
   }
 }
@@ -162,8 +163,9 @@ SlabEntry readSlab(const json& j, const std::string& path) {
       throw ModelError(index(member(path, "record"), 7), f.message);
   }
   if (const auto c = j.find("cords"); c != j.end()) {
-    checkCords(*c, member(path, "cords"));
-    s.cords = toValue(*c, member(path, "cords"));
+    const std::string cordsPath = member(path, "cords");
+    checkCords(*c, cordsPath);
+    s.cords = toValue(*c, cordsPath);
   }
   if (j.contains("adjBeams")) s.adjBeams = records(j, "adjBeams", path, adjBeamLayout());
   if (s.adjBeams) {
