@@ -23,7 +23,36 @@ using Ring = std::vector<P2>;
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 
+// An attribute's stored value, read in place: measuring reads a few attributes of every body,
+// and decoding each into an Attr costs more than the measuring. Null for a name the entity
+// does not have (the callers then go through Entity::get, which says so).
+const Slot* stored(const Entity& e, std::string_view name) {
+  const File::Impl& m = e.file().impl();
+  const EntityRec& r = m.entities[e.index()];
+  const int p = m.schema.attributePosition(r.type, name);
+  return p < 0 ? nullptr : &m.slots[r.first_slot + static_cast<std::uint32_t>(p)];
+}
+
+// The instance an attribute refers to, read in place; through Entity::get (and its errors)
+// when it is anything but a reference.
+Entity refAt(const Entity& e, std::string_view name) {
+  const Slot* s = stored(e, name);
+  if (s && s->kind == SlotKind::Ref) return Entity(&e.file(), static_cast<std::uint32_t>(s->u));
+  return e.get(name).as_entity();
+}
+
+// A real attribute, read in place; through Entity::get (and its errors) otherwise.
+double realAt(const Entity& e, std::string_view name) {
+  const Slot* s = stored(e, name);
+  if (s && s->kind == SlotKind::Real) return s->d;
+  return e.get(name).as_real();
+}
+
 double optReal(const Entity& e, std::string_view name, double fallback) {
+  if (const Slot* s = stored(e, name)) {
+    if (s->kind == SlotKind::Unset) return fallback;
+    if (s->kind == SlotKind::Real) return s->d;
+  }
   const Attr a = e.get(name);
   return a.is_unset() ? fallback : a.as_real();
 }
@@ -296,8 +325,7 @@ Dim dimsOf(const Entity& profile) {
 }
 
 double extrusionFactor(const Entity& solid) {
-  const std::vector<double> d =
-      solid.get("ExtrudedDirection").as_entity().get("DirectionRatios").as_reals();
+  const std::vector<double> d = refAt(solid, "ExtrudedDirection").get("DirectionRatios").as_reals();
   const double n = std::sqrt(d.at(0) * d[0] + d.at(1) * d[1] + d.at(2) * d[2]);
   return n > 0 ? std::abs(d[2]) / n : 0.0;
 }
@@ -348,9 +376,9 @@ std::optional<BodyMeasures> measureSolid(const Entity& item) {
   }
   BodyMeasures m;
   if (item.is_a("IfcExtrudedAreaSolid")) {
-    const Entity start = item.get("SweptArea").as_entity();
+    const Entity start = refAt(item, "SweptArea");
     m.section = measureProfile(start);
-    m.length = item.get("Depth").as_real();
+    m.length = realAt(item, "Depth");
     const double height = m.length * extrusionFactor(item);
     m.rise = height;
     if (item.is_a("IfcExtrudedAreaSolidTapered")) {
@@ -385,14 +413,29 @@ std::optional<BodyMeasures> measureSolid(const Entity& item) {
 }
 
 std::optional<BodyMeasures> measureBody(const Entity& element) {
-  const Attr rep = element.get("Representation");
-  if (rep.kind() != Attr::Kind::Ref) return std::nullopt;
-  for (const Entity& r : rep.as_entity().get("Representations").as_entities()) {
-    const Attr id = r.get("RepresentationIdentifier");
-    if (id.is_unset() || id.as_text() != "Body") continue;
-    const std::vector<Entity> items = r.get("Items").as_entities();
-    if (items.empty()) return std::nullopt;
-    return measureSolid(items.front());
+  const File::Impl& m = element.file().impl();
+  const auto at = [&](const Entity& e, std::string_view name) -> const Slot& {
+    if (const Slot* s = stored(e, name)) return *s;
+    e.get(name);  // throws: no such attribute
+    throw SchemaError("entity has no attribute " + std::string(name));
+  };
+  const auto entity = [&](const Slot& s) {
+    return Entity(&element.file(), static_cast<std::uint32_t>(s.u));
+  };
+  const Slot& rep = at(element, "Representation");
+  if (rep.kind != SlotKind::Ref) return std::nullopt;
+  const Slot& reps = at(entity(rep), "Representations");
+  for (std::uint32_t k = 0; reps.kind == SlotKind::ListOf && k < reps.count; ++k) {
+    const Slot& r = m.slots[reps.u + k];
+    if (r.kind != SlotKind::Ref) continue;
+    const Slot& id = at(entity(r), "RepresentationIdentifier");
+    if (id.kind != SlotKind::Text || std::string_view(m.chars).substr(id.u, id.count) != "Body")
+      continue;
+    const Slot& items = at(entity(r), "Items");
+    if (items.kind != SlotKind::ListOf || items.count == 0) return std::nullopt;
+    const Slot& first = m.slots[items.u];
+    if (first.kind != SlotKind::Ref) return std::nullopt;
+    return measureSolid(entity(first));
   }
   return std::nullopt;
 }
