@@ -179,6 +179,20 @@ unsigned workerCount(const ExportSettings& s, std::size_t storeys) {
   return static_cast<unsigned>(std::min<std::size_t>(n, std::max<std::size_t>(storeys, 1)));
 }
 
+// Builds storey `i` at the end of the merged file itself, its entities and its own property
+// sets recorded in `span`.
+void buildInPlace(ExportResult& out, const Model& model, const std::vector<FloorPlan>& plans,
+                  const ExportSettings& settings, std::size_t i, const StoreyBuildOptions& options,
+                  StoreySpan& span) {
+  span.from = out.file->size();
+  const GuidScope guids(settings.deterministicSeed, i + 1);
+  out.storeys.push_back(
+      buildStorey(*out.file, out.frame, model, i, plans[model.storeys[i].floor], options));
+  span.sets = out.file->size();
+  if (settings.properties) addStoreyProperties(*out.file, model, out.storeys.back().elements);
+  span.to = out.file->size();
+}
+
 void buildSerially(ExportResult& out, const Model& model, const std::vector<FloorPlan>& plans,
                    const ExportSettings& settings) {
   const std::vector<std::size_t> first = firstOfFloor(model);
@@ -196,13 +210,7 @@ void buildSerially(ExportResult& out, const Model& model, const std::vector<Floo
     StoreyBuildOptions options{.stopAtFailure = settings.stopAtFailure};
     if (settings.progress)
       options.progress = [&, i](std::size_t members) { settings.progress(i, done + members); };
-    spans[i].from = out.file->size();
-    const GuidScope guids(settings.deterministicSeed, i + 1);
-    out.storeys.push_back(
-        buildStorey(*out.file, out.frame, model, i, plans[model.storeys[i].floor], options));
-    spans[i].sets = out.file->size();
-    if (settings.properties) addStoreyProperties(*out.file, model, out.storeys.back().elements);
-    spans[i].to = out.file->size();
+    buildInPlace(out, model, plans, settings, i, options, spans[i]);
     done += out.storeys.back().members;
     if (settings.progress) settings.progress(i + 1, done);
     if (out.storeys.back().stopped) {
@@ -293,14 +301,8 @@ void buildInParallel(ExportResult& out, const Model& model, const std::vector<Fl
       if (!copyStorey(out, model, settings, first[i], i, spans[first[i]], sourceIds[first[i]],
                       spans[i])) {
         // Built here instead, into the merged file: a storey never depends on another.
-        StoreyBuildOptions options{.stopAtFailure = settings.stopAtFailure};
-        spans[i].from = out.file->size();
-        const GuidScope guids(settings.deterministicSeed, i + 1);
-        out.storeys.push_back(
-            buildStorey(*out.file, out.frame, model, i, plans[model.storeys[i].floor], options));
-        spans[i].sets = out.file->size();
-        if (settings.properties) addStoreyProperties(*out.file, model, out.storeys.back().elements);
-        spans[i].to = out.file->size();
+        buildInPlace(out, model, plans, settings, i,
+                     StoreyBuildOptions{.stopAtFailure = settings.stopAtFailure}, spans[i]);
       }
       membersMerged += out.storeys.back().members;
       if (settings.progress) settings.progress(i + 1, std::max(membersMerged, membersDone.load()));
