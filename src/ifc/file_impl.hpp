@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/large_pages.hpp"
 #include "ifc/file.hpp"
 #include "ifc/schema_index.hpp"
 
@@ -51,7 +52,8 @@ static_assert(std::is_trivially_copyable_v<Slot> && std::is_trivially_destructib
 /// stay valid while it grows.
 class SlotArena {
  public:
-  static constexpr std::size_t kShift = 16;
+  // 2 MiB chunks: one huge page each where the kernel gives them.
+  static constexpr std::size_t kShift = 17;
   static constexpr std::size_t kChunk = std::size_t{1} << kShift;
 
   SlotArena() = default;
@@ -101,11 +103,11 @@ class SlotArena {
   // Raw storage: Slot's constructor would write every slot of a new chunk once before its
   // user writes it again (Slot is copied into place, and copying it is trivial).
   struct ChunkFree {
-    void operator()(Slot* p) const { ::operator delete(p); }
+    void operator()(Slot* p) const { freeLarge(p, kChunk * sizeof(Slot)); }
   };
   using Chunk = std::unique_ptr<Slot[], ChunkFree>;
   static Chunk newChunk() {
-    return Chunk(static_cast<Slot*>(::operator new(kChunk * sizeof(Slot))));
+    return Chunk(static_cast<Slot*>(allocateLarge(kChunk * sizeof(Slot))));
   }
 
   std::vector<Chunk> chunks_;
@@ -125,7 +127,7 @@ struct File::Impl {
 
   File* self;
   const SchemaIndex& schema;
-  std::vector<EntityRec> entities;
+  std::vector<EntityRec, LargeAllocator<EntityRec>> entities;
   SlotArena slots;
   std::string chars;
   std::vector<std::vector<std::uint32_t>> byType;  // per entity type, instance indices
