@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/commands.hpp"
+#include "app/huge_heap.hpp"
 #include "app/synth_command.hpp"
 #include "app/view_command.hpp"
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   // Past a file size limit a write fails (and the output is cleaned up) instead of the
   // process being killed with a partial temporary left behind.
   std::signal(SIGXFSZ, SIG_IGN);
+  structifc::adviseHugeHeap();
   const std::vector<std::string> all(argv + 1, argv + argc);
   if (all.empty()) {
     std::cerr << kHelp;

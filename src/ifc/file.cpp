@@ -266,7 +266,7 @@ Attr File::Impl::decode(const Slot& s) const {
     case SlotKind::Int: return Attr(s.i);
     case SlotKind::Real: return Attr(s.d);
     case SlotKind::Text:
-    case SlotKind::Binary: return Attr(chars.substr(s.u, s.count));
+    case SlotKind::Binary: return Attr(std::string(std::string_view(chars).substr(s.u, s.count)));
     case SlotKind::Enum:
       return Attr::enumeration(std::string(schema.word(s.type, static_cast<int>(s.u))));
     case SlotKind::Ref: return Attr(Entity(self, static_cast<std::uint32_t>(s.u)));

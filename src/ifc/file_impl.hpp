@@ -129,8 +129,9 @@ struct File::Impl {
   const SchemaIndex& schema;
   std::vector<EntityRec, LargeAllocator<EntityRec>> entities;
   SlotArena slots;
-  std::string chars;
-  std::vector<std::vector<std::uint32_t>> byType;  // per entity type, instance indices
+  std::basic_string<char, std::char_traits<char>, LargeAllocator<char>> chars;
+  // Per entity type, instance indices.
+  std::vector<std::vector<std::uint32_t, LargeAllocator<std::uint32_t>>> byType;
   std::uint32_t next_id = 1;
   bool dense = true;  // every instance's id is its index + 1
   // The slots that Entity::set overwrote, with their old values, so that rollback can undo
