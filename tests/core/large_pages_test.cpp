@@ -18,7 +18,9 @@ TEST(LargePages, BlocksOfEverySizeAreWritableToTheirLastByteAndMappedOnesAligned
     ASSERT_NE(p, nullptr);
     std::memset(p, 0xab, bytes);
     EXPECT_EQ(p[bytes - 1], 0xab);
-    if (bytes >= kLargeBlock) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % (2 * mib), 0u);
+    if (bytes >= kLargeBlock) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % (2 * mib), 0u);
+    }
     freeLarge(p, bytes);
   }
 }
