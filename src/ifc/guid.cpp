@@ -22,10 +22,19 @@ int hexDigit(char c) {
   return -1;
 }
 
+// In two 64-bit halves: 10 characters from the low one, one across both, 11 from the high.
 void compressBits(unsigned __int128 n, char* out) {
-  for (int i = 21; i >= 0; --i) {
-    out[i] = kAlphabet[static_cast<unsigned>(n & 63)];
-    n >>= 6;
+  auto lo = static_cast<std::uint64_t>(n);
+  auto hi = static_cast<std::uint64_t>(n >> 64);
+  for (int i = 21; i >= 12; --i) {
+    out[i] = kAlphabet[lo & 63];
+    lo >>= 6;
+  }
+  out[11] = kAlphabet[(lo | (hi << 4)) & 63];
+  hi >>= 2;
+  for (int i = 10; i >= 0; --i) {
+    out[i] = kAlphabet[hi & 63];
+    hi >>= 6;
   }
 }
 
@@ -65,8 +74,8 @@ TimeBase timeBase() {
 
 std::atomic<std::uint64_t> gLastTick{0};
 
-unsigned __int128 timeUuid() {
-  static const TimeBase base = timeBase();
+// The first of `n` ticks of the clock that no other id of this process has or will have.
+std::uint64_t reserveTicks(std::uint64_t n) {
   constexpr std::uint64_t kGregorianOffset = 0x01B21DD213814000ull;  // 1582-10-15 to 1970
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const std::uint64_t tick =
@@ -76,7 +85,12 @@ unsigned __int128 timeUuid() {
   std::uint64_t last = gLastTick.load(std::memory_order_relaxed), t = 0;
   do {
     t = tick > last ? tick : last + 1;
-  } while (!gLastTick.compare_exchange_weak(last, t, std::memory_order_relaxed));
+  } while (!gLastTick.compare_exchange_weak(last, t + n - 1, std::memory_order_relaxed));
+  return t;
+}
+
+unsigned __int128 timeUuid(std::uint64_t t) {
+  static const TimeBase base = timeBase();
   t &= 0x0FFFFFFFFFFFFFFFull;
   const std::uint64_t hi =
       ((t & 0xFFFFFFFFull) << 32) | (((t >> 32) & 0xFFFF) << 16) | (0x1000 | ((t >> 48) & 0x0FFF));
@@ -89,7 +103,8 @@ thread_local std::uint64_t tState = 0;
 }  // namespace
 
 namespace {
-unsigned __int128 nextGuid() {
+// `tick`: the time to stamp, where the ids are time-based.
+unsigned __int128 nextGuid(std::uint64_t tick) {
   unsigned __int128 n = 0;
   if (tDeterministic) {
     const std::uint64_t hi = splitmix64(tState), lo = splitmix64(tState);
@@ -101,20 +116,22 @@ unsigned __int128 nextGuid() {
     n &= ~(static_cast<unsigned __int128>(0x3) << 62);
     n |= one << 63;
   } else {
-    n = timeUuid();
+    n = timeUuid(tick);
   }
   return n;
 }
 }  // namespace
 
 std::string create_guid() {
-  return compressBits(nextGuid());
+  return compressBits(nextGuid(tDeterministic ? 0 : reserveTicks(1)));
 }
 
 void create_guids(std::size_t n, std::string& out) {
   const std::size_t at = out.size();
   out.resize(at + 22 * n);
-  for (std::size_t k = 0; k < n; ++k) compressBits(nextGuid(), out.data() + at + 22 * k);
+  // One read of the clock for the lot: consecutive ticks from it, kept from every other id.
+  const std::uint64_t first = tDeterministic || n == 0 ? 0 : reserveTicks(n);
+  for (std::size_t k = 0; k < n; ++k) compressBits(nextGuid(first + k), out.data() + at + 22 * k);
 }
 
 ScopedDeterministicGuids::ScopedDeterministicGuids(std::uint64_t seed, std::uint64_t stream)

@@ -80,10 +80,17 @@ TEST(TimeBasedGuids, StayUniqueAcrossThreadsAndCarryLibuuidsNode) {
   std::mutex m;
   std::set<std::string> seen;
   std::vector<std::thread> threads;
+  // Two threads draw one id at a time, two draw blocks of ids (a block takes its ticks at once).
   for (int t = 0; t < 4; ++t)
-    threads.emplace_back([&] {
+    threads.emplace_back([&, t] {
       std::vector<std::string> mine;
-      for (int i = 0; i < 50000; ++i) mine.push_back(create_guid());
+      if (t % 2 == 0) {
+        for (int i = 0; i < 50000; ++i) mine.push_back(create_guid());
+      } else {
+        std::string packed;
+        for (int b = 0; b < 50; ++b) create_guids(1000, packed);
+        for (std::size_t k = 0; k < packed.size(); k += 22) mine.push_back(packed.substr(k, 22));
+      }
       const std::lock_guard lock(m);
       seen.insert(mine.begin(), mine.end());
     });

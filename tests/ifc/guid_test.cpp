@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "core/errors.hpp"
 
@@ -73,6 +74,28 @@ TEST(Guid, CreateGuidGivesNewTimeBasedIdsOfTheIfcAlphabet) {
     seen.insert(g);
   }
   EXPECT_EQ(seen.size(), static_cast<std::size_t>(kCount));
+}
+
+// The 60-bit time of a version-1 UUID in its hexadecimal form.
+std::uint64_t timeOf(const std::string& hex) {
+  return std::stoull(hex.substr(13, 3) + hex.substr(8, 4) + hex.substr(0, 8), nullptr, 16);
+}
+
+TEST(Guid, IdsDrawnTogetherAndAloneCarryTimesThatOnlyIncrease) {
+  std::vector<std::string> ids;
+  for (int round = 0; round < 3; ++round) {
+    std::string packed;
+    create_guids(500, packed);
+    ASSERT_EQ(packed.size(), 500u * 22);
+    for (std::size_t k = 0; k < packed.size(); k += 22) ids.push_back(packed.substr(k, 22));
+    for (int i = 0; i < 100; ++i) ids.push_back(create_guid());
+  }
+  std::string none = "kept";
+  create_guids(0, none);
+  EXPECT_EQ(none, "kept");
+  for (std::size_t i = 1; i < ids.size(); ++i)
+    ASSERT_LT(timeOf(ifc::guid::expand(ids[i - 1])), timeOf(ifc::guid::expand(ids[i])))
+        << "ids " << i - 1 << " and " << i;
 }
 
 }  // namespace
