@@ -16,7 +16,7 @@ std::size_t mappedSize(std::size_t bytes) {
 }  // namespace
 
 void* allocateLarge(std::size_t bytes) {
-  if (bytes < kLargeBlock) return ::operator new(bytes);
+  if (!kMapsLargeBlocks || bytes < kLargeBlock) return ::operator new(bytes);
   const std::size_t size = mappedSize(bytes);
   // Map one huge page more than needed and trim to a 2 MiB boundary: the kernel only
   // backs aligned 2 MiB ranges with huge pages.
@@ -37,7 +37,7 @@ void* allocateLarge(std::size_t bytes) {
 
 void freeLarge(void* p, std::size_t bytes) noexcept {
   if (p == nullptr) return;
-  if (bytes < kLargeBlock) {
+  if (!kMapsLargeBlocks || bytes < kLargeBlock) {
     ::operator delete(p);
     return;
   }

@@ -12,6 +12,19 @@ namespace structifc {
 /// Blocks at least this large are mapped; smaller ones come from operator new.
 inline constexpr std::size_t kLargeBlock = std::size_t{1} << 20;
 
+// Under AddressSanitizer every block comes from operator new, which it guards with redzones.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kMapsLargeBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kMapsLargeBlocks = false;
+#else
+inline constexpr bool kMapsLargeBlocks = true;
+#endif
+#else
+inline constexpr bool kMapsLargeBlocks = true;
+#endif
+
 /// `bytes` of uninitialised memory, aligned to 2 MiB when mapped; std::bad_alloc when none.
 void* allocateLarge(std::size_t bytes);
 /// Frees what allocateLarge(bytes) returned, given the same `bytes`.

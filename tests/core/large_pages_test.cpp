@@ -18,7 +18,7 @@ TEST(LargePages, BlocksOfEverySizeAreWritableToTheirLastByteAndMappedOnesAligned
     ASSERT_NE(p, nullptr);
     std::memset(p, 0xab, bytes);
     EXPECT_EQ(p[bytes - 1], 0xab);
-    if (bytes >= kLargeBlock) {
+    if (kMapsLargeBlocks && bytes >= kLargeBlock) {
       EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % (2 * mib), 0u);
     }
     freeLarge(p, bytes);
@@ -39,9 +39,12 @@ TEST(LargePages, AVectorKeepsItsValuesWhileGrowingFromSmallBlocksIntoMappedOnes)
 }
 
 TEST(LargePages, AnImpossibleSizeThrowsBadAlloc) {
-  EXPECT_THROW(allocateLarge(std::size_t{1} << 62), std::bad_alloc);
   LargeAllocator<std::uint64_t> a;
   EXPECT_THROW(a.allocate(std::size_t{1} << 62), std::bad_array_new_length);
+  // (AddressSanitizer's operator new reports such a size instead of throwing.)
+  if (kMapsLargeBlocks) {
+    EXPECT_THROW(allocateLarge(std::size_t{1} << 62), std::bad_alloc);
+  }
 }
 
 }  // namespace
