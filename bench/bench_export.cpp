@@ -12,12 +12,12 @@
 #include <memory>
 #include <ostream>
 #include <sstream>
-#include <streambuf>
 #include <string>
 
 #include "app/exporter.hpp"
 #include "app/model_reader.hpp"
 #include "app/synth.hpp"
+#include "counting_buffer.hpp"
 #include "ifc/file.hpp"
 #include "ifc/validate.hpp"
 
@@ -107,27 +107,11 @@ void BM_Validate(benchmark::State& state) {
 }
 BENCHMARK(BM_Validate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Takes the bytes and drops them: the formatter without the file system.
-class CountingBuf : public std::streambuf {
- public:
-  std::size_t bytes = 0;
-
- protected:
-  std::streamsize xsputn(const char*, std::streamsize n) override {
-    bytes += static_cast<std::size_t>(n);
-    return n;
-  }
-  int_type overflow(int_type c) override {
-    if (c != traits_type::eof()) ++bytes;
-    return c;
-  }
-};
-
 void BM_Format(benchmark::State& state) {
   const ifc::File& file = *built().file;
   std::size_t bytes = 0;
   for (auto _ : state) {
-    CountingBuf buf;
+    bench::CountingBuffer buf;
     std::ostream out(&buf);
     file.write(out);
     bytes = buf.bytes;

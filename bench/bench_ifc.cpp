@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
-#include <streambuf>
 #include <string>
 
+#include "counting_buffer.hpp"
 #include "ifc/file.hpp"
 #include "ifc/file_impl.hpp"
 
@@ -103,29 +103,13 @@ void BM_CreateBeamEntities(benchmark::State& state) {
 }
 BENCHMARK(BM_CreateBeamEntities)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Counts what is written, for the size of a file sent to /dev/null.
-class CountingBuffer : public std::streambuf {
- public:
-  std::size_t count = 0;
-
- protected:
-  std::streamsize xsputn(const char*, std::streamsize n) override {
-    count += static_cast<std::size_t>(n);
-    return n;
-  }
-  int_type overflow(int_type c) override {
-    ++count;
-    return c;
-  }
-};
-
 void writeBench(benchmark::State& state, const char* path) {
   const File f = makeFile(kEntities);
   const double entities = static_cast<double>(f.size());
-  CountingBuffer counter;
+  structifc::bench::CountingBuffer counter;
   std::ostream counting(&counter);
   f.write(counting);
-  const double bytes = static_cast<double>(counter.count);
+  const double bytes = static_cast<double>(counter.bytes);
   for (auto _ : state) {
     std::FILE* out = std::fopen(path, "wb");
     if (!out) {

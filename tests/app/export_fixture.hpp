@@ -18,6 +18,18 @@ inline Model fixtureModel(const std::string& name) {
   return readModelFile(dataPath(name));
 }
 
+/// `m` with a beam without plan length inserted third on its first standard floor: the beam's
+/// call fails after its section was made, on every storey of that floor.
+inline Model withBadBeam(Model m) {
+  auto& beams = m.standardFloors[0].beams;
+  Record bad = beams[0];
+  bad[1] = 99;
+  bad[7] = bad[5];
+  bad[8] = bad[6];
+  beams.insert(beams.begin() + 2, bad);
+  return m;
+}
+
 /// The export of `model` with fixed GlobalIds and creation date, so that two builds of one
 /// model can be compared byte for byte.
 inline ExportResult fixedExport(const Model& model, bool stopAtFailure = false) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "app/exporter.hpp"
 #include "export_fixture.hpp"
@@ -21,12 +22,7 @@ Model mixedTower() {
   second.id = Value(2);
   second.beams.pop_back();
   m.standardFloors.push_back(second);
-  auto& beams = m.standardFloors[0].beams;
-  Record bad = beams[0];
-  bad[1] = 99;
-  bad[7] = bad[5];
-  bad[8] = bad[6];
-  beams.insert(beams.begin() + 2, bad);
+  m = withBadBeam(std::move(m));
   const std::size_t floors[] = {0, 1, 0, 1, 0, 0};
   const char* names[] = {"F1", "Level 2", "F3", "Storey four", "5", "F6"};
   for (std::size_t i = 0; i < m.storeys.size() && i < 6; ++i) {

@@ -178,17 +178,6 @@ TEST_F(FrameExport, TheElementListTracesEachElementToItsRecord) {
 
 // ---------------------------------------------------------------- failing members
 
-Model withBadBeam(Model m) {
-  // A beam without plan length: its call fails after the section was made.
-  auto& beams = m.standardFloors[0].beams;
-  Record bad = beams[0];
-  bad[1] = 99;
-  bad[7] = bad[5];
-  bad[8] = bad[6];
-  beams.insert(beams.begin() + 2, bad);
-  return m;
-}
-
 TEST(FailingMember, IsRolledBackWithoutATraceAndRecorded) {
   const Model good = fixtureModel("frame.json");
   const Model bad = withBadBeam(good);
