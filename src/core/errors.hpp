@@ -4,12 +4,30 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace structifc {
 
+/// The message is the innermost detail; each level that knows more (the member, the storey)
+/// puts its label in front once with within(), and what() formats the chain once:
+/// "F1: beam 7: field 5 (x1): expected a number, got text \"abc\"".
 class Error : public std::runtime_error {
  public:
-  explicit Error(const std::string& what) : std::runtime_error(what) {}
+  explicit Error(const std::string& what) : std::runtime_error(what), full_(what) {}
+
+  const char* what() const noexcept override { return full_.c_str(); }
+  /// The message without the labels in front of it.
+  const char* detail() const noexcept { return std::runtime_error::what(); }
+  /// The labels, outermost first.
+  const std::vector<std::string>& context() const noexcept { return context_; }
+
+  /// Puts `label` in front, unless it already stands there (a level that repeats what the
+  /// level below it said). Rethrow with `throw;` to keep the error's type.
+  Error& within(const std::string& label);
+
+ private:
+  std::vector<std::string> context_;
+  std::string full_;
 };
 
 /// A record or sequence too short for the index read.

@@ -6,8 +6,59 @@
 
 namespace structifc {
 
+std::string recordLabel(const Record& record, const RecordTable& table) {
+  std::string label(table.word);
+  if (table.idField && table.idField->index < record.size())
+    label += " " + structifc::text(record[table.idField->index]);
+  return label;
+}
+
+Fields::Fields(const Record& record, const RecordTable& table)
+    : record_(record), table_(&table), label_(recordLabel(record, table)) {}
+
+Fields::Fields(const Record& record, const RecordTable& table, std::string label)
+    : record_(record), table_(&table), label_(std::move(label)) {}
+
+std::string Fields::where(const FieldSpec& f) {
+  return "field " + std::to_string(f.index) + " (" + std::string(f.name) + ")";
+}
+
+const Value& Fields::at(const FieldSpec& f) const {
+  if (f.index >= record_.size())
+    fail<IndexError>(f, "missing, the record has " + std::to_string(record_.size()) + " fields");
+  return record_[f.index];
+}
+
+double Fields::number(const FieldSpec& f) const {
+  const Value& v = at(f);
+  if (!v.is_number())
+    fail<TypeError>(f, "expected a number, got " + std::string(kindName(v.kind())) + " " +
+                           structifc::text(v));
+  const double d = v.as_real();
+  if (!std::isfinite(d)) fail<ValueError>(f, "not a finite number");
+  return d;
+}
+
+const std::string& Fields::text(const FieldSpec& f) const {
+  const Value& v = at(f);
+  if (!v.is_text())
+    fail<TypeError>(f, "expected text, got " + std::string(kindName(v.kind())) + " " +
+                           structifc::text(v));
+  return v.as_text();
+}
+
+double Fields::positive(const FieldSpec& f) const {
+  const double d = number(f);
+  if (!(d > 0.0)) fail<ValueError>(f, structifc::text(at(f)) + " is not positive");
+  return d;
+}
+
+namespace {
+constexpr RecordTable kNoTable{"", "", "", {}, 0};
+}
+
 Fields::Fields(const Record& record, std::string member, std::size_t idIndex)
-    : record_(record), label_(std::move(member)) {
+    : record_(record), table_(&kNoTable), label_(std::move(member)) {
   if (idIndex < record.size()) label_ += " " + structifc::text(record[idIndex]);
 }
 
@@ -45,7 +96,8 @@ std::vector<std::string> splitSection(std::string_view shapeValue) {
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = shapeValue.find(',', start);
-    out.emplace_back(shapeValue.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    out.emplace_back(shapeValue.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
@@ -63,6 +115,24 @@ double sectionField(const std::vector<std::string>& paras, std::size_t i,
     throw ValueError("section \"" + std::string(shapeValue) + "\": field " + std::to_string(i) +
                      " \"" + paras[i] + "\" is not a number");
   }
+}
+
+const std::string& checkedSection(const Fields& record, const FieldSpec& section,
+                                  const FieldSpec& type) {
+  const std::string& shape = record.text(section);
+  const double kind = record.number(type);
+  const std::string_view first = std::string_view(shape).substr(0, shape.find(','));
+  bool same = false;
+  try {
+    same = parseNumber(first) == kind;
+  } catch (const ValueError&) {
+  }
+  if (!same)
+    record.fail<ValueError>(section, "\"" + shape + "\" starts with \"" + std::string(first) +
+                                         "\", not the " + std::string(type.name) + " " +
+                                         structifc::text(record.at(type)) + " of " +
+                                         Fields::where(type));
+  return shape;
 }
 
 }  // namespace structifc

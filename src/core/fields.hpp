@@ -1,39 +1,66 @@
 #pragma once
-// Reads the fields of one member record with messages that locate the fault:
-//   beam 7: field 9 (section string): expected text, got integer 5
+// Reads the fields of one record through its table, with messages that name the member and
+// the field: "beam 7: field 9 (sectionString): expected text, got integer 5".
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/errors.hpp"
+#include "core/record_table.hpp"
 #include "core/value.hpp"
 
 namespace structifc {
 
 class Fields {
  public:
-  /// `member` is the record's kind for messages ("beam", "wall hole"); the identifier is
-  /// read from `idIndex` when the record has it.
+  /// Labelled "beam 7" from the table's word and identifier field (the word alone when the
+  /// record has no identifier).
+  Fields(const Record& record, const RecordTable& table);
+  /// Labelled as the caller says ("wall 7 hole 2").
+  Fields(const Record& record, const RecordTable& table, std::string label);
+
+  // Transitional: the index-and-name reads, until every caller reads through its table.
   Fields(const Record& record, std::string member, std::size_t idIndex = 1);
+  const Value& at(std::size_t i, std::string_view name) const;
+  double number(std::size_t i, std::string_view name) const;
+  const std::string& text(std::size_t i, std::string_view name) const;
+  std::string where(std::size_t i, std::string_view name) const;
 
   const Record& record() const { return record_; }
-  /// "beam 7" (or "beam" when the record has no identifier).
+  const RecordTable& table() const { return *table_; }
+  /// "beam 7".
   const std::string& label() const { return label_; }
 
   /// The field itself; IndexError when the record is too short.
-  const Value& at(std::size_t i, std::string_view name) const;
+  const Value& at(const FieldSpec& f) const;
   /// A finite integer or real; TypeError for another kind, ValueError for NaN or infinity.
-  double number(std::size_t i, std::string_view name) const;
+  double number(const FieldSpec& f) const;
   /// A text field; TypeError for another kind.
-  const std::string& text(std::size_t i, std::string_view name) const;
+  const std::string& text(const FieldSpec& f) const;
+  /// A number above zero (a thickness, a width); ValueError otherwise.
+  double positive(const FieldSpec& f) const;
 
-  /// Prefixes a message with the member and the field: "beam 7: field 9 (section string): ".
-  std::string where(std::size_t i, std::string_view name) const;
+  /// "field 9 (sectionString)".
+  static std::string where(const FieldSpec& f);
+
+  /// Throws E with "field 9 (sectionString): what", labelled with the record.
+  template <class E>
+  [[noreturn]] void fail(const FieldSpec& f, const std::string& what) const {
+    E e(where(f) + ": " + what);
+    e.within(label_);
+    throw e;
+  }
 
  private:
   const Record& record_;
+  const RecordTable* table_;
   std::string label_;
 };
+
+/// The label of a record of `table`: "beam 7", or the word alone without an identifier.
+std::string recordLabel(const Record& record, const RecordTable& table);
 
 /// Splits a section string at every comma (empty fields kept).
 std::vector<std::string> splitSection(std::string_view shapeValue);
@@ -42,5 +69,11 @@ std::vector<std::string> splitSection(std::string_view shapeValue);
 /// names the section for the message (the section string itself).
 double sectionField(const std::vector<std::string>& paras, std::size_t i,
                     std::string_view shapeValue);
+
+/// The section string of `record` at `section`, refused (ValueError naming both fields and
+/// values) when its first field is not the section type at `type`: "2,200,400" with type 1
+/// would otherwise be built as some other section.
+const std::string& checkedSection(const Fields& record, const FieldSpec& section,
+                                  const FieldSpec& type);
 
 }  // namespace structifc
