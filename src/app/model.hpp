@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/georeference.hpp"
+#include "app/material_table.hpp"
 #include "core/value.hpp"
 
 namespace structifc {
@@ -16,9 +17,9 @@ namespace structifc {
 /// One floor-slab panel with what the slab operations need beside its record.
 struct SlabEntry {
   Record record;
-  Value cords = Value::List{};               // outline pieces; an empty list when absent
+  Value cords = Value::List{};                  // outline pieces; an empty list when absent
   std::optional<std::vector<Record>> adjBeams;  // absent: derived from the floor's beams
-  std::vector<Record> props;                 // folded-slab property rows
+  std::vector<Record> props;                    // folded-slab property rows
   std::vector<Record> holes;
 };
 
@@ -32,7 +33,7 @@ struct StandardFloor {
   std::vector<SlabEntry> slabs;
   std::vector<Record> cantiSlabs;
 
-  double height() const { return record[1].as_real(); }
+  double height() const;
   /// Members of every kind, holes included.
   std::size_t memberCount() const;
 };
@@ -49,6 +50,7 @@ struct Model {
   std::vector<StandardFloor> standardFloors;
   std::vector<Storey> storeys;
   std::optional<Georeference> site;  // where the model sits on earth, when it says
+  MaterialTable materials = MaterialTable::defaults();
 };
 
 }  // namespace structifc

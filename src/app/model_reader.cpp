@@ -10,9 +10,31 @@
 #include <sstream>
 
 #include "app/georeference.hpp"
-#include "app/record_layouts.hpp"
+#include "app/number_list.hpp"
+#include "core/record_tables.hpp"
 
 namespace structifc {
+
+namespace {
+
+std::string joinProblems(const std::vector<ModelProblem>& problems, std::size_t more) {
+  std::string out;
+  for (const ModelProblem& p : problems) {
+    if (!out.empty()) out += "\n";
+    out += p.path.empty() ? p.what : p.path + ": " + p.what;
+  }
+  if (more) out += "\nand " + std::to_string(more) + " more";
+  return out;
+}
+
+}  // namespace
+
+ModelError::ModelError(std::string path, const std::string& what)
+    : ModelError(std::vector<ModelProblem>{{std::move(path), what}}, 0) {}
+
+ModelError::ModelError(std::vector<ModelProblem> problems, std::size_t more)
+    : Error(joinProblems(problems, more)), problems_(std::move(problems)), more_(more) {}
+
 namespace {
 
 using json = nlohmann::json;
@@ -30,6 +52,36 @@ std::string describe(const json& j) {
   if (s.size() > 40) s = s.substr(0, 37) + "...";
   return std::string(j.type_name()) + " " + s;
 }
+
+std::string describe(const Value& v) {
+  std::string s = v.is_text() ? "\"" + v.as_text() + "\"" : text(v);
+  if (s.size() > 40) s = s.substr(0, 37) + "...";
+  return std::string(kindName(v.kind())) + " " + s;
+}
+
+// Faults found so far; the reader goes on past each, so that one run lists them all.
+class Problems {
+ public:
+  void add(std::string path, std::string what) {
+    if (list_.size() < kMaxModelProblems)
+      list_.push_back({std::move(path), std::move(what)});
+    else
+      ++more_;
+  }
+  void add(const ModelError& e) {
+    for (const ModelProblem& p : e.problems()) add(p.path, p.what);
+    more_ += e.more();
+  }
+  bool empty() const { return list_.empty(); }
+  std::size_t size() const { return list_.size() + more_; }
+  void raise() {
+    if (!list_.empty()) throw ModelError(std::move(list_), more_);
+  }
+
+ private:
+  std::vector<ModelProblem> list_;
+  std::size_t more_ = 0;
+};
 
 // Where a value sits, made into text only when a message needs it: building the path of
 // every field of every record costs more than reading the fields.
@@ -72,29 +124,176 @@ Value toValue(const json& j, const std::string& path) {
   return toValue(j, Path{nullptr, &path});
 }
 
-Record toRecord(const json& j, const Path& where, const RecordLayout& layout) {
-  if (!j.is_array())
-    throw ModelError(where.str(), "expected a record (a list of fields), got " + describe(j));
-  Record r;
-  r.reserve(j.size());
-  for (std::size_t i = 0; i < j.size(); ++i) r.push_back(toValue(j[i], Path{&where, nullptr, i}));
-  if (const RecordFault f = checkRecord(r, layout))
-    throw ModelError(
-        f.index == static_cast<std::size_t>(-1) ? where.str() : index(where.str(), f.index),
-        f.message);
+bool isNumberList(const std::string& s) {
+  try {
+    parseNumberList(s);
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+bool fits(const Value& v, FieldKind k) {
+  switch (k) {
+    case FieldKind::Number: return v.is_number() && std::isfinite(v.as_real());
+    case FieldKind::Identifier: return v.is_number() || v.is_text();
+    case FieldKind::Text:
+    case FieldKind::SectionString: return v.is_text();
+    case FieldKind::NumberList: return v.is_text() && isNumberList(v.as_text());
+    case FieldKind::GridIds:
+      if (v.is_text()) return true;
+      if (!v.is_list()) return false;
+      for (const Value& e : v.as_list())
+        if (!e.is_text()) return false;
+      return true;
+    case FieldKind::Any: return true;
+  }
+  return false;
+}
+
+std::string withArticle(std::string_view noun) {
+  const bool vowel = std::string_view("aeiou").find(noun.front()) != std::string_view::npos;
+  return (vowel ? "an " : "a ") + std::string(noun);
+}
+
+bool isArc(const Record& r, const RecordTable& t) {
+  return t.arcFlag && t.arcFlag->index < r.size() && r[t.arcFlag->index].is_number() &&
+         r[t.arcFlag->index].as_real() < 0;
+}
+
+// Positional: "beams[0][5] (x1)"; named: "beams[0].x1".
+std::string fieldPath(const Path& where, const FieldSpec& f, bool named) {
+  return named ? member(where.str(), f.name)
+               : index(where.str(), f.index) + " (" + std::string(f.name) + ")";
+}
+
+// Every field of `r` against its table; a field after the table's minimum is checked only
+// where it is given, or where an arc needs it.
+void checkFields(const Record& r, const RecordTable& t, const Path& where, bool named,
+                 Problems& problems) {
+  const std::size_t need = isArc(r, t) ? t.arcSize : t.minSize;
+  if (r.size() < need) {
+    problems.add(where.str(), "expected at least " + std::to_string(need) + " fields for " +
+                                  (need == t.arcSize && t.arcSize ? "an arc " + std::string(t.word)
+                                                                  : withArticle(t.word)) +
+                                  ", got " + std::to_string(r.size()));
+    return;
+  }
+  for (const FieldSpec& f : t.fields) {
+    if (f.index >= r.size()) break;
+    const Value& v = r[f.index];
+    if (f.kind == FieldKind::Any || fits(v, f.kind)) continue;
+    if (v.is_none() && f.fallback == FieldDefault::Null && f.index >= need) continue;
+    if (v.is_none() && f.fallback == FieldDefault::Null && f.index < t.minSize) continue;
+    problems.add(fieldPath(where, f, named),
+                 std::string(expectedText(f.kind)) + ", got " + describe(v));
+  }
+}
+
+Value fallbackValue(FieldDefault d) {
+  switch (d) {
+    case FieldDefault::Zero: return std::int64_t{0};
+    case FieldDefault::One: return std::int64_t{1};
+    case FieldDefault::EmptyText: return std::string();
+    case FieldDefault::Required:
+    case FieldDefault::Null: return {};
+  }
+  return {};
+}
+
+// A record written with the field names of its table, made positional: every field up to
+// the table's minimum (an arc's, for an arc), and any later field given.
+std::optional<Record> namedRecord(const json& j, const Path& where, const RecordTable& t,
+                                  Problems& problems) {
+  std::vector<std::pair<const FieldSpec*, const json*>> given;
+  std::size_t size = 0;
+  bool ok = true;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const FieldSpec* f = t.find(it.key());
+    if (!f) {
+      std::string names;
+      for (const FieldSpec& g : t.fields)
+        names += (names.empty() ? "" : ", ") + std::string(g.name);
+      problems.add(member(where.str(), it.key()),
+                   "unknown field of " + withArticle(t.word) + " (its fields: " + names + ")");
+      ok = false;
+      continue;
+    }
+    given.emplace_back(f, &it.value());
+    size = std::max(size, f->index + 1);
+  }
+  Record r(std::max(size, t.minSize));
+  std::vector<bool> set(r.size(), false);
+  for (const auto& [f, v] : given) {
+    try {
+      r[f->index] = toValue(*v, member(where.str(), f->name));
+      set[f->index] = true;
+    } catch (const ModelError& e) {
+      problems.add(e);
+      ok = false;
+    }
+  }
+  if (isArc(r, t) && r.size() < t.arcSize) {
+    r.resize(t.arcSize);
+    set.resize(t.arcSize, false);
+  }
+  for (const FieldSpec& f : t.fields) {
+    if (f.index >= r.size() || set[f.index]) continue;
+    const bool arcField = f.index >= t.minSize;  // needed only because the record is an arc
+    if (f.fallback == FieldDefault::Required ||
+        (arcField && f.fallback == FieldDefault::Null && f.read)) {
+      problems.add(member(where.str(), f.name),
+                   std::string("missing") +
+                       (arcField ? " (an arc " + std::string(t.word) + " needs it)" : ""));
+      ok = false;
+      continue;
+    }
+    r[f.index] = fallbackValue(f.fallback);
+  }
+  if (!ok) return std::nullopt;
   return r;
 }
 
-Record toRecord(const json& j, const std::string& path, const RecordLayout& layout) {
-  return toRecord(j, Path{nullptr, &path}, layout);
+// A record at `where`, positional or named; empty after a fault, which is added.
+std::optional<Record> readRecord(const json& j, const Path& where, const RecordTable& t,
+                                 Problems& problems) {
+  const std::size_t before = problems.size();
+  std::optional<Record> r;
+  if (j.is_array()) {
+    Record values;
+    values.reserve(j.size());
+    try {
+      for (std::size_t i = 0; i < j.size(); ++i)
+        values.push_back(toValue(j[i], Path{&where, nullptr, i}));
+      r = std::move(values);
+    } catch (const ModelError& e) {
+      problems.add(e);
+    }
+  } else if (j.is_object()) {
+    r = namedRecord(j, where, t, problems);
+  } else {
+    problems.add(where.str(), "expected " + withArticle(t.word) +
+                                  " record (a list of fields, or an object of named fields), "
+                                  "got " +
+                                  describe(j));
+  }
+  if (!r) return std::nullopt;
+  checkFields(*r, t, where, j.is_object(), problems);
+  if (problems.size() != before) return std::nullopt;
+  return r;
+}
+
+std::optional<Record> readRecord(const json& j, const std::string& path, const RecordTable& t,
+                                 Problems& problems) {
+  return readRecord(j, Path{nullptr, &path}, t, problems);
 }
 
 void allowKeys(const json& obj, const std::string& path,
-               std::initializer_list<std::string_view> keys) {
+               std::initializer_list<std::string_view> keys, Problems& problems) {
   for (auto it = obj.begin(); it != obj.end(); ++it) {
     bool known = false;
     for (std::string_view k : keys) known = known || it.key() == k;
-    if (!known) throw ModelError(member(path, it.key()), "unknown key");
+    if (!known) problems.add(member(path, it.key()), "unknown key");
   }
 }
 
@@ -109,15 +308,19 @@ const json& array(const json& j, const std::string& path) {
 }
 
 std::vector<Record> records(const json& obj, std::string_view key, const std::string& path,
-                            const RecordLayout& layout) {
+                            const RecordTable& table, Problems& problems) {
   std::vector<Record> out;
   const auto it = obj.find(key);
   if (it == obj.end()) return out;
   const std::string p = member(path, key);
-  const json& list = array(*it, p);
-  out.reserve(list.size());
-  for (std::size_t i = 0; i < list.size(); ++i)
-    out.push_back(toRecord(list[i], Path{nullptr, &p, i}, layout));
+  if (!it->is_array()) {
+    problems.add(p, "expected a list, got " + describe(*it));
+    return out;
+  }
+  out.reserve(it->size());
+  for (std::size_t i = 0; i < it->size(); ++i)
+    if (std::optional<Record> r = readRecord((*it)[i], Path{nullptr, &p, i}, table, problems))
+      out.push_back(std::move(*r));
   return out;
 }
 
@@ -150,108 +353,187 @@ void checkCords(const json& cords, const std::string& path) {
   }
 }
 
-SlabEntry readSlab(const json& j, const std::string& path) {
+std::optional<SlabEntry> readSlab(const json& j, const std::string& path, Problems& problems) {
   object(j, path);
-  allowKeys(j, path, {"record", "cords", "adjBeams", "props", "holes"});
+  allowKeys(j, path, {"record", "cords", "adjBeams", "props", "holes"}, problems);
   SlabEntry s;
   const auto rec = j.find("record");
-  if (rec == j.end()) throw ModelError(member(path, "record"), "missing");
-  s.record = toRecord(*rec, member(path, "record"), slabLayout());
-  if (s.record.size() > 7) {
-    if (const RecordFault f =
-            checkRecord(s.record, RecordLayout{"slab", 8, {{7, FieldKind::GridIds}}}))
-      throw ModelError(index(member(path, "record"), 7), f.message);
+  bool ok = true;
+  if (rec == j.end()) {
+    problems.add(member(path, "record"), "missing");
+    ok = false;
+  } else if (std::optional<Record> r =
+                 readRecord(*rec, member(path, "record"), tables::slab, problems)) {
+    s.record = std::move(*r);
+  } else {
+    ok = false;
   }
   if (const auto c = j.find("cords"); c != j.end()) {
     const std::string cordsPath = member(path, "cords");
-    checkCords(*c, cordsPath);
-    s.cords = toValue(*c, cordsPath);
-  }
-  if (j.contains("adjBeams")) s.adjBeams = records(j, "adjBeams", path, adjBeamLayout());
-  if (s.adjBeams) {
-    for (std::size_t i = 0; i < s.adjBeams->size(); ++i) {
-      const Value& off = (*s.adjBeams)[i][3];
-      if (!off.is_none() && !off.is_number())
-        throw ModelError(index(index(member(path, "adjBeams"), i), 3),
-                         "expected the beam's vertical offset (a number or null), got " +
-                             std::string(kindName(off.kind())) + " " + text(off));
+    try {
+      checkCords(*c, cordsPath);
+      s.cords = toValue(*c, cordsPath);
+    } catch (const ModelError& e) {
+      problems.add(e);
     }
   }
-  s.props = records(j, "props", path, slabPropLayout());
-  s.holes = records(j, "holes", path, slabHoleLayout());
+  if (j.contains("adjBeams")) s.adjBeams = records(j, "adjBeams", path, tables::adjBeam, problems);
+  s.props = records(j, "props", path, tables::slabProp, problems);
+  s.holes = records(j, "holes", path, tables::slabHole, problems);
+  if (!ok) return std::nullopt;
   return s;
 }
 
-StandardFloor readFloor(const json& j, const std::string& path) {
+Value identifier(const json& j, const std::string& path) {
+  const Value id = toValue(j, path);
+  if (!id.is_number() && !id.is_text())
+    throw ModelError(path, "expected an identifier (a number or text), got " + describe(j));
+  return id;
+}
+
+StandardFloor readFloor(const json& j, const std::string& path, Problems& problems) {
   object(j, path);
   allowKeys(j, path,
             {"id", "record", "slabThickness", "beams", "subBeams", "columns", "braces", "walls",
-             "wallHoles", "slabs", "cantiSlabs"});
+             "wallHoles", "slabs", "cantiSlabs"},
+            problems);
   StandardFloor f;
   const auto id = j.find("id");
   if (id == j.end()) throw ModelError(member(path, "id"), "missing");
-  f.id = toValue(*id, member(path, "id"));
-  if (!f.id.is_number() && !f.id.is_text())
-    throw ModelError(member(path, "id"),
-                     "expected an identifier (a number or text), got " + describe(*id));
+  f.id = identifier(*id, member(path, "id"));
   const auto rec = j.find("record");
   if (rec == j.end()) throw ModelError(member(path, "record"), "missing");
-  f.record = toRecord(*rec, member(path, "record"), floorLayout());
+  std::optional<Record> floorRecord =
+      readRecord(*rec, member(path, "record"), tables::floor, problems);
+  // Without its height nothing of the floor can be placed; the members are still checked.
+  f.record = floorRecord ? std::move(*floorRecord) : Record{Value(), std::int64_t{0}};
 
-  f.beams = records(j, "beams", path, beamLayout());
-  f.subBeams = records(j, "subBeams", path, subBeamLayout());
-  f.columns = records(j, "columns", path, columnLayout());
-  f.braces = records(j, "braces", path, braceLayout());
-  f.walls = records(j, "walls", path, wallLayout());
+  f.beams = records(j, "beams", path, tables::beam, problems);
+  f.subBeams = records(j, "subBeams", path, tables::subBeam, problems);
+  f.columns = records(j, "columns", path, tables::column, problems);
+  f.braces = records(j, "braces", path, tables::brace, problems);
+  f.walls = records(j, "walls", path, tables::wall, problems);
 
   if (const auto holes = j.find("wallHoles"); holes != j.end()) {
     const std::string hp = member(path, "wallHoles");
     object(*holes, hp);
+    constexpr std::size_t wallId = tables::wall["id"].index;
     for (auto it = holes->begin(); it != holes->end(); ++it) {
       const std::string kp = hp + "[\"" + it.key() + "\"]";
       std::size_t walls = 0;
-      for (const Record& w : f.walls) walls += text(w[1]) == it.key() ? 1 : 0;
-      if (walls == 0) throw ModelError(kp, "no wall with this identifier");
+      for (const Record& w : f.walls) walls += text(w[wallId]) == it.key() ? 1 : 0;
+      if (walls == 0) {
+        problems.add(kp, "no wall with this identifier");
+        continue;
+      }
       // The holes would be cut into every wall of that identifier.
-      if (walls > 1) throw ModelError(kp, std::to_string(walls) + " walls have this identifier");
-      const json& list = array(it.value(), kp);
+      if (walls > 1) {
+        problems.add(kp, std::to_string(walls) + " walls have this identifier");
+        continue;
+      }
+      if (!it.value().is_array()) {
+        problems.add(kp, "expected a list, got " + describe(it.value()));
+        continue;
+      }
+      const json& list = it.value();
       std::vector<Record>& dest = f.wallHoles[it.key()];
       for (std::size_t i = 0; i < list.size(); ++i)
-        dest.push_back(toRecord(list[i], index(kp, i), wallHoleLayout()));
+        if (std::optional<Record> r = readRecord(list[i], index(kp, i), tables::wallHole, problems))
+          dest.push_back(std::move(*r));
     }
   }
 
   if (const auto slabs = j.find("slabs"); slabs != j.end()) {
     const std::string sp = member(path, "slabs");
     array(*slabs, sp);
-    for (std::size_t i = 0; i < slabs->size(); ++i)
-      f.slabs.push_back(readSlab((*slabs)[i], index(sp, i)));
+    for (std::size_t i = 0; i < slabs->size(); ++i) {
+      try {
+        if (std::optional<SlabEntry> s = readSlab((*slabs)[i], index(sp, i), problems))
+          f.slabs.push_back(std::move(*s));
+      } catch (const ModelError& e) {
+        problems.add(e);
+      }
+    }
   }
-  f.cantiSlabs = records(j, "cantiSlabs", path, cantiSlabLayout());
+  f.cantiSlabs = records(j, "cantiSlabs", path, tables::cantiSlab, problems);
 
   if (const auto tk = j.find("slabThickness"); tk != j.end()) {
     number(*tk, member(path, "slabThickness"));
     f.slabThickness = toValue(*tk, member(path, "slabThickness"));
   } else if (!f.slabs.empty() || !f.cantiSlabs.empty()) {
-    throw ModelError(member(path, "slabThickness"), "missing (the floor has slabs)");
+    problems.add(member(path, "slabThickness"), "missing (the floor has slabs)");
   }
   return f;
 }
 
+MaterialTable readMaterials(const json& j, Problems& problems) {
+  object(j, "materials");
+  std::map<std::string, Material> byCode;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string path = "materials[\"" + it.key() + "\"]";
+    try {
+      const json& m = object(it.value(), path);
+      allowKeys(m, path, {"name", "category", "density"}, problems);
+      Material mat;
+      const auto name = m.find("name");
+      if (name == m.end()) throw ModelError(member(path, "name"), "missing");
+      mat.name = string(*name, member(path, "name"));
+      if (mat.name.empty()) throw ModelError(member(path, "name"), "empty");
+      const auto category = m.find("category");
+      if (category == m.end()) throw ModelError(member(path, "category"), "missing");
+      const std::string word = string(*category, member(path, "category"));
+      const std::optional<MaterialCategory> c = categoryOf(word);
+      if (!c)
+        throw ModelError(member(path, "category"),
+                         "expected one of concrete, steel, timber, masonry, aluminium, other, "
+                         "got \"" +
+                             word + "\"");
+      mat.category = *c;
+      if (const auto d = m.find("density"); d != m.end()) {
+        const double density = number(*d, member(path, "density"));
+        if (!(density > 0) || !std::isfinite(density))
+          throw ModelError(member(path, "density"),
+                           "expected a density above 0 (kg/m3), got " + d->dump());
+        mat.density = density;
+      }
+      byCode.emplace(it.key(), std::move(mat));
+    } catch (const ModelError& e) {
+      problems.add(e);
+    }
+  }
+  return MaterialTable(std::move(byCode));
+}
+
 Model readRoot(const json& root) {
+  Problems problems;
   object(root, "");
-  allowKeys(root, "", {"project", "site", "standardFloors", "storeys"});
+  allowKeys(root, "", {"project", "site", "materials", "standardFloors", "storeys"}, problems);
   Model m;
-  if (const auto s = root.find("site"); s != root.end()) m.site = readGeoreference(*s, "site");
+  try {
+    if (const auto s = root.find("site"); s != root.end()) m.site = readGeoreference(*s, "site");
+  } catch (const ModelError& e) {
+    problems.add(e);
+  }
+  if (const auto mt = root.find("materials"); mt != root.end()) {
+    try {
+      m.materials = readMaterials(*mt, problems);
+    } catch (const ModelError& e) {
+      problems.add(e);
+    }
+  }
   if (const auto p = root.find("project"); p != root.end()) {
-    object(*p, "project");
-    allowKeys(*p, "project", {"name", "lengthUnit"});
-    if (const auto n = p->find("name"); n != p->end()) m.name = string(*n, "project.name");
-    if (const auto u = p->find("lengthUnit"); u != p->end()) {
-      m.lengthUnit = string(*u, "project.lengthUnit");
-      if (m.lengthUnit != "mm" && m.lengthUnit != "m")
-        throw ModelError("project.lengthUnit",
-                         "expected \"mm\" or \"m\", got \"" + m.lengthUnit + "\"");
+    try {
+      object(*p, "project");
+      allowKeys(*p, "project", {"name", "lengthUnit"}, problems);
+      if (const auto n = p->find("name"); n != p->end()) m.name = string(*n, "project.name");
+      if (const auto u = p->find("lengthUnit"); u != p->end()) {
+        m.lengthUnit = string(*u, "project.lengthUnit");
+        if (m.lengthUnit != "mm" && m.lengthUnit != "m")
+          throw ModelError("project.lengthUnit",
+                           "expected \"mm\" or \"m\", got \"" + m.lengthUnit + "\"");
+      }
+    } catch (const ModelError& e) {
+      problems.add(e);
     }
   }
 
@@ -260,55 +542,72 @@ Model readRoot(const json& root) {
   array(*floors, "standardFloors");
   for (std::size_t i = 0; i < floors->size(); ++i) {
     const std::string fp = index("standardFloors", i);
-    m.standardFloors.push_back(readFloor((*floors)[i], fp));
+    try {
+      m.standardFloors.push_back(readFloor((*floors)[i], fp, problems));
+    } catch (const ModelError& e) {
+      problems.add(e);
+      continue;
+    }
     for (std::size_t k = 0; k + 1 < m.standardFloors.size(); ++k)
       if (m.standardFloors[k].id == m.standardFloors.back().id)
-        throw ModelError(member(fp, "id"),
-                         "duplicate standard floor id " + text(m.standardFloors.back().id));
+        problems.add(member(fp, "id"),
+                     "duplicate standard floor id " + text(m.standardFloors.back().id));
   }
 
   const auto storeys = root.find("storeys");
-  if (storeys == root.end()) throw ModelError("storeys", "missing");
+  if (storeys == root.end()) {
+    problems.add("storeys", "missing");
+    problems.raise();
+  }
   array(*storeys, "storeys");
-  if (storeys->empty()) throw ModelError("storeys", "expected at least one storey");
+  if (storeys->empty()) problems.add("storeys", "expected at least one storey");
   for (std::size_t i = 0; i < storeys->size(); ++i) {
     const std::string sp = index("storeys", i);
-    const json& s = object((*storeys)[i], sp);
-    allowKeys(s, sp, {"name", "standardFloor", "elevation"});
-    Storey st;
-    st.name =
-        s.contains("name") ? string(s["name"], member(sp, "name")) : "F" + std::to_string(i + 1);
-    const auto ref = s.find("standardFloor");
-    if (ref == s.end()) throw ModelError(member(sp, "standardFloor"), "missing");
-    const Value id = toValue(*ref, member(sp, "standardFloor"));
-    bool found = false;
-    for (std::size_t k = 0; k < m.standardFloors.size() && !found; ++k)
-      if (m.standardFloors[k].id == id) {
-        st.floor = k;
-        found = true;
+    try {
+      const json& s = object((*storeys)[i], sp);
+      allowKeys(s, sp, {"name", "standardFloor", "elevation"}, problems);
+      Storey st;
+      st.name =
+          s.contains("name") ? string(s["name"], member(sp, "name")) : "F" + std::to_string(i + 1);
+      const auto ref = s.find("standardFloor");
+      if (ref == s.end()) throw ModelError(member(sp, "standardFloor"), "missing");
+      const Value id = toValue(*ref, member(sp, "standardFloor"));
+      bool found = false;
+      for (std::size_t k = 0; k < m.standardFloors.size() && !found; ++k)
+        if (m.standardFloors[k].id == id) {
+          st.floor = k;
+          found = true;
+        }
+      if (!found)
+        throw ModelError(member(sp, "standardFloor"), "no standard floor with id " + text(id));
+      if (const auto e = s.find("elevation"); e != s.end()) {
+        st.elevation = number(*e, member(sp, "elevation"));
+      } else if (!m.storeys.empty()) {
+        const Storey& below = m.storeys.back();
+        st.elevation = below.elevation + m.standardFloors[below.floor].height();
+        if (!std::isfinite(st.elevation))
+          throw ModelError(member(sp, "elevation"), "stacked on the storey below, out of range");
       }
-    if (!found)
-      throw ModelError(member(sp, "standardFloor"), "no standard floor with id " + text(id));
-    if (const auto e = s.find("elevation"); e != s.end()) {
-      st.elevation = number(*e, member(sp, "elevation"));
-    } else if (!m.storeys.empty()) {
-      const Storey& below = m.storeys.back();
-      st.elevation = below.elevation + m.standardFloors[below.floor].height();
-      if (!std::isfinite(st.elevation))
-        throw ModelError(member(sp, "elevation"), "stacked on the storey below, out of range");
+      m.storeys.push_back(std::move(st));
+    } catch (const ModelError& e) {
+      problems.add(e);
     }
-    m.storeys.push_back(std::move(st));
   }
+  problems.raise();
   return m;
 }
 
 }  // namespace
 
+double StandardFloor::height() const {
+  return record[tables::floor["height"].index].as_real();
+}
+
 std::size_t StandardFloor::memberCount() const {
   std::size_t n = beams.size() + subBeams.size() + columns.size() + braces.size() + walls.size() +
                   slabs.size() + cantiSlabs.size();
   for (const Record& w : walls) {
-    const auto it = wallHoles.find(text(w[1]));
+    const auto it = wallHoles.find(text(w[tables::wall["id"].index]));
     n += it != wallHoles.end() && !it->second.empty() ? 1 : 0;
   }
   for (const SlabEntry& s : slabs) n += s.holes.empty() ? 0 : 1;

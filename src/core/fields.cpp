@@ -32,8 +32,8 @@ const Value& Fields::at(const FieldSpec& f) const {
 double Fields::number(const FieldSpec& f) const {
   const Value& v = at(f);
   if (!v.is_number())
-    fail<TypeError>(f, "expected a number, got " + std::string(kindName(v.kind())) + " " +
-                           structifc::text(v));
+    fail<TypeError>(
+        f, "expected a number, got " + std::string(kindName(v.kind())) + " " + structifc::text(v));
   const double d = v.as_real();
   if (!std::isfinite(d)) fail<ValueError>(f, "not a finite number");
   return d;
@@ -42,8 +42,8 @@ double Fields::number(const FieldSpec& f) const {
 const std::string& Fields::text(const FieldSpec& f) const {
   const Value& v = at(f);
   if (!v.is_text())
-    fail<TypeError>(f, "expected text, got " + std::string(kindName(v.kind())) + " " +
-                           structifc::text(v));
+    fail<TypeError>(
+        f, "expected text, got " + std::string(kindName(v.kind())) + " " + structifc::text(v));
   return v.as_text();
 }
 

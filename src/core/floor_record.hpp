@@ -6,7 +6,7 @@
 namespace structifc {
 
 struct FloorRecord {
-  Value height;              // as written, for heights shown in their text form
+  Value height;  // as written, for heights shown in their text form
   double storeyHeight = 0.0;
 };
 

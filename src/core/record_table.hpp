@@ -30,7 +30,7 @@ enum class FieldDefault {
 
 struct FieldSpec {
   std::size_t index;
-  std::string_view name;     // `x1`, `eccentricity`, `sectionString`
+  std::string_view name;  // `x1`, `eccentricity`, `sectionString`
   FieldKind kind;
   std::string_view unit;     // "length", "degree", "code", "" when it has none
   std::string_view meaning;  // what it is, with its sign convention
@@ -39,12 +39,12 @@ struct FieldSpec {
 };
 
 struct RecordTable {
-  std::string_view key;   // the schema's name of the kind: "beam"
-  std::string_view word;  // the member in messages: "beam", "secondary beam"
-  std::string_view title; // the reference's heading: "Beam"
-  std::span<const FieldSpec> fields;  // in index order, every index from 0 to the last
-  std::size_t minSize;                // fields a positional record needs
-  const FieldSpec* idField = nullptr; // the identifier that labels the record in messages
+  std::string_view key;                // the schema's name of the kind: "beam"
+  std::string_view word;               // the member in messages: "beam", "secondary beam"
+  std::string_view title;              // the reference's heading: "Beam"
+  std::span<const FieldSpec> fields;   // in index order, every index from 0 to the last
+  std::size_t minSize;                 // fields a positional record needs
+  const FieldSpec* idField = nullptr;  // the identifier that labels the record in messages
   /// Arc members: when the field `arcFlag` is below 0 the record needs `arcSize` fields.
   const FieldSpec* arcFlag = nullptr;
   std::size_t arcSize = 0;

@@ -59,8 +59,8 @@ inline constexpr FieldSpec kBeamFields[] = {
     {17, "x0", K::Number, "length", "plan x of the arc's centre (arc beams only)", true, D::Null},
     {18, "y0", K::Number, "length", "plan y of the arc's centre (arc beams only)", true, D::Null},
 };
-inline constexpr RecordTable beam{"beam",       "beam",         "Beam", kBeamFields, 17,
-                                  &kBeamFields[1], &kBeamFields[16], 19};
+inline constexpr RecordTable beam{"beam", "beam",          "Beam",           kBeamFields,
+                                  17,     &kBeamFields[1], &kBeamFields[16], 19};
 
 inline constexpr FieldSpec kSubBeamFields[] = {
     {0, "tag", K::Any, "", kTagMeaning, false, D::Null},
@@ -81,8 +81,8 @@ inline constexpr FieldSpec kSubBeamFields[] = {
     {11, "materialCode", K::Identifier, "code", "material: a key of the materials table"},
     {12, "sectionType", K::Number, "code", "section type code (see Section strings)"},
 };
-inline constexpr RecordTable subBeam{"subBeam", "secondary beam", "Secondary beam",
-                                     kSubBeamFields, 13, &kSubBeamFields[1]};
+inline constexpr RecordTable subBeam{"subBeam", "secondary beam",  "Secondary beam", kSubBeamFields,
+                                     13,        &kSubBeamFields[1]};
 
 inline constexpr FieldSpec kColumnFields[] = {
     {0, "tag", K::Any, "", kTagMeaning, false, D::Null},
@@ -101,15 +101,15 @@ inline constexpr FieldSpec kColumnFields[] = {
     {8, "rotation", K::Number, "degree",
      "turn of the section about the vertical axis, counter-clockwise seen from above", true,
      D::Zero},
-    {9, "hDiffB", K::Number, "length",
-     "height of the column's base above the storey's base level", true, D::Zero},
+    {9, "hDiffB", K::Number, "length", "height of the column's base above the storey's base level",
+     true, D::Zero},
     {10, "sectionType", K::Number, "code", "section type code (see Section strings)"},
     {11, "materialCode", K::Identifier, "code", "material: a key of the materials table"},
     {12, "hDiff", K::Number, "length",
      "vertical offset of the column's top from the storey height, positive up", true, D::Zero},
 };
-inline constexpr RecordTable column{"column", "column", "Column", kColumnFields, 13,
-                                    &kColumnFields[1]};
+inline constexpr RecordTable column{"column",      "column", "Column",
+                                    kColumnFields, 13,       &kColumnFields[1]};
 
 inline constexpr FieldSpec kBraceFields[] = {
     {0, "tag", K::Any, "", kTagMeaning, false, D::Null},
@@ -185,8 +185,8 @@ inline constexpr FieldSpec kWallFields[] = {
     {19, "x0", K::Number, "length", "plan x of the arc's centre (arc walls only)", true, D::Null},
     {20, "y0", K::Number, "length", "plan y of the arc's centre (arc walls only)", true, D::Null},
 };
-inline constexpr RecordTable wall{"wall",          "wall",           "Wall", kWallFields, 19,
-                                  &kWallFields[1], &kWallFields[18], 21};
+inline constexpr RecordTable wall{"wall", "wall",          "Wall",           kWallFields,
+                                  19,     &kWallFields[1], &kWallFields[18], 21};
 
 inline constexpr FieldSpec kWallHoleFields[] = {
     {0, "placement", K::Number, "length",
@@ -221,15 +221,15 @@ inline constexpr FieldSpec kSlabFields[] = {
      "cantilever slab of thickness 0 takes the thickness of the first panel that names its grid",
      true, D::Null},
 };
-inline constexpr RecordTable slab{"slab", "slab", "Slab panel record", kSlabFields, 7,
-                                  &kSlabFields[6]};
+inline constexpr RecordTable slab{"slab",      "slab", "Slab panel record",
+                                  kSlabFields, 7,      &kSlabFields[6]};
 
 inline constexpr FieldSpec kSlabHoleFields[] = {
     {0, "id", K::Any, "", "hole identifier; not read", false, D::Null},
     {1, "reserved1", K::Any, "", "not read", false, D::Null},
     {2, "eccentricityX", K::Number, "length",
-     "offset of the hole's corner from the reference point along the hole's turned x axis",
-     true, D::Zero},
+     "offset of the hole's corner from the reference point along the hole's turned x axis", true,
+     D::Zero},
     {3, "eccentricityY", K::Number, "length",
      "offset of the hole's corner along the hole's turned y axis", true, D::Zero},
     {4, "rotation", K::Number, "degree",
@@ -301,12 +301,12 @@ inline constexpr FieldSpec kCantiSlabFields[] = {
      true, D::Zero},
     {17, "zDiff2", K::Any, "", "not read", false, D::Zero},
 };
-inline constexpr RecordTable cantiSlab{"cantiSlab", "cantilever slab", "Cantilever slab",
-                                       kCantiSlabFields, 18, &kCantiSlabFields[1]};
+inline constexpr RecordTable cantiSlab{
+    "cantiSlab", "cantilever slab", "Cantilever slab", kCantiSlabFields, 18, &kCantiSlabFields[1]};
 
 /// Every table, in the order of the reference.
 inline constexpr std::array<const RecordTable*, 12> kAll = {
-    &floor, &beam, &subBeam, &column, &brace, &wall, &wallHole, &slab, &slabHole, &slabProp,
-    &adjBeam, &cantiSlab};
+    &floor,    &beam, &subBeam,  &column,   &brace,   &wall,
+    &wallHole, &slab, &slabHole, &slabProp, &adjBeam, &cantiSlab};
 
 }  // namespace structifc::tables

@@ -47,15 +47,16 @@ TEST_P(MalformedModel, NamesThePathOfTheFirstBadValue) {
 
 const Case kCases[] = {
     {"SectionStringAsNumber", model(replaced(kFloor, "\"1,300,600\"", "5")),
-     "standardFloors[0].beams[0][9]: expected a section string, got integer 5"},
+     "standardFloors[0].beams[0][9] (sectionString): expected a section string such as "
+     "\"1,300,600\", got integer 5"},
     {"TextForACoordinate",
      model(replaced(kFloor, "0, 0, 6000, 0, \"1,300,600\"", "0, \"x\", 6000, 0, \"1,300,600\"")),
-     "standardFloors[0].beams[0][6]: expected a number, got text x"},
+     "standardFloors[0].beams[0][6] (y1): expected a number, got text \"x\""},
     {"ShortColumn", model(replaced(kFloor, "\"1,500,500\", 0, 0, 1, 6, 0]", "\"1,500,500\"]")),
      "standardFloors[0].columns[0]: expected at least 13 fields for a column, got 8"},
     {"BadNumberList", model(replaced(kFloor, "\"0,0,0,0,\"", "\"0,a,0,0,\"")),
-     "standardFloors[0].slabs[0].record[3]: expected a number list such as \"0,6000,6000,0,\", got "
-     "text 0,a,0,0,"},
+     "standardFloors[0].slabs[0].record[3] (vz): expected a number list such as "
+     "\"0,6000,6000,0,\", got text \"0,a,0,0,\""},
     {"HolesOfAMissingWall", model(kFloor + R"(, "wallHoles": {"42": [[0, 0, 900, 2100]]})"),
      "standardFloors[0].wallHoles[\"42\"]: no wall with this identifier"},
     {"MissingStandardFloor", model(kFloor, R"([{"name": "F1", "standardFloor": 2}])"),
@@ -63,7 +64,8 @@ const Case kCases[] = {
     {"UnknownKey", model(kFloor + R"(, "beam": [])"), "standardFloors[0].beam: unknown key"},
     {"NoStoreys", model(kFloor, "[]"), "storeys: expected at least one storey"},
     {"UnknownUnit", R"({"project": {"lengthUnit": "ft"}, "standardFloors": [], "storeys": []})",
-     "project.lengthUnit: expected \"mm\" or \"m\", got \"ft\""},
+     "project.lengthUnit: expected \"mm\" or \"m\", got \"ft\"\nstoreys: expected at least one "
+     "storey"},
     {"SlabsWithoutThickness", model(replaced(kFloor, "\"slabThickness\": 120,", "")),
      "standardFloors[0].slabThickness: missing (the floor has slabs)"},
     {"NotJson", "{\"standardFloors\": [",
@@ -73,6 +75,108 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(, MalformedModel, ::testing::ValuesIn(kCases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// Named records: the same cases, written with the field names of their tables.
+const Case kNamedCases[] = {
+    {"UnknownFieldName",
+     model(R"("id": 1, "record": {"height": 3000}, "columns": [{"id": 11, "x": 0, "y": 0,
+         "sectionString": "1,500,500", "sectionType": 1, "materialCode": 6, "z": 4}])"),
+     "standardFloors[0].columns[0].z: unknown field of a column (its fields: tag, id, "
+     "eccentricityX, eccentricityY, reserved4, x, y, sectionString, rotation, hDiffB, "
+     "sectionType, materialCode, hDiff)"},
+    {"MissingRequiredField",
+     model(R"("id": 1, "record": {"height": 3000}, "columns": [{"id": 11, "x": 0,
+         "sectionString": "1,500,500", "sectionType": 1, "materialCode": 6}])"),
+     "standardFloors[0].columns[0].y: missing"},
+    {"WrongKindOfNamedField", model(R"("id": 1, "record": {"height": "tall"}, "columns": [])"),
+     "standardFloors[0].record.height: expected a number, got text \"tall\""},
+    {"ArcWithoutItsCentre",
+     model(R"("id": 1, "record": [1, 3000], "beams": [{"id": 1, "joint1": 1, "joint2": 2,
+         "x1": 0, "y1": 0, "x2": 6000, "y2": 0, "sectionString": "1,300,600",
+         "materialCode": 6, "sectionType": 1, "arcFlag": -1, "x0": 3000}])"),
+     "standardFloors[0].beams[0].y0: missing (an arc beam needs it)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Named, MalformedModel, ::testing::ValuesIn(kNamedCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(ModelReader, ReadsNamedRecordsAsTheirPositionalFormWithDefaults) {
+  const Model named = readModel(model(R"("id": 1, "record": {"height": 3000},
+      "columns": [{"id": 11, "x": 100, "y": 200, "sectionString": "1,500,500",
+                   "sectionType": 1, "materialCode": 6}],
+      "wallHoles": {}, "walls": [])"));
+  const Record& c = named.standardFloors[0].columns[0];
+  // Fields left out take their documented defaults; unread fields are null.
+  const Record expected{Value(), 11, 0, 0, Value(), 100, 200, "1,500,500", 0, 0, 1, 6, 0};
+  EXPECT_EQ(c, expected);
+  EXPECT_EQ(named.standardFloors[0].record, (Record{Value(), 3000}));
+}
+
+TEST(ModelReader, ListsEveryFaultOfTheModelAtOnce) {
+  std::string floor = replaced(kFloor, "\"1,300,600\"", "5");
+  floor = replaced(floor, "\"1,500,500\", 0, 0, 1, 6, 0]", "\"1,500,500\", \"r\", 0, 1, 6, 0]");
+  floor = replaced(floor, "200, 1, 1, 0", "\"thick\", 1, 1, 0");
+  try {
+    readModel(model(floor, R"([{"name": "F1", "standardFloor": 9}])"));
+    FAIL() << "read without error";
+  } catch (const ModelError& e) {
+    ASSERT_EQ(e.problems().size(), 4u) << e.what();
+    EXPECT_EQ(e.problems()[0].path, "standardFloors[0].beams[0][9] (sectionString)");
+    EXPECT_EQ(e.problems()[1].path, "standardFloors[0].columns[0][8] (rotation)");
+    EXPECT_EQ(e.problems()[2].path, "standardFloors[0].walls[0][10] (width)");
+    EXPECT_EQ(e.problems()[3].path, "storeys[0].standardFloor");
+  }
+}
+
+TEST(ModelReader, StopsListingAfterFiftyFaults) {
+  std::string beams;
+  for (int i = 0; i < 60; ++i)
+    beams += std::string(i ? "," : "") +
+             R"([0, 1, 0, "J1", "J2", "a", 0, 6000, 0, "1,300,600", 6, 1, 0, 0, 0, 0, 0])";
+  try {
+    readModel(model(R"("id": 1, "record": [1, 3000], "beams": [)" + beams + "]"));
+    FAIL() << "read without error";
+  } catch (const ModelError& e) {
+    EXPECT_EQ(e.problems().size(), kMaxModelProblems);
+    EXPECT_EQ(e.more(), 10u);
+    EXPECT_TRUE(std::string(e.what()).ends_with("\nand 10 more")) << e.what();
+  }
+}
+
+TEST(ModelReader, ReadsTheMaterialsTable) {
+  const Model m = readModel(model(kFloor).insert(1, R"("materials": {
+      "7": {"name": "S355", "category": "steel", "density": 7850},
+      "12": {"name": "S235", "category": "steel"},
+      "2": {"name": "C30/37", "category": "concrete"}}, )"));
+  ASSERT_TRUE(m.materials.given());
+  EXPECT_EQ(m.materials.of(Value(7)).name, "S355");
+  EXPECT_EQ(m.materials.of(Value(7)).density, 7850.0);
+  EXPECT_EQ(m.materials.of(Value("2")).category, MaterialCategory::Concrete);
+  // The first code of the category, numerically: 7 before 12.
+  EXPECT_EQ(m.materials.steel().name, "S355");
+  EXPECT_EQ(m.materials.concrete().name, "C30/37");
+  EXPECT_THROW(m.materials.of(Value(6)), ValueError);
+}
+
+TEST(ModelReader, AppliesTheDefaultMaterialsWithoutATable) {
+  const Model m = readModel(model());
+  EXPECT_FALSE(m.materials.given());
+  EXPECT_EQ(m.materials.of(Value(5)).name, "Steel");
+  EXPECT_EQ(m.materials.of(Value(1)).name, "Concrete");
+  EXPECT_EQ(m.materials.of(Value(6)).name, "Concrete");
+}
+
+TEST(ModelReader, RefusesAMalformedMaterial) {
+  try {
+    readModel(model().insert(1, R"("materials": {"7": {"name": "", "category": "stone"},
+        "8": {"name": "Oak", "category": "timber", "density": -1}}, )"));
+    FAIL() << "read without error";
+  } catch (const ModelError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "materials[\"7\"].name: empty\n"
+              "materials[\"8\"].density: expected a density above 0 (kg/m3), got -1");
+  }
+}
 
 TEST(ModelReader, StackesStoreysWithoutElevationOnTheOneBelow) {
   const Model m = readModel(model(kFloor, R"([{"standardFloor": 1, "elevation": -3000},
