@@ -8,18 +8,25 @@ namespace structifc {
 
 void associateMaterials(ifc::File& file, const SpatialFrame& frame,
                         const std::vector<StoreyResult>& storeys) {
-  const std::pair<MaterialKind, const char*> kinds[] = {{MaterialKind::Concrete, "Concrete"},
-                                                        {MaterialKind::Steel, "Steel"}};
+  // Identical materials (two codes of one name and category) are one IfcMaterial.
+  std::vector<std::pair<const Material*, std::vector<ifc::Entity>>> groups;
+  for (const StoreyResult& s : storeys)
+    for (const BuiltElement& e : s.elements) {
+      if (!e.materialEntry) continue;
+      auto g = groups.begin();
+      while (g != groups.end() && !(g->first->name == e.materialEntry->name &&
+                                    g->first->category == e.materialEntry->category))
+        ++g;
+      if (g == groups.end()) g = groups.insert(g, {e.materialEntry, {}});
+      g->second.push_back(e.entity);
+    }
   const ifc::Entity history = SpatialFrame::in(file, frame.ownerHistory);
-  for (const auto& [kind, name] : kinds) {
-    std::vector<ifc::Entity> elements;
-    for (const StoreyResult& s : storeys)
-      for (const BuiltElement& e : s.elements)
-        if (e.materialKind == kind) elements.push_back(e.entity);
-    if (elements.empty()) continue;
-    const ifc::Entity material = file.create("IfcMaterial", {name});
+  for (const auto& [material, elements] : groups) {
+    const ifc::Entity m = file.create(
+        "IfcMaterial",
+        {material->name, nullptr, ifc::Attr(std::string(categoryWord(material->category)))});
     file.create("IfcRelAssociatesMaterial",
-                {create_guid(), history, nullptr, nullptr, ifc::Attr(elements), material});
+                {create_guid(), history, nullptr, nullptr, ifc::Attr(elements), m});
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Materials gather elements across storeys: one IfcMaterial per kind, one association
-// holding every element of that kind.
+// Materials gather elements across storeys: one IfcMaterial per distinct material of the
+// model's table, one association holding every element of it.
 
 #include <vector>
 
@@ -10,8 +10,9 @@
 
 namespace structifc {
 
-/// Creates "Concrete" and "Steel" (each only when some element is of it) and their
-/// IfcRelAssociatesMaterial, the elements in storey and creation order.
+/// Creates an IfcMaterial (Name, Category) for each material some element is of, in the
+/// order of first use, and its IfcRelAssociatesMaterial, the elements in storey and
+/// creation order.
 void associateMaterials(ifc::File& file, const SpatialFrame& frame,
                         const std::vector<StoreyResult>& storeys);
 

@@ -86,6 +86,7 @@ class StoreyBuilder {
         storeyIndex_(storey),
         storey_(model.storeys.at(storey)),
         floor_(model.standardFloors.at(storey_.floor)),
+        materials_(model.materials),
         plan_(plan),
         options_(options),
         history_(SpatialFrame::in(file, frame.ownerHistory)),
@@ -244,12 +245,17 @@ class StoreyBuilder {
     return result_.elements.back();
   }
 
+  // The material of a record's code; members without a code (slabs) are of concrete.
+  const Material& materialOf(const Value& code) const {
+    return code.is_none() ? materials_.concrete() : materials_.of(code);
+  }
+
   void addWhole(ifc::Entity e, MemberKind kind, const Record& r, const Value& section,
                 const Value& material) {
     place(e, storeyPlacement_);
     BuiltElement& b = add(e, kind, ElementRole::Whole, r, section, material);
     // A virtual element stands for a slab without thickness: nothing of it is built.
-    b.materialKind = e.type() == "IfcVirtualElement" ? MaterialKind::None : MaterialKind::Concrete;
+    if (e.type() != "IfcVirtualElement") b.materialEntry = &materialOf(material);
     contained_.push_back(e);
   }
 
@@ -269,6 +275,10 @@ class StoreyBuilder {
       skip(kind, id_, emptyReason(kind, r));
       return;
     }
+    // A composite section is concrete and steel: the record's code names one of the two.
+    const Material& own = materialOf(material);
+    const Material& encasing =
+        own.category == MaterialCategory::Steel ? materials_.concrete() : own;
     for (const ifc::Entity e : elements) {
       if (e.type() == "IfcElementAssembly") {
         place(e, storeyPlacement_);
@@ -281,7 +291,7 @@ class StoreyBuilder {
           BuiltElement& b = add(parts[i], kind, ElementRole::Part, r, section, material);
           b.host = e;
           // The second part of a composite section is the steel embedded in the first.
-          b.materialKind = i == 0 ? MaterialKind::Concrete : MaterialKind::Steel;
+          b.materialEntry = i == 0 ? &encasing : &materials_.steel();
         }
       } else if (e.type() == "IfcOpeningElement") {
         const ifc::Entity host = voidedBy(e);
@@ -380,6 +390,7 @@ class StoreyBuilder {
   std::size_t storeyIndex_;
   const Storey& storey_;
   const StandardFloor& floor_;
+  const MaterialTable& materials_;
   const FloorPlan& plan_;
   const StoreyBuildOptions& options_;
   ifc::Entity history_, storeyEntity_, storeyPlacement_;

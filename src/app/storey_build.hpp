@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/floor_plan.hpp"
+#include "app/material_table.hpp"
 #include "app/member_kind.hpp"
 #include "app/model.hpp"
 #include "app/spatial_frame.hpp"
@@ -25,21 +26,19 @@ enum class ElementRole {
   Opening,   // an opening (host = the element it voids)
 };
 
-enum class MaterialKind { None, Concrete, Steel };
-
 /// One element the export built, with what traces it back to the model.
 struct BuiltElement {
   ifc::Entity entity;
   MemberKind kind;
   ElementRole role = ElementRole::Whole;
-  ifc::Entity host;                // Part: its assembly; Opening: the element it voids
-  const Record* record = nullptr;  // into the Model, which must outlive this (an opening:
-                                   // its hole record)
-  std::size_t storey = 0;          // index into Model::storeys
-  Value floorId;                   // the standard floor's id
-  Value section;                   // section string; walls and slabs: their thickness
-  Value material;                  // the record's material code; None where it has none
-  MaterialKind materialKind = MaterialKind::None;
+  ifc::Entity host;                         // Part: its assembly; Opening: the element it voids
+  const Record* record = nullptr;           // into the Model, which must outlive this (an opening:
+                                            // its hole record)
+  std::size_t storey = 0;                   // index into Model::storeys
+  Value floorId;                            // the standard floor's id
+  Value section;                            // section string; walls and slabs: their thickness
+  Value material;                           // the record's material code; None where it has none
+  const Material* materialEntry = nullptr;  // into the Model; none for openings and voids
 };
 
 struct MemberFailure {

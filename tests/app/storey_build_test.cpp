@@ -165,7 +165,8 @@ TEST_F(FrameExport, TheElementListTracesEachElementToItsRecord) {
   EXPECT_EQ(part.kind, MemberKind::Column);
   EXPECT_EQ(part.role, ElementRole::Part);
   EXPECT_EQ(part.host, element(1, "Column_12"));
-  EXPECT_EQ(part.materialKind, MaterialKind::Steel);
+  ASSERT_NE(part.materialEntry, nullptr);
+  EXPECT_EQ(part.materialEntry->name, "Steel");
   EXPECT_EQ(part.record, &model_->standardFloors[0].columns[1]);
   EXPECT_EQ(part.section, Value("101,600,600,300,300,12,20"));
   EXPECT_EQ(part.storey, 1u);
