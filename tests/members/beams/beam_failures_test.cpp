@@ -213,13 +213,14 @@ TEST(AdjustOneJt, InLineBeamDividesByZero) {
   const Record beam = beamRecord({});
   const Record b = connected(2, "J2", 10000, 0, 20000, 0);
   const Value jt = "J2";
-  EXPECT_THROW(adjustOneJt({.beam = beam,
+  EXPECT_THROW(adjustOneJt({.startJoint = beam[3],
                             .p1 = {0, 0, 0},
                             .p2 = {10000, 0, 0},
                             .v0 = {10000, 0, 0},
                             .w0 = 300,
                             .jt = jt,
                             .b = b,
+                            .bStartJoint = b[3],
                             .w = 400,
                             .v1 = {10000, 0, 0},
                             .ecc = 0}),
