@@ -43,7 +43,7 @@ double reviseEcc(const std::pair<Vector, Vector>& target,
 /// back), positive beyond it (push the end out). `jt` is the target's joint1 or else taken to
 /// be its joint2. Both records are of the kind `type` selects, as for getCentLineOffset. Throws
 /// ZeroDivisionError for parallel centre lines and GeometryError for a member without direction,
-/// naming the target, the joint and the reference.
+/// labelled "wall 4: at joint A with wall 5: ...".
 double reviseEcc(const Record& target, const Record& reference, const Value& jt,
                  std::string_view type);
 
