@@ -1,3 +1,1 @@
-target_sources(structifc_geometry PRIVATE
-  eccentricity.cpp
-)
+target_sources(structifc_geometry PRIVATE eccentricity.cpp)

@@ -1,31 +1,36 @@
 #include "geometry/eccentricity.hpp"
 
 #include <cmath>
-#include <cstddef>
 #include <string>
 #include <tuple>
 
 #include "core/errors.hpp"
 #include "core/fields.hpp"
+#include "core/record_tables.hpp"
 
 namespace structifc {
 namespace {
 
-struct Layout {
-  std::size_t startJoint, x1, y1, x2, y2;
-};
-
-constexpr Layout kBeamLayout{3, 5, 6, 7, 8};
-constexpr Layout kWallLayout{4, 6, 7, 8, 9};
-constexpr std::size_t kEccIndex = 2;
-
-const Layout& layoutOf(std::string_view type) {
-  return type == "beam" ? kBeamLayout : kWallLayout;
+// Beams and walls name their plan ends and their shift alike; only the indices differ.
+template <const RecordTable& T>
+PlanLine planLineOf(const Fields& f) {
+  return {.x1 = f.number(T["x1"]),
+          .y1 = f.number(T["y1"]),
+          .x2 = f.number(T["x2"]),
+          .y2 = f.number(T["y2"]),
+          .ecc = f.number(T["eccentricity"])};
 }
 
-// The member word for messages: the layout word itself ("beam", "wall").
-std::string memberWord(std::string_view type) {
-  return type.empty() ? std::string("member") : std::string(type);
+const RecordTable& tableOf(std::string_view type) {
+  return type == "beam" ? tables::beam : tables::wall;
+}
+
+PlanLine planLine(const Fields& f) {
+  return &f.table() == &tables::beam ? planLineOf<tables::beam>(f) : planLineOf<tables::wall>(f);
+}
+
+const Value& startJoint(const Fields& f) {
+  return &f.table() == &tables::beam ? f.at(tables::beam["joint1"]) : f.at(tables::wall["joint1"]);
 }
 
 }  // namespace
@@ -45,53 +50,38 @@ std::pair<double, double> findIntersection(double x1, double y1, double x2, doub
   return {px, py};
 }
 
-std::pair<Vector, Vector> getCentLineOffset(const Record& element, std::string_view type) {
-  const Layout& l = layoutOf(type);
-  const Fields f(element, memberWord(type));
-  const double x1 = f.number(l.x1, "x1");
-  const double y1 = f.number(l.y1, "y1");
-  const double x2 = f.number(l.x2, "x2");
-  const double y2 = f.number(l.y2, "y2");
-  const double ecc = f.number(kEccIndex, "eccentricity");
-
-  const Vector p1(x1, y1, 0.0);
-  const Vector p2(x2, y2, 0.0);
+std::pair<Vector, Vector> centLineOffset(const PlanLine& l) {
+  const Vector p1(l.x1, l.y1, 0.0);
+  const Vector p2(l.x2, l.y2, 0.0);
   Vector vv = Vector(0.0, 0.0, 1.0).cross(p2 - p1);
   try {
     vv.normalize();
   } catch (const GeometryError&) {
-    throw GeometryError(f.label() + ": both ends at (" + formatReal(x1) + ", " + formatReal(y1) +
+    throw GeometryError("both ends at (" + formatReal(l.x1) + ", " + formatReal(l.y1) +
                         "), the centre line has no direction");
   }
-  return {p1 + vv * ecc, p2 + vv * ecc};
+  return {p1 + vv * l.ecc, p2 + vv * l.ecc};
 }
 
-double reviseEcc(const Record& target, const Record& reference, const Value& jt,
-                 std::string_view type) {
+std::pair<Vector, Vector> getCentLineOffset(const Record& element, std::string_view type) {
+  const Fields f(element, tableOf(type));
+  const PlanLine line = planLine(f);
+  try {
+    return centLineOffset(line);
+  } catch (Error& e) {
+    e.within(f.label());
+    throw;
+  }
+}
+
+double reviseEcc(const std::pair<Vector, Vector>& target,
+                 const std::pair<Vector, Vector>& reference, bool atStart) {
   // The crossing lies on the target's own shifted centre line, so v is parallel or opposite
   // to v0 up to rounding.
   constexpr double kSameDirectionTol = 0.05;
 
-  const std::string word = memberWord(type);
-  const std::string where = Fields(target, word).label() + " at joint " + text(jt) + " with " +
-                            Fields(reference, word).label() + ": ";
-  Vector p1, p2, p3, p4;
-  Value jt1;
-  try {
-    std::tie(p1, p2) = getCentLineOffset(target, type);
-    std::tie(p3, p4) = getCentLineOffset(reference, type);
-    jt1 = Fields(target, word).at(layoutOf(type).startJoint, "start joint");
-  } catch (const GeometryError& e) {
-    throw GeometryError(where + e.what());
-  } catch (const IndexError& e) {
-    throw IndexError(where + e.what());
-  } catch (const TypeError& e) {
-    throw TypeError(where + e.what());
-  } catch (const ValueError& e) {
-    throw ValueError(where + e.what());
-  }
-
-  const bool atStart = jt == jt1;
+  const auto& [p1, p2] = target;
+  const auto& [p3, p4] = reference;
   const Vector p = atStart ? p1 : p2;
   const Vector v0 = atStart ? p2 - p1 : p1 - p2;
 
@@ -99,11 +89,25 @@ double reviseEcc(const Record& target, const Record& reference, const Value& jt,
   try {
     std::tie(x, y) = findIntersection(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y);
   } catch (const ZeroDivisionError& e) {
-    throw ZeroDivisionError(where + "the shifted centre lines do not cross: " + e.what());
+    throw ZeroDivisionError(std::string("the shifted centre lines do not cross: ") + e.what());
   }
   const Vector v = Vector(x, y, 0.0) - p;
   if (std::abs(v.getAngle(v0)) < kSameDirectionTol) return -v.Length();
   return v.Length();
+}
+
+double reviseEcc(const Record& target, const Record& reference, const Value& jt,
+                 std::string_view type) {
+  try {
+    const std::pair<Vector, Vector> t = getCentLineOffset(target, type);
+    const std::pair<Vector, Vector> r = getCentLineOffset(reference, type);
+    const bool atStart = jt == startJoint(Fields(target, tableOf(type)));
+    return reviseEcc(t, r, atStart);
+  } catch (Error& e) {
+    e.within("at joint " + text(jt) + " with " + recordLabel(reference, tableOf(type)));
+    e.within(recordLabel(target, tableOf(type)));
+    throw;
+  }
 }
 
 }  // namespace structifc

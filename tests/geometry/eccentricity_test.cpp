@@ -148,7 +148,7 @@ TEST(ReviseEcc, ParallelCentreLinesNameBothMembersAndTheJoint) {
     reviseEcc(beam(7, 1, "J1", "J2", 0, 0, 10, 0), beam(9, 0, "J2", "J3", 10, 0, 20, 0), "J2",
               "beam");
   });
-  EXPECT_NE(msg.find("beam 7 at joint J2 with beam 9"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("beam 7: at joint J2 with beam 9: "), std::string::npos) << msg;
   EXPECT_NE(msg.find("parallel"), std::string::npos) << msg;
 }
 
@@ -156,7 +156,7 @@ TEST(ReviseEcc, MemberWithoutDirection) {
   const std::string msg = messageOf<GeometryError>([] {
     reviseEcc(wall(4, 0, "A", "B", 0, 0, 10, 0), wall(5, 1, "A", "C", 0, 0, 0, 0), "A", "wall");
   });
-  EXPECT_NE(msg.find("wall 4 at joint A with wall 5: wall 5"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("wall 4: at joint A with wall 5: wall 5: "), std::string::npos) << msg;
 }
 
 }  // namespace

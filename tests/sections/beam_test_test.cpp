@@ -47,7 +47,7 @@ TEST(IsHorizontal, FailsOnAShortRecordOrAFieldThatIsNoNumber) {
     ADD_FAILURE() << "no error";
   } catch (const IndexError& e) {
     EXPECT_EQ(std::string(e.what()),
-              "beam 7: field 15 (ZDiff2): missing, the record has 15 fields");
+              "beam 7: field 15 (zDiff2): missing, the record has 15 fields");
   }
   EXPECT_THROW(Beam::isHorizontal(beam(0, "300", 0, 0)), TypeError);
 }

@@ -6,28 +6,32 @@
 
 #include "core/errors.hpp"
 #include "core/fields.hpp"
+#include "core/record_tables.hpp"
 #include "geometry/eccentricity.hpp"
-#include "members/beams/context.hpp"
 
 namespace structifc {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+constexpr const RecordTable& T = tables::beam;
 
 // The width of a beam: field 1 of its section string.
-double widthOf(const Fields& f) {
-  const std::string& shapeValue = f.text(9, "section string");
-  const std::vector<std::string> paras = splitSection(shapeValue);
+double widthOf(const std::vector<std::string>& paras, const std::string& section) {
   try {
-    return sectionField(paras, 1, shapeValue);
-  } catch (const Error&) {
-    detail::rethrowIn(f.where(9, "section string"));
+    return sectionField(paras, 1, section);
+  } catch (Error& e) {
+    e.within(Fields::where(T["sectionString"]));
+    throw;
   }
 }
 
-std::string jointLabel(const Record& beam, const Value& jt, const Record& b) {
-  return Fields(beam, "beam").label() + " at joint " + text(jt) + " with " +
-         Fields(b, "beam").label();
+// The joint in messages; the beam's own label is put in front by whoever names the beam.
+std::string jointLabel(const Value& jt, const Record& b) {
+  return "at joint " + text(jt) + " with " + recordLabel(b, T);
+}
+
+std::string jointLabel(const JointInput& in) {
+  return jointLabel(in.jt, in.b);
 }
 
 std::string point(const Vector& p) {
@@ -46,16 +50,15 @@ struct JointSide {
 };
 
 JointSide sideOf(const JointInput& in) {
-  const Fields fb(in.b, "beam");
-  const bool atStart = Fields(in.beam, "beam").at(3, "start joint") == in.jt;
+  const bool atStart = in.startJoint == in.jt;
   JointSide s{atStart, atStart ? in.p1 : in.p2, atStart ? in.v0 : -in.v0, in.v1};
-  if (fb.at(3, "start joint") != in.jt) s.v11 = -in.v1;
+  if (in.bStartJoint != in.jt) s.v11 = -in.v1;
 
   if (s.v00 == Vector())
-    throw GeometryError(jointLabel(in.beam, in.jt, in.b) +
-                        ": the beam has zero length, both ends at " + point(in.p1));
+    throw GeometryError(jointLabel(in) + ": the beam has zero length, both ends at " +
+                        point(in.p1));
   if (s.v11 == Vector())
-    throw GeometryError(jointLabel(in.beam, in.jt, in.b) + ": " + fb.label() + " has zero length");
+    throw GeometryError(jointLabel(in) + ": " + recordLabel(in.b, T) + " has zero length");
   return s;
 }
 
@@ -66,7 +69,7 @@ bool continuesInLine(double angle) {
 // A connected beam lying along this one from the joint has no far face to reach.
 void requireCrossing(const JointInput& in, double angle) {
   if (angle >= kParallelTol) return;
-  throw ZeroDivisionError(jointLabel(in.beam, in.jt, in.b) + ": " + Fields(in.b, "beam").label() +
+  throw ZeroDivisionError(jointLabel(in) + ": " + recordLabel(in.b, T) +
                           " lies along this beam (angle 0), the end offset divides by "
                           "sin(angle) = 0");
 }
@@ -81,7 +84,7 @@ JointEnd adjustOneJt(const JointInput& in) {
   const double angle = side.v11.getAngle(side.v00);
   requireCrossing(in, angle);
   if (continuesInLine(angle))
-    throw ZeroDivisionError(jointLabel(in.beam, in.jt, in.b) + ": " + Fields(in.b, "beam").label() +
+    throw ZeroDivisionError(jointLabel(in) + ": " + recordLabel(in.b, T) +
                             " continues this beam in line (angle 180), the end offset divides "
                             "by sin(angle) = 0");
   const double sinA = std::sin(angle);
@@ -116,67 +119,75 @@ JointEnd adjustOneJt(const JointInput& in) {
   return out;
 }
 
-AdjustedEnds adjustBeam(const Record& beam, const JointBeams& connectBeams) {
-  const Fields f(beam, "beam");
-  AdjustedEnds r;
-  r.x1 = f.number(5, "x1");
-  r.y1 = f.number(6, "y1");
-  r.x2 = f.number(7, "x2");
-  r.y2 = f.number(8, "y2");
+AdjustedEnds adjustBeam(const BeamRecord& beam, const JointBeams& connectBeams) {
+  AdjustedEnds r{.x1 = beam.x1, .y1 = beam.y1, .x2 = beam.x2, .y2 = beam.y2};
 
   const Vector p1(r.x1, r.y1, 0);
   const Vector p2(r.x2, r.y2, 0);
   const Vector v0 = p2 - p1;
-  const double w0 = widthOf(f);
+  const double w0 = widthOf(beam.sectionParts, beam.section);
 
-  const Value& startJoint = f.at(3, "start joint");
-  const Value& endJoint = f.at(4, "end joint");
+  const Value& startJoint = beam.joint1;
+  const Value& endJoint = beam.joint2;
   double angle1 = 0.0, angle2 = 0.0;
   for (const auto& [jt, b] : connectBeams) {
     // Named only for a message: a floor adjusts thousands of joints. (Structured bindings
     // are named again for the lambda, which older compilers cannot capture.)
     const Value& joint = jt;
     const Record& other = b;
-    const auto where = [&] { return jointLabel(beam, joint, other); };
+    const auto where = [&] { return jointLabel(joint, other); };
     if (jt != startJoint && jt != endJoint)
       throw ValueError(where() + ": the joint is neither end of the beam (" + text(startJoint) +
                        ", " + text(endJoint) + ")");
-    const Fields fb(b, "beam");
+    const Fields fb(b, T);
     double w = 0.0;
-    Vector v1;
-    bool eccentric = false;
+    PlanLine line;
+    const Value* bStart = nullptr;
     try {
-      w = widthOf(fb);
-      v1 = Vector(fb.number(7, "x2") - fb.number(5, "x1"), fb.number(8, "y2") - fb.number(6, "y1"),
-                  0);
-      eccentric = f.number(2, "eccentricity") != 0 || fb.number(2, "eccentricity") != 0;
-    } catch (const Error&) {
-      detail::rethrowIn(where());
+      try {
+        w = widthOf(splitSection(fb.text(T["sectionString"])), fb.text(T["sectionString"]));
+      } catch (Error& e) {
+        e.within(fb.label());
+        throw;
+      }
+      line = {.x1 = fb.number(T["x1"]),
+              .y1 = fb.number(T["y1"]),
+              .x2 = fb.number(T["x2"]),
+              .y2 = fb.number(T["y2"]),
+              .ecc = fb.number(T["eccentricity"])};
+      bStart = &fb.at(T["joint1"]);
+    } catch (Error& e) {
+      e.within(where());
+      throw;
     }
-    const JointInput in{.beam = beam,
+    const JointInput in{.startJoint = startJoint,
                         .p1 = p1,
                         .p2 = p2,
                         .v0 = v0,
                         .w0 = w0,
                         .jt = jt,
                         .b = b,
+                        .bStartJoint = *bStart,
                         .w = w,
-                        .v1 = v1,
+                        .v1 = Vector(line.x2 - line.x1, line.y2 - line.y1, 0),
                         .ecc = 0.0};
     // A beam that carries this one on in a straight line leaves its end at the node. Tested
     // before the eccentricity, whose shifted centre lines would not cross either.
-    JointSide side{};
-    try {
-      side = sideOf(in);
-    } catch (const Error&) {
-      detail::rethrowIn(where());
-    }
+    const JointSide side = sideOf(in);
     const double angle = side.v11.getAngle(side.v00);
     if (continuesInLine(angle)) continue;
     requireCrossing(in, angle);
 
     JointInput withEcc = in;
-    if (eccentric) withEcc.ecc = reviseEcc(beam, b, jt, "beam");
+    if (beam.eccentricity != 0 || line.ecc != 0) {
+      try {
+        const PlanLine own{beam.x1, beam.y1, beam.x2, beam.y2, beam.eccentricity};
+        withEcc.ecc = reviseEcc(centLineOffset(own), centLineOffset(line), jt == startJoint);
+      } catch (Error& e) {
+        e.within(where());
+        throw;
+      }
+    }
     const JointEnd e = adjustOneJt(withEcc);
     if (jt == startJoint) {
       r.x1 = e.x;
@@ -205,6 +216,16 @@ AdjustedEnds adjustBeam(const Record& beam, const JointBeams& connectBeams) {
   if (r.p_plane2 && listed(endJoint))
     r.p_plane2 = Vector(0, 0, adjustedLength - std::abs(w0 * 0.5 / std::tan(angle2)));
   return r;
+}
+
+AdjustedEnds adjustBeam(const Record& beam, const JointBeams& connectBeams) {
+  const BeamRecord b = decodeBeam(beam);
+  try {
+    return adjustBeam(b, connectBeams);
+  } catch (Error& e) {
+    e.within(beamLabel(b));
+    throw;
+  }
 }
 
 }  // namespace structifc

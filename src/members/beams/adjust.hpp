@@ -8,6 +8,7 @@
 #include "core/value.hpp"
 #include "geometry/vector.hpp"
 #include "ifc/elements.hpp"
+#include "members/beams/beam_record.hpp"
 
 namespace structifc {
 
@@ -32,16 +33,21 @@ struct AdjustedEnds {
 /// names the beam, the joint and the connected beam.
 AdjustedEnds adjustBeam(const Record& beam, const JointBeams& connectBeams);
 
+/// The same for a beam already decoded. Its messages name the joint and the connected beam
+/// ("at joint J1 with beam 2: ..."); the caller puts the beam in front.
+AdjustedEnds adjustBeam(const BeamRecord& beam, const JointBeams& connectBeams);
+
 /// The values of one joint entry and of the beam, as adjustBeam hands them to the joint step.
 struct JointInput {
-  const Record& beam;
-  Vector p1, p2, v0;  // the record's end points (z = 0) and p2 - p1
-  double w0;          // the beam's width
+  const Value& startJoint;  // its joint at end 1
+  Vector p1, p2, v0;        // the record's end points (z = 0) and p2 - p1
+  double w0;                // the beam's width
   const Value& jt;
-  const Record& b;  // the connected beam
-  double w;         // its width
-  Vector v1;        // its direction, b's end 1 -> end 2
-  double ecc;       // eccentricity correction from reviseEcc, or 0
+  const Record& b;           // the connected beam, for messages
+  const Value& bStartJoint;  // its joint at end 1
+  double w;                  // its width
+  Vector v1;                 // its direction, b's end 1 -> end 2
+  double ecc;                // eccentricity correction from reviseEcc, or 0
 };
 
 /// One joint: the moved end point, the clip plane (absent at a right angle) and the unsigned
@@ -52,9 +58,9 @@ struct JointEnd {
   double angle = 0.0;
 };
 
-/// The joint step of adjustBeam, from the record's end points alone. `jt` equal to beam[3]
-/// is the start, anything else the end. Throws as adjustBeam does, and ZeroDivisionError for
-/// a beam in line with this one (which adjustBeam passes over).
+/// The joint step of adjustBeam, from the record's end points alone. `jt` equal to the
+/// beam's start joint is the start, anything else the end. Throws as adjustBeam does, and
+/// ZeroDivisionError for a beam in line with this one (which adjustBeam passes over).
 JointEnd adjustOneJt(const JointInput& in);
 
 }  // namespace structifc

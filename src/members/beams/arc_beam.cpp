@@ -14,8 +14,8 @@ Elements buildArcBeam(ifc::File& file, const BeamShape& s) {
 
   // Centre, start and end on one level (which one does not matter to the plan vectors): an
   // arc beam is built level at end 1.
-  const double x0 = s.fields.number(17, "arc centre x");
-  const double y0 = s.fields.number(18, "arc centre y");
+  const double x0 = s.x0;
+  const double y0 = s.y0;
   const Vector p0(x0, y0, s.z1);
   const Vector p1(s.x1, s.y1, s.z1);
   const Vector p2(s.x2, s.y2, s.z1);
@@ -24,31 +24,30 @@ Elements buildArcBeam(ifc::File& file, const BeamShape& s) {
   const Vector v02 = p2 - p0;
   const double R = v01.Length();
   if (R == 0.0)
-    throw GeometryError(s.fields.label() + ": end 1 (" + formatReal(s.x1) + ", " +
-                        formatReal(s.y1) + ") lies on the arc centre, the radius is 0");
+    throw GeometryError("end 1 (" + formatReal(s.x1) + ", " + formatReal(s.y1) +
+                        ") lies on the arc centre, the radius is 0");
   // The arc of at most a half turn from end 1 to end 2.
   const double angle = v01.getAngle(v02) * 180.0 / kPi;
   // Below this (degrees) the ends coincide up to the rounding of acos: no solid to sweep.
   constexpr double kMinSweep = 1e-6;
   if (v02 == Vector() || angle < kMinSweep)
-    throw GeometryError(s.fields.label() + ": end 2 (" + formatReal(s.x2) + ", " +
-                        formatReal(s.y2) + ") gives the arc about (" + formatReal(x0) + ", " +
-                        formatReal(y0) + ") no sweep");
+    throw GeometryError("end 2 (" + formatReal(s.x2) + ", " + formatReal(s.y2) +
+                        ") gives the arc about (" + formatReal(x0) + ", " + formatReal(y0) +
+                        ") no sweep");
 
   // An eccentric beam stays concentric with its arc: the section sits R + ecc from the
   // centre, and its inner face must not reach the axis.
   const double toCentre = R + s.ecc.value_or(0.0);
   const double width = sectionNumber(s, 1);
   if (!(toCentre > width / 2))
-    throw GeometryError(s.fields.label() + ": its inner face lies " +
-                        formatReal(toCentre - width / 2) + " from the arc centre (radius " +
-                        formatReal(R) + ", eccentricity " + formatReal(s.ecc.value_or(0.0)) +
-                        ", width " + formatReal(width) + ")");
+    throw GeometryError("its inner face lies " + formatReal(toCentre - width / 2) +
+                        " from the arc centre (radius " + formatReal(R) + ", eccentricity " +
+                        formatReal(s.ecc.value_or(0.0)) + ", width " + formatReal(width) + ")");
 
   const std::vector<ifc::Entity> profiles = Sect::makeProfiles(file, s.kind, s.shapeValue);
   if (profiles.empty())
-    throw IndexError(s.fields.label() + ": arc beam of undefined section type " +
-                     text(s.kindValue) + " \"" + s.shapeValue + "\": no profile");
+    throw IndexError("arc beam of undefined section type " + text(s.kindValue) + " \"" +
+                     s.shapeValue + "\": no profile");
   const ifc::Entity profile = profiles[0];
   const double height = getHeightOfSect(s.kind, s.paras);
 

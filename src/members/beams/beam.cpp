@@ -4,9 +4,9 @@
 
 #include "core/errors.hpp"
 #include "core/fields.hpp"
+#include "core/record_tables.hpp"
 #include "members/beams/adjust.hpp"
 #include "members/beams/beam_parts.hpp"
-#include "members/beams/context.hpp"
 #include "sections/beam_test.hpp"
 
 namespace structifc {
@@ -15,82 +15,86 @@ namespace {
 // Material code of beams that are not exported.
 const Value kSkippedMaterial = 10;
 // Section dimensions, compared as written, of beams that are not exported.
-constexpr const char* kSkippedDimension = "100";
+constexpr std::string_view kSkippedDimension = "100";
 
 const std::string& paraText(const detail::BeamShape& s, std::size_t i) {
   if (i >= s.paras.size())
-    throw IndexError(s.fields.where(s.sectionIndex, "section string") + " \"" + s.shapeValue +
-                     "\": missing field " + std::to_string(i));
+    throw IndexError(detail::sectionWhere(s) + ": missing field " + std::to_string(i));
   return s.paras[i];
 }
 
-Elements createBeam(ifc::File& ifcfile, const Fields& f, const Record& stdFlr,
+MemberOutcome build(ifc::File& ifcfile, const BeamRecord& b, const FloorRecord& floor,
                     const JointBeams& connectBeams) {
-  const Fields floor(stdFlr, "standard floor", 0);
-  const double flr_height = floor.number(1, "storey height");
+  const double flr_height = floor.storeyHeight;
 
-  detail::BeamShape s{.fields = f};
-  s.id = text(f.at(1, "identifier"));
-  s.name = "Beam_" + s.id;
-  s.ecc = f.number(2, "eccentricity");
-  s.x1 = f.number(5, "x1");
-  s.y1 = f.number(6, "y1");
-  s.x2 = f.number(7, "x2");
-  s.y2 = f.number(8, "y2");
-  s.shapeValue = f.text(9, "section string");
-  const Value& mat = f.at(10, "material code");
-  s.kindValue = f.at(11, "section type");
-  s.kind = f.number(11, "section type");
-  const Value& HDiff1 = f.at(12, "HDiff1");
-  const Value& HDiff2 = f.at(13, "HDiff2");
-  const Value& ZDiff1 = f.at(14, "ZDiff1");
-  const Value& ZDiff2 = f.at(15, "ZDiff2");
-  s.z1 = flr_height + f.number(12, "HDiff1") + f.number(14, "ZDiff1");
-  s.z2 = flr_height + f.number(13, "HDiff2") + f.number(15, "ZDiff2");
-  s.paras = splitSection(s.shapeValue);
+  detail::BeamShape s{.sectionField = tables::beam["sectionString"],
+                      .kindValue = b.sectionType,
+                      .kind = b.kind,
+                      .shapeValue = b.section,
+                      .paras = b.sectionParts,
+                      .x1 = b.x1,
+                      .y1 = b.y1,
+                      .z1 = flr_height + b.hDiff1.value + b.zDiff1.value,
+                      .x2 = b.x2,
+                      .y2 = b.y2,
+                      .z2 = flr_height + b.hDiff2.value + b.zDiff2.value,
+                      .ecc = b.eccentricity,
+                      .x0 = b.x0,
+                      .y0 = b.y0};
 
-  if (mat == kSkippedMaterial) return {};
+  if (b.material == kSkippedMaterial) return {.skipped = SkipReason::SkippedMaterial};
   // Text comparison: "100.0" is a real section.
-  if (paraText(s, 1) == kSkippedDimension && paraText(s, 2) == kSkippedDimension) return {};
+  if (paraText(s, 1) == kSkippedDimension && paraText(s, 2) == kSkippedDimension)
+    return {.skipped = SkipReason::PlaceholderSection};
+  s.id = text(b.id);
+  s.name = "Beam_" + s.id;
 
   // An arc keeps its ends on its circle: moving them along the chord would change both its
   // radius and its sweep, and its solid takes no clip planes.
-  const bool arc = f.number(16, "arc flag") < 0;
-  std::optional<Vector> p_plane1, v_plane1, p_plane2, v_plane2;
-  if (!arc && Beam::isHorizontal(f.record()) && !connectBeams.empty()) {
-    const AdjustedEnds a = adjustBeam(f.record(), connectBeams);
+  if (!b.arc &&
+      Beam::isHorizontal(b.hDiff1.value + b.zDiff1.value, b.hDiff2.value + b.zDiff2.value) &&
+      !connectBeams.empty()) {
+    const AdjustedEnds a = adjustBeam(b, connectBeams);
     s.x1 = a.x1;
     s.y1 = a.y1;
     s.x2 = a.x2;
     s.y2 = a.y2;
-    p_plane1 = a.p_plane1;
-    v_plane1 = a.v_plane1;
-    p_plane2 = a.p_plane2;
-    v_plane2 = a.v_plane2;
+    // A plane comes with its normal; a point alone would be a broken adjustment.
+    if (a.p_plane1) s.clip_planes.emplace_back(*a.p_plane1, a.v_plane1.value());
+    if (a.p_plane2) s.clip_planes.emplace_back(*a.p_plane2, a.v_plane2.value());
   }
-  // A plane comes with its normal; a point alone would be a broken adjustment.
-  if (p_plane1) s.clip_planes.emplace_back(*p_plane1, v_plane1.value());
-  if (p_plane2) s.clip_planes.emplace_back(*p_plane2, v_plane2.value());
 
-  if (arc) return detail::buildArcBeam(ifcfile, s);
-  if (s.kind == 21 || s.kind == 23) return detail::buildTaperedRectBeam(ifcfile, s);
+  if (b.arc) return {.elements = detail::buildArcBeam(ifcfile, s)};
+  if (s.kind == 21 || s.kind == 23) return {.elements = detail::buildTaperedRectBeam(ifcfile, s)};
 
   if (s.z1 != s.z2)
-    s.description =
-        "(" + text(ZDiff1) + "," + text(HDiff1) + "), (" + text(ZDiff2) + "," + text(HDiff2) + ")";
+    s.description = "(" + text(b.zDiff1.written) + "," + text(b.hDiff1.written) + "), (" +
+                    text(b.zDiff2.written) + "," + text(b.hDiff2.written) + ")";
   return detail::buildStraightBeam(ifcfile, s);
 }
 
 }  // namespace
 
+MemberOutcome buildBeam(ifc::File& ifcfile, const BeamRecord& beam, const FloorRecord& floor,
+                        const JointBeams& connectBeams) {
+  try {
+    return build(ifcfile, beam, floor, connectBeams);
+  } catch (Error& e) {
+    e.within(beamLabel(beam));
+    throw;
+  }
+}
+
 Elements CreateBeam(ifc::File& ifcfile, const Record& beam, const Record& stdFlr,
                     const JointBeams& connectBeams) {
-  const Fields f(beam, "beam");
+  FloorRecord floor;
   try {
-    return createBeam(ifcfile, f, stdFlr, connectBeams);
-  } catch (const Error&) {
-    detail::rethrowIn(f.label());
+    floor = decodeFloor(stdFlr);
+  } catch (Error& e) {
+    e.within(recordLabel(beam, tables::beam));
+    throw;
   }
+  return buildBeam(ifcfile, decodeBeam(beam), floor, connectBeams).elements;
 }
 
 }  // namespace structifc

@@ -1,9 +1,12 @@
 #pragma once
 // Beams and secondary beams of a standard floor.
 
+#include "core/floor_record.hpp"
 #include "core/value.hpp"
 #include "ifc/elements.hpp"
 #include "ifc/file.hpp"
+#include "members/beams/beam_record.hpp"
+#include "members/beams/sub_beam_record.hpp"
 
 namespace structifc {
 
@@ -21,11 +24,21 @@ namespace structifc {
 Elements CreateBeam(ifc::File& ifcfile, const Record& beam, const Record& stdFlr,
                     const JointBeams& connectBeams);
 
+/// CreateBeam for a decoded beam: a beam it builds nothing for is skipped with
+/// SkipReason::SkippedMaterial, PlaceholderSection or UndefinedSection (the last with its
+/// message). Errors are labelled "beam 7" once.
+MemberOutcome buildBeam(ifc::File& ifcfile, const BeamRecord& beam, const FloorRecord& floor,
+                        const JointBeams& connectBeams);
+
 /// Builds one secondary-beam record as a straight IfcBeam named "SubBeam_<id>" (tapered where
 /// the section is), or one IfcElementAssembly for a composite section; no eccentricity, no
 /// end adjustment, no clip planes. Empty, with the same message as CreateBeam, for an
 /// undefined section type. Throws, naming the secondary beam, for a short or malformed
 /// record or a member without length.
 Elements CreateSubBeam(ifc::File& ifcfile, const Record& beam, const Record& stdFlr);
+
+/// CreateSubBeam for a decoded secondary beam: skipped with SkipReason::UndefinedSection (and
+/// its message) for an undefined section type. Errors are labelled "secondary beam 7" once.
+MemberOutcome buildSubBeam(ifc::File& ifcfile, const SubBeamRecord& beam, const FloorRecord& floor);
 
 }  // namespace structifc

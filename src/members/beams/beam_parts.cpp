@@ -1,6 +1,7 @@
 #include "members/beams/beam_parts.hpp"
 
 #include "core/errors.hpp"
+#include "core/fields.hpp"
 #include "core/messages.hpp"
 
 namespace structifc::detail {
@@ -33,14 +34,17 @@ ClipPlanes carried(const ClipPlanes& planes, const Axes& from, const Axes& to) {
   return out;
 }
 
+std::string sectionWhere(const BeamShape& s) {
+  return Fields::where(s.sectionField) + " \"" + s.shapeValue + "\"";
+}
+
 double sectionNumber(const BeamShape& s, std::size_t i) {
-  const std::string where =
-      s.fields.where(s.sectionIndex, "section string") + " \"" + s.shapeValue + "\"";
-  if (i >= s.paras.size()) throw IndexError(where + ": missing field " + std::to_string(i));
+  if (i >= s.paras.size())
+    throw IndexError(sectionWhere(s) + ": missing field " + std::to_string(i));
   try {
     return parseNumber(s.paras[i]);
   } catch (const ValueError&) {
-    throw ValueError(where + ": field " + std::to_string(i) + " \"" + s.paras[i] +
+    throw ValueError(sectionWhere(s) + ": field " + std::to_string(i) + " \"" + s.paras[i] +
                      "\" is not a number");
   }
 }

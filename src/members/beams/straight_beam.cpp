@@ -9,25 +9,25 @@
 
 namespace structifc::detail {
 
-Elements buildStraightBeam(ifc::File& file, const BeamShape& s) {
+MemberOutcome buildStraightBeam(ifc::File& file, const BeamShape& s) {
   // Along the tops: sloping when the two ends differ in elevation.
   Vector v_beam(s.x2 - s.x1, s.y2 - s.y1, s.z2 - s.z1);
   // Both the sideways shift and the placement's x axis are square to the plan direction.
   if (v_beam.x == 0.0 && v_beam.y == 0.0)
-    throw GeometryError(s.fields.label() + ": no plan length, both ends at (" + formatReal(s.x1) +
-                        ", " + formatReal(s.y1) + "): the sideways direction is undefined");
+    throw GeometryError("no plan length, both ends at (" + formatReal(s.x1) + ", " +
+                        formatReal(s.y1) + "): the sideways direction is undefined");
 
   const std::vector<ifc::Entity> profiles = Sect::makeProfiles(file, s.kind, s.shapeValue);
   if (profiles.empty()) {
     reportUndefinedSection(s);
-    return {};
+    return {.skipped = SkipReason::UndefinedSection};
   }
   const ifc::Entity profile = profiles[0];
   ifc::Entity profile2;
   if (IsTaper(s.kind)) {
     if (profiles.size() < 2)
-      throw IndexError(s.fields.where(s.sectionIndex, "section string") + " \"" + s.shapeValue +
-                       "\": tapered section type " + text(s.kindValue) + " gave no end profile");
+      throw IndexError(sectionWhere(s) + ": tapered section type " + text(s.kindValue) +
+                       " gave no end profile");
     profile2 = profiles[1];
     v_beam = reviseDirection(v_beam, s.kind, s.paras);
   }
@@ -51,14 +51,14 @@ Elements buildStraightBeam(ifc::File& file, const BeamShape& s) {
       CreateStraightStructure(file, "Beam", s.name, profile, L, pos, v_beam, refDirection,
                               {.clip_planes = clip_planes, .section2 = profile2});
   if (s.description) beam.set("Description", *s.description);
-  if (profile2 || profiles.size() < 2) return {beam};
+  if (profile2 || profiles.size() < 2) return {.elements = {beam}};
 
   // Composite: the embedded part runs the same length along the same axis.
   beam.set("Name", s.name + "_1");
   const ifc::Entity beam_steel =
       CreateStraightStructure(file, "Beam", s.name + "_2", profiles[1], L, pos, v_beam,
                               refDirection, {.clip_planes = clip_planes});
-  return {CreateAssembly(file, s.name, {beam, beam_steel})};
+  return {.elements = {CreateAssembly(file, s.name, {beam, beam_steel})}};
 }
 
 }  // namespace structifc::detail

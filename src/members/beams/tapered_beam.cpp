@@ -44,14 +44,13 @@ TaperDims readDims(const BeamShape& s, bool hollow) {
     d.t_web = sectionNumber(s, 4);
     d.t_flange = sectionNumber(s, 5);
   }
-  const std::string where =
-      s.fields.where(s.sectionIndex, "section string") + " \"" + s.shapeValue + "\": ";
   if (!(d.width > 0 && d.height1 > 0 && d.height2 > 0))
-    throw ValueError(where + "width and heights must be positive");
+    throw ValueError(sectionWhere(s) + ": width and heights must be positive");
   if (hollow && !(d.t_web > 0 && d.t_flange > 0 && 2 * d.t_web < d.height1 &&
                   2 * d.t_web < d.height2 && 2 * d.t_flange < d.width))
-    throw ValueError(where + "plates of " + formatReal(d.t_web) + " (top and bottom) and " +
-                     formatReal(d.t_flange) + " (sides) must be positive and leave a hollow");
+    throw ValueError(sectionWhere(s) + ": plates of " + formatReal(d.t_web) +
+                     " (top and bottom) and " + formatReal(d.t_flange) +
+                     " (sides) must be positive and leave a hollow");
   return d;
 }
 
@@ -67,8 +66,8 @@ Elements buildTaperedRectBeam(ifc::File& file, const BeamShape& s) {
   Vector v = Vector(0, 0, 1).cross(v0);
   const double L = v0.Length();
   if (L == 0.0)
-    throw GeometryError(s.fields.label() + ": no plan length, both ends at (" + formatReal(s.x1) +
-                        ", " + formatReal(s.y1) + "): the sideways direction is undefined");
+    throw GeometryError("no plan length, both ends at (" + formatReal(s.x1) + ", " +
+                        formatReal(s.y1) + "): the sideways direction is undefined");
   const Vector along = unit(v0);
   const Vector side = unit(v);
 

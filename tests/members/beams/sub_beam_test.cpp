@@ -116,7 +116,7 @@ const FailureCase kFailures[] = {
      {"secondary beam 3", "no plan length"}},
     {"short record",
      Record{0, 3, 0, 0, 0, 6000, 0, 0, nullptr, nullptr, "1,250,500", 6},
-     {"secondary beam 3: field 12 (section type): missing"}},
+     {"secondary beam 3: field 12 (sectionType): missing"}},
 };
 
 class SubBeamFailureTest : public SubBeamTest, public ::testing::WithParamInterface<FailureCase> {};
