@@ -78,6 +78,17 @@ std::size_t triangleOf(const Record& slab, const Record& hole) {
   }
 }
 
+// The member in front of what went wrong, once: the library's own label ("beam 7") is the
+// same as the export's for most kinds.
+std::string failureMessage(const std::exception& e, MemberKind kind, const std::string& id) {
+  const std::string label = std::string(memberKindName(kind)) + " " + id;
+  if (const auto* error = dynamic_cast<const Error*>(&e)) {
+    Error copy = *error;
+    return copy.within(label).what();
+  }
+  return label + ": " + e.what();
+}
+
 class StoreyBuilder {
  public:
   StoreyBuilder(ifc::File& file, const SpatialFrame& frame, const Model& model, std::size_t storey,
@@ -166,7 +177,8 @@ class StoreyBuilder {
       result_.elements.resize(elements);
       contained_.resize(contained);
       result_.skipped.resize(skipped);
-      result_.failures.push_back({storeyIndex_, storey_.name, kind, id, e.what()});
+      result_.failures.push_back(
+          {storeyIndex_, storey_.name, kind, id, failureMessage(e, kind, id)});
       result_.stopped = options_.stopAtFailure;
       ok = false;
     }

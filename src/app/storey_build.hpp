@@ -45,8 +45,8 @@ struct MemberFailure {
   std::size_t storey = 0;
   std::string storeyName;
   MemberKind kind;
-  std::string id;  // the member's identifier in text form
-  std::string message;
+  std::string id;       // the member's identifier in text form
+  std::string message;  // what went wrong, the member's label in front: "beam 7: ..."
 };
 
 struct SkippedMember {

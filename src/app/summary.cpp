@@ -56,8 +56,7 @@ void printSummary(std::ostream& out, const ExportSummary& s) {
     out << "  failures (" << s.failures.size() << "):\n";
     for (std::size_t i = 0; i < std::min(s.failures.size(), kShownLines); ++i) {
       const MemberFailure& f = s.failures[i];
-      out << "    " << f.storeyName << ": " << memberKindName(f.kind) << " " << f.id << ": "
-          << f.message << "\n";
+      out << "    " << f.storeyName << ": " << f.message << "\n";
     }
     if (s.failures.size() > kShownLines)
       out << "    ... and " << s.failures.size() - kShownLines << " more\n";

@@ -197,7 +197,8 @@ TEST_F(Cli, WritesToStandardOutput) {
 
 TEST_F(Cli, TheLibrarysMessagesStayOutOfAFileOnStandardOutput) {
   nlohmann::json j = nlohmann::json::parse(slurp(dataPath("frame.json")));
-  j["standardFloors"][0]["beams"][0][11] = 9999;  // an undefined section type: a message
+  j["standardFloors"][0]["beams"][0][9] = "9999,300,600";  // an undefined section type: a message
+  j["standardFloors"][0]["beams"][0][11] = 9999;
   const fs::path model = write("message.json", j.dump());
   const Outcome r = run({"export", model.string(), "-o", "-"}, dir / "err.txt");
   EXPECT_EQ(r.code, 0);

@@ -88,8 +88,12 @@ TEST(Materials, ACodeMissingFromTheTableFailsItsMember) {
   ASSERT_FALSE(r.storeys[0].failures.empty());
   for (const StoreyResult& s : r.storeys)
     for (const MemberFailure& f : s.failures)
-      EXPECT_TRUE(f.message == "material code 6 is not in the model's materials table" ||
-                  f.message == "material code 1 is not in the model's materials table")
+      EXPECT_TRUE(f.message.ends_with(" " + f.id +
+                                      ": material code 6 is not in the model's "
+                                      "materials table") ||
+                  f.message.ends_with(" " + f.id +
+                                      ": material code 1 is not in the model's "
+                                      "materials table"))
           << f.message;
   // Slabs have no code: they are of the table's concrete, here the default.
   EXPECT_EQ(materialsByElement(*r.file).at("Slab_51"), std::set<std::string>{"Concrete/concrete"});

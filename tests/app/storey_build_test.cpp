@@ -254,8 +254,9 @@ TEST(SkippedMembers, AreRecordedWithTheirReason) {
   Model m = fixtureModel("frame.json");
   m.storeys.resize(1);
   auto& f = m.standardFloors[0];
-  f.beams[0][10] = 10;                // material code 10: not exported
-  f.beams[1][11] = 9999;              // an undefined section type
+  f.beams[0][10] = 10;             // material code 10: not exported
+  f.beams[1][9] = "9999,300,600";  // an undefined section type
+  f.beams[1][11] = 9999;
   f.braces[0][13] = f.braces[0][11];  // a brace whose ends coincide
   f.braces[0][14] = f.braces[0][12];
   f.braces[0][9] = 0;

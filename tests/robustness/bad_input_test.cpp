@@ -154,7 +154,8 @@ const BadInput kCases[] = {
     {"SectionStringAsNumber",
      edit([](json& m) { floor0(m)["beams"][2][9] = 1300; }),
      2,
-     {"standardFloors[0].beams[2][9] (sectionString): expected a section string such as \"1,300,600\", got "
+     {"standardFloors[0].beams[2][9] (sectionString): expected a section string such as "
+      "\"1,300,600\", got "
       "integer 1300"}},
     {"SlabVertexListWithText",
      edit([](json& m) { floor0(m)["slabs"][0]["record"][2] = "0,0,6000,six,"; }),
@@ -222,11 +223,12 @@ const BadInput kCases[] = {
     {"SectionStringWithText",
      edit([](json& m) { floor0(m)["beams"][0][9] = "1,abc,600"; }),
      1,
-     {"beam 1: field 9 (section string): section \"1,abc,600\": field 1 \"abc\" is not a number"}},
+     {"F1: beam 1: field 9 (sectionString): section \"1,abc,600\": field 1 \"abc\" is not a "
+      "number"}},
     {"HugeCoordinate",
      edit([](json& m) { floor0(m)["beams"][0][7] = 1e200; }),
      1,
-     {"F1: beam 1: beam 1: cannot normalise the vector (1e+200, 0.0, 0.0): its length is beyond "
+     {"F1: beam 1: cannot normalise the vector (1e+200, 0.0, 0.0): its length is beyond "
       "the range of numbers"}},
     {"ZeroLengthBeam",
      edit([](json& m) { floor0(m)["beams"][0][7] = 0; }),
