@@ -250,7 +250,8 @@ TEST(AdjustWallByWallRecords, AdjoiningWallWithCoincidentEndsNamesIt) {
     adjustWallByWall(wall5000(), {{1, dot}});
     FAIL() << "no error";
   } catch (const GeometryError& e) {
-    EXPECT_NE(std::string(e.what()).find("wall 8 (joined to wall 7 at joint 1)"), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("wall 7: wall 8 at joint 1: its ends coincide"),
+              std::string::npos)
         << e.what();
   }
 }
