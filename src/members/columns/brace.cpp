@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/fields.hpp"
+#include "core/errors.hpp"
 #include "core/messages.hpp"
 #include "ifc/builders.hpp"
 #include "ifc/material.hpp"
@@ -10,24 +10,20 @@
 #include "sections/sect.hpp"
 
 namespace structifc {
+namespace {
 
-Elements CreateBrace(ifc::File& ifcfile, const Record& brace, const Record& stdFlr) {
-  const Fields f(brace, "brace");
-  const std::string id = structifc::text(f.at(1, "identifier"));
-  const std::string& shapeValue = f.text(15, "section string");
-  f.at(16, "material");
-  const double kind = f.number(17, "section type");
-  const BraceEnds ends = braceEnds(brace, stdFlr);
-
-  const std::vector<ifc::Entity> profiles = Sect::makeProfiles(ifcfile, kind, shapeValue);
+MemberOutcome build(ifc::File& ifcfile, const BraceRecord& brace, const FloorRecord& floor) {
+  const BraceEnds ends = braceEnds(brace, floor);
+  const std::string id = text(brace.id);
+  const std::vector<ifc::Entity> profiles = Sect::makeProfiles(ifcfile, brace.kind, brace.section);
   if (profiles.empty()) {
-    message("Brace_" + id + ", 截面类型" + structifc::text(f.at(17, "section type")) + "未定义");
-    return {};
+    message("Brace_" + id + ", 截面类型" + text(brace.kindText) + "未定义");
+    return {.skipped = SkipReason::UndefinedSection};
   }
 
   const Vector axis = ends.end - ends.start;
   const double length = axis.Length();
-  if (length == 0.0) return {};
+  if (length == 0.0) return {.skipped = SkipReason::EndsCoincide};
   Vector vx = braceRefDirection(axis, ends.rotation);
 
   const std::string name = "Brace_" + id;
@@ -40,7 +36,7 @@ Elements CreateBrace(ifc::File& ifcfile, const Record& brace, const Record& stdF
   const ifc::Entity main = CreateStraightStructure(
       ifcfile, "Brace", name, profiles[0], length, start, up, globalX,
       {.solid_position = Vector(0, 0, 0), .solid_refDirection = vx, .solid_direction = solidAxis});
-  if (profiles.size() < 2) return {main};
+  if (profiles.size() < 2) return {.elements = {main}};
 
   main.set("Name", name + "_1");
   // The steel part carries the axis and the turn in the element placement instead, with the
@@ -49,7 +45,30 @@ Elements CreateBrace(ifc::File& ifcfile, const Record& brace, const Record& stdF
   Vector steelAxis = axis;
   const ifc::Entity steel = CreateStraightStructure(ifcfile, "Brace", name + "_2", profiles[1],
                                                     length, steelStart, steelAxis, vx);
-  return {CreateAssembly(ifcfile, name, {main, steel})};
+  return {.elements = {CreateAssembly(ifcfile, name, {main, steel})}};
+}
+
+}  // namespace
+
+MemberOutcome buildBrace(ifc::File& ifcfile, const BraceRecord& brace, const FloorRecord& floor) {
+  try {
+    return build(ifcfile, brace, floor);
+  } catch (Error& e) {
+    e.within(label(brace));
+    throw;
+  }
+}
+
+Elements CreateBrace(ifc::File& ifcfile, const Record& brace, const Record& stdFlr) {
+  const BraceRecord b = decodeBrace(brace);
+  FloorRecord floor;
+  try {
+    floor = decodeFloor(stdFlr);
+  } catch (Error& e) {
+    e.within(label(b));
+    throw;
+  }
+  return buildBrace(ifcfile, b, floor).elements;
 }
 
 }  // namespace structifc

@@ -1,8 +1,10 @@
 #pragma once
 // Where a brace runs and how its section is turned about its own axis.
 
+#include "core/floor_record.hpp"
 #include "core/value.hpp"
 #include "geometry/vector.hpp"
+#include "members/columns/brace_record.hpp"
 
 namespace structifc {
 
@@ -12,10 +14,13 @@ struct BraceEnds {
   double rotation = 0.0;  // turn of the section about the axis, radians
 };
 
-/// The ends of a brace record: a height code of 1 stands for the storey height, any other
+/// The ends of a decoded brace: a height code of 1 stands for the storey height, any other
 /// code is a height above the storey base; the two height offsets count only when the two
-/// end references differ. Reads every field the brace uses, so a short record fails here
-/// (IndexError) before anything is created.
+/// end references differ.
+BraceEnds braceEnds(const BraceRecord& brace, const FloorRecord& floor);
+
+/// The same from the positional records, decoded first, so that a short or malformed
+/// record fails here before anything is created, named "brace 4".
 BraceEnds braceEnds(const Record& brace, const Record& stdFlr);
 
 /// Below this sine of the angle between a brace's axis and its turned reference axis, the

@@ -5,6 +5,7 @@
 #include "core/errors.hpp"
 #include "core/fields.hpp"
 #include "core/messages.hpp"
+#include "core/record_tables.hpp"
 #include "ifc/builders.hpp"
 #include "ifc/material.hpp"
 #include "members/columns/column_frame.hpp"
@@ -12,35 +13,30 @@
 #include "sections/section_helpers.hpp"
 
 namespace structifc {
+namespace {
 
-Elements CreateColumn(ifc::File& ifcfile, const Record& column, const Record& stdFlr) {
-  const Fields f(column, "column");
-  const std::string id = structifc::text(f.at(1, "identifier"));
-  const std::string& shapeValue = f.text(7, "section string");
-  const double kind = f.number(10, "section type");
-  f.at(11, "material");
-  const ColumnFrame frame = columnFrame(column, stdFlr);
+MemberOutcome build(ifc::File& ifcfile, const ColumnRecord& column, const FloorRecord& floor) {
+  const ColumnFrame frame = columnFrame(column, floor);
   // A solid needs a positive depth (IfcPositiveLengthMeasure): refuse before anything is made.
-  if (!(frame.length > 0.0)) {
-    const double topDiff = f.number(12, "top height difference");
-    const double storey = Fields(stdFlr, "standard floor", 0).number(1, "storey height");
-    throw ValueError(f.label() + ": base height " + formatReal(frame.base.z) +
-                     " is not below its top " + formatReal(storey + topDiff) + " (storey height " +
-                     formatReal(storey) + " plus top height difference " + formatReal(topDiff) +
-                     ")");
-  }
+  if (!(frame.length > 0.0))
+    throw ValueError("base height " + formatReal(frame.base.z) + " is not below its top " +
+                     formatReal(floor.storeyHeight + column.hDiff) + " (storey height " +
+                     formatReal(floor.storeyHeight) + " plus top height difference " +
+                     formatReal(column.hDiff) + ")");
 
-  const std::vector<ifc::Entity> profiles = Sect::makeProfiles(ifcfile, kind, shapeValue);
+  const std::string id = text(column.id);
+  const std::vector<ifc::Entity> profiles =
+      Sect::makeProfiles(ifcfile, column.kind, column.section);
   if (profiles.empty()) {
-    message("Column_" + id + ", 截面类型" + structifc::text(f.at(10, "section type")) + "未定义");
-    return {};
+    message("Column_" + id + ", 截面类型" + text(column.kindText) + "未定义");
+    return {.skipped = SkipReason::UndefinedSection};
   }
 
   ifc::Entity profile2;
-  if (IsTaper(kind)) {
+  if (IsTaper(column.kind)) {
     if (profiles.size() < 2)
-      throw IndexError(f.where(10, "section type") + " " + structifc::text(column[10]) +
-                       ": tapered section \"" + shapeValue + "\" gave no end profile");
+      throw IndexError(Fields::where(tables::column["sectionType"]) + " " + text(column.kindText) +
+                       ": tapered section \"" + column.section + "\" gave no end profile");
     profile2 = profiles[1];
   }
 
@@ -52,7 +48,7 @@ Elements CreateColumn(ifc::File& ifcfile, const Record& column, const Record& st
   Vector vx = frame.vx;
   const ifc::Entity main = CreateStraightStructure(
       ifcfile, "Column", name, profiles[0], frame.length, origin, up, vx, {.section2 = profile2});
-  if (profile2 || profiles.size() < 2) return {main};
+  if (profile2 || profiles.size() < 2) return {.elements = {main}};
 
   main.set("Name", name + "_1");
   // The steel part stands on the plain node with global axes and carries the eccentricity
@@ -65,7 +61,31 @@ Elements CreateColumn(ifc::File& ifcfile, const Record& column, const Record& st
   const ifc::Entity steel = CreateStraightStructure(
       ifcfile, "Column", name + "_2", profiles[1], frame.length, base, steelUp, globalX,
       {.solid_position = solidOrigin, .solid_refDirection = solidX});
-  return {CreateAssembly(ifcfile, name, {main, steel})};
+  return {.elements = {CreateAssembly(ifcfile, name, {main, steel})}};
+}
+
+}  // namespace
+
+MemberOutcome buildColumn(ifc::File& ifcfile, const ColumnRecord& column,
+                          const FloorRecord& floor) {
+  try {
+    return build(ifcfile, column, floor);
+  } catch (Error& e) {
+    e.within(label(column));
+    throw;
+  }
+}
+
+Elements CreateColumn(ifc::File& ifcfile, const Record& column, const Record& stdFlr) {
+  const ColumnRecord c = decodeColumn(column);
+  FloorRecord floor;
+  try {
+    floor = decodeFloor(stdFlr);
+  } catch (Error& e) {
+    e.within(label(c));
+    throw;
+  }
+  return buildColumn(ifcfile, c, floor).elements;
 }
 
 }  // namespace structifc

@@ -7,6 +7,7 @@
 #include "core/value.hpp"
 #include "geometry/vector.hpp"
 #include "ifc/elements.hpp"
+#include "members/walls/wall_record.hpp"
 
 namespace structifc {
 
@@ -29,9 +30,14 @@ struct WallEnds {
 /// face, and mitres ends that do not meet square (more than 0.001 rad off a right angle).
 /// An entry whose joint is not end 1's moves end 2; when several entries concern one end,
 /// the last decides it. Walls that meet in line (within 0.001 rad of 0 or pi) are left
-/// alone at that joint. Throws IndexError / TypeError for short or non-numeric records,
-/// GeometryError for a wall or adjoining wall whose ends coincide, and what reviseEcc
+/// alone at that joint. The adjoining walls' records are read through the wall table.
+/// Throws IndexError / TypeError for a short or non-numeric adjoining record (naming it),
+/// GeometryError for a wall whose ends coincide (unlabelled: the caller names the wall) or
+/// an adjoining wall whose ends coincide ("wall 8 at joint 1: ..."), and what reviseEcc
 /// throws for parallel eccentric centre lines.
+WallEnds adjustWallByWall(const WallPlan& wall, const JointWalls& connectWalls);
+
+/// The same for a positional wall record, its errors labelled "wall 7".
 WallEnds adjustWallByWall(const Record& wall, const JointWalls& connectWalls);
 
 /// Plan coordinates of the two ends of a wall.
@@ -42,11 +48,18 @@ struct WallEndPoints {
   double y2 = 0.0;
 };
 
-/// Moves each end of `wall` (whose ends may already be adjusted against walls) onto the far
-/// face of the farthest beam at its joint, unless the end already moved that far (to within
-/// one length unit) from where `wall_origin`, the record as modelled, has it. Entries for
-/// other joints are ignored. Throws IndexError / ValueError for a beam section string
-/// without a numeric width field, GeometryError for a wall whose ends coincide.
+/// Moves each of the ends `ends` of the wall `modelled` (the ends may already be adjusted
+/// against walls) onto the far face of the farthest beam at its joint, unless the end
+/// already moved that far (to within one length unit) from where the model has it. Entries
+/// for other joints are ignored. The beams' records are read through the beam table.
+/// Throws IndexError / ValueError for a beam section string without a numeric width field
+/// (naming the beam), GeometryError (unlabelled: the caller names the wall) for a wall whose
+/// ends coincide when an end moves.
+WallEndPoints adjustWallByBeam(const WallEndPoints& ends, const WallPlan& modelled,
+                               const JointBeamSets& connectBeams);
+
+/// The same for positional records: `wall` with the ends as they are now, `wall_origin` as
+/// modelled; errors labelled "wall 7".
 WallEndPoints adjustWallByBeam(const Record& wall, const JointBeamSets& connectBeams,
                                const Record& wall_origin);
 

@@ -5,6 +5,7 @@
 
 #include "core/errors.hpp"
 #include "core/fields.hpp"
+#include "core/record_tables.hpp"
 #include "members/walls/adjust_wall.hpp"
 
 namespace structifc {
@@ -17,15 +18,14 @@ constexpr double kMoveThreshold = 1.0;
 
 // The beam width: the second field of its section string.
 double beamWidth(const Fields& b) {
-  const std::string& shape = b.text(9, "section string");
+  constexpr const FieldSpec& section = tables::beam["sectionString"];
+  const std::string& shape = b.text(section);
   const std::vector<std::string> paras = splitSection(shape);
-  if (paras.size() < 2)
-    throw IndexError(b.where(9, "section string") + " \"" + shape + "\": missing field 1");
+  if (paras.size() < 2) b.fail<IndexError>(section, "\"" + shape + "\": missing field 1");
   try {
     return parseNumber(paras[1]);
   } catch (const ValueError&) {
-    throw ValueError(b.where(9, "section string") + " \"" + shape + "\": field 1 \"" + paras[1] +
-                     "\" is not a number");
+    b.fail<ValueError>(section, "\"" + shape + "\": field 1 \"" + paras[1] + "\" is not a number");
   }
 }
 
@@ -34,11 +34,14 @@ double beamWidth(const Fields& b) {
 double getOffset(const std::vector<Record>& beams, bool atEnd1, const Vector& v0) {
   double offset_max = 0.0;
   for (const Record& beam : beams) {
-    const Fields b(beam, "beam");
+    const Fields b(beam, tables::beam);
     const double w = beamWidth(b);
-    const double ecc = b.number(2, "eccentricity");
-    const Vector v1(b.number(7, "x2") - b.number(5, "x1"), b.number(8, "y2") - b.number(6, "y1"),
-                    0.0);
+    const double ecc = b.number(tables::beam["eccentricity"]);
+    const double x1 = b.number(tables::beam["x1"]);
+    const double y1 = b.number(tables::beam["y1"]);
+    const double x2 = b.number(tables::beam["x2"]);
+    const double y2 = b.number(tables::beam["y2"]);
+    const Vector v1(x2 - x1, y2 - y1, 0.0);
     const Vector v2 = Vector(0.0, 0.0, 1.0).cross(v1);
     // The beam's centre line lies ecc to its left; which way that is along the wall depends
     // on whether its left side faces along the wall.
@@ -51,26 +54,24 @@ double getOffset(const std::vector<Record>& beams, bool atEnd1, const Vector& v0
 
 }  // namespace
 
-WallEndPoints adjustWallByBeam(const Record& wall, const JointBeamSets& connectBeams,
-                               const Record& wall_origin) {
-  const Fields f(wall, "wall");
-  const Fields origin(wall_origin, "wall");
-  const Value& jt1 = f.at(4, "joint 1");
-  const Value& jt2 = f.at(5, "joint 2");
-  WallEndPoints out{f.number(6, "x1"), f.number(7, "y1"), f.number(8, "x2"), f.number(9, "y2")};
+WallEndPoints adjustWallByBeam(const WallEndPoints& ends, const WallPlan& modelled,
+                               const JointBeamSets& connectBeams) {
+  const Value& jt1 = modelled.joint1;
+  const Value& jt2 = modelled.joint2;
+  WallEndPoints out = ends;
   const Vector p1(out.x1, out.y1, 0.0);
   const Vector p2(out.x2, out.y2, 0.0);
   const Vector v0 = p2 - p1;
-  const Vector p1_origin(origin.number(6, "x1"), origin.number(7, "y1"), 0.0);
-  const Vector p2_origin(origin.number(8, "x2"), origin.number(9, "y2"), 0.0);
+  const Vector p1_origin(modelled.x1, modelled.y1, 0.0);
+  const Vector p2_origin(modelled.x2, modelled.y2, 0.0);
 
   // Puts an end on the beam's far face, `offset` along the wall from where the model has it.
   // The walls may already have moved the end (outward: against the wall's direction at end
   // 1, along it at end 2); only the rest of the way is added.
   const auto onBeamFace = [&](const Vector& p, const Vector& p_origin, double offset) {
     if (v0.Length() == 0.0)
-      throw GeometryError(f.label() + ": its ends coincide at (" + formatReal(p1.x) + ", " +
-                          formatReal(p1.y) + ")");
+      throw GeometryError("its ends coincide at (" + formatReal(p1.x) + ", " + formatReal(p1.y) +
+                          ")");
     const Vector u = unit(v0);
     return p + u * (offset - (p - p_origin).dot(u));
   };
@@ -93,6 +94,23 @@ WallEndPoints adjustWallByBeam(const Record& wall, const JointBeamSets& connectB
     }
   }
   return out;
+}
+
+WallEndPoints adjustWallByBeam(const Record& wall, const JointBeamSets& connectBeams,
+                               const Record& wall_origin) {
+  const Fields f(wall, tables::wall);
+  try {
+    const WallPlan current = readWallPlan(f);
+    WallPlan modelled = readWallPlan(Fields(wall_origin, tables::wall));
+    // The joints are the wall's as it is now.
+    modelled.joint1 = current.joint1;
+    modelled.joint2 = current.joint2;
+    return adjustWallByBeam({current.x1, current.y1, current.x2, current.y2}, modelled,
+                            connectBeams);
+  } catch (Error& e) {
+    e.within(f.label());
+    throw;
+  }
 }
 
 }  // namespace structifc

@@ -1,8 +1,10 @@
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "core/errors.hpp"
 #include "core/fields.hpp"
+#include "core/record_tables.hpp"
 #include "geometry/eccentricity.hpp"
 #include "members/walls/adjust_wall.hpp"
 
@@ -25,7 +27,7 @@ struct JointEnd {
   double angle = 0.0;
 };
 
-// The plan positions and width of a wall record.
+// The plan positions and width of a wall.
 struct WallAxis {
   Vector p1;
   Vector p2;
@@ -33,15 +35,27 @@ struct WallAxis {
   Vector v() const { return p2 - p1; }
 };
 
-WallAxis readAxis(const Fields& f) {
-  return {Vector(f.number(6, "x1"), f.number(7, "y1"), 0.0),
-          Vector(f.number(8, "x2"), f.number(9, "y2"), 0.0), f.number(10, "width")};
+WallAxis axisOf(const WallPlan& w) {
+  return {Vector(w.x1, w.y1, 0.0), Vector(w.x2, w.y2, 0.0), w.width};
 }
 
-void requireLength(const Fields& f, const WallAxis& a, const std::string& context) {
-  if (a.v().Length() == 0.0)
-    throw GeometryError(f.label() + context + ": its ends coincide at (" + formatReal(a.p1.x) +
-                        ", " + formatReal(a.p1.y) + ")");
+std::string coincideAt(const WallAxis& a) {
+  return "its ends coincide at (" + formatReal(a.p1.x) + ", " + formatReal(a.p1.y) + ")";
+}
+
+// The fields of the wall's record that reviseEcc reads, in the wall table's places.
+Record positional(const WallPlan& w) {
+  Record r(tables::wall["width"].index + 1);
+  r[tables::wall["id"].index] = w.id;
+  r[tables::wall["eccentricity"].index] = w.ecc;
+  r[tables::wall["joint1"].index] = w.joint1;
+  r[tables::wall["joint2"].index] = w.joint2;
+  r[tables::wall["x1"].index] = w.x1;
+  r[tables::wall["y1"].index] = w.y1;
+  r[tables::wall["x2"].index] = w.x2;
+  r[tables::wall["y2"].index] = w.y2;
+  r[tables::wall["width"].index] = w.width;
+  return r;
 }
 
 // Distance from the wall axis, along the axis, from an extended end back to the point
@@ -52,36 +66,37 @@ double mitreSetback(double w0, double angle) {
 
 }  // namespace
 
-WallEnds adjustWallByWall(const Record& wall, const JointWalls& connectWalls) {
-  const Fields f(wall, "wall");
-  const Value& jt1 = f.at(4, "joint 1");
-  const double ecc0 = f.number(2, "eccentricity");
-  const WallAxis axis = readAxis(f);
+WallEnds adjustWallByWall(const WallPlan& wall, const JointWalls& connectWalls) {
+  const Value& jt1 = wall.joint1;
+  const double ecc0 = wall.ecc;
+  const WallAxis axis = axisOf(wall);
   const Vector v0 = axis.v();
   const double w0 = axis.width;
 
   WallEnds out{axis.p1.x, axis.p1.y, {}, {}, axis.p2.x, axis.p2.y, {}, {}};
   double angle1 = 0.0;
   double angle2 = 0.0;
-  if (!connectWalls.empty()) requireLength(f, axis, "");
+  if (!connectWalls.empty() && v0.Length() == 0.0) throw GeometryError(coincideAt(axis));
 
   for (const auto& [jt, other] : connectWalls) {
-    const Fields g(other, "wall");
-    const WallAxis adjoining = readAxis(g);
+    const WallPlan g = readWallPlan(Fields(other, tables::wall));
+    const WallAxis adjoining = axisOf(g);
     const double w = adjoining.width;
     const Vector v1 = adjoining.v();
-    requireLength(g, adjoining, " (joined to " + f.label() + " at joint " + text(jt) + ")");
-    const double ecc1 = g.number(2, "eccentricity");
+    if (v1.Length() == 0.0)
+      throw GeometryError(label(g) + " at joint " + text(jt) + ": " + coincideAt(adjoining));
+    const double ecc1 = g.ecc;
 
     // Both directions point away from the joint.
     const bool atEnd1 = jt == jt1;
     const Vector v00 = atEnd1 ? v0 : -v0;
     const Vector p = atEnd1 ? axis.p1 : axis.p2;
-    const Vector v11 = g.at(4, "joint 1") == jt ? v1 : -v1;
+    const Vector v11 = g.joint1 == jt ? v1 : -v1;
     const double angle = v11.getAngle(v00);
     if (angle < kInLineTol || angle > kPi - kInLineTol) continue;
 
-    const double ecc = (ecc0 != 0.0 || ecc1 != 0.0) ? reviseEcc(wall, other, jt, "wall") : 0.0;
+    const double ecc =
+        (ecc0 != 0.0 || ecc1 != 0.0) ? reviseEcc(positional(wall), other, jt, "wall") : 0.0;
     const double offset0 = w / 2.0 + ecc * std::sin(angle);
     const double offset = offset0 / std::sin(angle) + mitreSetback(w0, angle);
     const Vector moved = p + unit(v00) * -offset;
@@ -121,7 +136,7 @@ WallEnds adjustWallByWall(const Record& wall, const JointWalls& connectWalls) {
   const double length = Vector(out.x2 - out.x1, out.y2 - out.y1, 0.0).Length();
   bool listed1 = false;
   bool listed2 = false;
-  const Value& jt2 = f.at(5, "joint 2");
+  const Value& jt2 = wall.joint2;
   for (const auto& entry : connectWalls) {
     listed1 = listed1 || entry.first == jt1;
     listed2 = listed2 || entry.first == jt2;
@@ -131,6 +146,17 @@ WallEnds adjustWallByWall(const Record& wall, const JointWalls& connectWalls) {
   if (listed2 && out.p_plane2)
     out.p_plane2 = Vector(length / 2.0 - mitreSetback(w0, angle2), 0.0, 0.0);
   return out;
+}
+
+WallEnds adjustWallByWall(const Record& wall, const JointWalls& connectWalls) {
+  const Fields f(wall, tables::wall);
+  const WallPlan plan = readWallPlan(f);
+  try {
+    return adjustWallByWall(plan, connectWalls);
+  } catch (Error& e) {
+    e.within(f.label());
+    throw;
+  }
 }
 
 }  // namespace structifc

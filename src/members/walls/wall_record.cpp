@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/errors.hpp"
-#include "sections/sect.hpp"
+#include "core/record_tables.hpp"
 
 namespace structifc {
 namespace {
@@ -21,45 +21,61 @@ Value heightAbove(const Value& zDiff, const Value& hDiff, const Value& floor, co
   return Value(zDiff.as_real() + hDiff.as_real() + floor.as_real() - base.as_real());
 }
 
+// The field as written, once it is known to be a number.
+const Value& numberField(const Fields& f, const FieldSpec& spec) {
+  f.number(spec);
+  return f.record()[spec.index];
+}
+
 }  // namespace
 
-WallHeights readWallHeights(const Fields& wall, const Record& stdFlr) {
-  const Fields floor(stdFlr, "standard floor", 0);
-  // Read as numbers first so that a bad field is reported before any arithmetic.
-  floor.number(1, "floor height");
-  for (const auto& [i, name] : {std::pair<std::size_t, const char*>{13, "hDiff1"},
-                                {14, "hDiff2"},
-                                {15, "hDiffB"},
-                                {16, "zDiff1"},
-                                {17, "zDiff2"}})
-    wall.number(i, name);
-  const Value& flr = floor.at(1, "floor height");
-  const Value& base = wall.at(15, "hDiffB");
-  const Value h1 = heightAbove(wall.at(16, "zDiff1"), wall.at(13, "hDiff1"), flr, base);
-  const Value h2 = heightAbove(wall.at(17, "zDiff2"), wall.at(14, "hDiff2"), flr, base);
+WallPlan readWallPlan(const Fields& f) {
+  return WallPlan{
+      .id = f.at(tables::wall["id"]),
+      .ecc = f.number(tables::wall["eccentricity"]),
+      .joint1 = f.at(tables::wall["joint1"]),
+      .joint2 = f.at(tables::wall["joint2"]),
+      .x1 = f.number(tables::wall["x1"]),
+      .y1 = f.number(tables::wall["y1"]),
+      .x2 = f.number(tables::wall["x2"]),
+      .y2 = f.number(tables::wall["y2"]),
+      .width = f.number(tables::wall["width"]),
+  };
+}
+
+WallRecord decodeWall(const Record& wall) {
+  const Fields f(wall, tables::wall);
+  constexpr const FieldSpec& width = tables::wall["width"];
+  WallRecord w{.plan = readWallPlan(f)};
+  if (!(w.plan.width > 0.0)) f.fail<ValueError>(width, text(f.at(width)) + " is not positive");
+  w.width = f.at(width);
+  w.hDiff1 = numberField(f, tables::wall["hDiff1"]);
+  w.hDiff2 = numberField(f, tables::wall["hDiff2"]);
+  w.hDiffB = numberField(f, tables::wall["hDiffB"]);
+  w.zDiff1 = numberField(f, tables::wall["zDiff1"]);
+  w.zDiff2 = numberField(f, tables::wall["zDiff2"]);
+  w.base = w.hDiffB.as_real();
+  w.arc = f.number(tables::wall["arcFlag"]) < 0.0;
+  if (w.arc) {
+    w.x0 = f.number(tables::wall["x0"]);
+    w.y0 = f.number(tables::wall["y0"]);
+  }
+  return w;
+}
+
+std::string label(const WallPlan& wall) {
+  return std::string(tables::wall.word) + " " + text(wall.id);
+}
+
+WallHeights wallHeights(const WallRecord& wall, const FloorRecord& floor) {
+  const Value h1 = heightAbove(wall.zDiff1, wall.hDiff1, floor.height, wall.hDiffB);
+  const Value h2 = heightAbove(wall.zDiff2, wall.hDiff2, floor.height, wall.hDiffB);
   WallHeights out{h1.as_real(), h2.as_real(), {}};
   out.height = out.height2 > out.height1 ? h2 : h1;
   if (!(out.height.as_real() > 0.0))
-    throw GeometryError(wall.label() + ": its top lies " + text(h1) +
-                        " above its base at end 1 and " + text(h2) +
+    throw GeometryError("its top lies " + text(h1) + " above its base at end 1 and " + text(h2) +
                         " at end 2; a wall needs some height");
   return out;
-}
-
-double positiveField(const Fields& record, std::size_t i, std::string_view name) {
-  const double d = record.number(i, name);
-  if (!(d > 0.0))
-    throw ValueError(record.where(i, name) + ": " + text(record.at(i, name)) + " is not positive");
-  return d;
-}
-
-ifc::Entity rectangleProfile(ifc::File& file, const Value& x, const Value& y,
-                             const std::string& owner) {
-  const std::string shape = "1," + text(x) + "," + text(y);
-  const std::vector<ifc::Entity> profiles = Sect::makeProfiles(file, 1, shape);
-  if (profiles.empty())
-    throw GeometryError(owner + ": the section catalogue has no rectangle \"" + shape + "\"");
-  return profiles.front();
 }
 
 }  // namespace structifc

@@ -1,15 +1,54 @@
 #pragma once
-// The parts of a wall record that wall creation and wall openings share.
+// A wall record of a standard floor, decoded once, and the heights of its body.
 
-#include <cstddef>
 #include <string>
-#include <string_view>
 
 #include "core/fields.hpp"
+#include "core/floor_record.hpp"
 #include "core/value.hpp"
-#include "ifc/file.hpp"
 
 namespace structifc {
+
+/// The plan of a wall: what the end adjustments read, of the wall itself or of a wall
+/// joined to it.
+struct WallPlan {
+  Value id;  // as written: the element is named Wall_<id>
+  double ecc = 0.0;
+  Value joint1;
+  Value joint2;
+  double x1 = 0.0;
+  double y1 = 0.0;
+  double x2 = 0.0;
+  double y2 = 0.0;
+  double width = 0.0;
+};
+
+struct WallRecord {
+  WallPlan plan;
+  Value width;  // as written, for the section string
+  // The top offsets and the base elevation as written (checked to be numbers): the height
+  // stays an integer when every term of it is one.
+  Value hDiff1;
+  Value hDiff2;
+  Value hDiffB;
+  Value zDiff1;
+  Value zDiff2;
+  double base = 0.0;  // hDiffB
+  bool arc = false;   // an arc from end 1 to end 2 about (x0, y0)
+  double x0 = 0.0;    // read for arc walls only
+  double y0 = 0.0;
+};
+
+/// Reads the plan fields of a wall record; the width is only checked to be a number.
+WallPlan readWallPlan(const Fields& wall);
+
+/// Reads every field a wall uses (the arc's centre for an arc wall only), labelled "wall 7":
+/// IndexError for a short record, TypeError / ValueError for a field of the wrong kind,
+/// ValueError for a width not above zero.
+WallRecord decodeWall(const Record& wall);
+
+/// "wall 7", for messages.
+std::string label(const WallPlan& wall);
 
 /// Heights of a wall from its bottom to its top at each end. `height` is the larger of the
 /// two, kept as an integer when every term of it is one, so that section strings show it as
@@ -20,19 +59,8 @@ struct WallHeights {
   Value height;
 };
 
-/// Reads the top offsets (13, 14, 16, 17), the base elevation (15) and the floor height
-/// (stdFlr[1]). TypeError / IndexError name the record and field at fault; GeometryError
-/// when the top lies nowhere above the base.
-WallHeights readWallHeights(const Fields& wall, const Record& stdFlr);
-
-/// A dimension field that must be above zero (a thickness, a width); ValueError naming the
-/// record, the field and the value otherwise.
-double positiveField(const Fields& record, std::size_t i, std::string_view name);
-
-/// The centred rectangle of the catalogue, `x` along the profile's x axis and `y` along its
-/// y axis, asked for as "1,x,y" with both in their text form. Throws GeometryError naming
-/// `owner` when the catalogue has no rectangle.
-ifc::Entity rectangleProfile(ifc::File& file, const Value& x, const Value& y,
-                             const std::string& owner);
+/// The heights above the base of the floor height plus each end's top offsets. GeometryError
+/// (unlabelled: the caller names the wall) when the top lies nowhere above the base.
+WallHeights wallHeights(const WallRecord& wall, const FloorRecord& floor);
 
 }  // namespace structifc

@@ -168,12 +168,40 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BraceTest, UndefinedSectionSendsOneMessageAndCreatesNothing) {
   const std::size_t before = file.size();
   MessageLog log;
-  const Elements result =
-      CreateBrace(file, brace({.id = 4, .x2 = 4000, .kind = kUndefinedSection}), kStorey3000);
+  const Elements result = CreateBrace(
+      file, brace({.id = 4, .x2 = 4000, .section = "9999,400,200", .kind = kUndefinedSection}),
+      kStorey3000);
   EXPECT_TRUE(result.empty());
   EXPECT_EQ(log.lines, std::vector<std::string>{"Brace_4, 截面类型9999未定义"});
   EXPECT_EQ(file.size(), before);
 }
+
+// The typed operation says why it built nothing; a built brace has no skip reason.
+struct SkipCase {
+  const char* name;
+  BraceSpec spec;
+  std::optional<SkipReason> skipped;
+};
+
+class BraceSkipTest : public BraceTest, public ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(BraceSkipTest, ReportsTheReasonAsAValue) {
+  const SkipCase& c = GetParam();
+  MessageLog log;
+  const MemberOutcome out = buildBrace(file, decodeBrace(brace(c.spec)), decodeFloor(kStorey3000));
+  EXPECT_EQ(out.skipped, c.skipped);
+  EXPECT_EQ(out.elements.size(), c.skipped ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BraceSkipTest,
+    ::testing::Values(SkipCase{"built", {.x2 = 4000}, std::nullopt},
+                      SkipCase{
+                          "ends_coincide", {.hDiff1 = 0, .hDiff2 = 0}, SkipReason::EndsCoincide},
+                      SkipCase{"undefined_section",
+                               {.x2 = 4000, .section = "9999,400,200", .kind = kUndefinedSection},
+                               SkipReason::UndefinedSection}),
+    ByName());
 
 struct CompositeCase {
   const char* name;
@@ -303,14 +331,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BraceErrorTest,
     ::testing::Values(
         ErrorCase{"short_record", withoutLast(brace({})), kStorey3000,
-                  "brace 4: field 19 (height offset 2): missing, the record has 19 fields"},
+                  "brace 4: field 19 (zDiff2): missing, the record has 19 fields"},
         ErrorCase{"text_coordinate", withField(brace({}), 13, "4000"), kStorey3000,
                   "brace 4: field 13 (x2): expected a number, got text 4000"},
         ErrorCase{"text_offset_used", withField(brace({}), 18, "-200"), kStorey3000,
-                  "brace 4: field 18 (height offset 1): expected a number, got text -200"},
+                  "brace 4: field 18 (zDiff1): expected a number, got text -200"},
         ErrorCase{"storey_without_height", brace({}), Record{1},
-                  "standard floor 1: field 1 (storey height): missing, the record has 1 "
-                  "fields"}),
+                  "brace 4: standard floor: field 1 (height): missing, the record has 1 fields"},
+        // The section type decides the section, so a string of another type is refused
+        // rather than read as the wrong shape.
+        ErrorCase{"section_of_another_type", brace({.section = "2,200,400,8,13"}), kStorey3000,
+                  "brace 4: field 15 (sectionString): \"2,200,400,8,13\" starts with \"2\", not "
+                  "the sectionType 1 of field 17 (sectionType)"}),
     ByName());
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 
 #include "core/errors.hpp"
@@ -102,7 +103,8 @@ TEST_P(ColumnUndefinedTest, SendsOneMessageAndCreatesNothing) {
   const UndefinedCase& c = GetParam();
   const std::size_t before = file.size();
   MessageLog log;
-  const Elements result = CreateColumn(file, column({.id = c.id, .kind = c.kind}), kStorey3000);
+  const Elements result = CreateColumn(
+      file, column({.id = c.id, .section = "9999,400,200", .kind = c.kind}), kStorey3000);
   EXPECT_TRUE(result.empty());
   EXPECT_EQ(log.lines, std::vector<std::string>{c.line});
   EXPECT_EQ(file.size(), before);
@@ -114,6 +116,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, ColumnUndefinedTest,
                                            UndefinedCase{"real", 12.5, 9999.0,
                                                          "Column_12.5, 截面类型9999.0未定义"}),
                          ByName());
+
+TEST_F(ColumnTest, TheTypedOperationReportsAnUndefinedSectionAsAValue) {
+  MessageLog log;
+  const FloorRecord floor = decodeFloor(kStorey3000);
+  const MemberOutcome skipped = buildColumn(
+      file, decodeColumn(column({.section = "9999,400,200", .kind = kUndefinedSection})), floor);
+  EXPECT_EQ(skipped.skipped, SkipReason::UndefinedSection);
+  EXPECT_TRUE(skipped.elements.empty());
+  const MemberOutcome built = buildColumn(file, decodeColumn(column({})), floor);
+  EXPECT_EQ(built.skipped, std::nullopt);
+  EXPECT_EQ(built.elements.size(), 1u);
+}
 
 struct CompositeCase {
   const char* name;
@@ -271,13 +285,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ColumnErrorTest,
     ::testing::Values(
         ErrorCase{"short_record", withoutLast(column({})), kStorey3000,
-                  "column 7: field 12 (top height difference): missing, the record has 12 "
-                  "fields"},
+                  "column 7: field 12 (hDiff): missing, the record has 12 fields"},
         ErrorCase{"text_rotation", withField(column({}), 8, "30"), kStorey3000,
                   "column 7: field 8 (rotation): expected a number, got text 30"},
         ErrorCase{"storey_without_height", column({}), Record{1},
-                  "standard floor 1: field 1 (storey height): missing, the record has 1 "
-                  "fields"},
+                  "column 7: standard floor: field 1 (height): missing, the record has 1 fields"},
+        // The section type decides the section: "2,200,400,8,13" with type 1 would otherwise
+        // become a 200 x 400 rectangle.
+        ErrorCase{"section_of_another_type", column({.section = "2,200,400,8,13"}), kStorey3000,
+                  "column 7: field 7 (sectionString): \"2,200,400,8,13\" starts with \"2\", not "
+                  "the sectionType 1 of field 10 (sectionType)"},
+        ErrorCase{"section_without_a_type", column({.section = "a,200,400"}), kStorey3000,
+                  "column 7: field 7 (sectionString): \"a,200,400\" starts with \"a\", not the "
+                  "sectionType 1 of field 10 (sectionType)"},
         // No solid of zero or negative depth: the column is refused before anything is made.
         ErrorCase{"base_above_the_top", column({.base = 3500}), kStorey3000,
                   "column 7: base height 3500.0 is not below its top 3000.0 (storey height "

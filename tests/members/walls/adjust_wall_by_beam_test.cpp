@@ -177,8 +177,8 @@ TEST(AdjustWallByBeamRecords, SectionWithoutWidthNamesTheBeam) {
     adjustWallByBeam(kWall, {{1, {up(21, 0, 0, "300")}}}, kWall);
     FAIL() << "no error";
   } catch (const IndexError& e) {
-    EXPECT_NE(std::string(e.what()).find("beam 21: field 9 (section string) \"300\": missing "
-                                         "field 1"),
+    EXPECT_NE(std::string(e.what()).find("wall 7: beam 21: field 9 (sectionString): \"300\": "
+                                         "missing field 1"),
               std::string::npos)
         << e.what();
   }

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
              {5000, 0, 0},
              Vector(-2520.710678118655, 0, 0),
              Vector(kH, -kH, 0)},
-        // wall[5] is not listed, so the plane point keeps the unadjusted length: 2500 - 100.
+        // Its joint 2 is not listed, so the plane point keeps the unadjusted length: 2500 - 100.
         Case{"joint_of_neither_end_moves_end2",
              wall5000(),
              {{5, leavingWall(8, 5, 5000, 0, 135)}},
@@ -250,7 +250,8 @@ TEST(AdjustWallByWallRecords, AdjoiningWallWithCoincidentEndsNamesIt) {
     adjustWallByWall(wall5000(), {{1, dot}});
     FAIL() << "no error";
   } catch (const GeometryError& e) {
-    EXPECT_NE(std::string(e.what()).find("wall 8 (joined to wall 7 at joint 1)"), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("wall 7: wall 8 at joint 1: its ends coincide"),
+              std::string::npos)
         << e.what();
   }
 }

@@ -10,6 +10,7 @@
 #include "clipped_solid.hpp"
 #include "core/value.hpp"
 #include "ifc_test_support.hpp"
+#include "members/walls/wall_record.hpp"
 
 namespace structifc::testing {
 
@@ -25,8 +26,9 @@ struct PlanAxis {
 };
 
 inline PlanAxis planAxis(const Record& wall) {
-  const Vector p1(wall[6].as_real(), wall[7].as_real(), 0);
-  const Vector p2(wall[8].as_real(), wall[9].as_real(), 0);
+  const WallPlan w = decodeWall(wall).plan;
+  const Vector p1(w.x1, w.y1, 0);
+  const Vector p2(w.x2, w.y2, 0);
   const Vector u = unit(p2 - p1);
   return {p1, u, Vector(-u.y, u.x, 0)};
 }
@@ -63,8 +65,9 @@ inline void expectBoxNear(const LocalBox& actual, const LocalBox& expected, doub
 /// `joint` in the direction `into` (plan, unit), as the half-space holding that wall.
 inline HalfSpace farFace(const Record& other, const Vector& joint, const Vector& into) {
   const PlanAxis b = planAxis(other);
-  const double ecc = other[2].as_real();
-  const double half = other[10].as_real() / 2.0;
+  const WallPlan w = decodeWall(other).plan;
+  const double ecc = w.ecc;
+  const double half = w.width / 2.0;
   // The wall lies on the adjoining wall's left when `into` points to its left.
   if (into.dot(b.n) > 0) return {joint + b.n * (ecc - half), b.n};
   return {joint + b.n * (ecc + half), -b.n};

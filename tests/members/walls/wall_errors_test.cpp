@@ -44,7 +44,11 @@ TEST_P(WallErrors, FailClearly) {
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(kindOf(e), c.kind) << e.what();
-    EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    const std::string what = e.what();
+    EXPECT_NE(what.find(c.message), std::string::npos) << what;
+    // The wall is named once, in front, whichever level found the fault.
+    EXPECT_EQ(what.rfind("wall 7", 0), 0u) << what;
+    EXPECT_EQ(what.find("wall 7", 1), std::string::npos) << what;
   }
 }
 
@@ -76,24 +80,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Records too short.
         ErrorCase{"straight_wall_without_arc_indicator", wall(shortened(kWall, 18)), "IndexError",
-                  "wall 7: field 18 (arc indicator): missing"},
+                  "wall 7: field 18 (arcFlag): missing"},
         ErrorCase{"arc_wall_without_centre_y", wall(shortened(kArc, 20)), "IndexError",
                   "wall 7: field 20 (y0): missing"},
         ErrorCase{"wall_without_top_offsets", wall(shortened(kWall, 14)), "IndexError",
                   "wall 7: field 14 (hDiff2): missing"},
         ErrorCase{"standard_floor_without_height", wall(kWall, {}, {}, {1}), "IndexError",
-                  "standard floor 1: field 1 (floor height): missing"},
+                  "wall 7: standard floor: field 1 (height): missing"},
         ErrorCase{"short_adjoining_wall",
                   wall(kWall, {{1, shortened(leavingWall(8, 1, 0, 0, 90), 10)}}), "IndexError",
-                  "wall 8: field 10 (width): missing"},
+                  "wall 7: wall 8: field 10 (width): missing"},
         ErrorCase{"beam_section_without_width",
                   wall(kWall, {}, {{1, {beamRecord(21, 0, 0, -3000, 0, 3000, "300")}}}),
-                  "IndexError", "beam 21: field 9 (section string) \"300\": missing field 1"},
+                  "IndexError",
+                  "wall 7: beam 21: field 9 (sectionString): \"300\": missing field 1"},
         // Bad fields.
         ErrorCase{"text_end_coordinate", wall(with(kWall, 6, "abc")), "TypeError",
                   "wall 7: field 6 (x1): expected a number"},
         ErrorCase{"text_arc_indicator", wall(with(kWall, 18, "arc")), "TypeError",
-                  "wall 7: field 18 (arc indicator)"},
+                  "wall 7: field 18 (arcFlag): expected a number"},
         ErrorCase{"nan_width", wall(with(kWall, 10, kNaN)), "ValueError",
                   "wall 7: field 10 (width): not a finite number"},
         ErrorCase{"zero_width", wall(with(kWall, 10, 0)), "ValueError",
@@ -102,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "wall 7: field 10 (width): -200.0 is not positive"},
         ErrorCase{"text_adjoining_width",
                   wall(kWall, {{1, with(leavingWall(8, 1, 0, 0, 90), 10, "thick")}}), "TypeError",
-                  "wall 8: field 10 (width)"},
+                  "wall 7: wall 8: field 10 (width)"},
         ErrorCase{"top_not_above_base", wall(with(kWall, 15, 3000)), "GeometryError",
                   "wall 7: its top lies 0 above its base at end 1 and 0 at end 2"},
         // Coincident ends.
@@ -117,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "GeometryError", "wall 7: its ends coincide at (0.0, 0.0)"},
         ErrorCase{"adjoining_wall_with_coincident_ends",
                   wall(kWall, {{1, wallRecord({.id = 8, .x2 = 0})}}), "GeometryError",
-                  "wall 8 (joined to wall 7 at joint 1): its ends coincide"},
+                  "wall 7: wall 8 at joint 1: its ends coincide at (0.0, 0.0)"},
         ErrorCase{"arc_starting_at_its_centre",
                   wall(wallRecord({.x1 = 0, .y1 = 0, .x2 = 0, .y2 = 5000, .arc = -1})),
                   "GeometryError", "wall 7: the arc starts at its centre (0.0, 0.0)"},
@@ -136,19 +141,19 @@ INSTANTIATE_TEST_SUITE_P(
             "GeometryError", "(radius 5000.0, eccentricity -5000.0, width 200.0)"},
         // Holes.
         ErrorCase{"nan_placement_code", holes(kWall, {kHole, {kNaN, 900, 1000, 2100}}),
-                  "ValueError", "wall 7 hole 2: field 0 (placement code): not a finite number"},
+                  "ValueError", "wall 7 hole 2: field 0 (placement): not a finite number"},
         ErrorCase{"hole_without_height", holes(kWall, {shortened(kHole, 3)}), "IndexError",
                   "wall 7 hole 1: field 3 (height): missing"},
         ErrorCase{"hole_with_text_elevation", holes(kWall, {with(kHole, 1, "low")}), "TypeError",
-                  "wall 7 hole 1: field 1 (bottom elevation): expected a number"},
+                  "wall 7 hole 1: field 1 (hDiff): expected a number"},
         ErrorCase{"hole_of_zero_width", holes(kWall, {with(kHole, 2, 0)}), "ValueError",
                   "wall 7 hole 1: field 2 (width): 0 is not positive"},
         ErrorCase{"hole_of_negative_height", holes(kWall, {with(kHole, 3, -1)}), "ValueError",
                   "wall 7 hole 1: field 3 (height): -1 is not positive"},
         ErrorCase{"hole_in_a_wall_without_thickness", holes(shortened(kWall, 10), {kHole}),
-                  "IndexError", "wall 7: field 10 (thickness): missing"},
+                  "IndexError", "wall 7: field 10 (width): missing"},
         ErrorCase{"hole_in_a_wall_of_zero_thickness", holes(with(kWall, 10, 0.0), {kHole}),
-                  "ValueError", "wall 7: field 10 (thickness): 0.0 is not positive"},
+                  "ValueError", "wall 7: field 10 (width): 0.0 is not positive"},
         ErrorCase{"hole_in_a_wall_with_coincident_ends", holes(wallRecord({.x2 = 0}), {kHole}),
                   "GeometryError", "wall 7 hole 1: the wall's ends coincide at (0.0, 0.0)"}),
     [](const ::testing::TestParamInfo<ErrorCase>& param) { return param.param.name; });

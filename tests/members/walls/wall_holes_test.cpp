@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.hpp"
 #include "ifc_test_support.hpp"
 #include "members/walls/wall.hpp"
 #include "wall_checks.hpp"
@@ -137,6 +138,14 @@ TEST_F(WallHolesTest, NoHolesNoEntities) {
   EXPECT_EQ(file.size(), before);
   // A wall that could hold no opening is not looked at when there is none to place.
   EXPECT_TRUE(holes(wallRecord({.x2 = 0}), {}).empty());
+}
+
+// Every hole record is decoded before the first opening is made: a bad second hole leaves
+// no opening of the first behind.
+TEST_F(WallHolesTest, AMalformedHoleCreatesNoOpening) {
+  const std::size_t before = file.size();
+  EXPECT_THROW(holes(wallRecord({}), {{1, 900, 1000, 2100}, {0, 900, "wide", 2100}}), TypeError);
+  EXPECT_EQ(file.size(), before);
 }
 
 }  // namespace

@@ -182,10 +182,11 @@ TEST_P(Junction, WallReachesTheFarFaceOfTheAdjoiningWall) {
   EXPECT_EQ(bodyRepresentation(wall).get("RepresentationType").as_text(), c.representation);
 
   const PlanAxis a = planAxis(c.wall);
-  const double length = (Vector(c.wall[8].as_real(), c.wall[9].as_real(), 0) - a.origin).Length();
-  const double ecc = c.wall[2].as_real();
-  const double half = c.wall[10].as_real() / 2.0;
-  const bool atEnd1 = c.jt == c.wall[4];
+  const WallPlan w = decodeWall(c.wall).plan;
+  const double length = (Vector(w.x2, w.y2, 0) - a.origin).Length();
+  const double ecc = w.ecc;
+  const double half = w.width / 2.0;
+  const bool atEnd1 = c.jt == w.joint1;
   // Looking from the joint into the wall.
   const PlanAxis fromJoint = atEnd1 ? a : PlanAxis{a.at(length, 0, 0), -a.u, -a.n};
   const double across = atEnd1 ? ecc : -ecc;
