@@ -98,6 +98,7 @@ class StoreyBuilder {
         storey_(model.storeys.at(storey)),
         floor_(model.standardFloors.at(storey_.floor)),
         materials_(model.materials),
+        floorRecord_(decodeFloor(floor_.record)),
         plan_(plan),
         options_(options),
         history_(SpatialFrame::in(file, frame.ownerHistory)),
@@ -112,23 +113,27 @@ class StoreyBuilder {
       const Record& r = floor_.beams[i];
       step(MemberKind::Beam, idOf(r, 1), [&] {
         const JointBeams& joints = i < conn.beams.size() ? conn.beams[i] : kNoJointBeams;
-        take(MemberKind::Beam, r, CreateBeam(file_, r, floor_.record, joints), field(r, 9),
+        take(MemberKind::Beam, r, buildBeam(file_, decodeBeam(r), floorRecord_, joints),
+             field(r, 9),
              field(r, 10));
       });
     }
     for (const Record& r : floor_.subBeams)
       step(MemberKind::SubBeam, idOf(r, 1), [&] {
-        take(MemberKind::SubBeam, r, CreateSubBeam(file_, r, floor_.record), field(r, 10),
+        take(MemberKind::SubBeam, r, buildSubBeam(file_, decodeSubBeam(r), floorRecord_),
+             field(r, 10),
              field(r, 11));
       });
     for (const Record& r : floor_.columns)
       step(MemberKind::Column, idOf(r, 1), [&] {
-        take(MemberKind::Column, r, CreateColumn(file_, r, floor_.record), field(r, 7),
+        take(MemberKind::Column, r, legacy(MemberKind::Column, CreateColumn(file_, r, floor_.record)),
+             field(r, 7),
              field(r, 11));
       });
     for (const Record& r : floor_.braces)
       step(MemberKind::Brace, idOf(r, 1), [&] {
-        take(MemberKind::Brace, r, CreateBrace(file_, r, floor_.record), field(r, 15),
+        take(MemberKind::Brace, r, legacy(MemberKind::Brace, CreateBrace(file_, r, floor_.record)),
+             field(r, 15),
              field(r, 16));
       });
     for (std::size_t i = 0; i < floor_.walls.size(); ++i) buildWall(i);
@@ -188,8 +193,10 @@ class StoreyBuilder {
     return ok;
   }
 
-  void skip(MemberKind kind, const std::string& id, std::string reason) {
-    result_.skipped.push_back({storeyIndex_, kind, id, std::move(reason)});
+  // The library's own line for the member, if it sent one, goes with the reason.
+  void skip(MemberKind kind, const std::string& id, SkipReason reason) {
+    result_.skipped.push_back(
+        {storeyIndex_, kind, id, reason, callMessages_.empty() ? std::string() : callMessages_.front()});
   }
 
   bool messageHas(std::string_view word) const {
@@ -198,20 +205,12 @@ class StoreyBuilder {
     return false;
   }
 
-  std::string emptyReason(MemberKind kind, const Record& r) const {
-    if (messageHas("截面类型")) return "undefined section type";
-    if (kind == MemberKind::Beam) {
-      if (field(r, 10).is_number() && field(r, 10).as_real() == 10) return "material code 10";
-      if (field(r, 9).is_text()) {
-        const std::string& s = field(r, 9).as_text();
-        const auto a = s.find(','), b = a == std::string::npos ? a : s.find(',', a + 1);
-        if (b != std::string::npos && s.substr(a + 1, b - a - 1) == "100" &&
-            s.substr(b + 1, s.find(',', b + 1) - b - 1) == "100")
-          return "section 100 x 100 (not exported)";
-      }
-    }
-    if (kind == MemberKind::Brace) return "ends coincide";
-    return "nothing to build";
+  MemberOutcome legacy(MemberKind kind, Elements elements) const {
+    MemberOutcome o{std::move(elements), {}};
+    if (o.elements.empty())
+      o.skipped = messageHas("截面类型") || kind != MemberKind::Brace ? SkipReason::UndefinedSection
+                                                                   : SkipReason::EndsCoincide;
+    return o;
   }
 
   // Puts an element on the storey (or an assembly part on its assembly): the library
@@ -281,10 +280,11 @@ class StoreyBuilder {
   }
 
   // The elements of a beam, secondary beam, column or brace.
-  void take(MemberKind kind, const Record& r, const Elements& elements, const Value& section,
+  void take(MemberKind kind, const Record& r, const MemberOutcome& outcome, const Value& section,
             const Value& material) {
-    if (elements.empty()) {
-      skip(kind, id_, emptyReason(kind, r));
+    const Elements& elements = outcome.elements;
+    if (outcome.skipped) {
+      skip(kind, id_, *outcome.skipped);
       return;
     }
     // A composite section is concrete and steel: the record's code names one of the two.
@@ -332,7 +332,7 @@ class StoreyBuilder {
     if (holes == floor_.wallHoles.end() || holes->second.empty()) return;
     if (!wall) {
       if (!result_.stopped) {
-        skip(MemberKind::WallHoles, id, "wall not built");
+        skip(MemberKind::WallHoles, id, SkipReason::HostNotBuilt);
         ++result_.members;
         if (options_.progress) options_.progress(result_.members);
       }
@@ -358,11 +358,11 @@ class StoreyBuilder {
           i < plan_.slabAdjBeams.size() ? plan_.slabAdjBeams[i] : std::vector<Record>{}, s.props);
       if (!built) {
         skip(MemberKind::Slab, id,
-             messageHas("冲突") ? "outline offsets conflict with the grid" : "outline not planar");
+             messageHas("冲突") ? SkipReason::OutlineConflict : SkipReason::OutlineNotPlanar);
         return;
       }
       if (built->empty()) {
-        skip(MemberKind::Slab, id, "no outline");
+        skip(MemberKind::Slab, id, SkipReason::NoOutline);
         return;
       }
       const Value thickness = getSlabThick(s.record, floor_.slabThickness);
@@ -372,7 +372,7 @@ class StoreyBuilder {
     if (s.holes.empty()) return;
     if (panels.empty()) {
       if (!result_.stopped) {
-        skip(MemberKind::SlabHoles, id, "slab not built");
+        skip(MemberKind::SlabHoles, id, SkipReason::HostNotBuilt);
         ++result_.members;
         if (options_.progress) options_.progress(result_.members);
       }
@@ -403,6 +403,7 @@ class StoreyBuilder {
   const Storey& storey_;
   const StandardFloor& floor_;
   const MaterialTable& materials_;
+  const FloorRecord floorRecord_;
   const FloorPlan& plan_;
   const StoreyBuildOptions& options_;
   ifc::Entity history_, storeyEntity_, storeyPlacement_;

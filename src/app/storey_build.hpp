@@ -14,6 +14,7 @@
 #include "app/member_kind.hpp"
 #include "app/model.hpp"
 #include "app/spatial_frame.hpp"
+#include "core/skip.hpp"
 #include "core/value.hpp"
 #include "ifc/file.hpp"
 
@@ -53,7 +54,8 @@ struct SkippedMember {
   std::size_t storey = 0;
   MemberKind kind;
   std::string id;
-  std::string reason;
+  SkipReason reason;
+  std::string message;  // the library's line for the member, when it sent one
 };
 
 struct StoreyResult {

@@ -25,7 +25,8 @@ void collect(ExportSummary& summary, const ExportResult& result) {
     summary.members += s.members;
     for (const BuiltElement& e : s.elements) ++summary.elementsByType[std::string(e.entity.type())];
     for (const SkippedMember& m : s.skipped) {
-      ++summary.skippedByReason[std::string(memberKindName(m.kind)) + ": " + m.reason];
+      ++summary.skippedByReason[std::string(memberKindName(m.kind)) + ": " +
+                                std::string(describe(m.reason))];
       summary.skipped.push_back(m);
     }
     summary.messages.insert(summary.messages.end(), s.messages.begin(), s.messages.end());
@@ -97,7 +98,9 @@ std::string summaryJson(const ExportSummary& s) {
     j["skipped"].push_back({{"storey", m.storey},
                             {"kind", memberKindKey(m.kind)},
                             {"id", m.id},
-                            {"reason", m.reason}});
+                            {"reason", describe(m.reason)},
+                            {"reasonCode", skipKey(m.reason)},
+                            {"message", m.message}});
   j["messages"] = s.messages;
   j["failures"] = json::array();
   for (const MemberFailure& f : s.failures)

@@ -19,5 +19,7 @@ enum class SkipReason {
 
 /// The reason in English: "undefined section type", "material code 10", ...
 std::string_view describe(SkipReason reason);
+/// The reason for programs: "undefinedSection", "materialCode10", ...
+std::string_view skipKey(SkipReason reason);
 
 }  // namespace structifc
