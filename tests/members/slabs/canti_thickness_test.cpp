@@ -76,7 +76,7 @@ TEST(CantiSlabThickness, MalformedRecordsFail) {
     ADD_FAILURE() << "a text thickness code was accepted";
   } catch (const TypeError& e) {
     EXPECT_EQ(std::string(e.what()),
-              "cantilever slab 7: field 7 (thickness code): expected a number, got text 150");
+              "cantilever slab 7: field 7 (thicknessCode): expected a number, got text 150");
   }
 }
 
