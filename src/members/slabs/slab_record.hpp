@@ -21,7 +21,7 @@ struct SlabRecord {
 };
 
 /// Reads every field of a slab panel record the library uses. IndexError / TypeError /
-/// ValueError naming the panel and the field ("slab 7: field 1 (vx) \"0,x,\": piece 1 \"x\"
+/// ValueError naming the panel and the field ("slab 7: field 1 (vx): \"0,x,\": piece 1 \"x\"
 /// is not a number").
 SlabRecord decodeSlab(const Record& slab);
 
