@@ -5,6 +5,7 @@
 #include "core/errors.hpp"
 #include "core/fields.hpp"
 #include "core/messages.hpp"
+#include "core/record_tables.hpp"
 #include "members/slabs/slab_thickness.hpp"
 
 namespace structifc {
@@ -12,10 +13,14 @@ namespace structifc {
 namespace {
 
 constexpr double kDefaultThicknessCode = 9999.0;
+constexpr double kBorrowedThicknessCode = 0.0;
 
-// Field 7 of a floor slab lists the grids the panel lies on, as one text or as a list.
-bool onGrid(const Fields& slab, const std::string& grid) {
-  const Value& grids = slab.at(7, "grid identifiers");
+// A floor slab lists the grids the panel lies on, as one text or as a list.
+bool onGrid(const Record& slab, const std::string& grid) {
+  constexpr const FieldSpec& gridsField = tables::slab["grids"];
+  const Value& grids = gridsField.index < slab.size()
+                           ? slab[gridsField.index]
+                           : Fields(slab, tables::slab).at(gridsField);  // throws
   if (grids.is_text()) return grids.as_text().find(grid) != std::string::npos;
   if (grids.is_list()) {
     const Value wanted(grid);
@@ -23,30 +28,33 @@ bool onGrid(const Fields& slab, const std::string& grid) {
       if (g == wanted) return true;
     return false;
   }
-  throw TypeError(slab.where(7, "grid identifiers") + ": expected text or a list, got " +
-                  kindName(grids.kind()) + " " + text(grids));
+  Fields(slab, tables::slab)
+      .fail<TypeError>(gridsField, "expected text or a list, got " +
+                                       std::string(kindName(grids.kind())) + " " + text(grids));
 }
 
 }  // namespace
 
-Value getCantiSlabThick(const Record& cs, const Value& flr_tk, const std::vector<Record>& slabs) {
-  const Fields f(cs, "cantilever slab");
-  f.number(7, "thickness code");
-  const Value& tk = f.at(7, "thickness code");
-  if (tk == Value(0)) {
-    const std::string grid = text(f.at(12, "grid"));
+Value getCantiSlabThick(const CantiSlabRecord& cs, const Value& flr_tk,
+                        const std::vector<Record>& slabs) {
+  if (cs.thicknessCode == kBorrowedThicknessCode) {
+    const std::string grid = text(cs.grid);
     // Every slab must carry its grids, also after the first match.
     const Record* adjacent = nullptr;
     for (const Record& slab : slabs) {
-      const bool on = onGrid(Fields(slab, "slab", 6), grid);
+      const bool on = onGrid(slab, grid);
       if (on && adjacent == nullptr) adjacent = &slab;
     }
     if (adjacent != nullptr) return getSlabThick(*adjacent, flr_tk);
-    message("CantiSlab_" + text(f.at(1, "identifier")) + ", 板厚为0但无邻接板");
+    message("CantiSlab_" + text(cs.id) + ", 板厚为0但无邻接板");
     return flr_tk;
   }
-  if (tk == Value(kDefaultThicknessCode)) return flr_tk;
-  return tk;
+  if (cs.thicknessCode == kDefaultThicknessCode) return flr_tk;
+  return cs.thicknessText;
+}
+
+Value getCantiSlabThick(const Record& cs, const Value& flr_tk, const std::vector<Record>& slabs) {
+  return getCantiSlabThick(decodeCantiSlab(cs), flr_tk, slabs);
 }
 
 }  // namespace structifc

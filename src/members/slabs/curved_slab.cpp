@@ -16,25 +16,26 @@ namespace structifc {
 
 namespace {
 
-// Where a fault in the ordered outline lies: "slab 12: outline piece 3".
-std::string where(const SlabPanel& panel, std::size_t piece) {
-  return panel.label + ": outline piece " + std::to_string(piece);
+// Where a fault in the ordered outline lies: "outline piece 3".
+std::string where(std::size_t piece) {
+  return "outline piece " + std::to_string(piece);
 }
 
 // Point i of an outline piece, in plan.
-Vector planPoint(const Value& item, std::size_t i, const std::string& at) {
+Vector planPoint(const Value& item, std::size_t i, std::size_t at) {
   if (!item.is_list())
-    throw TypeError(at + ": expected a list of points, got " + kindName(item.kind()) + " " +
+    throw TypeError(where(at) + ": expected a list of points, got " + kindName(item.kind()) + " " +
                     text(item));
   if (i >= item.size())
-    throw IndexError(at + ": point " + std::to_string(i) + " missing, the piece has " +
+    throw IndexError(where(at) + ": point " + std::to_string(i) + " missing, the piece has " +
                      std::to_string(item.size()));
   const Value& p = item[i];
   if (!p.is_list() || p.size() < 2)
-    throw IndexError(at + ": point " + std::to_string(i) + " " + text(p) + " has no x and y");
+    throw IndexError(where(at) + ": point " + std::to_string(i) + " " + text(p) +
+                     " has no x and y");
   for (std::size_t k = 0; k < 2; ++k)
     if (!p[k].is_number())
-      throw TypeError(at + ": point " + std::to_string(i) + " " + text(p) +
+      throw TypeError(where(at) + ": point " + std::to_string(i) + " " + text(p) +
                       ": coordinate is not a number");
   return {p[0].as_real(), p[1].as_real(), 0.0};
 }
@@ -51,7 +52,7 @@ double polarDegrees(const Vector& d) {
   return a;
 }
 
-ifc::Entity straightSegment(ifc::File& ifcfile, const Value& item, const std::string& at) {
+ifc::Entity straightSegment(ifc::File& ifcfile, const Value& item, std::size_t at) {
   const Vector a = planPoint(item, 0, at);
   const Vector b = planPoint(item, 1, at);
   const ifc::Entity pa = point2d(ifcfile, a);
@@ -60,13 +61,13 @@ ifc::Entity straightSegment(ifc::File& ifcfile, const Value& item, const std::st
   return ifcfile.create("IfcCompositeCurveSegment", {"CONTINUOUS", true, polyline});
 }
 
-ifc::Entity arcSegment(ifc::File& ifcfile, const Value& item, const std::string& at) {
+ifc::Entity arcSegment(ifc::File& ifcfile, const Value& item, std::size_t at) {
   const Vector c = planPoint(item, 0, at);
   const Vector s = planPoint(item, 1, at);
   const Vector e = planPoint(item, 2, at);
   const double r = (c - s).Length();
   if (r == 0.0)
-    throw GeometryError(at + ": the arc starts on its centre " + text(item[0]) +
+    throw GeometryError(where(at) + ": the arc starts on its centre " + text(item[0]) +
                         ", a circle of no radius");
   const ifc::Entity trimmed = ifcfile.create("IfcTrimmedCurve");
   const ifc::Entity centre = point2d(ifcfile, c);
@@ -89,23 +90,21 @@ Elements createCurvedSlab(ifc::File& ifcfile, const Value& cords, const SlabPane
   std::vector<ifc::Entity> segments;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const Value& item = pieces[i];
-    const std::string at = where(panel, i);
     const bool straight = item.is_list() && item.size() == 2;
-    segments.push_back(straight ? straightSegment(ifcfile, item, at)
-                                : arcSegment(ifcfile, item, at));
+    segments.push_back(straight ? straightSegment(ifcfile, item, i) : arcSegment(ifcfile, item, i));
   }
   const ifc::Entity outline = ifcfile.create("IfcCompositeCurve", {segments, false});
   const ifc::Entity profile = ifcfile.create("IfcArbitraryClosedProfileDef", {"AREA"});
   profile.set("OuterCurve", outline);
 
-  if (panel.vz.empty()) throw IndexError(panel.label + ": no z offset for the first vertex");
+  if (panel.vz.empty()) throw IndexError("no z offset for the first vertex");
   // Flat at the level of the first vertex, with the top face there.
   Vector pos(0, 0, -panel.thickness + panel.floorHeight + panel.vz[0]);
 
   StraightOptions options;
   if (panel.folded()) {
-    const BooleanSolids solids = createBooleanSolids(
-        ifcfile, panel.props, panel.thickness, panel.floorHeight, panel.vz[0], {}, panel.label);
+    const BooleanSolids solids = createBooleanSolids(ifcfile, panel.props, panel.thickness,
+                                                     panel.floorHeight, panel.vz[0], {}, "");
     options.cut = solids.cut;
     options.union_ = solids.union_;
   }

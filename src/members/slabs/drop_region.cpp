@@ -5,6 +5,7 @@
 
 #include "core/errors.hpp"
 #include "core/fields.hpp"
+#include "core/record_tables.hpp"
 #include "geometry/vector.hpp"
 
 namespace structifc {
@@ -18,21 +19,29 @@ std::string pointText(const PlanPoint& p) {
   return "(" + formatReal(p.x) + ", " + formatReal(p.y) + ")";
 }
 
-/// The value (index 2) of the first row named `name` (index 1).
-const std::string& propertyValue(std::span<const Record> rows, const char* name,
-                                 std::string_view label) {
+/// The value of the first row called `name`.
+const std::string& propertyValue(std::span<const Record> rows, const char* name) {
+  constexpr const FieldSpec& nameField = tables::slabProp["name"];
+  constexpr const FieldSpec& valueField = tables::slabProp["value"];
+  const Value wanted(name);
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    const Fields f(rows[r], std::string(label) + " property row " + std::to_string(r), 99);
-    if (f.at(1, "property name") == Value(name)) return f.text(2, "property value");
+    const Record& row = rows[r];
+    const bool fits = valueField.index < row.size() && row[valueField.index].is_text();
+    if (fits && row[nameField.index] == wanted) return row[valueField.index].as_text();
+    if (!fits) {
+      // Labelled only when it fails.
+      const Fields f(row, tables::slabProp, "property row " + std::to_string(r));
+      if (f.at(nameField) == wanted) return f.text(valueField);
+    }
   }
-  throw IndexError(std::string(label) + ": no property row \"" + name + "\"");
+  throw IndexError(std::string("no property row \"") + name + "\"");
 }
 
 /// The comma-separated fields of one property value, each parsed when first used.
 class PropertyFields {
  public:
-  PropertyFields(std::string_view label, const char* row, const std::string& value)
-      : label_(label), row_(row), value_(value), fields_(splitSection(value)) {}
+  PropertyFields(const char* row, const std::string& value)
+      : row_(row), value_(value), fields_(splitSection(value)) {}
 
   std::size_t size() const { return fields_.size(); }
 
@@ -68,11 +77,8 @@ class PropertyFields {
   }
 
  private:
-  std::string where() const {
-    return std::string(label_) + ": property " + row_ + " \"" + value_ + "\"";
-  }
+  std::string where() const { return std::string("property ") + row_ + " \"" + value_ + "\""; }
 
-  std::string_view label_;
   const char* row_;
   const std::string& value_;
   std::vector<std::string> fields_;
@@ -80,9 +86,12 @@ class PropertyFields {
 
 }  // namespace
 
-DropRegion readDropRegion(std::span<const Record> slabProps, std::string_view label) {
-  const PropertyFields counts(label, kCountsRow, propertyValue(slabProps, kCountsRow, label));
-  const PropertyFields f(label, kFieldsRow, propertyValue(slabProps, kFieldsRow, label));
+namespace {
+
+DropRegion dropRegion(std::span<const Record> slabProps) {
+  const std::string& countsValue = propertyValue(slabProps, kCountsRow);
+  const PropertyFields counts(kCountsRow, countsValue);
+  const PropertyFields f(kFieldsRow, propertyValue(slabProps, kFieldsRow));
 
   // No count can exceed the fields that would hold its items.
   const std::size_t nVert = counts.count(0, f.size() / 2);
@@ -97,9 +106,8 @@ DropRegion readDropRegion(std::span<const Record> slabProps, std::string_view la
   region.verts = removeDupliate(listed);
   // Fewer would make no outline at all; say so here rather than in a polyline's schema check.
   if (region.verts.size() < 3)
-    throw ValueError(std::string(label) + ": property " + kCountsRow + " \"" +
-                     propertyValue(slabProps, kCountsRow, label) + "\": the drop region has " +
-                     std::to_string(region.verts.size()) +
+    throw ValueError(std::string("property ") + kCountsRow + " \"" + countsValue +
+                     "\": the drop region has " + std::to_string(region.verts.size()) +
                      " distinct vertices, it needs at least 3");
   for (std::size_t e = 0; e < nEdge; ++e, pos += 5) {
     const PlanPoint a{f.number(pos), f.number(pos + 1)};
@@ -114,6 +122,19 @@ DropRegion readDropRegion(std::span<const Record> slabProps, std::string_view la
   region.z_diff = f.positive(pos, "drop depth");
   region.tk_fd = f.number(pos + 1);
   return region;
+}
+
+void offsetEachEdge(const std::vector<DropEdge>& edges, std::vector<PlanPoint>& verts);
+
+}  // namespace
+
+DropRegion readDropRegion(std::span<const Record> slabProps, std::string_view label) {
+  try {
+    return dropRegion(slabProps);
+  } catch (Error& e) {
+    e.within(std::string(label));
+    throw;
+  }
 }
 
 std::vector<PlanPoint> removeDupliate(const std::vector<PlanPoint>& verts) {
@@ -151,6 +172,18 @@ std::optional<PlanPoint> getPoint(const PlanPoint& p, const DropEdge& edge,
 
 std::vector<PlanPoint>& offsetEdges(const std::vector<DropEdge>& edges,
                                     std::vector<PlanPoint>& verts, std::string_view label) {
+  try {
+    offsetEachEdge(edges, verts);
+  } catch (Error& e) {
+    e.within(std::string(label));
+    throw;
+  }
+  return verts;
+}
+
+namespace {
+
+void offsetEachEdge(const std::vector<DropEdge>& edges, std::vector<PlanPoint>& verts) {
   for (std::size_t k = 0; k < edges.size(); ++k) {
     const DropEdge& edge = edges[k];
     if (!(edge.offset > 0)) continue;
@@ -158,8 +191,7 @@ std::vector<PlanPoint>& offsetEdges(const std::vector<DropEdge>& edges,
     const PlanPoint p2 = verts.at(edge.i2);
 
     const auto where = [&] {
-      return std::string(label) + ": folded slab edge " + std::to_string(k) + " " + pointText(p1) +
-             "-" + pointText(p2);
+      return "folded slab edge " + std::to_string(k) + " " + pointText(p1) + "-" + pointText(p2);
     };
     // The way an end moves: outward along the neighbouring edge through it.
     const auto outward = [&](const PlanPoint& end) {
@@ -185,7 +217,8 @@ std::vector<PlanPoint>& offsetEdges(const std::vector<DropEdge>& edges,
     verts[edge.i1] = {q1.x, q1.y};
     verts[edge.i2] = {q2.x, q2.y};
   }
-  return verts;
 }
+
+}  // namespace
 
 }  // namespace structifc

@@ -31,9 +31,9 @@ struct DropRegion {
 /// Reads the rows "FoldedSlab_nPt" (nVert, nEdge) and "FoldedSlab_PosWid" (nVert x, y pairs,
 /// nEdge quintuples x1, y1, x2, y2, offset, then z_diff and tk_fd); the first row of each
 /// name counts. Edges whose ends are not exactly kept vertices, or are one vertex, are left
-/// out. `label` names the panel in errors: IndexError for a missing row or too few fields,
-/// TypeError for a value that is not text, ValueError for a field that is not a number or
-/// a drop depth that is not positive.
+/// out. `label` names the panel in errors (an empty label leaves them for the caller to label):
+/// IndexError for a missing row or too few fields, TypeError for a value that is not text,
+/// ValueError for a field that is not a number or a drop depth that is not positive.
 DropRegion readDropRegion(std::span<const Record> slabProps, std::string_view label);
 
 /// The vertices without near-duplicates: a vertex closer than 1 unit to any earlier one

@@ -4,7 +4,9 @@
 
 #include "core/errors.hpp"
 #include "core/fields.hpp"
+#include "core/floor_record.hpp"
 #include "core/messages.hpp"
+#include "core/record_tables.hpp"
 #include "ifc/builders.hpp"
 #include "members/slabs/curved_slab.hpp"
 #include "members/slabs/slab_outline.hpp"
@@ -19,20 +21,15 @@ namespace {
 
 constexpr double kVirtualThickness = 10.0;
 
-bool isEmpty(const Value& v) {
-  return v.is_none() || (v.is_text() && v.as_text().empty()) || (v.is_list() && v.size() == 0);
-}
-
 /// True when every outline piece is straight (two points); no pieces count as straight.
-bool allStraight(const Value& cords, std::string_view label) {
+bool allStraight(const Value& cords) {
   if (cords.is_none()) return true;
-  if (!cords.is_list())
-    throw TypeError(std::string(label) + ": outline pieces " + text(cords) + " are not a list");
+  if (!cords.is_list()) throw TypeError("outline pieces " + text(cords) + " are not a list");
   for (std::size_t i = 0; i < cords.size(); ++i) {
     const Value& piece = cords[i];
     if (!piece.is_list())
-      throw TypeError(std::string(label) + ": outline piece " + std::to_string(i) + " " +
-                      text(piece) + " is not a list of points");
+      throw TypeError("outline piece " + std::to_string(i) + " " + text(piece) +
+                      " is not a list of points");
     if (piece.size() != 2) return false;
   }
   return true;
@@ -52,7 +49,7 @@ ifc::Entity createPolygonSlab(ifc::File& ifcfile, const SlabPanel& panel, const 
   BooleanSolids solids;
   if (panel.folded())
     solids = createBooleanSolids(ifcfile, panel.props, panel.thickness, panel.floorHeight,
-                                 panel.vz.at(0), points_, panel.label);
+                                 panel.vz.at(0), points_, "");
   Vector refDirection = points_[1] - points_[0];
   const ifc::Entity element =
       CreateStraightStructure(ifcfile, panel.slabType, name, profile, panel.thickness, pos, u,
@@ -61,55 +58,76 @@ ifc::Entity createPolygonSlab(ifc::File& ifcfile, const SlabPanel& panel, const 
   return element;
 }
 
-}  // namespace
-
-std::optional<Elements> CreateSlab(ifc::File& ifcfile, const Record& slab, const Record& stdFlr,
-                                   const Value& flr_tk, const Value& cords,
-                                   const std::vector<Record>& adj_beams,
-                                   const std::vector<Record>& slabProps) {
-  const Fields f(slab, "slab", 6);
-  if (isEmpty(f.at(1, "vertex x")) && isEmpty(f.at(2, "vertex y")) &&
-      isEmpty(f.at(3, "vertex z offsets")))
-    return Elements{};
+MemberOutcome buildPanel(ifc::File& ifcfile, const SlabRecord& slab, const FloorRecord& floor,
+                         const Value& flr_tk, const Value& cords,
+                         const std::vector<Record>& adj_beams,
+                         const std::vector<Record>& slabProps) {
+  if (!slab.hasVertices) return {.skipped = SkipReason::NoOutline};
 
   SlabPanel panel;
-  panel.label = f.label();
-  panel.floorHeight = Fields(stdFlr, "standard floor", 0).number(1, "floor height");
+  panel.floorHeight = floor.storeyHeight;
   const Value tk = getSlabThick(slab, flr_tk);
   if (!tk.is_number())
-    throw TypeError(panel.label + ": thickness " + text(tk) +
+    throw TypeError("thickness " + text(tk) +
                     " (the floor's default slab thickness) is not a number");
   panel.thickness = tk.as_real();
   // The thickness is the extrusion depth, which IFC wants positive.
   if (!(panel.thickness > 0))
-    throw ValueError(f.where(4, "thickness code") + ": " + text(f.at(4, "thickness code")) +
-                     " gives the thickness " + text(tk) + ", which is not positive");
+    throw ValueError(Fields::where(tables::slab["thicknessCode"]) + ": " +
+                     text(slab.thicknessText) + " gives the thickness " + text(tk) +
+                     ", which is not positive");
   panel.slabType = panel.thickness != kVirtualThickness ? "Slab" : "VirtualElement";
-  panel.id = f.at(6, "panel identifier");
-  panel.vz = numberList(f, 3, "vertex z offsets");
+  panel.id = slab.id;
+  panel.vz = slab.vz;
   panel.props = slabProps;
 
-  if (!allStraight(cords, panel.label)) return createCurvedSlab(ifcfile, cords, panel);
+  if (!allStraight(cords)) return {.elements = createCurvedSlab(ifcfile, cords, panel)};
 
-  PanelOutline outline = panelOutline(f, panel, cords, adj_beams);
-  if (outline.kind == OutlineKind::NoPieces) return Elements{};
-  if (outline.kind == OutlineKind::Conflict) return std::nullopt;
+  PanelOutline outline = panelOutline(slab, panel, cords, adj_beams);
+  if (outline.kind == OutlineKind::NoPieces) return {.skipped = SkipReason::NoOutline};
+  if (outline.kind == OutlineKind::Conflict) return {.skipped = SkipReason::OutlineConflict};
   std::vector<Vector>& points = outline.points;
 
-  const Vector v = panelNormal(points, panel.label);
+  const Vector v = panelNormal(points);
   if (flattenOutline(points, v, panel.id))
-    return Elements{createPolygonSlab(ifcfile, panel, v, points)};
+    return {.elements = {createPolygonSlab(ifcfile, panel, v, points)}};
 
   // A warped four-sided panel is two planar triangles.
   if (points.size() == 4) {
     message("按三角形生成");
     const OrientedPoints a = adjustPoints({points[0], points[1], points[2]});
     const OrientedPoints b = adjustPoints({points[0], points[2], points[3]});
-    Elements out;
-    out.push_back(createPolygonSlab(ifcfile, panel, a.v, a.points, 1));
-    out.push_back(createPolygonSlab(ifcfile, panel, b.v, b.points, 2));
+    MemberOutcome out;
+    out.elements.push_back(createPolygonSlab(ifcfile, panel, a.v, a.points, 1));
+    out.elements.push_back(createPolygonSlab(ifcfile, panel, b.v, b.points, 2));
     return out;
   }
+  return {.skipped = SkipReason::OutlineNotPlanar};
+}
+
+}  // namespace
+
+MemberOutcome buildSlab(ifc::File& ifcfile, const SlabRecord& slab, const FloorRecord& floor,
+                        const Value& flr_tk, const Value& cords,
+                        const std::vector<Record>& adj_beams,
+                        const std::vector<Record>& slabProps) {
+  try {
+    return buildPanel(ifcfile, slab, floor, flr_tk, cords, adj_beams, slabProps);
+  } catch (Error& e) {
+    e.within(slab.label);
+    throw;
+  }
+}
+
+std::optional<Elements> CreateSlab(ifc::File& ifcfile, const Record& slab, const Record& stdFlr,
+                                   const Value& flr_tk, const Value& cords,
+                                   const std::vector<Record>& adj_beams,
+                                   const std::vector<Record>& slabProps) {
+  const SlabRecord record = decodeSlab(slab);
+  MemberOutcome out =
+      buildSlab(ifcfile, record, decodeFloor(stdFlr), flr_tk, cords, adj_beams, slabProps);
+  if (!out.skipped) return std::move(out.elements);
+  if (*out.skipped == SkipReason::NoOutline) return Elements{};
   return std::nullopt;
 }
 

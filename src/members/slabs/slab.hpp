@@ -4,11 +4,22 @@
 #include <optional>
 #include <vector>
 
+#include "core/floor_record.hpp"
 #include "core/value.hpp"
 #include "ifc/elements.hpp"
 #include "ifc/file.hpp"
+#include "members/slabs/slab_record.hpp"
 
 namespace structifc {
+
+/// Builds one decoded slab panel as IfcSlab elements, as CreateSlab describes. Skipped with
+/// SkipReason::NoOutline for a panel without vertices or a sloped panel without outline
+/// pieces, OutlineConflict for vertex offsets that conflict with the grid, OutlineNotPlanar
+/// for a warped outline that is not four-sided (the one-line messages are sent as ever).
+/// Every error names the panel once ("slab 7: ...").
+MemberOutcome buildSlab(ifc::File& ifcfile, const SlabRecord& slab, const FloorRecord& floor,
+                        const Value& flr_tk, const Value& cords,
+                        const std::vector<Record>& adj_beams, const std::vector<Record>& slabProps);
 
 /// Builds one slab panel as IfcSlab elements (IfcVirtualElement for a thickness of 10) named
 /// "Slab_{id}", each with its outline in the top face. A panel whose outline pieces `cords`

@@ -6,36 +6,25 @@
 #include <string>
 
 #include "core/errors.hpp"
+#include "core/fields.hpp"
 #include "core/messages.hpp"
+#include "core/record_tables.hpp"
 #include "sections/grid.hpp"
 
 namespace structifc {
 
-std::vector<double> numberList(const Fields& slab, std::size_t index, std::string_view name) {
-  const std::string& list = slab.text(index, name);
-  // Every list ends with one terminator after its last number.
-  const std::string_view body =
-      std::string_view(list).substr(0, list.empty() ? 0 : list.size() - 1);
-  std::vector<double> out;
-  const std::vector<std::string> pieces = splitSection(body);
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    try {
-      out.push_back(parseNumber(pieces[i]));
-    } catch (const ValueError&) {
-      throw ValueError(slab.where(index, name) + " \"" + list + "\": piece " + std::to_string(i) +
-                       " \"" + pieces[i] + "\" is not a number");
-    }
-  }
-  return out;
-}
-
-double beamLevel(double gridOffset, const std::vector<Record>& adj_beams, std::string_view label) {
+double beamLevel(double gridOffset, const std::vector<Record>& adj_beams) {
+  constexpr const FieldSpec& offset = tables::adjBeam["offset"];
   std::vector<double> above, below;
   for (std::size_t i = 0; i < adj_beams.size(); ++i) {
-    const Fields beam(adj_beams[i], std::string(label) + " adjoining beam " + std::to_string(i),
-                      99);
-    if (beam.at(3, "vertical offset").is_none()) continue;
-    const double dz = beam.number(3, "vertical offset");
+    const Record& entry = adj_beams[i];
+    const Value* dzValue = offset.index < entry.size() ? &entry[offset.index] : nullptr;
+    if (dzValue && dzValue->is_none()) continue;
+    // The entry is labelled only when it fails: most are well formed.
+    const double dz =
+        dzValue && dzValue->is_number() && std::isfinite(dzValue->as_real())
+            ? dzValue->as_real()
+            : Fields(entry, tables::adjBeam, "adjoining beam " + std::to_string(i)).number(offset);
     if (dz > 0) above.push_back(dz);
     if (dz < 0) below.push_back(dz);
   }
@@ -48,15 +37,15 @@ double beamLevel(double gridOffset, const std::vector<Record>& adj_beams, std::s
 namespace {
 
 /// The vertical offset (index 2) of every grid node.
-std::vector<double> gridOffsets(const Value& grids, std::string_view label) {
+std::vector<double> gridOffsets(const Value& grids) {
   std::vector<double> out;
   for (std::size_t i = 0; i < grids.size(); ++i) {
     const Value& node = grids[i];
-    const std::string where = std::string(label) + ": grid node " + std::to_string(i);
+    const auto where = [i] { return "grid node " + std::to_string(i); };
     if (!node.is_list() || node.size() < 3)
-      throw IndexError(where + " " + text(node) + ": no vertical offset (index 2)");
+      throw IndexError(where() + " " + text(node) + ": no vertical offset (index 2)");
     if (!node[2].is_number())
-      throw TypeError(where + ": vertical offset " + text(node[2]) + " is not a number");
+      throw TypeError(where() + ": vertical offset " + text(node[2]) + " is not a number");
     out.push_back(node[2].as_real());
   }
   return out;
@@ -73,18 +62,17 @@ std::size_t distinct(const std::vector<double>& values) {
 
 }  // namespace
 
-PanelOutline panelOutline(const Fields& slab, const SlabPanel& panel, const Value& cords,
+PanelOutline panelOutline(const SlabRecord& slab, const SlabPanel& panel, const Value& cords,
                           const std::vector<Record>& adj_beams) {
-  const std::vector<double> vx = numberList(slab, 1, "vertex x");
-  const std::vector<double> vy = numberList(slab, 2, "vertex y");
+  const std::vector<double>& vx = slab.vx;
+  const std::vector<double>& vy = slab.vy;
   const std::vector<double>& vz = panel.vz;
-  const auto lengthCheck = [&](const std::vector<double>& list, std::size_t index,
-                               const char* name) {
+  const auto lengthCheck = [&](const std::vector<double>& list, const FieldSpec& field) {
     if (list.size() < vx.size())
-      throw IndexError(slab.where(index, name) + ": " + std::to_string(list.size()) +
-                       " values for " + std::to_string(vx.size()) + " vertices");
+      throw IndexError(Fields::where(field) + ": " + std::to_string(list.size()) + " values for " +
+                       std::to_string(vx.size()) + " vertices");
   };
-  lengthCheck(vy, 2, "vertex y");
+  lengthCheck(vy, tables::slab["vy"]);
 
   const auto atLevels = [&](const auto& level) {
     PanelOutline out;
@@ -92,7 +80,7 @@ PanelOutline panelOutline(const Fields& slab, const SlabPanel& panel, const Valu
     return out;
   };
   const auto ownLevels = [&] {
-    lengthCheck(vz, 3, "vertex z offsets");
+    lengthCheck(vz, tables::slab["vz"]);
     return atLevels([&](std::size_t i) { return vz[i] + panel.floorHeight; });
   };
 
@@ -100,10 +88,10 @@ PanelOutline panelOutline(const Fields& slab, const SlabPanel& panel, const Valu
 
   const bool noPieces = cords.is_none() || cords.size() == 0;
   if (noPieces) return {OutlineKind::NoPieces, {}};
-  const std::vector<double> offsets = gridOffsets(Grid::sortGrids(cords), panel.label);
+  const std::vector<double> offsets = gridOffsets(Grid::sortGrids(cords));
 
   if (distinct(offsets) == 1) {
-    const double zz = beamLevel(offsets.front(), adj_beams, panel.label);
+    const double zz = beamLevel(offsets.front(), adj_beams);
     return atLevels([&](std::size_t) { return zz + panel.floorHeight; });
   }
   if (countNonZero(offsets) == countNonZero(vz)) return ownLevels();
@@ -112,12 +100,11 @@ PanelOutline panelOutline(const Fields& slab, const SlabPanel& panel, const Valu
   return {OutlineKind::Conflict, {}};
 }
 
-Vector panelNormal(const std::vector<Vector>& points, std::string_view label) {
+Vector panelNormal(const std::vector<Vector>& points) {
   // Edges closer than this to the first edge's line do not span the plane.
   constexpr double kCollinearTol = 0.01;
   if (points.size() < 3)
-    throw IndexError(std::string(label) + ": an outline of " + std::to_string(points.size()) +
-                     " points has no plane");
+    throw IndexError("an outline of " + std::to_string(points.size()) + " points has no plane");
   const Vector a = points[1] - points[0];
   Vector b = points[2] - points[1];
   if (a.getAngle(b) < kCollinearTol) {
@@ -130,8 +117,7 @@ Vector panelNormal(const std::vector<Vector>& points, std::string_view label) {
   }
   Vector v = a.cross(b);
   if (v.Length() == 0.0)
-    throw GeometryError(std::string(label) +
-                        ": the outline has no plane (its points repeat or lie on one line)");
+    throw GeometryError("the outline has no plane (its points repeat or lie on one line)");
   if (v.dot(Vector(0, 0, 1)) < 0) v = -v;
   return v;
 }

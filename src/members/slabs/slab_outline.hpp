@@ -5,23 +5,19 @@
 #include <string_view>
 #include <vector>
 
-#include "core/fields.hpp"
+#include "core/value.hpp"
 #include "geometry/vector.hpp"
 #include "members/slabs/slab_panel.hpp"
+#include "members/slabs/slab_record.hpp"
 
 namespace structifc {
 
-/// A number list of a slab record ("100,200,300,"): the last character is dropped and the
-/// rest read as comma-separated numbers. IndexError / TypeError when the field is missing
-/// or not text, ValueError naming the piece that is not a number.
-std::vector<double> numberList(const Fields& slab, std::size_t index, std::string_view name);
-
 /// The level a sloped panel is built flat at when all its grid nodes share `gridOffset`: the
 /// highest adjoining beam above it, then the lowest beam below that (so a beam below
-/// the floor wins whenever beams lie on both sides). adj_beams[i][3] is a beam's offset;
-/// 0 or None is no offset. IndexError / TypeError naming `label` for an entry without a
-/// numeric field 3.
-double beamLevel(double gridOffset, const std::vector<Record>& adj_beams, std::string_view label);
+/// the floor wins whenever beams lie on both sides). An entry's field offset is the beam's
+/// vertical offset; 0 or None is no offset. IndexError / TypeError naming "adjoining beam i"
+/// for an entry without a numeric offset.
+double beamLevel(double gridOffset, const std::vector<Record>& adj_beams);
 
 /// How the outline of a polygonal panel came out.
 enum class OutlineKind {
@@ -40,14 +36,14 @@ struct PanelOutline {
 /// grid or beam level when the grid nodes all share one offset. Reports
 /// "楼板{id}轮廓线顶点坐标与网格坐标冲突！" for a conflict. IndexError when the lists are
 /// shorter than the x list; errors of Grid::sortGrids propagate.
-PanelOutline panelOutline(const Fields& slab, const SlabPanel& panel, const Value& cords,
+PanelOutline panelOutline(const SlabRecord& slab, const SlabPanel& panel, const Value& cords,
                           const std::vector<Record>& adj_beams);
 
 /// The upward normal of an outline (not normalised): the first edge crossed with the next
 /// edge that leaves its line by more than 0.01 rad (or the last one tried).
-/// IndexError for fewer than three points, GeometryError naming `label` when the normal has
-/// no length (repeated or collinear points).
-Vector panelNormal(const std::vector<Vector>& points, std::string_view label);
+/// IndexError for fewer than three points, GeometryError when the normal has no length
+/// (repeated or collinear points).
+Vector panelNormal(const std::vector<Vector>& points);
 
 /// Brings points within 10 units of the plane through points[0] with normal v onto it.
 /// Returns false, after reporting "楼板{id}未生成" and the points, at the first point farther

@@ -3,6 +3,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/value.hpp"
@@ -10,12 +11,11 @@
 namespace structifc {
 
 struct SlabPanel {
-  Value id;                       // slab[6], in element names and messages
-  std::string label;              // "slab 12", for error messages
+  Value id;                       // the panel's identifier, in element names and messages
   double thickness = 0.0;         // resolved by getSlabThick
-  std::string slabType;           // "Slab", or "VirtualElement" for a thickness of 10
-  double floorHeight = 0.0;       // stdFlr[1], the elevation base of every vertex
-  std::vector<double> vz;         // z offsets of the outline vertices (slab[3])
+  std::string_view slabType;      // "Slab", or "VirtualElement" for a thickness of 10
+  double floorHeight = 0.0;       // the storey height, the elevation base of every vertex
+  std::vector<double> vz;         // z offsets of the outline vertices
   std::span<const Record> props;  // folded-slab property rows; empty for a plain slab
 
   /// "Slab_12".

@@ -57,16 +57,17 @@ ifc::Entity createSolid(ifc::File& ifcFile, const std::vector<PlanPoint>& verts,
   return solid;
 }
 
-BooleanSolids createBooleanSolids(ifc::File& ifcfile, std::span<const Record> slabProps, double tk,
-                                  double /*flr_height*/, double /*cc*/,
-                                  const std::vector<Vector>& points, std::string_view label) {
-  DropRegion region = readDropRegion(slabProps, label);
+namespace {
+
+BooleanSolids booleanSolids(ifc::File& ifcfile, std::span<const Record> slabProps, double tk,
+                            const std::vector<Vector>& points) {
+  DropRegion region = readDropRegion(slabProps, "");
   const double diff = region.z_diff - tk;
   // tk + diff is the drop depth, unless the slab is so thick that the depth is lost beside
   // it: the pocket would be a solid of no depth, which is not valid IFC.
   if (!(tk + diff > 0))
-    throw GeometryError(std::string(label) + ": a drop of " + formatReal(region.z_diff) +
-                        " is lost in a slab " + formatReal(tk) + " thick");
+    throw GeometryError("a drop of " + formatReal(region.z_diff) + " is lost in a slab " +
+                        formatReal(tk) + " thick");
 
   BooleanSolids out;
   // The pocket: from tk - z_diff up to the top face, over the drop region.
@@ -74,10 +75,23 @@ BooleanSolids createBooleanSolids(ifc::File& ifcfile, std::span<const Record> sl
   // The extension: from the sunk floor's underside up to the slab's underside, over the
   // region widened at its offset edges. A sunk floor that ends within the slab needs none,
   // and a solid of no positive depth is not valid IFC.
-  offsetEdges(region.edges, region.verts, label);
+  offsetEdges(region.edges, region.verts, "");
   const double extension = region.tk_fd + diff;
   if (extension > 0) out.union_ = createSolid(ifcfile, region.verts, -extension, extension, points);
   return out;
+}
+
+}  // namespace
+
+BooleanSolids createBooleanSolids(ifc::File& ifcfile, std::span<const Record> slabProps, double tk,
+                                  double /*flr_height*/, double /*cc*/,
+                                  const std::vector<Vector>& points, std::string_view label) {
+  try {
+    return booleanSolids(ifcfile, slabProps, tk, points);
+  } catch (Error& e) {
+    e.within(std::string(label));
+    throw;
+  }
 }
 
 }  // namespace structifc

@@ -25,7 +25,7 @@ struct BooleanSolids {
 /// axis); empty when the local axes are the global plan axes. `flr_height` and `cc` do not
 /// change the result. The extension (depth z_diff + tk_fd - tk) is left out, union_ null,
 /// when that depth is not positive. Errors of readDropRegion and offsetEdges propagate,
-/// naming `label`; the pocket's entities all precede the extension's.
+/// naming `label` (none when it is empty); the pocket's entities all precede the extension's.
 BooleanSolids createBooleanSolids(ifc::File& ifcfile, std::span<const Record> slabProps, double tk,
                                   double flr_height, double cc,
                                   const std::vector<Vector>& points = {},
@@ -33,7 +33,8 @@ BooleanSolids createBooleanSolids(ifc::File& ifcfile, std::span<const Record> sl
 
 /// One extruded solid over the plan polygon `verts`, its base at local height z_diff and its
 /// depth tk, the vertices taken relative to the reference points as createBooleanSolids
-/// describes (the x axis turned by the plan direction of p1 - p0). The first point is not repeated at the end of the outline.
+/// describes (the x axis turned by the plan direction of p1 - p0). The first point is not repeated
+/// at the end of the outline.
 ifc::Entity createSolid(ifc::File& ifcFile, const std::vector<PlanPoint>& verts, double z_diff,
                         double tk, const std::vector<Vector>& points);
 

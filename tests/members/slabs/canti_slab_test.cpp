@@ -245,7 +245,7 @@ TEST_F(CantiSlabTest, RecordsThatCannotBeBuiltFail) {
     ADD_FAILURE() << "a slab of negative thickness was built";
   } catch (const ValueError& e) {
     EXPECT_EQ(std::string(e.what()),
-              "cantilever slab 7: field 7 (thickness code): -150 gives the thickness -150, which "
+              "cantilever slab 7: field 7 (thicknessCode): -150 gives the thickness -150, which "
               "is not positive");
   }
   EXPECT_THROW(CreateCantiSlab(file, canti({.thickness = 9999}), kStorey3000, 0, {}), ValueError);

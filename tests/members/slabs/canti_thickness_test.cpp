@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "core/errors.hpp"
+#include "core/floor_record.hpp"
 #include "members/slabs/canti_records.hpp"
 #include "members/slabs/canti_slab.hpp"
+#include "support/ifc_test_support.hpp"
 
 namespace structifc {
 namespace {
@@ -65,6 +67,45 @@ TEST(CantiSlabThickness, NoAdjacentSlabReportsAndUsesTheFloorDefault) {
   }
 }
 
+class BuiltCantiSlabTest : public testing::IfcFileTest {};
+
+TEST_F(BuiltCantiSlabTest, GivesTheThicknessItWasBuiltWith) {
+  const struct {
+    const char* name;
+    Value code;
+    std::vector<Record> slabs;
+    std::vector<std::string> messages;
+    Value thickness;
+  } cases[] = {
+      {"borrowed", 0, {floorSlab(180, "G3")}, {}, 180},
+      {"no adjacent slab: reported once",
+       0,
+       {},
+       {"CantiSlab_7, 板厚为0但无邻接板"},
+       kFloorThickness},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MessageLog log;
+    const BuiltCantiSlab built =
+        buildCantiSlab(file, decodeCantiSlab(canti({.thickness = c.code})),
+                       decodeFloor(testing::kStorey3000), kFloorThickness, c.slabs);
+    EXPECT_EQ(text(built.thickness), text(c.thickness));
+    EXPECT_EQ(testing::bodyItem(built.element).get("Depth").as_real(), c.thickness.as_real());
+    EXPECT_EQ(log.lines, c.messages);
+  }
+  // An error of a scanned floor slab is said within the cantilever slab.
+  try {
+    buildCantiSlab(file, decodeCantiSlab(canti({.thickness = 0})),
+                   decodeFloor(testing::kStorey3000), kFloorThickness, {floorSlab(180, 3)});
+    ADD_FAILURE() << "no error";
+  } catch (const TypeError& e) {
+    EXPECT_EQ(
+        std::string(e.what()),
+        "cantilever slab 7: slab 21: field 7 (grids): expected text or a list, got integer 3");
+  }
+}
+
 TEST(CantiSlabThickness, MalformedRecordsFail) {
   Record shortSlab{0, "", "", "", 180, 0, 21};
   EXPECT_THROW(getCantiSlabThick(canti({.thickness = 0}), kFloorThickness, {shortSlab}),
@@ -76,7 +117,7 @@ TEST(CantiSlabThickness, MalformedRecordsFail) {
     ADD_FAILURE() << "a text thickness code was accepted";
   } catch (const TypeError& e) {
     EXPECT_EQ(std::string(e.what()),
-              "cantilever slab 7: field 7 (thickness code): expected a number, got text 150");
+              "cantilever slab 7: field 7 (thicknessCode): expected a number, got text 150");
   }
 }
 

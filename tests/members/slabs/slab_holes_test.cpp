@@ -124,11 +124,12 @@ TEST_F(SlabHolesTest, ASlabWithoutSweptBodyCannotBeOpened) {
   };
   const Case cases[] = {
       {"revolved body", arc,
-       "slab 12 (#" + std::to_string(arc.id()) + "): the slab's body IfcRevolvedAreaSolid #" +
+       "slab 12: element #" + std::to_string(arc.id()) +
+           ": the slab's body IfcRevolvedAreaSolid #" +
            std::to_string(testing::bodyItem(arc).id()) +
            " has no extruded solid to read the extrusion direction from"},
       {"no representation", bare,
-       "slab 12 (#" + std::to_string(bare.id()) + "): the slab has no representation"},
+       "slab 12: element #" + std::to_string(bare.id()) + ": the slab has no representation"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,20 +154,28 @@ TEST_F(SlabHolesTest, BadHoleRecordsFailNamingTheHole) {
   Record shortRecord = hole(0, 0, 0);
   shortRecord.pop_back();
   const Case cases[] = {
-      {"a kind other than a rectangle", hole(0, 0, 0, 2),
-       "slab 12 hole 3: field 5 (kind): kind 2 has no width and depth, only kind 1 (a "
+      {"a kind other than a rectangle", hole(0, 0, 0, 2, "2,900,600"),
+       "slab 12 hole 3: field 5 (sectionType): kind 2 has no width and depth, only kind 1 (a "
        "rectangle) can be opened"},
+      // Read as the rectangle its dimensions would make, this opening would silently be
+      // some other hole than the record's section type says.
+      {"a section string of another type", hole(0, 0, 0, 1, "2,900,600"),
+       "slab 12 hole 3: field 6 (sectionString): \"2,900,600\" starts with \"2\", not the "
+       "sectionType 1 of field 5 (sectionType)"},
+      {"a section type the string does not start with", hole(0, 0, 0, 2),
+       "slab 12 hole 3: field 6 (sectionString): \"1,900,600\" starts with \"1\", not the "
+       "sectionType 2 of field 5 (sectionType)"},
       {"a width that is not a number", hole(0, 0, 0, 1, "1,wide,600"),
-       "slab 12 hole 3: field 6 (shape string) \"1,wide,600\": field 1 \"wide\" is not a number"},
+       "slab 12 hole 3: field 6 (sectionString) \"1,wide,600\": field 1 \"wide\" is not a number"},
       {"no depth", hole(0, 0, 0, 1, "1,900"),
-       "slab 12 hole 3: field 6 (shape string) \"1,900\": missing field 2"},
+       "slab 12 hole 3: field 6 (sectionString) \"1,900\": missing field 2"},
       {"a width of 0", hole(0, 0, 0, 1, "1,0,600"),
-       "slab 12 hole 3: field 6 (shape string) \"1,0,600\": field 1 0.0 is not a positive size"},
+       "slab 12 hole 3: field 6 (sectionString) \"1,0,600\": field 1 0.0 is not a positive size"},
       {"a negative depth", hole(0, 0, 0, 1, "1,900,-600"),
-       "slab 12 hole 3: field 6 (shape string) \"1,900,-600\": field 2 -600.0 is not a positive "
+       "slab 12 hole 3: field 6 (sectionString) \"1,900,-600\": field 2 -600.0 is not a positive "
        "size"},
       {"a shape that is not text", hole(0, 0, 0, 1, 900),
-       "slab 12 hole 3: field 6 (shape string): expected text, got integer 900"},
+       "slab 12 hole 3: field 6 (sectionString): expected text, got integer 900"},
       {"nine fields", shortRecord,
        "slab 12 hole 3: field 9 (y0): missing, the record has 9 fields"},
   };
@@ -181,10 +190,10 @@ TEST_F(SlabHolesTest, BadHoleRecordsFailNamingTheHole) {
     }
     EXPECT_EQ(file.size(), before);
   }
-  // Openings made before a failing hole stay in the file.
+  // Every hole is read before any opening is made.
   const std::size_t before = file.size();
-  EXPECT_THROW(holes(s, {hole(0, 0, 0), hole(0, 0, 0, 2)}), ValueError);
-  EXPECT_EQ(testing::createdSince(file, before)["IfcOpeningElement"], 1);
+  EXPECT_THROW(holes(s, {hole(0, 0, 0), hole(0, 0, 0, 2, "2,900,600")}), ValueError);
+  EXPECT_EQ(file.size(), before);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/errors.hpp"
+#include "core/floor_record.hpp"
+#include "core/skip.hpp"
 #include "members/slabs/panel_records.hpp"
 #include "members/slabs/slab_outline.hpp"
 #include "support/ifc_test_support.hpp"
@@ -211,6 +213,83 @@ TEST_F(CreateSlabTest, PanelsThatAreNotBuilt) {
   }
 }
 
+TEST_F(CreateSlabTest, TheTypedOperationSaysWhyAPanelIsNotBuilt) {
+  const Outline sloped{{0, 0, 0}, {6000, 0, 0}, {6000, 3000, 300}, {0, 3000, 300}};
+  const Value conflicting =
+      straightPieces({{0, 0, 0}, {6000, 0, 100}, {6000, 3000, 300}, {0, 3000, 300}});
+  const Outline warped{{0, 0, 0}, {6000, 0, 0}, {6000, 3000, 0}, {3000, 4000, 5}, {0, 3000, 20}};
+  struct Case {
+    const char* name;
+    Record slab;
+    Value cords;
+    SkipReason reason;
+  };
+  const Case cases[] = {
+      {"no vertex lists", {0, "", "", "", 120, 0, 12}, Value(), SkipReason::NoOutline},
+      {"sloped without outline pieces", panel(sloped), Value(), SkipReason::NoOutline},
+      {"offsets that conflict with the grid", panel(sloped), conflicting,
+       SkipReason::OutlineConflict},
+      {"warped with five points", panel(warped), straightPieces(warped),
+       SkipReason::OutlineNotPlanar},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MessageLog log;
+    const std::size_t before = file.size();
+    const MemberOutcome out =
+        buildSlab(file, decodeSlab(c.slab), decodeFloor(kStdFlr), 120, c.cords, {}, {});
+    EXPECT_EQ(out.skipped, std::optional<SkipReason>(c.reason));
+    EXPECT_TRUE(out.elements.empty());
+    EXPECT_EQ(file.size(), before);
+  }
+}
+
+TEST_F(CreateSlabTest, AMalformedRecordFailsBeforeAnythingIsMade) {
+  // An arc outline reads no vertex x, but a bad list is refused all the same.
+  Record curved = panel(kFlat);
+  curved[1] = "0,x,";
+  const Value arc(Value::List{
+      Value::List{Value::List{0.0, 0.0}, Value::List{1000.0, 0.0}, Value::List{0.0, 1000.0}},
+      testing::straightPiece({0, 1000, 0}, {0, 0, 0})});
+  const Value pieces = straightPieces({{0, 0, 0}, {6000, 0, 0}, {6000, 3000, 0}, {0, 3000, 0}});
+  const Outline sloped{{0, 0, 0}, {6000, 0, 0}, {6000, 3000, 300}, {0, 3000, 300}};
+  struct Case {
+    const char* name;
+    Record slab;
+    Value cords;
+    std::vector<Record> beams;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a vertex list of a curved panel",
+       curved,
+       arc,
+       {},
+       "slab 12: field 1 (vx): \"0,x,\": piece 1 \"x\" is not a number"},
+      {"a text thickness code",
+       panel(kFlat, "120"),
+       Value(),
+       {},
+       "slab 12: field 4 (thicknessCode): expected a number, got text 120"},
+      {"an adjoining beam's offset",
+       panel(sloped),
+       pieces,
+       {adjBeam("x")},
+       "slab 12: adjoining beam 0: field 3 (offset): expected a number, got text x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = file.size();
+    try {
+      build(c.slab, c.cords, c.beams);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+    EXPECT_EQ(file.size(), before);
+  }
+}
+
 TEST_F(CreateSlabTest, AFoldedPanelIsTheBodyWithTheExtensionLessThePocket) {
   // The first edge runs along +Y, so the slab's local x is global Y.
   const Outline outline{{6000, 0, 0}, {6000, 3000, 0}, {0, 3000, 0}, {0, 0, 0}};
@@ -272,12 +351,12 @@ TEST_F(CreateSlabTest, FaultsNameThePanel) {
        panel(kFlat, 9999),
        0,
        {},
-       "slab 12: field 4 (thickness code): 9999 gives the thickness 0, which is not positive"},
+       "slab 12: field 4 (thicknessCode): 9999 gives the thickness 0, which is not positive"},
       {"negative thickness",
        panel(kFlat, -120),
        120,
        {},
-       "slab 12: field 4 (thickness code): -120 gives the thickness -120, which is not positive"},
+       "slab 12: field 4 (thicknessCode): -120 gives the thickness -120, which is not positive"},
       {"a floor default that is not a number",
        panel(kFlat, 9999),
        "120",
@@ -287,12 +366,8 @@ TEST_F(CreateSlabTest, FaultsNameThePanel) {
        badPiece,
        120,
        {},
-       "slab 12: field 1 (vertex x) \"0,x,6000,0,\": piece 1 \"x\" is not a number"},
-      {"a short vertex list",
-       shortY,
-       120,
-       {},
-       "slab 12: field 2 (vertex y): 3 values for 4 vertices"},
+       "slab 12: field 1 (vx): \"0,x,6000,0,\": piece 1 \"x\" is not a number"},
+      {"a short vertex list", shortY, 120, {}, "slab 12: field 2 (vy): 3 values for 4 vertices"},
       {"two points",
        panel({{0, 0, 0}, {6000, 0, 0}}),
        120,

@@ -48,7 +48,7 @@ TEST(GetSlabThick, BadCodesNameThePanel) {
     getSlabThick(withCode("150"), 120);
     FAIL() << "no error";
   } catch (const TypeError& e) {
-    EXPECT_STREQ(e.what(), "slab 12: field 4 (thickness code): expected a number, got text 150");
+    EXPECT_STREQ(e.what(), "slab 12: field 4 (thicknessCode): expected a number, got text 150");
   }
   EXPECT_THROW(getSlabThick(Record{0, "", "", ""}, 120), IndexError);
 }
