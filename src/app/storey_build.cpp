@@ -7,9 +7,10 @@
 #include <optional>
 #include <utility>
 
-#include "app/number_list.hpp"
 #include "core/errors.hpp"
+#include "core/fields.hpp"
 #include "core/messages.hpp"
+#include "core/record_tables.hpp"
 #include "geometry/vector.hpp"
 #include "ifc/guid.hpp"
 #include "members/beams/beam.hpp"
@@ -18,6 +19,7 @@
 #include "members/slabs/canti_slab.hpp"
 #include "members/slabs/canti_thickness.hpp"
 #include "members/slabs/slab.hpp"
+#include "members/slabs/slab_hole_record.hpp"
 #include "members/slabs/slab_holes.hpp"
 #include "members/slabs/slab_thickness.hpp"
 #include "members/walls/wall.hpp"
@@ -28,28 +30,19 @@ namespace {
 
 const Value kNone;
 
-const Value& field(const Record& r, std::size_t i) {
-  return i < r.size() ? r[i] : kNone;
-}
-
-std::string idOf(const Record& r, std::size_t i) {
+// The identifier for the step's record, before the record is decoded.
+std::string idOf(const Record& r, const RecordTable& table) {
+  const std::size_t i = table.idField->index;
   return i < r.size() ? text(r[i]) : std::string("?");
 }
 
-// Where a hole record's rectangle lies in plan: its centre, as the slab-hole operation
-// places it. Empty when the record does not say (the operation then reports the fault).
-std::optional<Vector> slabHoleCentre(const Record& hole) {
-  try {
-    const double eccX = toNumber(at(hole, 2)), eccY = toNumber(at(hole, 3));
-    const double rot = toNumber(at(hole, 4)) * std::numbers::pi / 180.0;
-    const std::vector<double> paras = parseNumberList(at(hole, 6).as_text() + ",");
-    if (paras.size() < 3) return std::nullopt;
-    const Vector vx(std::cos(rot), std::sin(rot), 0), vy(-std::sin(rot), std::cos(rot), 0);
-    const Vector p0(toNumber(at(hole, 8)), toNumber(at(hole, 9)), 0);
-    return p0 + vx * (eccX + 0.5 * paras[1]) + vy * (eccY + 0.5 * paras[2]);
-  } catch (const Error&) {
-    return std::nullopt;
-  }
+// Where a hole's rectangle lies in plan: its centre, as the slab-hole operation places it.
+Vector slabHoleCentre(const SlabHoleRecord& hole) {
+  const double rot = hole.rotation * std::numbers::pi / 180.0;
+  const Vector vx(std::cos(rot), std::sin(rot), 0), vy(-std::sin(rot), std::cos(rot), 0);
+  const Vector p0(hole.x0, hole.y0, 0);
+  return p0 + vx * (hole.eccentricityX + 0.5 * hole.width) +
+         vy * (hole.eccentricityY + 0.5 * hole.depth);
 }
 
 bool inTriangle(const Vector& p, const Vector& a, const Vector& b, const Vector& c) {
@@ -63,19 +56,12 @@ bool inTriangle(const Vector& p, const Vector& a, const Vector& b, const Vector&
 
 // A warped panel is built as the triangles (0, 1, 2) and (0, 2, 3) of its outline: the
 // second when the hole's centre lies in it and not in the first.
-std::size_t triangleOf(const Record& slab, const Record& hole) {
-  const std::optional<Vector> c = slabHoleCentre(hole);
-  if (!c) return 0;
-  try {
-    const std::vector<double> vx = parseNumberList(at(slab, 1).as_text());
-    const std::vector<double> vy = parseNumberList(at(slab, 2).as_text());
-    if (vx.size() < 4 || vy.size() < 4) return 0;
-    const auto pt = [&](std::size_t i) { return Vector(vx[i], vy[i], 0); };
-    if (inTriangle(*c, pt(0), pt(1), pt(2))) return 0;
-    return inTriangle(*c, pt(0), pt(2), pt(3)) ? 1 : 0;
-  } catch (const Error&) {
-    return 0;
-  }
+std::size_t triangleOf(const SlabRecord& slab, const SlabHoleRecord& hole) {
+  if (slab.vx.size() < 4 || slab.vy.size() < 4) return 0;
+  const Vector c = slabHoleCentre(hole);
+  const auto pt = [&](std::size_t i) { return Vector(slab.vx[i], slab.vy[i], 0); };
+  if (inTriangle(c, pt(0), pt(1), pt(2))) return 0;
+  return inTriangle(c, pt(0), pt(2), pt(3)) ? 1 : 0;
 }
 
 // The member in front of what went wrong, once: the library's own label ("beam 7") is the
@@ -111,44 +97,38 @@ class StoreyBuilder {
     const FloorConnections& conn = plan_.connections;
     for (std::size_t i = 0; i < floor_.beams.size(); ++i) {
       const Record& r = floor_.beams[i];
-      step(MemberKind::Beam, idOf(r, 1), [&] {
+      step(MemberKind::Beam, idOf(r, tables::beam), [&] {
+        const BeamRecord b = decodeBeam(r);
         const JointBeams& joints = i < conn.beams.size() ? conn.beams[i] : kNoJointBeams;
-        take(MemberKind::Beam, r, buildBeam(file_, decodeBeam(r), floorRecord_, joints),
-             field(r, 9),
-             field(r, 10));
+        take(MemberKind::Beam, r, buildBeam(file_, b, floorRecord_, joints), Value(b.section),
+             b.material);
       });
     }
     for (const Record& r : floor_.subBeams)
-      step(MemberKind::SubBeam, idOf(r, 1), [&] {
-        take(MemberKind::SubBeam, r, buildSubBeam(file_, decodeSubBeam(r), floorRecord_),
-             field(r, 10),
-             field(r, 11));
+      step(MemberKind::SubBeam, idOf(r, tables::subBeam), [&] {
+        const SubBeamRecord b = decodeSubBeam(r);
+        take(MemberKind::SubBeam, r, buildSubBeam(file_, b, floorRecord_), Value(b.section),
+             b.material);
       });
     for (const Record& r : floor_.columns)
-      step(MemberKind::Column, idOf(r, 1), [&] {
-        take(MemberKind::Column, r, legacy(MemberKind::Column, CreateColumn(file_, r, floor_.record)),
-             field(r, 7),
-             field(r, 11));
+      step(MemberKind::Column, idOf(r, tables::column), [&] {
+        const ColumnRecord c = decodeColumn(r);
+        take(MemberKind::Column, r, buildColumn(file_, c, floorRecord_), Value(c.section),
+             c.material);
       });
     for (const Record& r : floor_.braces)
-      step(MemberKind::Brace, idOf(r, 1), [&] {
-        take(MemberKind::Brace, r, legacy(MemberKind::Brace, CreateBrace(file_, r, floor_.record)),
-             field(r, 15),
-             field(r, 16));
+      step(MemberKind::Brace, idOf(r, tables::brace), [&] {
+        const BraceRecord b = decodeBrace(r);
+        take(MemberKind::Brace, r, buildBrace(file_, b, floorRecord_), Value(b.section),
+             b.material);
       });
     for (std::size_t i = 0; i < floor_.walls.size(); ++i) buildWall(i);
     for (std::size_t i = 0; i < floor_.slabs.size(); ++i) buildSlab(i);
     for (const Record& r : floor_.cantiSlabs)
-      step(MemberKind::CantiSlab, idOf(r, 1), [&] {
-        const ifc::Entity e =
-            CreateCantiSlab(file_, r, floor_.record, floor_.slabThickness, plan_.slabRecords);
-        // The thickness again, for the record of the element; its message was sent once already.
-        Value thickness;
-        {
-          const ScopedMessageSink quiet([](const std::string&) {});
-          thickness = getCantiSlabThick(r, floor_.slabThickness, plan_.slabRecords);
-        }
-        addWhole(e, MemberKind::CantiSlab, r, thickness, kNone);
+      step(MemberKind::CantiSlab, idOf(r, tables::cantiSlab), [&] {
+        const BuiltCantiSlab built = buildCantiSlab(file_, decodeCantiSlab(r), floorRecord_,
+                                                    floor_.slabThickness, plan_.slabRecords);
+        addWhole(built.element, MemberKind::CantiSlab, r, built.thickness, kNone);
       });
 
     if (!contained_.empty())
@@ -195,22 +175,14 @@ class StoreyBuilder {
 
   // The library's own line for the member, if it sent one, goes with the reason.
   void skip(MemberKind kind, const std::string& id, SkipReason reason) {
-    result_.skipped.push_back(
-        {storeyIndex_, kind, id, reason, callMessages_.empty() ? std::string() : callMessages_.front()});
+    result_.skipped.push_back({storeyIndex_, kind, id, reason,
+                               callMessages_.empty() ? std::string() : callMessages_.front()});
   }
 
   bool messageHas(std::string_view word) const {
     for (const std::string& m : callMessages_)
       if (m.find(word) != std::string::npos) return true;
     return false;
-  }
-
-  MemberOutcome legacy(MemberKind kind, Elements elements) const {
-    MemberOutcome o{std::move(elements), {}};
-    if (o.elements.empty())
-      o.skipped = messageHas("截面类型") || kind != MemberKind::Brace ? SkipReason::UndefinedSection
-                                                                   : SkipReason::EndsCoincide;
-    return o;
   }
 
   // Puts an element on the storey (or an assembly part on its assembly): the library
@@ -319,27 +291,31 @@ class StoreyBuilder {
 
   void buildWall(std::size_t i) {
     const Record& w = floor_.walls[i];
-    const std::string id = idOf(w, 1);
+    const std::string id = idOf(w, tables::wall);
     ifc::Entity wall;
+    std::optional<WallRecord> decoded;
     step(MemberKind::Wall, id, [&] {
       const FloorConnections& conn = plan_.connections;
-      wall =
-          CreateWall(file_, w, floor_.record, i < conn.walls.size() ? conn.walls[i] : kNoJointWalls,
-                     i < conn.wallBeams.size() ? conn.wallBeams[i] : kNoJointBeamSets);
-      addWhole(wall, MemberKind::Wall, w, field(w, 10), field(w, 12));
+      decoded = decodeWall(w);
+      const Value& material = Fields(w, tables::wall).at(tables::wall["materialCode"]);
+      wall = structifc::buildWall(file_, *decoded, floorRecord_,
+                                  i < conn.walls.size() ? conn.walls[i] : kNoJointWalls,
+                                  i < conn.wallBeams.size() ? conn.wallBeams[i] : kNoJointBeamSets);
+      addWhole(wall, MemberKind::Wall, w, decoded->width, material);
     });
     const auto holes = floor_.wallHoles.find(id);
     if (holes == floor_.wallHoles.end() || holes->second.empty()) return;
     if (!wall) {
       if (!result_.stopped) {
-        skip(MemberKind::WallHoles, id, SkipReason::HostNotBuilt);
+        skip(MemberKind::WallHoles, id, SkipReason::WallNotBuilt);
         ++result_.members;
         if (options_.progress) options_.progress(result_.members);
       }
       return;
     }
     step(MemberKind::WallHoles, id, [&] {
-      const Elements openings = CreateHolesInWall(file_, w, holes->second);
+      const Elements openings =
+          buildHolesInWall(file_, *decoded, decodeWallHoles(decoded->plan.id, holes->second));
       for (std::size_t k = 0; k < openings.size(); ++k) {
         voids(wall, openings[k]);
         addOpening(openings[k], wall, MemberKind::WallHoles,
@@ -350,45 +326,45 @@ class StoreyBuilder {
 
   void buildSlab(std::size_t i) {
     const SlabEntry& s = floor_.slabs[i];
-    const std::string id = idOf(s.record, 6);
+    const std::string id = idOf(s.record, tables::slab);
     Elements panels;
+    std::optional<SlabRecord> slab;
     step(MemberKind::Slab, id, [&] {
-      const std::optional<Elements> built = CreateSlab(
-          file_, s.record, floor_.record, floor_.slabThickness, s.cords,
+      slab = decodeSlab(s.record);
+      const MemberOutcome built = structifc::buildSlab(
+          file_, *slab, floorRecord_, floor_.slabThickness, s.cords,
           i < plan_.slabAdjBeams.size() ? plan_.slabAdjBeams[i] : std::vector<Record>{}, s.props);
-      if (!built) {
-        skip(MemberKind::Slab, id,
-             messageHas("冲突") ? SkipReason::OutlineConflict : SkipReason::OutlineNotPlanar);
+      if (built.skipped) {
+        skip(MemberKind::Slab, id, *built.skipped);
         return;
       }
-      if (built->empty()) {
-        skip(MemberKind::Slab, id, SkipReason::NoOutline);
-        return;
-      }
-      const Value thickness = getSlabThick(s.record, floor_.slabThickness);
-      for (const ifc::Entity e : *built) addWhole(e, MemberKind::Slab, s.record, thickness, kNone);
-      panels = *built;
+      const Value thickness = getSlabThick(*slab, floor_.slabThickness);
+      for (const ifc::Entity e : built.elements)
+        addWhole(e, MemberKind::Slab, s.record, thickness, kNone);
+      panels = built.elements;
     });
     if (s.holes.empty()) return;
     if (panels.empty()) {
       if (!result_.stopped) {
-        skip(MemberKind::SlabHoles, id, SkipReason::HostNotBuilt);
+        skip(MemberKind::SlabHoles, id, SkipReason::SlabNotBuilt);
         ++result_.members;
         if (options_.progress) options_.progress(result_.members);
       }
       return;
     }
     step(MemberKind::SlabHoles, id, [&] {
+      std::vector<SlabHoleRecord> holes;
+      holes.reserve(s.holes.size());
+      for (const Record& h : s.holes) holes.push_back(decodeSlabHole(h, slab->label));
       // Each opening voids the panel piece that holds it, and is cut along that piece.
       std::vector<std::vector<std::size_t>> byPiece(panels.size());
-      for (std::size_t k = 0; k < s.holes.size(); ++k)
-        byPiece[panels.size() == 2 ? triangleOf(s.record, s.holes[k]) : 0].push_back(k);
+      for (std::size_t k = 0; k < holes.size(); ++k)
+        byPiece[panels.size() == 2 ? triangleOf(*slab, holes[k]) : 0].push_back(k);
       for (std::size_t p = 0; p < panels.size(); ++p) {
         if (byPiece[p].empty()) continue;
-        std::vector<Record> holes;
-        for (std::size_t k : byPiece[p]) holes.push_back(s.holes[k]);
-        const Elements openings =
-            CreateHolesInSlab(file_, panels[p], s.record, holes, floor_.slabThickness);
+        std::vector<SlabHoleRecord> piece;
+        for (std::size_t k : byPiece[p]) piece.push_back(holes[k]);
+        const Elements openings = buildHolesInSlab(file_, panels[p], *slab, piece);
         for (std::size_t k = 0; k < openings.size(); ++k) {
           voids(panels[p], openings[k]);
           addOpening(openings[k], panels[p], MemberKind::SlabHoles,

@@ -11,7 +11,8 @@ std::string_view describe(SkipReason reason) {
     case SkipReason::OutlineConflict: return "outline offsets conflict with the grid";
     case SkipReason::OutlineNotPlanar: return "outline not planar";
     case SkipReason::NoOutline: return "no outline";
-    case SkipReason::HostNotBuilt: return "its wall or slab not built";
+    case SkipReason::WallNotBuilt: return "wall not built";
+    case SkipReason::SlabNotBuilt: return "slab not built";
   }
   return "unknown";
 }
@@ -25,7 +26,8 @@ std::string_view skipKey(SkipReason reason) {
     case SkipReason::OutlineConflict: return "outlineConflict";
     case SkipReason::OutlineNotPlanar: return "outlineNotPlanar";
     case SkipReason::NoOutline: return "noOutline";
-    case SkipReason::HostNotBuilt: return "hostNotBuilt";
+    case SkipReason::WallNotBuilt: return "wallNotBuilt";
+    case SkipReason::SlabNotBuilt: return "slabNotBuilt";
   }
   return "unknown";
 }

@@ -14,7 +14,8 @@ enum class SkipReason {
   OutlineConflict,     // a slab panel whose outline offsets conflict with the grid
   OutlineNotPlanar,    // a slab panel that is neither planar nor a warped quadrilateral
   NoOutline,           // a slab panel without vertices
-  HostNotBuilt,        // openings of a wall or slab that was not built
+  WallNotBuilt,        // openings of a wall that was not built
+  SlabNotBuilt,        // openings of a slab panel that was not built
 };
 
 /// The reason in English: "undefined section type", "material code 10", ...

@@ -215,7 +215,7 @@ TEST(FailingMember, HolesOfAWallThatFailedAreSkipped) {
   EXPECT_EQ(r.storeys[0].failures[0].kind, MemberKind::Wall);
   ASSERT_EQ(r.storeys[0].skipped.size(), 1u);
   EXPECT_EQ(r.storeys[0].skipped[0].kind, MemberKind::WallHoles);
-  EXPECT_EQ(r.storeys[0].skipped[0].reason, SkipReason::HostNotBuilt);
+  EXPECT_EQ(r.storeys[0].skipped[0].reason, SkipReason::WallNotBuilt);
   EXPECT_EQ(r.file->by_type("IfcRelVoidsElement").size(), 1u);  // the slab's hole
   EXPECT_TRUE(ifc::validate(*r.file).empty());
 }
@@ -229,7 +229,7 @@ TEST(FailingMember, APanelWhoseOutlineCannotBeReadFailsAloneWithItsHolesSkipped)
   EXPECT_EQ(r.storeys[0].failures[0].kind, MemberKind::Slab);
   EXPECT_EQ(r.storeys[0].failures[0].id, "51");
   ASSERT_EQ(r.storeys[0].skipped.size(), 1u);
-  EXPECT_EQ(r.storeys[0].skipped[0].reason, SkipReason::HostNotBuilt);
+  EXPECT_EQ(r.storeys[0].skipped[0].reason, SkipReason::SlabNotBuilt);
   EXPECT_EQ(r.file->by_type("IfcSlab").size(), 1u);  // the cantilever slab
   EXPECT_TRUE(ifc::validate(*r.file).empty());
 }
@@ -264,11 +264,10 @@ TEST(SkippedMembers, AreRecordedWithTheirReason) {
   std::map<std::string, std::pair<SkipReason, std::string>> reasons;
   for (const SkippedMember& s : r.storeys[0].skipped)
     reasons[std::string(memberKindName(s.kind)) + " " + s.id] = {s.reason, s.message};
-  EXPECT_EQ(reasons,
-            (std::map<std::string, std::pair<SkipReason, std::string>>{
-                {"beam 1", {SkipReason::SkippedMaterial, ""}},
-                {"beam 2", {SkipReason::UndefinedSection, "Beam_2, 截面类型9999未定义"}},
-                {"brace 31", {SkipReason::EndsCoincide, ""}}}));
+  EXPECT_EQ(reasons, (std::map<std::string, std::pair<SkipReason, std::string>>{
+                         {"beam 1", {SkipReason::SkippedMaterial, ""}},
+                         {"beam 2", {SkipReason::UndefinedSection, "Beam_2, 截面类型9999未定义"}},
+                         {"brace 31", {SkipReason::EndsCoincide, ""}}}));
   ASSERT_EQ(r.storeys[0].messages.size(), 1u);
   EXPECT_EQ(r.storeys[0].messages[0], "F1: Beam_2, 截面类型9999未定义");
 }

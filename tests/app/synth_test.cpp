@@ -169,7 +169,8 @@ void expectExportsClean(const Model& m) {
   for (const StoreyResult& s : r.storeys) {
     for (const MemberFailure& f : s.failures)
       failures.push_back(f.storeyName + " " + f.id + ": " + f.message);
-    for (const SkippedMember& k : s.skipped) skipped.push_back(k.id + ": " + std::string(describe(k.reason)));
+    for (const SkippedMember& k : s.skipped)
+      skipped.push_back(k.id + ": " + std::string(describe(k.reason)));
     messages.insert(messages.end(), s.messages.begin(), s.messages.end());
   }
   EXPECT_EQ(r.failureCount(), 0u) << joined(failures);
