@@ -38,11 +38,11 @@ std::vector<ReferenceExample> build() {
        json::array(
            {json::array({0, 11, 0, 0, 0, 0, 0, "1,500,500", 30, 0, 1, 1, 0}),
             json::array({0, 12, 0, 0, 0, 6000, 0, "101,600,600,300,300,12,20", 0, 0, 101, 1, 0})})},
-      {"A steel tube brace from the base of one column to the top of the next", "braces",
+      {"A steel tube brace rising from the base level to the storey height", "braces",
        &tables::brace, json::array({json::array({0, 31,   1,    2,    0,          0, 0, 0, 0, 1, 0,
                                                  0, 6000, 6000, 6000, "8,200,10", 5, 8, 0, 0})})},
       {"Walls: a straight one and an arc one", "walls", &tables::wall,
-       json::array({json::array({0, 41, 0, 0, "J1", "J2", 0, -3000, 6000, -3000, 200, 1, 1, 0, 0, 0,
+       json::array({json::array({0, 41, 0, 0, "W1", "W2", 0, -3000, 6000, -3000, 200, 1, 1, 0, 0, 0,
                                  0, 0, 0}),
                     json::array({0, 42, 0, 0, "J5", "J6", 9000, 0,  0, 9000, 200,
                                  1, 1,  0, 0, 0,    0,    0,    -1, 0, 0})})},
