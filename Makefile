@@ -1,12 +1,13 @@
 # make demo: build and export the bundled example tower to build/tower.ifc
 # make test: build and run every test (unit, sanitizers, fuzzing, oracle, browser)
 # make viewer: bundle the offline viewer into build/viewer (for structifc view)
+# make docs: rewrite docs/structifc-model.schema.json and docs/model-format.md from the tables
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build viewer demo test unit-tests sanitize-tests fuzz-tests oracle-tests \
+.PHONY: all deps build docs viewer demo test unit-tests sanitize-tests fuzz-tests oracle-tests \
   browser-test bench clean
 
 all: build viewer
@@ -17,6 +18,11 @@ deps:
 build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j$(JOBS)
+
+# The model format's schema and reference, printed from the record tables.
+docs: build
+	$(BUILD)/src/app/structifc schema > docs/structifc-model.schema.json
+	$(BUILD)/src/app/structifc schema --reference > docs/model-format.md
 
 demo: build
 	$(BUILD)/src/app/structifc export examples/tower.json -o $(BUILD)/tower.ifc

@@ -9,6 +9,7 @@
 
 #include "app/commands.hpp"
 #include "app/huge_heap.hpp"
+#include "app/schema_command.hpp"
 #include "app/synth_command.hpp"
 #include "app/view_command.hpp"
 
@@ -23,6 +24,7 @@ constexpr const char* kHelp =
     "  info FILE.ifc                  counts, storeys and elements of an IFC4 file\n"
     "  synth -o MODEL.json ...        write a synthetic tower model\n"
     "  view FILE.ifc ...              show an exported file\n"
+    "  schema [--reference]           the model file's JSON Schema, or its reference\n"
     "\n"
     "  structifc COMMAND --help       the options of a command\n"
     "  structifc --version            the version\n";
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
     if (command == "info") return structifc::infoCommand(args);
     if (command == "synth") return structifc::synthCommand(args);
     if (command == "view") return structifc::viewCommand(args);
+    if (command == "schema") return structifc::schemaCommand(args);
     std::cerr << "structifc: unknown command " << command << "\n\n" << kHelp;
     return 2;
   } catch (const std::bad_alloc&) {

@@ -243,13 +243,14 @@ TEST_F(Cli, HelpAndVersion) {
   const Outcome v = run({"--version"});
   EXPECT_EQ(v.code, 0);
   EXPECT_TRUE(v.out.starts_with("structifc ")) << v.out;
-  for (const char* command : {"export", "validate", "info"}) {
+  for (const char* command : {"export", "validate", "info", "schema"}) {
     SCOPED_TRACE(command);
     const Outcome h = run({command, "--help"});
     EXPECT_EQ(h.code, 0);
     EXPECT_NE(h.out.find(std::string("usage: structifc ") + command), std::string::npos);
   }
   EXPECT_EQ(run({}).code, 2);
+  EXPECT_EQ(run({"schema", "--bogus"}).code, 2);
 }
 
 }  // namespace
