@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "app/number_list.hpp"
+#include "core/record_tables.hpp"
 #include "geometry/vector.hpp"
 
 namespace structifc {
@@ -18,6 +19,23 @@ constexpr double kStraightThroughTol = 0.01;
 constexpr double kParallelTol = 0.01;
 // A beam end this close to an outline edge lies on it.
 constexpr double kOnOutlineTol = 1.0;
+
+// The fields read here, from the record tables.
+constexpr std::size_t kBeamId = tables::beam["id"].index;
+constexpr std::size_t kBeamJoint1 = tables::beam["joint1"].index;
+constexpr std::size_t kBeamJoint2 = tables::beam["joint2"].index;
+constexpr std::size_t kBeamX1 = tables::beam["x1"].index;
+constexpr std::size_t kBeamY1 = tables::beam["y1"].index;
+constexpr std::size_t kBeamX2 = tables::beam["x2"].index;
+constexpr std::size_t kWallJoint1 = tables::wall["joint1"].index;
+constexpr std::size_t kWallX1 = tables::wall["x1"].index;
+constexpr std::size_t kWallArcFlag = tables::wall["arcFlag"].index;
+constexpr std::size_t kSlabVx = tables::slab["vx"].index;
+constexpr std::size_t kSlabVy = tables::slab["vy"].index;
+// Joints come in pairs and coordinates as x1, y1, x2, y2 in both kinds of record.
+static_assert(tables::beam["joint2"].index == kBeamJoint1 + 1 &&
+              tables::wall["joint2"].index == kWallJoint1 + 1);
+static_assert(tables::beam["y2"].index == kBeamX1 + 3 && tables::wall["y2"].index == kWallX1 + 3);
 
 // Joint identifiers compare as values do: numerically across integer and real.
 std::string jointKey(const Value& v) {
@@ -95,14 +113,16 @@ std::vector<std::pair<Value, std::size_t>> neighbours(std::size_t self,
 }
 
 bool isArcWall(const Record& w) {
-  return w.size() > 18 && w[18].is_number() && w[18].as_real() < 0;
+  return w.size() > kWallArcFlag && w[kWallArcFlag].is_number() && w[kWallArcFlag].as_real() < 0;
 }
 
+// The beam's mean vertical offset, for the panels along it.
 double offsetOf(const Record& beam) {
-  auto num = [&](std::size_t i) {
-    return i < beam.size() && beam[i].is_number() ? beam[i].as_real() : 0.0;
+  auto num = [&](const FieldSpec& f) {
+    return f.index < beam.size() && beam[f.index].is_number() ? beam[f.index].as_real() : 0.0;
   };
-  return 0.5 * (num(12) + num(14)) + 0.5 * (num(13) + num(15));
+  const RecordTable& t = tables::beam;
+  return 0.5 * (num(t["hDiff1"]) + num(t["zDiff1"])) + 0.5 * (num(t["hDiff2"]) + num(t["zDiff2"]));
 }
 
 double distanceToSegment(const Vector& p, const Vector& a, const Vector& b) {
@@ -116,9 +136,9 @@ double distanceToSegment(const Vector& p, const Vector& a, const Vector& b) {
 std::vector<std::pair<Vector, Vector>> outlineEdges(const Record& slab, const Value& cords) {
   std::vector<std::pair<Vector, Vector>> edges;
   std::vector<double> vx, vy;
-  if (slab.size() > 2 && slab[1].is_text() && slab[2].is_text()) {
-    vx = parseNumberList(slab[1].as_text());
-    vy = parseNumberList(slab[2].as_text());
+  if (slab.size() > kSlabVy && slab[kSlabVx].is_text() && slab[kSlabVy].is_text()) {
+    vx = parseNumberList(slab[kSlabVx].as_text());
+    vy = parseNumberList(slab[kSlabVy].as_text());
   }
   const std::size_t n = std::min(vx.size(), vy.size());
   if (n >= 2) {
@@ -145,9 +165,9 @@ FloorConnections deriveConnections(const std::vector<Record>& beams,
                                    const std::vector<Record>& walls) {
   std::vector<Ends> beamEnds, wallEnds;
   beamEnds.reserve(beams.size());
-  for (const Record& b : beams) beamEnds.push_back(ends(b, 3, 5));
+  for (const Record& b : beams) beamEnds.push_back(ends(b, kBeamJoint1, kBeamX1));
   wallEnds.reserve(walls.size());
-  for (const Record& w : walls) wallEnds.push_back(ends(w, 4, 6));
+  for (const Record& w : walls) wallEnds.push_back(ends(w, kWallJoint1, kWallX1));
   const JointIndex beamIdx = indexJoints(beamEnds);
   const JointIndex wallIdx = indexJoints(wallEnds);
 
@@ -185,12 +205,13 @@ FloorConnections deriveConnections(const std::vector<Record>& beams,
 BeamLocator::BeamLocator(const std::vector<Record>& beams) : beams_(&beams) {
   for (std::size_t i = 0; i < beams.size(); ++i) {
     const Record& b = beams[i];
-    if (b.size() < 9 || !b[5].is_number() || !b[6].is_number() || !b[7].is_number() ||
-        !b[8].is_number()) {
+    if (b.size() < kBeamX1 + 4 || !b[kBeamX1].is_number() || !b[kBeamX1 + 1].is_number() ||
+        !b[kBeamX1 + 2].is_number() || !b[kBeamX1 + 3].is_number()) {
       unplaced_.push_back(i);
       continue;
     }
-    const double x1 = b[5].as_real(), y1 = b[6].as_real(), x2 = b[7].as_real(), y2 = b[8].as_real();
+    const double x1 = b[kBeamX1].as_real(), y1 = b[kBeamY1].as_real(), x2 = b[kBeamX2].as_real(),
+                 y2 = b[kBeamX1 + 3].as_real();
     byX_.push_back({std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2), i});
   }
   std::sort(byX_.begin(), byX_.end(),
@@ -232,13 +253,14 @@ std::vector<Record> adjacentBeams(const Record& slab, const Value& cords,
   const std::vector<Record>& beams = locator.beams();
   for (const std::size_t i : candidates) {
     const Record& b = beams[i];
-    if (!inBox(b, 5) || !inBox(b, 7)) continue;
-    const Ends e = ends(b, 3, 5);
+    if (!inBox(b, kBeamX1) || !inBox(b, kBeamX2)) continue;
+    const Ends e = ends(b, kBeamJoint1, kBeamX1);
     if (!e.usable) continue;
     for (const auto& [a, z] : edges) {
       if (distanceToSegment(e.p1, a, z) <= kOnOutlineTol &&
           distanceToSegment(e.p2, a, z) <= kOnOutlineTol) {
-        out.push_back(Record{b[1], b[3], b[4], offsetOf(b)});
+        // An adjoining-beam entry: the beam's identifier, its joints and its offset.
+        out.push_back(Record{b[kBeamId], b[kBeamJoint1], b[kBeamJoint2], offsetOf(b)});
         break;
       }
     }

@@ -276,12 +276,13 @@ void addStoreyProperties(ifc::File& file, const Model& model,
   for (const BuiltElement& b : elements) {
     setPredefinedType(b);
     own.clear();
-    // An opening is traced to the member it is cut in; a slab panel names itself at 6.
+    // An opening is traced to the member it is cut in.
     const BuiltElement* member = &b;
     if (b.role == ElementRole::Opening && b.host)
       if (const auto h = byIndex.find(b.host.index())) member = &elements[*h];
-    const std::size_t idField = member->kind == MemberKind::Slab ? 6 : 1;
-    if (member->record && member->record->size() > idField) {
+    const FieldSpec* idSpec = recordTable(member->kind).idField;
+    const std::size_t idField = idSpec ? idSpec->index : 0;
+    if (idSpec && member->record && member->record->size() > idField) {
       Entity& id = memberIds[member->record];
       if (!id) id = w.text("MemberId", "IfcIdentifier", text((*member->record)[idField]));
       own.push_back(id);

@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "core/record_tables.hpp"
+
 namespace structifc {
 
 enum class MemberKind {
@@ -53,6 +55,22 @@ constexpr std::string_view memberKindKey(MemberKind k) {
     case MemberKind::CantiSlab: return "cantiSlabs";
   }
   return "members";
+}
+
+/// The table of the records a member of kind `k` is built from.
+constexpr const RecordTable& recordTable(MemberKind k) {
+  switch (k) {
+    case MemberKind::Beam: return tables::beam;
+    case MemberKind::SubBeam: return tables::subBeam;
+    case MemberKind::Column: return tables::column;
+    case MemberKind::Brace: return tables::brace;
+    case MemberKind::Wall: return tables::wall;
+    case MemberKind::WallHoles: return tables::wallHole;
+    case MemberKind::Slab: return tables::slab;
+    case MemberKind::SlabHoles: return tables::slabHole;
+    case MemberKind::CantiSlab: return tables::cantiSlab;
+  }
+  return tables::beam;
 }
 
 }  // namespace structifc

@@ -21,13 +21,6 @@ class Fields {
   /// Labelled as the caller says ("wall 7 hole 2").
   Fields(const Record& record, const RecordTable& table, std::string label);
 
-  // Transitional: the index-and-name reads, until every caller reads through its table.
-  Fields(const Record& record, std::string member, std::size_t idIndex = 1);
-  const Value& at(std::size_t i, std::string_view name) const;
-  double number(std::size_t i, std::string_view name) const;
-  const std::string& text(std::size_t i, std::string_view name) const;
-  std::string where(std::size_t i, std::string_view name) const;
-
   const Record& record() const { return record_; }
   const RecordTable& table() const { return *table_; }
   /// "beam 7".

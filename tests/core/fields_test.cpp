@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/errors.hpp"
+#include "core/record_tables.hpp"
 
 namespace structifc {
 namespace {
@@ -21,19 +22,74 @@ std::string messageOf(F f) {
 }
 
 TEST(Fields, MessagesNameTheMemberTheFieldAndTheValue) {
-  const Record beam{0, 7, "x", 5, std::nan("")};
-  const Fields f(beam, "beam");
-  EXPECT_EQ(f.label(), "beam 7");
-  EXPECT_EQ(f.number(0, "joint"), 0.0);
-  EXPECT_EQ(messageOf<TypeError>([&] { f.number(2, "offset"); }),
-            "beam 7: field 2 (offset): expected a number, got text x");
-  EXPECT_EQ(messageOf<TypeError>([&] { f.text(3, "section string"); }),
-            "beam 7: field 3 (section string): expected text, got integer 5");
-  EXPECT_EQ(messageOf<ValueError>([&] { f.number(4, "rotation"); }),
-            "beam 7: field 4 (rotation): not a finite number");
-  EXPECT_EQ(messageOf<IndexError>([&] { f.at(9, "material"); }),
-            "beam 7: field 9 (material): missing, the record has 5 fields");
-  EXPECT_EQ(Fields(Record{1}, "wall").label(), "wall");
+  const Record column{0, 7, "x", 5, std::nan(""), 0, 0, 12};
+  const Fields f(column, tables::column);
+  EXPECT_EQ(f.label(), "column 7");
+  EXPECT_EQ(f.number(tables::column["tag"]), 0.0);
+  EXPECT_EQ(messageOf<TypeError>([&] { f.number(tables::column["eccentricityX"]); }),
+            "column 7: field 2 (eccentricityX): expected a number, got text x");
+  EXPECT_EQ(messageOf<TypeError>([&] { f.text(tables::column["sectionString"]); }),
+            "column 7: field 7 (sectionString): expected text, got integer 12");
+  EXPECT_EQ(messageOf<ValueError>([&] { f.number(tables::column["reserved4"]); }),
+            "column 7: field 4 (reserved4): not a finite number");
+  EXPECT_EQ(messageOf<IndexError>([&] { f.at(tables::column["materialCode"]); }),
+            "column 7: field 11 (materialCode): missing, the record has 8 fields");
+  EXPECT_EQ(messageOf<ValueError>([&] { f.positive(tables::column["x"]); }),
+            "column 7: field 5 (x): 0 is not positive");
+  EXPECT_EQ(Fields(Record{1}, tables::wall).label(), "wall");
+}
+
+TEST(Fields, ASectionStringMustStartWithTheSectionType) {
+  struct Case {
+    Value section, type;
+    const char* message;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"1,300,600", 1, ""},
+      {"1.0,300,600", 1, ""},
+      {"22,300,600,400", 22.0, ""},
+      {"2,200,400,8,13", 1,
+       "beam 7: field 9 (sectionString): \"2,200,400,8,13\" starts with \"2\", not the "
+       "sectionType 1 of field 11 (sectionType)"},
+      {"rect,300,600", 1,
+       "beam 7: field 9 (sectionString): \"rect,300,600\" starts with \"rect\", not the "
+       "sectionType 1 of field 11 (sectionType)"},
+  };
+  for (const Case& c : cases) {
+    Record beam(17, Value(0));
+    beam[1] = 7;
+    beam[9] = c.section;
+    beam[11] = c.type;
+    const Fields f(beam, tables::beam);
+    const auto check = [&] {
+      checkedSection(f, tables::beam["sectionString"], tables::beam["sectionType"]);
+    };
+    if (*c.message)
+      EXPECT_EQ(messageOf<ValueError>(check), c.message) << text(c.section);
+    else
+      EXPECT_NO_THROW(check()) << text(c.section);
+  }
+}
+
+TEST(Error, EachLevelPutsItsLabelInFrontOnce) {
+  try {
+    try {
+      try {
+        throw GeometryError("field 5 (x1): expected a number");
+      } catch (Error& e) {
+        e.within("beam 7");
+        throw;
+      }
+    } catch (Error& e) {
+      e.within("beam 7");  // a level that repeats the one below it adds nothing
+      e.within("F1");
+      throw;
+    }
+  } catch (const GeometryError& e) {  // the type survives the rethrows
+    EXPECT_STREQ(e.what(), "F1: beam 7: field 5 (x1): expected a number");
+    EXPECT_STREQ(e.detail(), "field 5 (x1): expected a number");
+    EXPECT_EQ(e.context(), (std::vector<std::string>{"F1", "beam 7"}));
+  }
 }
 
 TEST(SplitSection, KeepsEmptyFields) {
