@@ -30,7 +30,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: structifc export MODEL.json -o OUT.ifc [--strict] [--quiet] [--no-validate]\n"
     "                        [--report FILE.json] [--jobs N] [--deterministic SEED]\n"
-    "                        [--no-quantities]\n";
+    "                        [--no-quantities] [--fail-on-skip]\n";
 
 constexpr const char* kHelp =
     "Exports a building model (JSON) to an IFC4 file.\n"
@@ -46,16 +46,19 @@ constexpr const char* kHelp =
     "  --deterministic SEED GlobalIds from SEED and fixed time stamps (SOURCE_DATE_EPOCH, or\n"
     "                       2000-01-01), so that two exports of one model are identical\n"
     "  --no-quantities      leave out the elements' base quantities\n"
+    "  --fail-on-skip       exit 1 when a member is skipped (an undefined section type,\n"
+    "                       material code 10, ...), as for a member that failed\n"
     "  -h, --help           this text\n"
     "\n"
     "A member that cannot be built is left out and reported; the file is written all the\n"
-    "same. Exit status: 0 written, 1 written with members left out by failures,\n"
+    "same. Exit status: 0 written, 1 written with members left out by failures (or skips,\n"
+    "with --fail-on-skip), "
     "2 nothing written (bad options, unreadable model, --strict failure, invalid file,\n"
     "output error).\n";
 
 struct Options {
   std::string model, output, report;
-  bool strict = false, quiet = false, validate = true, quantities = true;
+  bool strict = false, quiet = false, validate = true, quantities = true, failOnSkip = false;
   unsigned jobs = 0;
   std::optional<std::uint64_t> seed;
 };
@@ -140,8 +143,13 @@ std::size_t writeCounted(std::FILE* out, const std::function<void(std::FILE*)>& 
 
 void printFailures(const ExportSummary& s) {
   for (const MemberFailure& f : s.failures)
-    std::cerr << "structifc export: " << f.storeyName << ": " << memberKindName(f.kind) << " "
-              << f.id << " failed: " << f.message << "\n";
+    std::cerr << "structifc export: " << f.storeyName << ": " << f.message << "\n";
+}
+
+void printSkips(const ExportSummary& s) {
+  for (const SkippedMember& k : s.skipped)
+    std::cerr << "structifc export: " << k.storeyName << ": " << memberKindName(k.kind) << " "
+              << k.id << " skipped: " << describe(k.reason) << "\n";
 }
 
 }  // namespace
@@ -165,6 +173,8 @@ int exportCommand(const std::vector<std::string>& args) {
       o.report = a.substr(9);
     } else if (a == "--strict") {
       o.strict = true;
+    } else if (a == "--fail-on-skip") {
+      o.failOnSkip = true;
     } else if (a == "--quiet" || a == "-q") {
       o.quiet = true;
     } else if (a == "--no-validate") {
@@ -352,6 +362,10 @@ int exportCommand(const std::vector<std::string>& args) {
   } catch (const std::exception& e) {
     std::cerr << "structifc export: " << o.output << ": " << e.what() << "\n";
     return finish(2);
+  }
+  if (o.failOnSkip && !summary.skipped.empty()) {
+    if (o.quiet) printSkips(summary);
+    return finish(1);
   }
   return finish(summary.failures.empty() ? 0 : 1);
 }

@@ -167,7 +167,10 @@ bool copyStorey(ExportResult& out, const Model& model, const ExportSettings& set
     f.storey = to;
     f.storeyName = name;
   }
-  for (SkippedMember& k : r.skipped) k.storey = to;
+  for (SkippedMember& k : r.skipped) {
+    k.storey = to;
+    k.storeyName = name;
+  }
   const std::size_t prefix = model.storeys[from].name.size() + 2;  // "F1: "
   for (std::string& m : r.messages) m = name + ": " + m.substr(std::min(prefix, m.size()));
   out.storeys.push_back(std::move(r));

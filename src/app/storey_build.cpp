@@ -175,7 +175,7 @@ class StoreyBuilder {
 
   // The library's own line for the member, if it sent one, goes with the reason.
   void skip(MemberKind kind, const std::string& id, SkipReason reason) {
-    result_.skipped.push_back({storeyIndex_, kind, id, reason,
+    result_.skipped.push_back({storeyIndex_, storey_.name, kind, id, reason,
                                callMessages_.empty() ? std::string() : callMessages_.front()});
   }
 

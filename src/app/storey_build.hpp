@@ -52,6 +52,7 @@ struct MemberFailure {
 
 struct SkippedMember {
   std::size_t storey = 0;
+  std::string storeyName;
   MemberKind kind;
   std::string id;
   SkipReason reason;

@@ -45,6 +45,15 @@ void printSummary(std::ostream& out, const ExportSummary& s) {
   if (!s.skippedByReason.empty()) {
     out << "  skipped:\n";
     for (const auto& [reason, n] : s.skippedByReason) out << "    " << reason << ": " << n << "\n";
+    for (std::size_t i = 0; i < std::min(s.skipped.size(), kShownLines); ++i) {
+      const SkippedMember& k = s.skipped[i];
+      out << "    " << k.storeyName << ": " << memberKindName(k.kind) << " " << k.id << ": "
+          << describe(k.reason);
+      if (!k.message.empty()) out << " (" << k.message << ")";
+      out << "\n";
+    }
+    if (s.skipped.size() > kShownLines)
+      out << "    ... and " << s.skipped.size() - kShownLines << " more\n";
   }
   if (!s.messages.empty()) {
     out << "  messages (" << s.messages.size() << "):\n";
@@ -95,7 +104,8 @@ std::string summaryJson(const ExportSummary& s) {
   for (const auto& [reason, n] : s.skippedByReason) j["skippedByReason"][reason] = n;
   j["skipped"] = json::array();
   for (const SkippedMember& m : s.skipped)
-    j["skipped"].push_back({{"storey", m.storey},
+    j["skipped"].push_back({{"storey", m.storeyName},
+                            {"storeyIndex", m.storey},
                             {"kind", memberKindKey(m.kind)},
                             {"id", m.id},
                             {"reason", describe(m.reason)},

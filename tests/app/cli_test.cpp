@@ -112,7 +112,7 @@ TEST_F(Cli, AFailingMemberIsLeftOutReportedAndExitsOne) {
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(fs::exists(out));
   EXPECT_EQ(r.out, "");  // --quiet
-  EXPECT_NE(slurp(dir / "err.txt").find("F1: beam 99 failed"), std::string::npos);
+  EXPECT_NE(slurp(dir / "err.txt").find("F1: beam 99: "), std::string::npos);
   const nlohmann::json j = nlohmann::json::parse(slurp(report));
   EXPECT_EQ(j["exitCode"], 1);
   ASSERT_EQ(j["failures"].size(), 6u);
@@ -121,6 +121,39 @@ TEST_F(Cli, AFailingMemberIsLeftOutReportedAndExitsOne) {
   EXPECT_EQ(j["failures"][0]["id"], "99");
   EXPECT_EQ(j["elements"]["IfcBeam"], 30);
   EXPECT_EQ(run({"validate", out.string()}).code, 0);
+}
+
+TEST_F(Cli, ASkippedMemberIsReportedWithItsReasonAndFailsOnlyWhenAsked) {
+  nlohmann::json j = nlohmann::json::parse(slurp(dataPath("frame.json")));
+  j["standardFloors"][0]["beams"][0][9] = "9999,300,600";  // an undefined section type
+  j["standardFloors"][0]["beams"][0][11] = 9999;
+  j["standardFloors"][0]["beams"][1][10] = 10;  // material code 10
+  const fs::path model = write("skips.json", j.dump());
+  const fs::path out = dir / "out.ifc", report = dir / "report.json";
+  const Outcome plain = run({"export", model.string(), "-o", out.string()}, dir / "err.txt");
+  EXPECT_EQ(plain.code, 0);
+  EXPECT_NE(plain.out.find("F1: beam 1: undefined section type (Beam_1, 截面类型9999未定义)"),
+            std::string::npos)
+      << plain.out;
+  EXPECT_NE(plain.out.find("F1: beam 2: material code 10\n"), std::string::npos) << plain.out;
+
+  const Outcome strict = run({"export", model.string(), "-o", out.string(), "--quiet",
+                              "--fail-on-skip", "--report", report.string()},
+                             dir / "err.txt");
+  EXPECT_EQ(strict.code, 1);
+  EXPECT_TRUE(fs::exists(out));
+  EXPECT_NE(slurp(dir / "err.txt").find("F1: beam 1 skipped: undefined section type"),
+            std::string::npos);
+  const nlohmann::json r = nlohmann::json::parse(slurp(report));
+  EXPECT_EQ(r["exitCode"], 1);
+  ASSERT_FALSE(r["skipped"].empty());
+  EXPECT_EQ(r["skipped"][0]["storey"], "F1");
+  EXPECT_EQ(r["skipped"][0]["kind"], "beams");
+  EXPECT_EQ(r["skipped"][0]["id"], "1");
+  EXPECT_EQ(r["skipped"][0]["reason"], "undefined section type");
+  EXPECT_EQ(r["skipped"][0]["reasonCode"], "undefinedSection");
+  EXPECT_EQ(r["skipped"][0]["message"], "Beam_1, 截面类型9999未定义");
+  EXPECT_EQ(r["skipped"][1]["reasonCode"], "materialCode10");
 }
 
 struct NothingWritten {
