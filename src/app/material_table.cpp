@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <vector>
 
 #include "core/errors.hpp"
@@ -75,8 +76,21 @@ const Material& MaterialTable::first(MaterialCategory c, const Material& fallbac
   return best ? byCode_.at(*best) : fallback;
 }
 
+namespace {
+
+// A whole real code is the integer's key: 5.0 finds "5".
+std::string codeKey(const Value& code) {
+  if (code.is_real()) {
+    const double d = code.as_real();
+    if (d == std::trunc(d) && std::abs(d) < 1e15) return std::to_string(static_cast<long long>(d));
+  }
+  return text(code);
+}
+
+}  // namespace
+
 const Material& MaterialTable::of(const Value& code) const {
-  const std::string key = text(code);
+  const std::string key = codeKey(code);
   if (const auto it = byCode_.find(key); it != byCode_.end()) return it->second;
   if (!given_) return concrete_;
   throw ValueError("material code " + key + " is not in the model's materials table");

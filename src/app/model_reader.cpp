@@ -124,7 +124,11 @@ Value toValue(const json& j, const std::string& path) {
   return toValue(j, Path{nullptr, &path});
 }
 
+// The list's last character closes it and is dropped unread: a list ending in a digit or a
+// point would lose part of its last number.
 bool isNumberList(const std::string& s) {
+  if (!s.empty() && (std::isdigit(static_cast<unsigned char>(s.back())) || s.back() == '.'))
+    return false;
   try {
     parseNumberList(s);
     return true;

@@ -50,7 +50,7 @@ for the first storey).
 ### Materials
 
 `materials` is an object whose keys are material codes in their text form (a member's
-`materialCode` 5 or "5" is the key "5") and whose values are
+`materialCode` 5, 5.0 or "5" is the key "5") and whose values are
 `{"name": text, "category": one of "concrete", "steel", "timber", "masonry", "aluminium",
 "other", "density": number}`: `name` (not empty) and `category` are required, `density`
 (kg/m3, above 0) is optional.
@@ -64,9 +64,14 @@ Without a materials table this one applies, and every code it lacks is written a
 }}
 ```
 
-With a materials table, a member whose code it lacks fails (that member only). The steel
-part of a composite section (codes 101 to 105) is of the first material of category
-`steel` in the table, or of a default "Steel" when there is none.
+With a materials table, a member whose code it lacks fails (that member only). Each
+element is of its record's material; slab panels and cantilever slabs, which have no code,
+are of the first material of category `concrete` (a default "Concrete" when there is none).
+A composite section (codes 101 to 105) is a concrete part and a steel part: the steel part
+is of the first material of category `steel` in the table (a default "Steel" when there is
+none), the concrete part of the record's material, or of the table's concrete when the
+record's material is a steel. "First" is in the order of the codes, numerically where both
+are numbers. Materials of the same name and category are written once.
 
 ### Standard floors
 

@@ -34,7 +34,7 @@ json kindDefs() {
   defs["numberList"] = {
       {"description", "numbers, each followed by a comma: \"0,6000,6000,0,\"; or empty"},
       {"type", "string"},
-      {"pattern", "^$|^" + n + "(," + n + ")*,?$"}};
+      {"pattern", "^$|^" + n + "(," + n + ")*,$"}};
   defs["gridIds"] = {
       {"description", "grid identifiers: one text (\"X1Y1;X2Y1;\") or a list of texts"},
       {"anyOf",

@@ -28,11 +28,11 @@ inline constexpr FieldSpec kBeamFields[] = {
     {1, "id", K::Identifier, "", "beam identifier, written into the element's name (Beam_7)"},
     {2, "eccentricity", K::Number, "length",
      "sideways shift of the beam's axis from the line end 1 -> end 2, positive to the left "
-     "looking from end 1 to end 2",
+     "looking from end 1 to end 2 (arc beams: radial, positive outward)",
      true, D::Zero},
     {3, "joint1", K::Identifier, "",
-     "joint at end 1: beams, walls and columns that share a joint identifier meet there, and "
-     "beam ends are trimmed or extended against each other"},
+     "joint at end 1: beams that share a joint identifier meet there, and their ends are "
+     "trimmed or extended against each other; a wall's beams are found at its joints too"},
     {4, "joint2", K::Identifier, "", "joint at end 2"},
     {5, "x1", K::Number, "length", "plan x of end 1"},
     {6, "y1", K::Number, "length", "plan y of end 1"},
@@ -48,10 +48,10 @@ inline constexpr FieldSpec kBeamFields[] = {
      "vertical offset of the top of end 1 from the storey height, positive up", true, D::Zero},
     {13, "hDiff2", K::Number, "length",
      "vertical offset of the top of end 2 from the storey height, positive up", true, D::Zero},
-    {14, "zDiff1", K::Number, "length", "further vertical offset of end 1, positive up", true,
-     D::Zero},
-    {15, "zDiff2", K::Number, "length", "further vertical offset of end 2, positive up", true,
-     D::Zero},
+    {14, "zDiff1", K::Number, "length",
+     "second vertical offset of the top of end 1, added to hDiff1, positive up", true, D::Zero},
+    {15, "zDiff2", K::Number, "length",
+     "second vertical offset of the top of end 2, added to hDiff2, positive up", true, D::Zero},
     {16, "arcFlag", K::Number, "",
      "a value below 0 makes an arc beam from end 1 to end 2 about the centre (x0, y0); any "
      "other value a straight beam",
@@ -141,10 +141,14 @@ inline constexpr FieldSpec kBraceFields[] = {
      "section: its type code, then its dimensions; the first field must equal sectionType"},
     {16, "materialCode", K::Identifier, "code", "material: a key of the materials table"},
     {17, "sectionType", K::Number, "code", "section type code (see Section strings)"},
-    {18, "zDiff1", K::Number, "length", "further vertical offset of end 1, positive up", true,
-     D::Zero},
-    {19, "zDiff2", K::Number, "length", "further vertical offset of end 2, positive up", true,
-     D::Zero},
+    {18, "zDiff1", K::Number, "length",
+     "vertical offset added to the height of end 1, positive up (ignored when the two end "
+     "references are equal)",
+     true, D::Zero},
+    {19, "zDiff2", K::Number, "length",
+     "vertical offset added to the height of end 2, positive up (ignored when the two end "
+     "references are equal)",
+     true, D::Zero},
 };
 inline constexpr RecordTable brace{"brace", "brace", "Brace", kBraceFields, 20, &kBraceFields[1]};
 
@@ -165,7 +169,7 @@ inline constexpr FieldSpec kWallFields[] = {
     {7, "y1", K::Number, "length", "plan y of end 1"},
     {8, "x2", K::Number, "length", "plan x of end 2 (arc walls: the arc's end)"},
     {9, "y2", K::Number, "length", "plan y of end 2"},
-    {10, "width", K::Number, "length", "wall thickness"},
+    {10, "width", K::Number, "length", "wall thickness, across the wall"},
     {11, "wallKind", K::Any, "", "wall kind; not read", false, D::Null},
     {12, "materialCode", K::Identifier, "code", "material: a key of the materials table"},
     {13, "hDiff1", K::Number, "length",
@@ -174,10 +178,10 @@ inline constexpr FieldSpec kWallFields[] = {
      "vertical offset of the top of end 2 from the storey height, positive up", true, D::Zero},
     {15, "hDiffB", K::Number, "length", "height of the wall's bottom above the storey's base level",
      true, D::Zero},
-    {16, "zDiff1", K::Number, "length", "further vertical offset of the top of end 1", true,
-     D::Zero},
-    {17, "zDiff2", K::Number, "length", "further vertical offset of the top of end 2", true,
-     D::Zero},
+    {16, "zDiff1", K::Number, "length",
+     "second vertical offset of the top of end 1, added to hDiff1, positive up", true, D::Zero},
+    {17, "zDiff2", K::Number, "length",
+     "second vertical offset of the top of end 2, added to hDiff2, positive up", true, D::Zero},
     {18, "arcFlag", K::Number, "",
      "a value below 0 makes an arc wall from end 1 to end 2 about the centre (x0, y0); any "
      "other value a straight wall",
@@ -196,7 +200,7 @@ inline constexpr FieldSpec kWallHoleFields[] = {
     {1, "hDiff", K::Number, "length",
      "height of the opening's bottom edge above the storey's base level (the datum of the "
      "wall's hDiffB)"},
-    {2, "width", K::Number, "length", "opening width, along the wall"},
+    {2, "width", K::Number, "length", "opening width, along the wall (not the wall's thickness)"},
     {3, "height", K::Number, "length", "opening height"},
 };
 inline constexpr RecordTable wallHole{"wallHole", "wall hole", "Wall hole", kWallHoleFields, 4};
@@ -205,7 +209,7 @@ inline constexpr FieldSpec kSlabFields[] = {
     {0, "tag", K::Any, "", kTagMeaning, false, D::Null},
     {1, "vx", K::NumberList, "length",
      "plan x of every outline vertex, in outline order, each followed by a comma: "
-     "\"0,6000,6000,0,\""},
+     "\"0,6000,6000,0,\" (the last character closes the list and is not read)"},
     {2, "vy", K::NumberList, "length", "plan y of every outline vertex, in the same order"},
     {3, "vz", K::NumberList, "length",
      "vertical offset of every outline vertex from the storey height, positive up: equal "

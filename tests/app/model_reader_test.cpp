@@ -57,6 +57,10 @@ const Case kCases[] = {
     {"BadNumberList", model(replaced(kFloor, "\"0,0,0,0,\"", "\"0,a,0,0,\"")),
      "standardFloors[0].slabs[0].record[3] (vz): expected a number list such as "
      "\"0,6000,6000,0,\", got text \"0,a,0,0,\""},
+    // The last character closes the list unread: "0,0,0,0" would lose its last digit.
+    {"NumberListWithoutItsTerminator", model(replaced(kFloor, "\"0,0,0,0,\"", "\"0,0,0,0\"")),
+     "standardFloors[0].slabs[0].record[3] (vz): expected a number list such as "
+     "\"0,6000,6000,0,\", got text \"0,0,0,0\""},
     {"HolesOfAMissingWall", model(kFloor + R"(, "wallHoles": {"42": [[0, 0, 900, 2100]]})"),
      "standardFloors[0].wallHoles[\"42\"]: no wall with this identifier"},
     {"MissingStandardFloor", model(kFloor, R"([{"name": "F1", "standardFloor": 2}])"),
@@ -162,6 +166,7 @@ TEST(ModelReader, AppliesTheDefaultMaterialsWithoutATable) {
   const Model m = readModel(model());
   EXPECT_FALSE(m.materials.given());
   EXPECT_EQ(m.materials.of(Value(5)).name, "Steel");
+  EXPECT_EQ(m.materials.of(Value(5.0)).name, "Steel");
   EXPECT_EQ(m.materials.of(Value(1)).name, "Concrete");
   EXPECT_EQ(m.materials.of(Value(6)).name, "Concrete");
 }
