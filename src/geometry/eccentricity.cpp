@@ -12,13 +12,20 @@ namespace structifc {
 namespace {
 
 // Beams and walls name their plan ends and their shift alike; only the indices differ.
-template <const RecordTable& T>
-PlanLine planLineOf(const Fields& f) {
-  return {.x1 = f.number(T["x1"]),
-          .y1 = f.number(T["y1"]),
-          .x2 = f.number(T["x2"]),
-          .y2 = f.number(T["y2"]),
-          .ecc = f.number(T["eccentricity"])};
+struct PlanFields {
+  const FieldSpec &x1, &y1, &x2, &y2, &ecc;
+};
+constexpr PlanFields kBeamPlan{tables::beam["x1"], tables::beam["y1"], tables::beam["x2"],
+                               tables::beam["y2"], tables::beam["eccentricity"]};
+constexpr PlanFields kWallPlan{tables::wall["x1"], tables::wall["y1"], tables::wall["x2"],
+                               tables::wall["y2"], tables::wall["eccentricity"]};
+
+PlanLine planLineOf(const Fields& f, const PlanFields& p) {
+  return {.x1 = f.number(p.x1),
+          .y1 = f.number(p.y1),
+          .x2 = f.number(p.x2),
+          .y2 = f.number(p.y2),
+          .ecc = f.number(p.ecc)};
 }
 
 const RecordTable& tableOf(std::string_view type) {
@@ -26,7 +33,7 @@ const RecordTable& tableOf(std::string_view type) {
 }
 
 PlanLine planLine(const Fields& f) {
-  return &f.table() == &tables::beam ? planLineOf<tables::beam>(f) : planLineOf<tables::wall>(f);
+  return planLineOf(f, &f.table() == &tables::beam ? kBeamPlan : kWallPlan);
 }
 
 const Value& startJoint(const Fields& f) {
