@@ -30,7 +30,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: structifc export MODEL.json -o OUT.ifc [--strict] [--quiet] [--no-validate]\n"
     "                        [--report FILE.json] [--jobs N] [--deterministic SEED]\n"
-    "                        [--no-quantities] [--fail-on-skip]\n";
+    "                        [--no-quantities] [--fail-on-skip] [--ids stable|time]\n";
 
 constexpr const char* kHelp =
     "Exports a building model (JSON) to an IFC4 file.\n"
@@ -43,8 +43,11 @@ constexpr const char* kHelp =
     "  --jobs N             storeys built at once (default: one per core), and above 1 the\n"
     "                       file validated while it is written; the file is the same\n"
     "                       whatever N\n"
-    "  --deterministic SEED GlobalIds from SEED and fixed time stamps (SOURCE_DATE_EPOCH, or\n"
-    "                       2000-01-01), so that two exports of one model are identical\n"
+    "  --ids stable|time    GlobalIds derived from what each entity is (stable, the\n"
+    "                       default: a re-export keeps every id of what did not change),\n"
+    "                       or new time-based ids on every export\n"
+    "  --deterministic SEED fixed time stamps (SOURCE_DATE_EPOCH, or 2000-01-01) and, with\n"
+    "                       --ids time, ids from SEED: two exports of one model are identical\n"
     "  --no-quantities      leave out the elements' base quantities\n"
     "  --fail-on-skip       exit 1 when a member is skipped (an undefined section type,\n"
     "                       material code 10, ...), as for a member that failed\n"
@@ -59,6 +62,7 @@ constexpr const char* kHelp =
 struct Options {
   std::string model, output, report;
   bool strict = false, quiet = false, validate = true, quantities = true, failOnSkip = false;
+  GlobalIds ids = GlobalIds::Stable;
   unsigned jobs = 0;
   std::optional<std::uint64_t> seed;
 };
@@ -175,6 +179,14 @@ int exportCommand(const std::vector<std::string>& args) {
       o.strict = true;
     } else if (a == "--fail-on-skip") {
       o.failOnSkip = true;
+    } else if (a == "--ids") {
+      const std::string v = i + 1 < args.size() ? args[++i] : std::string();
+      if (v == "stable")
+        o.ids = GlobalIds::Stable;
+      else if (v == "time")
+        o.ids = GlobalIds::Time;
+      else
+        return usageError("--ids takes stable or time, got \"" + v + "\"");
     } else if (a == "--quiet" || a == "-q") {
       o.quiet = true;
     } else if (a == "--no-validate") {
@@ -239,6 +251,7 @@ int exportCommand(const std::vector<std::string>& args) {
     ExportSettings settings{.stopAtFailure = o.strict};
     settings.jobs = o.jobs;
     settings.deterministicSeed = o.seed;
+    settings.ids = o.ids;
     settings.quantities = o.quantities;
     if (o.seed) settings.frame.creationDate = fixedEpoch();
     settings.progress = [&](std::size_t storeys, std::size_t members) {

@@ -16,6 +16,7 @@
 #include "app/element_properties.hpp"
 #include "app/floor_plan.hpp"
 #include "app/materials.hpp"
+#include "app/stable_ids.hpp"
 #include "ifc/guid.hpp"
 
 namespace structifc {
@@ -399,6 +400,7 @@ ExportResult buildExport(const Model& model, const ExportSettings& settings) {
     addSharedProperties(*out.file, all,
                         {.quantities = settings.quantities, .lengthUnit = model.lengthUnit});
   }
+  if (settings.ids == GlobalIds::Stable) assignStableIds(*out.file, out.frame, model, out.storeys);
   return out;
 }
 

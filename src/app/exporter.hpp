@@ -17,14 +17,20 @@
 
 namespace structifc {
 
+enum class GlobalIds {
+  Stable,  // derived from what each entity is: the same for an unchanged model
+  Time,    // time-based UUIDs, new on every export
+};
+
 struct ExportSettings {
   bool stopAtFailure = false;  // --strict: the first failing member ends the export
   FrameSettings frame;
   /// Storeys built at once, each into its own part of the file; the parts are merged in
   /// storey order, so the file is the same whatever the number (0: one per core).
   unsigned jobs = 1;
-  /// GlobalIds from this seed instead of the clock (each storey its own sequence), so
-  /// that two exports of one model are byte for byte the same.
+  GlobalIds ids = GlobalIds::Stable;
+  /// Time-based ids from this seed instead of the clock (each storey its own sequence), so
+  /// that two exports of one model are byte for byte the same; stable ids are anyway.
   std::optional<std::uint64_t> deterministicSeed;
   /// Predefined types and property sets of the elements; base quantities too.
   bool properties = true;

@@ -47,6 +47,8 @@ struct Storey {
 struct Model {
   std::string name = "Project";
   std::string lengthUnit = "mm";  // "mm" or "m"
+  /// The project's own GlobalId as 32 hexadecimal digits: the namespace of its stable ids.
+  std::optional<std::string> projectGuid;
   std::vector<StandardFloor> standardFloors;
   std::vector<Storey> storeys;
   std::optional<Georeference> site;  // where the model sits on earth, when it says

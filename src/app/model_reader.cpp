@@ -12,6 +12,7 @@
 #include "app/georeference.hpp"
 #include "app/number_list.hpp"
 #include "core/record_tables.hpp"
+#include "ifc/guid.hpp"
 
 namespace structifc {
 
@@ -470,6 +471,17 @@ StandardFloor readFloor(const json& j, const std::string& path, Problems& proble
   return f;
 }
 
+// A GlobalId in its 22-character IFC form or a UUID (32 hexadecimal digits, dashes
+// allowed), as 32 lowercase hexadecimal digits.
+std::string readGuid(const json& j, const std::string& path) {
+  const std::string g = string(j, path);
+  try {
+    return g.size() == 22 ? ifc::guid::expand(g) : ifc::guid::expand(ifc::guid::compress(g));
+  } catch (const Error&) {
+    throw ModelError(path, "expected a GlobalId (22 characters) or a UUID, got \"" + g + "\"");
+  }
+}
+
 MaterialTable readMaterials(const json& j, Problems& problems) {
   object(j, "materials");
   std::map<std::string, Material> byCode;
@@ -528,7 +540,9 @@ Model readRoot(const json& root) {
   if (const auto p = root.find("project"); p != root.end()) {
     try {
       object(*p, "project");
-      allowKeys(*p, "project", {"name", "lengthUnit"}, problems);
+      allowKeys(*p, "project", {"name", "lengthUnit", "guid"}, problems);
+      if (const auto g = p->find("guid"); g != p->end())
+        m.projectGuid = readGuid(*g, "project.guid");
       if (const auto n = p->find("name"); n != p->end()) m.name = string(*n, "project.name");
       if (const auto u = p->find("lengthUnit"); u != p->end()) {
         m.lengthUnit = string(*u, "project.lengthUnit");

@@ -490,6 +490,26 @@ void File::append(const File& part, std::size_t from) {
   m.idIndexValid = false;
 }
 
+void File::set_global_id(std::size_t position, std::string_view id) {
+  Impl& m = impl();
+  if (position >= m.entities.size())
+    throw SchemaError("no instance at position " + std::to_string(position));
+  const EntityRec& rec = m.entities[position];
+  if (id.size() != 22 || rec.attr_count == 0 || m.slots[rec.first_slot].kind != SlotKind::Text)
+    throw SchemaError("#" + std::to_string(rec.id) +
+                      ": not an instance with a GlobalId to set to '" + std::string(id) + "'");
+  Slot& slot = m.slots[rec.first_slot];
+  // Every GlobalId owns its 22 characters (copies take their own): they are rewritten where
+  // they stand instead of growing the text.
+  if (slot.count == 22) {
+    m.chars.replace(slot.u, 22, id);
+    return;
+  }
+  slot.u = m.chars.size();
+  slot.count = 22;
+  m.chars.append(id);
+}
+
 void File::append_copy(std::size_t from, std::size_t to,
                        std::span<const std::pair<std::uint32_t, std::uint32_t>> moved,
                        std::span<const std::string> globalIds) {

@@ -118,6 +118,10 @@ class File {
   void append_copy(std::size_t from, std::size_t to,
                    std::span<const std::pair<std::uint32_t, std::uint32_t>> moved,
                    std::span<const std::string> globalIds);
+  /// Gives the IfcRoot instance at `position` the GlobalId `id` (22 characters; SchemaError
+  /// otherwise). Unlike a set, it leaves a copy a mirror of the instance it was copied from:
+  /// a GlobalId is each copy's own. Not undone by a rollback: for a finished file.
+  void set_global_id(std::size_t position, std::string_view id);
   /// The same, with the GlobalIds one after another in one text of 22 characters each.
   void append_copy(std::size_t from, std::size_t to,
                    std::span<const std::pair<std::uint32_t, std::uint32_t>> moved,

@@ -34,6 +34,7 @@ TEST(ParallelExport, SeedsDecideTheGlobalIdsAndNothingElse) {
   const Model frame = fixtureModel("frame.json");
   ExportSettings a{}, b{};
   a.frame.creationDate = b.frame.creationDate = 1700000000;
+  a.ids = b.ids = GlobalIds::Time;
   a.deterministicSeed = 1;
   b.deterministicSeed = 2;
   const std::string one = buildExport(frame, a).file->to_string();

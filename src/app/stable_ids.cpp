@@ -1,0 +1,246 @@
+#include "app/stable_ids.hpp"
+
+#include <uuid/uuid.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "app/member_kind.hpp"
+#include "ifc/guid.hpp"
+
+namespace structifc {
+namespace {
+
+// The namespace of projects that give no guid of their own (itself a name-based UUID of
+// "structifc" in the URL namespace), so that two exports of one project name agree.
+const Uuid kProjects = [] {
+  Uuid out{};
+  uuid_t url;
+  uuid_parse("6ba7b811-9dad-11d1-80b4-00c04fd430c8", url);
+  const char name[] = "https://structifc/projects";
+  uuid_generate_sha1(out.data(), url, name, sizeof name - 1);
+  return out;
+}();
+
+std::string hex(const Uuid& u) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string s(32, '0');
+  for (std::size_t i = 0; i < 16; ++i) {
+    s[2 * i] = kDigits[u[i] >> 4];
+    s[2 * i + 1] = kDigits[u[i] & 15];
+  }
+  return s;
+}
+
+// Ids are kept per entity position; their uniqueness is checked once at the end, sorted,
+// which is far cheaper than a hash set of a tower's ids.
+class Assigner {
+ public:
+  Assigner(ifc::File& file, const Uuid& ns) : ns_(ns), slot_(file.size(), 0) {
+    ids_.emplace_back();  // slot 0: none
+  }
+
+  void assign(ifc::Entity e, const std::string& key) { put(e, nameUuid(ns_, key)); }
+  // An id the model gives itself.
+  void assignExactly(ifc::Entity e, const Uuid& u) { put(e, u); }
+
+  const Uuid* idOf(ifc::Entity e) const {
+    if (!e || e.index() >= slot_.size() || !slot_[e.index()]) return nullptr;
+    return &ids_[slot_[e.index()]];
+  }
+  bool has(ifc::Entity e) const { return idOf(e) != nullptr; }
+  // "<hex of the entity's id>", or the entity's type and position when it has none.
+  std::string keyOf(ifc::Entity e) const {
+    if (const Uuid* u = idOf(e)) return hex(*u);
+    return e ? std::string(e.type()) + "@" + std::to_string(e.index()) : std::string("none");
+  }
+
+  // Writes the ids; a key met twice (two sets of one name on one object, say) gives the
+  // later entity its key's id with an ordinal.
+  void write(ifc::File& file) {
+    // The ids as two integers each, sorted: equal neighbours are repeats.
+    struct Bits {
+      std::uint64_t hi, lo;
+      std::uint32_t i;
+    };
+    std::vector<Bits> sorted(entities_.size());
+    for (std::uint32_t i = 0; i < sorted.size(); ++i) {
+      const Uuid& u = ids_[slot_[entities_[i]]];
+      std::uint64_t hi = 0, lo = 0;
+      for (int k = 0; k < 8; ++k) hi = hi << 8 | u[k], lo = lo << 8 | u[8 + k];
+      sorted[i] = {hi, lo, i};
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const Bits& a, const Bits& b) {
+      return a.hi != b.hi ? a.hi < b.hi : a.lo != b.lo ? a.lo < b.lo : a.i < b.i;
+    });
+    const auto id = [&](std::uint32_t i) -> const Uuid& { return ids_[slot_[entities_[i]]]; };
+    std::vector<std::uint32_t> repeats;
+    for (std::size_t k = 1; k < sorted.size(); ++k)
+      if (sorted[k].hi == sorted[k - 1].hi && sorted[k].lo == sorted[k - 1].lo)
+        repeats.push_back(sorted[k].i);
+    if (!repeats.empty()) {
+      std::sort(repeats.begin(), repeats.end());
+      std::set<Uuid> used;
+      for (std::uint32_t i = 0; i < entities_.size(); ++i) used.insert(id(i));
+      for (const std::uint32_t i : repeats) {
+        const Uuid base = id(i);
+        Uuid u = base;
+        for (std::size_t n = 1; used.contains(u); ++n)
+          u = nameUuid(ns_, hex(base) + "#" + std::to_string(n));
+        used.insert(u);
+        ids_[slot_[entities_[i]]] = u;
+      }
+    }
+    for (const std::uint32_t e : entities_)
+      file.set_global_id(e, ifc::guid::compress(hex(ids_[slot_[e]])));
+  }
+
+ private:
+  void put(ifc::Entity e, const Uuid& u) {
+    if (slot_[e.index()]) {
+      ids_[slot_[e.index()]] = u;
+      return;
+    }
+    slot_[e.index()] = static_cast<std::uint32_t>(ids_.size());
+    ids_.push_back(u);
+    entities_.push_back(e.index());
+  }
+
+  Uuid ns_;
+  std::vector<std::uint32_t> slot_;  // per entity position: its id's place in ids_
+  std::vector<Uuid> ids_;
+  std::vector<std::uint32_t> entities_;  // in the order they were given ids
+};
+
+// A member of a storey: its kind, its identifier, and its order among the members of that
+// kind and identifier on the storey.
+struct MemberKey {
+  std::string text;
+  std::map<std::pair<ElementRole, int>, int> roles;  // elements of each role so far
+};
+
+void assignElements(Assigner& a, const std::string& storeyKey, const StoreyResult& s) {
+  // Members by record, in order; the count of members of one kind and identifier.
+  std::unordered_map<const Record*, MemberKey> members;
+  std::map<std::pair<MemberKind, std::string>, int> occurrences;
+  std::unordered_map<std::uint32_t, int> openingsOf, partsOf;
+  for (const BuiltElement& b : s.elements) {
+    if (b.role == ElementRole::Part || b.role == ElementRole::Opening) {
+      // Keyed by their host: part i of an assembly, opening k of an element.
+      auto& counter = b.role == ElementRole::Part ? partsOf : openingsOf;
+      const int k = counter[b.host.index()]++;
+      a.assign(b.entity, a.keyOf(b.host) + (b.role == ElementRole::Part ? "/part#" : "/opening#") +
+                             std::to_string(k));
+      continue;
+    }
+    auto [it, fresh] = members.try_emplace(b.record);
+    MemberKey& m = it->second;
+    if (fresh) {
+      const FieldSpec* idField = recordTable(b.kind).idField;
+      const std::string id = b.record && idField && idField->index < b.record->size()
+                                 ? text((*b.record)[idField->index])
+                                 : std::string("?");
+      const int n = occurrences[{b.kind, id}]++;
+      m.text =
+          storeyKey + "/" + std::string(memberKindKey(b.kind)) + "/" + id + "#" + std::to_string(n);
+    }
+    const int k = m.roles[{b.role, 0}]++;
+    a.assign(b.entity, m.text + (b.role == ElementRole::Assembly ? "/assembly#" : "/body#") +
+                           std::to_string(k));
+  }
+}
+
+std::string nameOf(ifc::Entity e) {
+  const ifc::Attr n = e.get("Name");
+  return n.is_unset() ? std::string() : n.as_text();
+}
+
+ifc::Entity firstOf(const ifc::Attr& list) {
+  if (list.is_unset()) return {};
+  const std::vector<ifc::Entity> all = list.as_entities();
+  return all.empty() ? ifc::Entity() : all.front();
+}
+
+}  // namespace
+
+Uuid nameUuid(const Uuid& ns, std::string_view name) {
+  Uuid out{};
+  uuid_generate_sha1(out.data(), ns.data(), name.data(), name.size());
+  return out;
+}
+
+Uuid projectNamespace(const Model& model) {
+  if (model.projectGuid) {
+    Uuid u{};
+    for (std::size_t i = 0; i < 16; ++i)
+      u[i] =
+          static_cast<unsigned char>(std::stoi(model.projectGuid->substr(2 * i, 2), nullptr, 16));
+    return u;
+  }
+  return nameUuid(kProjects, model.name);
+}
+
+void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& model,
+                     const std::vector<StoreyResult>& storeys) {
+  const Uuid ns = projectNamespace(model);
+  Assigner a(file, ns);
+  const ifc::Entity project = SpatialFrame::in(file, frame.project);
+  if (model.projectGuid)
+    a.assignExactly(project, ns);
+  else
+    a.assign(project, "project");
+  a.assign(SpatialFrame::in(file, frame.site), "site");
+  a.assign(SpatialFrame::in(file, frame.building), "building");
+
+  std::vector<std::string> storeyKeys(frame.storeys.size());
+  std::map<std::string, int> names;
+  for (std::size_t i = 0; i < frame.storeys.size() && i < model.storeys.size(); ++i) {
+    const std::string& name = model.storeys[i].name;
+    const int n = names[name]++;
+    storeyKeys[i] = "storey/" + name + (n ? "#" + std::to_string(n) : std::string());
+    a.assign(SpatialFrame::in(file, frame.storeys[i].storey), storeyKeys[i]);
+  }
+  for (std::size_t i = 0; i < storeys.size() && i < storeyKeys.size(); ++i)
+    assignElements(a, storeyKeys[i], storeys[i]);
+
+  // Property sets by their name and the first object they describe, then the relations by
+  // what they relate.
+  for (const ifc::Entity rel : file.by_type("IfcRelDefinesByProperties")) {
+    const ifc::Entity set = rel.get("RelatingPropertyDefinition").as_entity();
+    if (set && !a.has(set))
+      a.assign(set, "set/" + nameOf(set) + "/" + a.keyOf(firstOf(rel.get("RelatedObjects"))));
+  }
+  for (const ifc::Entity rel : file.by_type("IfcRelationship")) {
+    const std::string_view type = rel.type();
+    std::string key;
+    if (type == "IfcRelAggregates")
+      key = "aggregates/" + a.keyOf(rel.get("RelatingObject").as_entity());
+    else if (type == "IfcRelContainedInSpatialStructure")
+      key = "contains/" + a.keyOf(rel.get("RelatingStructure").as_entity());
+    else if (type == "IfcRelVoidsElement")
+      key = "voids/" + a.keyOf(rel.get("RelatedOpeningElement").as_entity());
+    else if (type == "IfcRelDefinesByProperties")
+      key = "defines/" + a.keyOf(rel.get("RelatingPropertyDefinition").as_entity());
+    else if (type == "IfcRelAssociatesMaterial") {
+      const ifc::Entity m = rel.get("RelatingMaterial").as_entity();
+      key = "material/" + nameOf(m) + "/" + std::string(m.type());
+      if (m.type() == "IfcMaterial" && !m.get("Category").is_unset())
+        key += "/" + m.get("Category").as_text();
+    } else {
+      key = "relation/" + std::string(type) + "/" + a.keyOf(firstOf(rel.get("RelatedObjects")));
+    }
+    a.assign(rel, key);
+  }
+  // Anything else rooted: by its type, its name and its order among those.
+  std::map<std::string, int> others;
+  for (const ifc::Entity e : file.by_type("IfcRoot")) {
+    if (a.has(e)) continue;
+    const std::string base = "entity/" + std::string(e.type()) + "/" + nameOf(e);
+    a.assign(e, base + "#" + std::to_string(others[base]++));
+  }
+  a.write(file);
+}
+
+}  // namespace structifc

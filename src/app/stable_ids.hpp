@@ -1,0 +1,36 @@
+#pragma once
+// GlobalIds derived from what each entity is, not from when or in which order it was made:
+// a re-export of an unchanged model gives every entity the id it had, and an edit moves
+// only the ids of what it touched. Each id is a name-based UUID (SHA-1, RFC 4122 version 5)
+// of a key such as "storey/F1/beams/7#0/whole#0" in the project's namespace.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/model.hpp"
+#include "app/spatial_frame.hpp"
+#include "app/storey_build.hpp"
+#include "ifc/file.hpp"
+
+namespace structifc {
+
+using Uuid = std::array<unsigned char, 16>;
+
+/// The name-based UUID of `name` in `ns`.
+Uuid nameUuid(const Uuid& ns, std::string_view name);
+
+/// The namespace of a project's ids: its own `guid` when the model gives one (32
+/// hexadecimal digits), otherwise derived from the project's name.
+Uuid projectNamespace(const Model& model);
+
+/// Gives every rooted entity of `file` its stable GlobalId: the spatial frame, the elements
+/// of `storeys` (by storey name, member kind, identifier, its order among members of that
+/// identifier, and the part of the member), and the relations and property sets by what
+/// they relate. Ids stay unique: a key met twice takes an ordinal.
+void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& model,
+                     const std::vector<StoreyResult>& storeys);
+
+}  // namespace structifc
