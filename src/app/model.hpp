@@ -10,6 +10,7 @@
 
 #include "app/georeference.hpp"
 #include "app/material_table.hpp"
+#include "core/record_table.hpp"
 #include "core/value.hpp"
 
 namespace structifc {
@@ -32,6 +33,9 @@ struct StandardFloor {
   std::map<std::string, std::vector<Record>> wallHoles;
   std::vector<SlabEntry> slabs;
   std::vector<Record> cantiSlabs;
+  /// GlobalIds that named records give themselves ("guid"), as 32 hexadecimal digits, by
+  /// the record's kind (its table) and position in its list.
+  std::map<std::pair<const RecordTable*, std::size_t>, std::string> guids;
 
   double height() const;
   /// Members of every kind, holes included.

@@ -206,14 +206,25 @@ Value fallbackValue(FieldDefault d) {
   return {};
 }
 
+std::string readGuid(const json& j, const std::string& path);
+
 // A record written with the field names of its table, made positional: every field up to
 // the table's minimum (an arc's, for an arc), and any later field given.
 std::optional<Record> namedRecord(const json& j, const Path& where, const RecordTable& t,
-                                  Problems& problems) {
+                                  Problems& problems, std::string* guid) {
   std::vector<std::pair<const FieldSpec*, const json*>> given;
   std::size_t size = 0;
   bool ok = true;
   for (auto it = j.begin(); it != j.end(); ++it) {
+    if (it.key() == "guid" && t.idField && guid) {
+      try {
+        *guid = readGuid(it.value(), member(where.str(), "guid"));
+      } catch (const ModelError& e) {
+        problems.add(e);
+        ok = false;
+      }
+      continue;
+    }
     const FieldSpec* f = t.find(it.key());
     if (!f) {
       std::string names;
@@ -261,7 +272,7 @@ std::optional<Record> namedRecord(const json& j, const Path& where, const Record
 
 // A record at `where`, positional or named; empty after a fault, which is added.
 std::optional<Record> readRecord(const json& j, const Path& where, const RecordTable& t,
-                                 Problems& problems) {
+                                 Problems& problems, std::string* guid = nullptr) {
   const std::size_t before = problems.size();
   std::optional<Record> r;
   if (j.is_array()) {
@@ -275,7 +286,7 @@ std::optional<Record> readRecord(const json& j, const Path& where, const RecordT
       problems.add(e);
     }
   } else if (j.is_object()) {
-    r = namedRecord(j, where, t, problems);
+    r = namedRecord(j, where, t, problems, guid);
   } else {
     problems.add(where.str(), "expected " + withArticle(t.word) +
                                   " record (a list of fields, or an object of named fields), "
@@ -289,8 +300,8 @@ std::optional<Record> readRecord(const json& j, const Path& where, const RecordT
 }
 
 std::optional<Record> readRecord(const json& j, const std::string& path, const RecordTable& t,
-                                 Problems& problems) {
-  return readRecord(j, Path{nullptr, &path}, t, problems);
+                                 Problems& problems, std::string* guid = nullptr) {
+  return readRecord(j, Path{nullptr, &path}, t, problems, guid);
 }
 
 void allowKeys(const json& obj, const std::string& path,
@@ -312,8 +323,10 @@ const json& array(const json& j, const std::string& path) {
   return j;
 }
 
-std::vector<Record> records(const json& obj, std::string_view key, const std::string& path,
-                            const RecordTable& table, Problems& problems) {
+std::vector<Record> records(
+    const json& obj, std::string_view key, const std::string& path, const RecordTable& table,
+    Problems& problems,
+    std::map<std::pair<const RecordTable*, std::size_t>, std::string>* guids = nullptr) {
   std::vector<Record> out;
   const auto it = obj.find(key);
   if (it == obj.end()) return out;
@@ -323,9 +336,14 @@ std::vector<Record> records(const json& obj, std::string_view key, const std::st
     return out;
   }
   out.reserve(it->size());
-  for (std::size_t i = 0; i < it->size(); ++i)
-    if (std::optional<Record> r = readRecord((*it)[i], Path{nullptr, &p, i}, table, problems))
+  for (std::size_t i = 0; i < it->size(); ++i) {
+    std::string guid;
+    if (std::optional<Record> r =
+            readRecord((*it)[i], Path{nullptr, &p, i}, table, problems, guids ? &guid : nullptr)) {
+      if (!guid.empty()) guids->emplace(std::pair{&table, out.size()}, guid);
       out.push_back(std::move(*r));
+    }
+  }
   return out;
 }
 
@@ -358,7 +376,8 @@ void checkCords(const json& cords, const std::string& path) {
   }
 }
 
-std::optional<SlabEntry> readSlab(const json& j, const std::string& path, Problems& problems) {
+std::optional<SlabEntry> readSlab(const json& j, const std::string& path, Problems& problems,
+                                  std::string& guid) {
   object(j, path);
   allowKeys(j, path, {"record", "cords", "adjBeams", "props", "holes"}, problems);
   SlabEntry s;
@@ -368,7 +387,7 @@ std::optional<SlabEntry> readSlab(const json& j, const std::string& path, Proble
     problems.add(member(path, "record"), "missing");
     ok = false;
   } else if (std::optional<Record> r =
-                 readRecord(*rec, member(path, "record"), tables::slab, problems)) {
+                 readRecord(*rec, member(path, "record"), tables::slab, problems, &guid)) {
     s.record = std::move(*r);
   } else {
     ok = false;
@@ -413,11 +432,11 @@ StandardFloor readFloor(const json& j, const std::string& path, Problems& proble
   // Without its height nothing of the floor can be placed; the members are still checked.
   f.record = floorRecord ? std::move(*floorRecord) : Record{Value(), std::int64_t{0}};
 
-  f.beams = records(j, "beams", path, tables::beam, problems);
-  f.subBeams = records(j, "subBeams", path, tables::subBeam, problems);
-  f.columns = records(j, "columns", path, tables::column, problems);
-  f.braces = records(j, "braces", path, tables::brace, problems);
-  f.walls = records(j, "walls", path, tables::wall, problems);
+  f.beams = records(j, "beams", path, tables::beam, problems, &f.guids);
+  f.subBeams = records(j, "subBeams", path, tables::subBeam, problems, &f.guids);
+  f.columns = records(j, "columns", path, tables::column, problems, &f.guids);
+  f.braces = records(j, "braces", path, tables::brace, problems, &f.guids);
+  f.walls = records(j, "walls", path, tables::wall, problems, &f.guids);
 
   if (const auto holes = j.find("wallHoles"); holes != j.end()) {
     const std::string hp = member(path, "wallHoles");
@@ -453,14 +472,17 @@ StandardFloor readFloor(const json& j, const std::string& path, Problems& proble
     array(*slabs, sp);
     for (std::size_t i = 0; i < slabs->size(); ++i) {
       try {
-        if (std::optional<SlabEntry> s = readSlab((*slabs)[i], index(sp, i), problems))
+        std::string guid;
+        if (std::optional<SlabEntry> s = readSlab((*slabs)[i], index(sp, i), problems, guid)) {
+          if (!guid.empty()) f.guids.emplace(std::pair{&tables::slab, f.slabs.size()}, guid);
           f.slabs.push_back(std::move(*s));
+        }
       } catch (const ModelError& e) {
         problems.add(e);
       }
     }
   }
-  f.cantiSlabs = records(j, "cantiSlabs", path, tables::cantiSlab, problems);
+  f.cantiSlabs = records(j, "cantiSlabs", path, tables::cantiSlab, problems, &f.guids);
 
   if (const auto tk = j.find("slabThickness"); tk != j.end()) {
     number(*tk, member(path, "slabThickness"));

@@ -26,7 +26,7 @@ it to have records checked and field names completed.
 
 | Key | Required | What it holds |
 |---|---|---|
-| `project` | no | `name` (text, default "Project") and `lengthUnit` (`"mm"`, the default, or `"m"`): the unit of every length in the model |
+| `project` | no | `name` (text, default "Project"), `lengthUnit` (`"mm"`, the default, or `"m"`): the unit of every length in the model, and `guid` (a GlobalId of 22 characters or a UUID): the project's GlobalId and the namespace of every other, see [GlobalIds](#globalids) |
 | `site` | no | georeferencing, see [Site](#site) |
 | `materials` | no | the materials by code, see [Materials](#materials) |
 | `standardFloors` | yes | the floor plans, see [Standard floors](#standard-floors) |
@@ -73,6 +73,20 @@ none), the concrete part of the record's material, or of the table's concrete wh
 record's material is a steel. "First" is in the order of the codes, numerically where both
 are numbers. Materials of the same name and category are written once.
 
+### GlobalIds
+
+Every GlobalId of the file is derived from what the entity is, so that a re-export of an
+unchanged model gives every entity the id it had: a name-based UUID (RFC 4122 version 5) in
+the project's namespace (its `guid`, or one derived from its name) of a key such as the
+storey's name, the member's kind, its identifier, its order among the members of that kind
+and identifier on the storey, and the part of the member (its body, a part of a composite
+section, an opening, a triangle of a warped panel); relations and property sets by what they
+relate. An edit moves only the ids of what it touches; renaming a storey or the project
+renames the ids of what they hold. A named member record may give its own `"guid"`: its
+element takes it on the first storey of its standard floor, and an id derived from it on the
+storeys that repeat the floor. `structifc export --ids time` writes new time-based ids
+instead.
+
 ### Standard floors
 
 | Key | Required | What it holds |
@@ -97,7 +111,8 @@ Every record, wherever it appears, is written in either of two forms:
 - **positional**: a list of its fields in index order, with at least as many fields as its
   table says. For arc members, an `arcFlag` below 0 asks for the arc's fields too.
 - **named**: an object of its fields by name. Fields marked *required* must be given; any
-  other field left out takes the default shown.
+  other field left out takes the default shown. A member record written this way may
+  also carry its own `"guid"` (see [GlobalIds](#globalids)).
 
 Both forms of one record describe the same member: a model may mix them freely.
 

@@ -103,6 +103,7 @@ json named(const RecordTable& t) {
     props[std::string(f.name)] = fieldSchema(f, false);
     if (f.fallback == FieldDefault::Required) required.push_back(f.name);
   }
+  if (t.idField) props["guid"] = refTo("guid");
   json s = {{"title", std::string(t.title) + " (named)"},
             {"description", "the fields by name; a field left out takes its default"},
             {"type", "object"},
@@ -280,6 +281,14 @@ std::string modelSchemaJson() {
     defs[key + "Positional"] = positional(*t);
     defs[key + "Named"] = named(*t);
   }
+  defs["guid"] = {
+      {"description",
+       "a GlobalId: 22 characters of the IFC alphabet, or a UUID (32 hexadecimal digits, "
+       "dashes allowed)"},
+      {"type", "string"},
+      {"pattern",
+       "^[0-3][0-9A-Za-z_$]{21}$|^[0-9a-fA-F]{8}-?[0-9a-fA-F]{4}-?[0-9a-fA-F]{4}-?[0-9a-fA-F]{4}-?"
+       "[0-9a-fA-F]{12}$"}};
   defs["site"] = siteDef();
   defs["material"] = materialDef();
   defs["slabEntry"] = slabEntryDef();
@@ -292,7 +301,8 @@ std::string modelSchemaJson() {
        {{"name", {{"description", "the project's name; default \"Project\""}, {"type", "string"}}},
         {"lengthUnit",
          {{"description", "the unit of every length in the model; default mm"},
-          {"enum", json::array({"mm", "m"})}}}}},
+          {"enum", json::array({"mm", "m"})}}},
+        {"guid", refTo("guid")}}},
       {"additionalProperties", false}};
   const json schema = {
       {"$schema", "https://json-schema.org/draft/2020-12/schema"},

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -121,7 +122,49 @@ struct MemberKey {
   std::map<std::pair<ElementRole, int>, int> roles;  // elements of each role so far
 };
 
-void assignElements(Assigner& a, const std::string& storeyKey, const StoreyResult& s) {
+Uuid fromHex(const std::string& hex32) {
+  Uuid u{};
+  for (std::size_t i = 0; i < 16; ++i)
+    u[i] = static_cast<unsigned char>(std::stoi(hex32.substr(2 * i, 2), nullptr, 16));
+  return u;
+}
+
+// The position of `r` in the list of its kind on `f`.
+std::optional<std::size_t> positionOf(const StandardFloor& f, MemberKind kind, const Record* r) {
+  const auto in = [&](const std::vector<Record>& list) -> std::optional<std::size_t> {
+    if (list.empty() || r < list.data() || r >= list.data() + list.size()) return std::nullopt;
+    return static_cast<std::size_t>(r - list.data());
+  };
+  switch (kind) {
+    case MemberKind::Beam: return in(f.beams);
+    case MemberKind::SubBeam: return in(f.subBeams);
+    case MemberKind::Column: return in(f.columns);
+    case MemberKind::Brace: return in(f.braces);
+    case MemberKind::Wall: return in(f.walls);
+    case MemberKind::CantiSlab: return in(f.cantiSlabs);
+    case MemberKind::Slab:
+      for (std::size_t i = 0; i < f.slabs.size(); ++i)
+        if (&f.slabs[i].record == r) return i;
+      return std::nullopt;
+    default: return std::nullopt;
+  }
+}
+
+// The id a record gives itself, for its member's first element: as given on the first
+// storey of its standard floor, derived from it and the storey on the others.
+std::optional<Uuid> givenId(const StandardFloor& f, bool firstStorey, const std::string& storeyKey,
+                            const BuiltElement& b) {
+  if (f.guids.empty()) return std::nullopt;
+  const std::optional<std::size_t> at = positionOf(f, b.kind, b.record);
+  if (!at) return std::nullopt;
+  const auto it = f.guids.find({&recordTable(b.kind), *at});
+  if (it == f.guids.end()) return std::nullopt;
+  const Uuid given = fromHex(it->second);
+  return firstStorey ? given : nameUuid(given, storeyKey);
+}
+
+void assignElements(Assigner& a, const std::string& storeyKey, const StoreyResult& s,
+                    const StandardFloor& floor, bool firstStorey) {
   // Members by record, in order; the count of members of one kind and identifier.
   std::unordered_map<const Record*, MemberKey> members;
   std::map<std::pair<MemberKind, std::string>, int> occurrences;
@@ -147,6 +190,11 @@ void assignElements(Assigner& a, const std::string& storeyKey, const StoreyResul
           storeyKey + "/" + std::string(memberKindKey(b.kind)) + "/" + id + "#" + std::to_string(n);
     }
     const int k = m.roles[{b.role, 0}]++;
+    if (k == 0)
+      if (const std::optional<Uuid> given = givenId(floor, firstStorey, storeyKey, b)) {
+        a.assignExactly(b.entity, *given);
+        continue;
+      }
     a.assign(b.entity, m.text + (b.role == ElementRole::Assembly ? "/assembly#" : "/body#") +
                            std::to_string(k));
   }
@@ -172,13 +220,7 @@ Uuid nameUuid(const Uuid& ns, std::string_view name) {
 }
 
 Uuid projectNamespace(const Model& model) {
-  if (model.projectGuid) {
-    Uuid u{};
-    for (std::size_t i = 0; i < 16; ++i)
-      u[i] =
-          static_cast<unsigned char>(std::stoi(model.projectGuid->substr(2 * i, 2), nullptr, 16));
-    return u;
-  }
+  if (model.projectGuid) return fromHex(*model.projectGuid);
   return nameUuid(kProjects, model.name);
 }
 
@@ -202,8 +244,12 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
     storeyKeys[i] = "storey/" + name + (n ? "#" + std::to_string(n) : std::string());
     a.assign(SpatialFrame::in(file, frame.storeys[i].storey), storeyKeys[i]);
   }
-  for (std::size_t i = 0; i < storeys.size() && i < storeyKeys.size(); ++i)
-    assignElements(a, storeyKeys[i], storeys[i]);
+  std::vector<bool> floorSeen(model.standardFloors.size(), false);
+  for (std::size_t i = 0; i < storeys.size() && i < storeyKeys.size(); ++i) {
+    const std::size_t f = model.storeys[i].floor;
+    assignElements(a, storeyKeys[i], storeys[i], model.standardFloors[f], !floorSeen[f]);
+    floorSeen[f] = true;
+  }
 
   // Property sets by their name and the first object they describe, then the relations by
   // what they relate.

@@ -2,6 +2,8 @@
 
 #include "app/model_reader.hpp"
 
+#include "ifc/guid.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -160,6 +162,16 @@ TEST(ModelReader, ReadsTheMaterialsTable) {
   EXPECT_EQ(m.materials.steel().name, "S355");
   EXPECT_EQ(m.materials.concrete().name, "C30/37");
   EXPECT_THROW(m.materials.of(Value(6)), ValueError);
+}
+
+TEST(ModelReader, ReadsTheProjectsGuidInEitherForm) {
+  const auto guid = [](const std::string& g) {
+    return readModel(model().insert(1, R"("project": {"guid": ")" + g + R"("}, )")).projectGuid;
+  };
+  EXPECT_EQ(guid("0123456789abcdef0123456789ABCDEF"), "0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(guid("01234567-89ab-cdef-0123-456789abcdef"), "0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(guid("01ZaMUYQbDpm4ZHQbVkUxl"), ifc::guid::expand("01ZaMUYQbDpm4ZHQbVkUxl"));
+  EXPECT_THROW(guid("0123"), ModelError);
 }
 
 TEST(ModelReader, AppliesTheDefaultMaterialsWithoutATable) {
