@@ -1,9 +1,9 @@
 #include "app/diff_command.hpp"
 
 #include <exception>
-#include <thread>
 #include <iostream>
 #include <optional>
+#include <thread>
 
 #include "app/diff_report.hpp"
 #include "app/element_table.hpp"
@@ -84,8 +84,10 @@ int diffCommand(const std::vector<std::string>& args) {
   if (failed) return 2;
 
   const DiffResult diff = diffTables(*older.table, *newer.table);
-  if (asJson) printDiffJson(std::cout, diff);
-  else printDiffText(std::cout, diff);
+  if (asJson)
+    printDiffJson(std::cout, diff);
+  else
+    printDiffText(std::cout, diff);
   return diff.empty() ? 0 : 1;
 }
 

@@ -13,7 +13,9 @@ namespace {
 
 constexpr std::uint32_t kNone = UINT32_MAX;
 
-std::uint64_t textHash(std::string_view s) { return std::hash<std::string_view>{}(s); }
+std::uint64_t textHash(std::string_view s) {
+  return std::hash<std::string_view>{}(s);
+}
 
 // Text attributes read as text; unset and anything else read as empty.
 std::string textOf(const ifc::Attr& a) {
@@ -47,19 +49,25 @@ std::vector<ifc::Entity> entitiesOf(const ifc::Attr& a) {
 // sets and usages other programs write are followed to their materials.
 void collectMaterials(const ifc::Entity& m, std::vector<std::uint64_t>& out) {
   if (m.is_a("IfcMaterial")) {
-    out.push_back(ifc::hashCombine(textHash(textOf(m.get("Name"))),
-                                   textHash(textOf(m.get("Category")))));
+    out.push_back(
+        ifc::hashCombine(textHash(textOf(m.get("Name"))), textHash(textOf(m.get("Category")))));
     return;
   }
   const auto follow = [&](const char* attribute) {
     for (const ifc::Entity& e : entitiesOf(m.get(attribute))) collectMaterials(e, out);
   };
-  if (m.is_a("IfcMaterialList")) follow("Materials");
-  else if (m.is_a("IfcMaterialLayerSetUsage")) follow("ForLayerSet");
-  else if (m.is_a("IfcMaterialLayerSet")) follow("MaterialLayers");
-  else if (m.is_a("IfcMaterialProfileSetUsage")) follow("ForProfileSet");
-  else if (m.is_a("IfcMaterialProfileSet")) follow("MaterialProfiles");
-  else if (m.is_a("IfcMaterialConstituentSet")) follow("MaterialConstituents");
+  if (m.is_a("IfcMaterialList"))
+    follow("Materials");
+  else if (m.is_a("IfcMaterialLayerSetUsage"))
+    follow("ForLayerSet");
+  else if (m.is_a("IfcMaterialLayerSet"))
+    follow("MaterialLayers");
+  else if (m.is_a("IfcMaterialProfileSetUsage"))
+    follow("ForProfileSet");
+  else if (m.is_a("IfcMaterialProfileSet"))
+    follow("MaterialProfiles");
+  else if (m.is_a("IfcMaterialConstituentSet"))
+    follow("MaterialConstituents");
   else if (m.is_a("IfcMaterialLayer") || m.is_a("IfcMaterialProfile") ||
            m.is_a("IfcMaterialConstituent"))
     follow("Material");
@@ -126,9 +134,10 @@ ElementTable::ElementTable(const ifc::File& file)
     const ifc::Entity& e = f.entity;
     f.name = textOf(e.get("Name"));
     f.description = textHash(textOf(e.get("Description")));
-    f.kind = ifc::hashCombine(
-        ifc::hashCombine(textHash(e.type()), textHash(textOf(optionalAttribute(e, "PredefinedType")))),
-        textHash(textOf(e.get("ObjectType"))));
+    f.kind =
+        ifc::hashCombine(ifc::hashCombine(textHash(e.type()),
+                                          textHash(textOf(optionalAttribute(e, "PredefinedType")))),
+                         textHash(textOf(e.get("ObjectType"))));
     const ifc::Attr placement = e.get("ObjectPlacement");
     if (placement.kind() == ifc::Attr::Kind::Ref) {
       f.placement = placements_.resolve(placement.as_entity());
@@ -137,10 +146,10 @@ ElementTable::ElementTable(const ifc::File& file)
     f.shape = shapeHash(e);
     f.material = materialHash(i);
     std::vector<std::tuple<std::uint64_t, bool, std::uint64_t>> values;
-    forEachProperty(i, [&](std::string_view set, std::string_view name, std::uint64_t value,
-                           bool fromType) {
-      values.emplace_back(ifc::hashCombine(textHash(set), textHash(name)), fromType, value);
-    });
+    forEachProperty(
+        i, [&](std::string_view set, std::string_view name, std::uint64_t value, bool fromType) {
+          values.emplace_back(ifc::hashCombine(textHash(set), textHash(name)), fromType, value);
+        });
     std::sort(values.begin(), values.end());
     std::uint64_t h = 0;
     for (std::size_t k = 0; k < values.size(); ++k) {
@@ -159,8 +168,8 @@ const ElementFacts* ElementTable::find(std::string_view globalId) const {
 std::vector<PropertyValue> ElementTable::properties(const ElementFacts& element) {
   const std::uint32_t position = positionOf_[element.entity.index()];
   std::vector<std::tuple<std::string, bool, std::uint64_t>> values;
-  forEachProperty(position, [&](std::string_view set, std::string_view name,
-                                std::uint64_t value, bool fromType) {
+  forEachProperty(position, [&](std::string_view set, std::string_view name, std::uint64_t value,
+                                bool fromType) {
     std::string key;
     key.reserve(set.size() + 1 + name.size());
     key.append(set).append(".").append(name);
@@ -195,8 +204,7 @@ void ElementTable::forEachProperty(std::uint32_t position, Sink&& sink) {
       }
     } else {
       // A predefined set (IfcDoorLiningProperties and the like) as a whole.
-      sink(setName.empty() ? std::string(set.type()) : setName, "", hasher_.entity(set),
-           fromType);
+      sink(setName.empty() ? std::string(set.type()) : setName, "", hasher_.entity(set), fromType);
     }
   };
   for (const ifc::Entity& set : propertySets_[position]) visit(set, false);
@@ -228,7 +236,8 @@ std::uint64_t ElementTable::shapeHash(const ifc::Entity& element) {
   // file's, not the element's.
   for (const ifc::Entity& r : entitiesOf(shape.as_entity().get("Representations"))) {
     std::vector<std::uint64_t> items;
-    for (const ifc::Entity& item : entitiesOf(r.get("Items"))) items.push_back(hasher_.entity(item));
+    for (const ifc::Entity& item : entitiesOf(r.get("Items")))
+      items.push_back(hasher_.entity(item));
     std::sort(items.begin(), items.end());  // a SET: its order is the writer's
     std::uint64_t rh = ifc::hashCombine(textHash(textOf(r.get("RepresentationIdentifier"))),
                                         textHash(textOf(r.get("RepresentationType"))));

@@ -35,10 +35,10 @@ struct ElementFacts {
   std::string globalId;
   std::string name;
   std::uint64_t description = 0;
-  std::uint64_t kind = 0;       // the entity type, PredefinedType and ObjectType
-  std::uint64_t material = 0;   // the associated materials' names and categories
-  std::uint64_t shape = 0;      // the representations, by value
-  std::uint64_t properties = 0; // every property and quantity, with the type's
+  std::uint64_t kind = 0;              // the entity type, PredefinedType and ObjectType
+  std::uint64_t material = 0;          // the associated materials' names and categories
+  std::uint64_t shape = 0;             // the representations, by value
+  std::uint64_t properties = 0;        // every property and quantity, with the type's
   std::optional<Transform> placement;  // nullopt when it cannot be resolved: then by hash
   std::uint64_t placementHash = 0;
 };

@@ -16,7 +16,9 @@ constexpr std::uint32_t kUnresolvable = 1;
 V3 cross(const V3& a, const V3& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
-double dot(const V3& a, const V3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double dot(const V3& a, const V3& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 std::optional<V3> normalized(const V3& v) {
   const double n = std::sqrt(dot(v, v));
   if (!(n > 1e-12)) return std::nullopt;
@@ -61,7 +63,7 @@ std::optional<Transform> axisPlacement(const ifc::Entity& p) {
   const auto xn = normalized(V3{x[0] - along * z[0], x[1] - along * z[1], x[2] - along * z[2]});
   if (!xn) return std::nullopt;
   const V3 y = cross(z, *xn);
-  return Transform{(*xn)[0], (*xn)[1], (*xn)[2], y[0],       y[1],       y[2],
+  return Transform{(*xn)[0], (*xn)[1], (*xn)[2], y[0],         y[1],         y[2],
                    z[0],     z[1],     z[2],     (*origin)[0], (*origin)[1], (*origin)[2]};
 }
 
@@ -114,9 +116,9 @@ std::optional<Transform> PlacementResolver::resolve(const ifc::Entity& placement
   Transform world = base ? *base : Transform{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     const ifc::Attr relative = it->get("RelativePlacement");
-    const std::optional<Transform> local =
-        relative.kind() == ifc::Attr::Kind::Ref ? axisPlacement(relative.as_entity())
-                                                : std::nullopt;
+    const std::optional<Transform> local = relative.kind() == ifc::Attr::Kind::Ref
+                                               ? axisPlacement(relative.as_entity())
+                                               : std::nullopt;
     if (!local) {
       for (auto c = it; c != chain.rend(); ++c) slot_[c->index()] = kUnresolvable;
       return std::nullopt;

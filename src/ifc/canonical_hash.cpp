@@ -90,8 +90,8 @@ std::uint64_t CanonicalHasher::slotAt(std::uint64_t at) {
     case SlotKind::Real: return hashCombine(tag, roundedReal(s.d));
     case SlotKind::Text:
     case SlotKind::Binary:
-      return hashCombine(tag, std::hash<std::string_view>{}(
-                                  std::string_view(m.chars).substr(s.u, s.count)));
+      return hashCombine(
+          tag, std::hash<std::string_view>{}(std::string_view(m.chars).substr(s.u, s.count)));
     case SlotKind::Enum: return hashCombine(hashCombine(tag, s.type), s.u);
     case SlotKind::Ref: return hashCombine(tag, entityAt(static_cast<std::uint32_t>(s.u)));
     case SlotKind::ListOf: {

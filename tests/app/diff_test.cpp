@@ -30,7 +30,9 @@ const File& base() {
   return file;
 }
 
-Entity history(const File& f) { return f.first("IfcOwnerHistory"); }
+Entity history(const File& f) {
+  return f.first("IfcOwnerHistory");
+}
 
 // The first element of that name in file order (each storey repeats the names).
 Entity named(const File& f, const std::string& name) {
@@ -39,10 +41,15 @@ Entity named(const File& f, const std::string& name) {
   throw std::runtime_error("no element " + name);
 }
 
-std::string guid(const Entity& e) { return e.get("GlobalId").as_text(); }
+std::string guid(const Entity& e) {
+  return e.get("GlobalId").as_text();
+}
 
 Entity bodyItem(const Entity& element) {
-  return element.get("Representation").as_entity().get("Representations").as_entities()[0]
+  return element.get("Representation")
+      .as_entity()
+      .get("Representations")
+      .as_entities()[0]
       .get("Items")
       .as_entities()[0];
 }
@@ -67,8 +74,8 @@ Entity relationOf(const File& f, const char* relType, const char* attribute,
 void setSectionType(File& f, const Entity& element, std::int64_t value) {
   const Entity rel = relationOf(f, "IfcRelDefinesByProperties", "RelatedObjects", element);
   std::vector<Entity> props;
-  for (const Entity& p : rel.get("RelatingPropertyDefinition").as_entity().get("HasProperties")
-                             .as_entities())
+  for (const Entity& p :
+       rel.get("RelatingPropertyDefinition").as_entity().get("HasProperties").as_entities())
     props.push_back(p.get("Name").as_text() != "SectionType"
                         ? p
                         : f.create("IfcPropertySingleValue",
@@ -88,8 +95,8 @@ void setSectionType(File& f, const Entity& element, std::int64_t value) {
 void setMaterial(File& f, const Entity& element, const Entity& material) {
   detach(relationOf(f, "IfcRelAssociatesMaterial", "RelatedObjects", element), "RelatedObjects",
          element);
-  f.create("IfcRelAssociatesMaterial", {"0Mat0000000000000000002", history(f), nullptr, nullptr,
-                                        ifc::List{element}, material});
+  f.create("IfcRelAssociatesMaterial",
+           {"0Mat0000000000000000002", history(f), nullptr, nullptr, ifc::List{element}, material});
 }
 
 Entity profileUsage(File& f, const Entity& material, const Entity& profile) {
@@ -106,8 +113,8 @@ void giveType(File& f, const Entity& element, const char* set, const char* name,
   const Entity pset = f.create("IfcPropertySet",
                                {"0Set0000000000000000002", history(f), set, nullptr, ifc::List{p}});
   const Entity type =
-      f.create("IfcBeamType", {"0Typ0000000000000000001", history(f), "B300x600", nullptr,
-                               nullptr, ifc::List{pset}, nullptr, nullptr, nullptr, "BEAM"});
+      f.create("IfcBeamType", {"0Typ0000000000000000001", history(f), "B300x600", nullptr, nullptr,
+                               ifc::List{pset}, nullptr, nullptr, nullptr, "BEAM"});
   f.create("IfcRelDefinesByType",
            {"0Rel0000000000000000002", history(f), nullptr, nullptr, ifc::List{element}, type});
 }
@@ -140,8 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
         Edit{"MovedBeam",
              [](File& f) {
                const Entity b = named(f, "Beam_2");
-               b.get("ObjectPlacement").as_entity().get("RelativePlacement").as_entity().set(
-                   "Location", f.create("IfcCartesianPoint", {std::vector<double>{0, 10, 2700}}));
+               b.get("ObjectPlacement")
+                   .as_entity()
+                   .get("RelativePlacement")
+                   .as_entity()
+                   .set("Location",
+                        f.create("IfcCartesianPoint", {std::vector<double>{0, 10, 2700}}));
                return b;
              },
              {"placement"}},
@@ -151,8 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                const Entity old = bodyItem(b).get("SweptArea").as_entity();
                bodyItem(b).set("SweptArea",
                                f.create("IfcRectangleProfileDef",
-                                        {"AREA", old.get("ProfileName"), nullptr,
-                                         old.get("XDim"), old.get("YDim").as_real() + 50}));
+                                        {"AREA", old.get("ProfileName"), nullptr, old.get("XDim"),
+                                         old.get("YDim").as_real() + 50}));
                return b;
              },
              {"shape"}},
@@ -203,8 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
         Edit{"PropertyOfItsType",
              [](File& f) {
                const Entity b = named(f, "Beam_2");
-               giveType(f, b, "Pset_BeamCommon", "Span", Attr::typed("IfcPositiveLengthMeasure",
-                                                                     6300.0));
+               giveType(f, b, "Pset_BeamCommon", "Span",
+                        Attr::typed("IfcPositiveLengthMeasure", 6300.0));
                return b;
              },
              {"Pset_BeamCommon.Span"}},
@@ -215,14 +226,14 @@ INSTANTIATE_TEST_SUITE_P(
                b.set("Name", "Beam_2a");
                const Entity axes =
                    b.get("ObjectPlacement").as_entity().get("RelativePlacement").as_entity();
-               std::vector<double> x = axes.get("RefDirection").as_entity().get(
-                   "DirectionRatios").as_reals();
+               std::vector<double> x =
+                   axes.get("RefDirection").as_entity().get("DirectionRatios").as_reals();
                for (double& c : x) c = -c;
                axes.set("RefDirection", f.create("IfcDirection", {x}));
                return b;
              },
              {"placement", "name", "structifc_Member.SectionType"}}),
-    [](const ::testing::TestParamInfo<Edit>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<Edit>& p) { return std::string(p.param.label); });
 
 struct Rewrite {
   const char* label;
@@ -237,8 +248,9 @@ TEST_P(DiffRewrite, SaysTheSameAndReportsNothing) {
   const DiffResult d = diffFiles(base(), rewritten);
   EXPECT_TRUE(d.empty()) << d.added.size() << " added, " << d.removed.size() << " removed, "
                          << d.changed.size() << " changed"
-                         << (d.changed.empty() ? "" : ", first " + d.changed[0].element.name +
-                                                          ": " + d.changed[0].changes[0]);
+                         << (d.changed.empty() ? ""
+                                               : ", first " + d.changed[0].element.name + ": " +
+                                                     d.changed[0].changes[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -247,44 +259,46 @@ INSTANTIATE_TEST_SUITE_P(
         Rewrite{"SharedDirectionWrittenTwice",
                 [](File& f) {
                   const Entity item = bodyItem(named(f, "Beam_2"));
-                  item.set("ExtrudedDirection",
-                           f.create("IfcDirection",
-                                    {item.get("ExtrudedDirection").as_entity().get(
-                                        "DirectionRatios")}));
+                  item.set(
+                      "ExtrudedDirection",
+                      f.create("IfcDirection",
+                               {item.get("ExtrudedDirection").as_entity().get("DirectionRatios")}));
                 }},
         Rewrite{"PlacementInWorldCoordinates",
                 [](File& f) {
                   // The same world transform, written relative to nothing.
                   const Entity b = named(f, "Beam_2");
-                  const Transform t =
+                  const Transform world =
                       *PlacementResolver(f).resolve(b.get("ObjectPlacement").as_entity());
                   const auto dir = [&](int i) {
                     return f.create("IfcDirection",
-                                    {std::vector<double>{t[i], t[i + 1], t[i + 2]}});
+                                    {std::vector<double>{world[i], world[i + 1], world[i + 2]}});
                   };
-                  const Entity axes = f.create(
-                      "IfcAxis2Placement3D",
-                      {f.create("IfcCartesianPoint", {std::vector<double>{t[9], t[10], t[11]}}),
-                       dir(6), dir(0)});
+                  const Entity axes =
+                      f.create("IfcAxis2Placement3D",
+                               {f.create("IfcCartesianPoint",
+                                         {std::vector<double>{world[9], world[10], world[11]}}),
+                                dir(6), dir(0)});
                   b.set("ObjectPlacement", f.create("IfcLocalPlacement", {nullptr, axes}));
                 }},
         Rewrite{"SameMaterialThroughAProfileSetUsage",
                 [](File& f) {
                   const Entity b = named(f, "Beam_2");
-                  const Entity old =
-                      relationOf(f, "IfcRelAssociatesMaterial", "RelatedObjects", b)
-                          .get("RelatingMaterial")
-                          .as_entity();
-                  const Entity same = f.create(
-                      "IfcMaterial", {old.get("Name"), old.get("Description"), old.get("Category")});
-                  setMaterial(f, b, profileUsage(f, same, bodyItem(b).get("SweptArea").as_entity()));
+                  const Entity old = relationOf(f, "IfcRelAssociatesMaterial", "RelatedObjects", b)
+                                         .get("RelatingMaterial")
+                                         .as_entity();
+                  const Entity same =
+                      f.create("IfcMaterial",
+                               {old.get("Name"), old.get("Description"), old.get("Category")});
+                  setMaterial(f, b,
+                              profileUsage(f, same, bodyItem(b).get("SweptArea").as_entity()));
                 }},
         Rewrite{"TypePropertyHiddenByTheOccurrences",
                 [](File& f) {
                   giveType(f, named(f, "Beam_2"), "structifc_Member", "SectionType",
                            Attr::typed("IfcInteger", 7));
                 }}),
-    [](const ::testing::TestParamInfo<Rewrite>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<Rewrite>& p) { return std::string(p.param.label); });
 
 // The STEP text with every instance renamed (#n becomes #(count + 1 - n)) and the data lines
 // in reverse order.
@@ -307,8 +321,10 @@ std::string renumbered(const std::string& text, std::size_t count) {
     const std::size_t end = text.find('\n', at);
     const std::string line = text.substr(at, end - at + 1);
     at = end == std::string::npos ? text.size() : end + 1;
-    if (!line.empty() && line[0] == '#') data.push_back(rename(line));
-    else (data.empty() ? head : tail) += line;
+    if (!line.empty() && line[0] == '#')
+      data.push_back(rename(line));
+    else
+      (data.empty() ? head : tail) += line;
   }
   std::string out = head;
   for (auto it = data.rbegin(); it != data.rend(); ++it) out += *it;
