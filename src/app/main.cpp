@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/commands.hpp"
+#include "app/diff_command.hpp"
 #include "app/huge_heap.hpp"
 #include "app/schema_command.hpp"
 #include "app/synth_command.hpp"
@@ -22,6 +23,7 @@ constexpr const char* kHelp =
     "  export MODEL.json -o OUT.ifc   export a building model to IFC4\n"
     "  validate FILE.ifc              list the problems of an IFC4 file\n"
     "  info FILE.ifc                  counts, storeys and elements of an IFC4 file\n"
+    "  diff OLD.ifc NEW.ifc [--json]  the elements two IFC files differ in, by GlobalId\n"
     "  synth -o MODEL.json ...        write a synthetic tower model\n"
     "  view FILE.ifc ...              show an exported file\n"
     "  schema [--reference]           the model file's JSON Schema, or its reference\n"
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
     if (command == "export") return structifc::exportCommand(args);
     if (command == "validate") return structifc::validateCommand(args);
     if (command == "info") return structifc::infoCommand(args);
+    if (command == "diff") return structifc::diffCommand(args);
     if (command == "synth") return structifc::synthCommand(args);
     if (command == "view") return structifc::viewCommand(args);
     if (command == "schema") return structifc::schemaCommand(args);

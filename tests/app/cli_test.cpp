@@ -272,11 +272,82 @@ TEST_F(Cli, ValidateListsTheProblemsOfABrokenFile) {
   EXPECT_EQ(run({"validate", (dir / "garbage.ifc").string()}).code, 1);
 }
 
+TEST_F(Cli, DiffSaysWhatChangedAndExitsOneOnlyWhenSomethingDid) {
+  const fs::path a = dir / "a.ifc";
+  ASSERT_EQ(
+      run({"export", dataPath("frame.json"), "-o", a.string(), "--deterministic", "1", "--quiet"})
+          .code,
+      0);
+  std::string text = slurp(a);
+  const std::size_t name = text.find("'Beam_2'");
+  ASSERT_NE(name, std::string::npos);
+  const std::size_t id = text.rfind("IFCBEAM('", name) + 9;
+  const std::string globalId = text.substr(id, 22);
+  text.replace(name, 8, "'Beam_2x'");
+  const fs::path b = write("b.ifc", text);
+
+  const Outcome same = run({"diff", a.string(), a.string()});
+  EXPECT_EQ(same.code, 0);
+  EXPECT_EQ(same.out, "no differences\n");
+
+  const Outcome changed = run({"diff", a.string(), b.string()});
+  EXPECT_EQ(changed.code, 1);
+  EXPECT_EQ(changed.out,
+            "added 0, removed 0, changed 1\n"
+            "  IfcBeam: added 0, removed 0, changed 1\n"
+            "~ IfcBeam " +
+                globalId + " Beam_2x: name\n");
+
+  const Outcome json = run({"diff", "--json", a.string(), b.string()});
+  EXPECT_EQ(json.code, 1);
+  EXPECT_TRUE(json.out.starts_with("{\"added\": [], \"removed\": [], \"changed\": [")) << json.out;
+  const nlohmann::json j = nlohmann::json::parse(json.out);
+  ASSERT_EQ(j["changed"].size(), 1u);
+  EXPECT_EQ(j["changed"][0], (nlohmann::json{{"globalId", globalId},
+                                             {"type", "IfcBeam"},
+                                             {"name", "Beam_2x"},
+                                             {"changes", {"name"}}}));
+  EXPECT_EQ(run({"diff", "--json", a.string(), a.string()}).out,
+            "{\"added\": [], \"removed\": [], \"changed\": []}\n");
+}
+
+TEST_F(Cli, DiffRefusesWhatItCannotCompareNamingTheFile) {
+  const fs::path a = dir / "a.ifc";
+  ASSERT_EQ(run({"export", dataPath("frame.json"), "-o", a.string(), "--quiet"}).code, 0);
+  std::string text = slurp(a);
+  const std::size_t first = text.find("IFCBEAM('") + 9;
+  const std::size_t second = text.find("IFCBEAM('", first) + 9;
+  const std::string globalId = text.substr(first, 22);
+  text.replace(second, 22, globalId);
+  const fs::path twice = write("twice.ifc", text);
+  const fs::path garbage = write("garbage.ifc", "not a step file");
+  const fs::path err = dir / "err.txt";
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;  // in standard error
+  };
+  for (const Case& c : std::vector<Case>{
+           {{a.string(), (dir / "none.ifc").string()}, (dir / "none.ifc").string() + ": "},
+           {{garbage.string(), a.string()}, garbage.string() + ": line 1: "},
+           {{a.string(), twice.string()},
+            twice.string() + ": GlobalId " + globalId + " occurs twice"},
+           {{a.string()}, "two files needed"},
+           {{a.string(), a.string(), a.string()}, "only two files"},
+           {{a.string(), a.string(), "--fast"}, "unknown option --fast"}}) {
+    std::vector<std::string> args{"diff"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome r = run(args, err);
+    EXPECT_EQ(r.code, 2) << c.message;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(slurp(err).find(c.message), std::string::npos) << slurp(err);
+  }
+}
+
 TEST_F(Cli, HelpAndVersion) {
   const Outcome v = run({"--version"});
   EXPECT_EQ(v.code, 0);
   EXPECT_TRUE(v.out.starts_with("structifc ")) << v.out;
-  for (const char* command : {"export", "validate", "info", "schema"}) {
+  for (const char* command : {"export", "validate", "info", "diff", "schema"}) {
     SCOPED_TRACE(command);
     const Outcome h = run({command, "--help"});
     EXPECT_EQ(h.code, 0);
