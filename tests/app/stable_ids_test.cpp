@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/exporter.hpp"
+#include "app/ifc_diff.hpp"
 #include "export_fixture.hpp"
 #include "ifc/guid.hpp"
 #include "ifc/validate.hpp"
@@ -117,6 +118,61 @@ const Edit kEdits[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, StableIds, ::testing::ValuesIn(kEdits),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// What `structifc diff` says of an edit: the touched elements only, with the right change.
+struct DiffCase {
+  const char* name;
+  std::function<void(Model&)> apply;
+  std::size_t added, removed;
+  std::map<std::string, std::vector<std::string>> changed;  // element name -> its changes
+};
+
+class DiffOfAnEdit : public ::testing::TestWithParam<DiffCase> {};
+
+TEST_P(DiffOfAnEdit, ReportsExactlyTheTouchedElements) {
+  Model m = fixtureModel("frame.json");
+  m.storeys.resize(1);  // one storey: every element once
+  const ExportResult before = buildExport(m);
+  GetParam().apply(m);
+  const ExportResult after = buildExport(m);
+  const DiffResult d = diffFiles(*before.file, *after.file);
+  EXPECT_EQ(d.added.size(), GetParam().added);
+  EXPECT_EQ(d.removed.size(), GetParam().removed);
+  std::map<std::string, std::vector<std::string>> changed;
+  for (const ChangedElement& c : d.changed) changed[c.element.name] = c.changes;
+  EXPECT_EQ(changed, GetParam().changed);
+}
+
+const DiffCase kDiffs[] = {
+    {"Unchanged", [](Model&) {}, 0, 0, {}},
+    {"ColumnInsertedFirst",
+     [](Model& m) {
+       auto& c = m.standardFloors[0].columns;
+       c.insert(c.begin(), column(99, 1500));
+     },
+     1,
+     0,
+     {}},
+    {"SectionOfOneBeamChanged",
+     [](Model& m) { m.standardFloors[0].beams[0][9] = "1,300,700"; },
+     0,
+     0,
+     // A deeper section: the axis (the section's centre) lies lower under the same top.
+     {{"Beam_1",
+       {"placement", "shape", "Pset_BeamCommon.Reference",
+        "Qto_BeamBaseQuantities.CrossSectionArea", "Qto_BeamBaseQuantities.GrossVolume"}}}},
+    {"WallWithOpeningsDeleted",
+     [](Model& m) {
+       m.standardFloors[0].walls.clear();
+       m.standardFloors[0].wallHoles.clear();
+     },
+     0,
+     3,
+     {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(, DiffOfAnEdit, ::testing::ValuesIn(kDiffs),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(StableGlobalIds, ARenamedStoreyRenamesTheIdsOfItsElementsOnly) {
