@@ -52,9 +52,9 @@ class Assigner {
     return &ids_[slot_[e.index()]];
   }
   bool has(ifc::Entity e) const { return idOf(e) != nullptr; }
-  // "<hex of the entity's id>", or the entity's type and position when it has none.
+  // The entity's id as 16 raw bytes, or its type and position when it has none.
   std::string keyOf(ifc::Entity e) const {
-    if (const Uuid* u = idOf(e)) return hex(*u);
+    if (const Uuid* u = idOf(e)) return std::string(reinterpret_cast<const char*>(u->data()), 16);
     return e ? std::string(e.type()) + "@" + std::to_string(e.index()) : std::string("none");
   }
 
@@ -94,8 +94,12 @@ class Assigner {
         ids_[slot_[entities_[i]]] = u;
       }
     }
-    for (const std::uint32_t e : entities_)
-      file.set_global_id(e, ifc::guid::compress(hex(ids_[slot_[e]])));
+    char text[22];
+    for (const std::uint32_t e : entities_) {
+      const Uuid& u = ids_[slot_[e]];
+      ifc::guid::encode(u.data(), text);
+      file.set_global_id(e, std::string_view(text, 22));
+    }
   }
 
  private:
@@ -119,7 +123,7 @@ class Assigner {
 // kind and identifier on the storey.
 struct MemberKey {
   std::string text;
-  std::map<std::pair<ElementRole, int>, int> roles;  // elements of each role so far
+  int wholes = 0, assemblies = 0;  // its elements of each role so far
 };
 
 Uuid fromHex(const std::string& hex32) {
@@ -167,8 +171,10 @@ void assignElements(Assigner& a, const std::string& storeyKey, const StoreyResul
                     const StandardFloor& floor, bool firstStorey) {
   // Members by record, in order; the count of members of one kind and identifier.
   std::unordered_map<const Record*, MemberKey> members;
-  std::map<std::pair<MemberKind, std::string>, int> occurrences;
+  std::unordered_map<std::string, int> occurrences;  // by kind and identifier
   std::unordered_map<std::uint32_t, int> openingsOf, partsOf;
+  members.reserve(s.elements.size());
+  occurrences.reserve(s.elements.size());
   for (const BuiltElement& b : s.elements) {
     if (b.role == ElementRole::Part || b.role == ElementRole::Opening) {
       // Keyed by their host: part i of an assembly, opening k of an element.
@@ -185,11 +191,11 @@ void assignElements(Assigner& a, const std::string& storeyKey, const StoreyResul
       const std::string id = b.record && idField && idField->index < b.record->size()
                                  ? text((*b.record)[idField->index])
                                  : std::string("?");
-      const int n = occurrences[{b.kind, id}]++;
+      const int n = occurrences[std::string(memberKindKey(b.kind)) + "/" + id]++;
       m.text =
           storeyKey + "/" + std::string(memberKindKey(b.kind)) + "/" + id + "#" + std::to_string(n);
     }
-    const int k = m.roles[{b.role, 0}]++;
+    const int k = (b.role == ElementRole::Assembly ? m.assemblies : m.wholes)++;
     if (k == 0)
       if (const std::optional<Uuid> given = givenId(floor, firstStorey, storeyKey, b)) {
         a.assignExactly(b.entity, *given);
@@ -206,9 +212,8 @@ std::string nameOf(ifc::Entity e) {
 }
 
 ifc::Entity firstOf(const ifc::Attr& list) {
-  if (list.is_unset()) return {};
-  const std::vector<ifc::Entity> all = list.as_entities();
-  return all.empty() ? ifc::Entity() : all.front();
+  if (list.is_unset() || list.as_list().empty()) return {};
+  return list.as_list().front().as_entity();
 }
 
 }  // namespace
@@ -257,8 +262,10 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
     const ifc::Entity set = rel.get("RelatingPropertyDefinition").as_entity();
     if (set && !a.has(set))
       a.assign(set, "set/" + nameOf(set) + "/" + a.keyOf(firstOf(rel.get("RelatedObjects"))));
+    a.assign(rel, "defines/" + a.keyOf(set));
   }
   for (const ifc::Entity rel : file.by_type("IfcRelationship")) {
+    if (a.has(rel)) continue;
     const std::string_view type = rel.type();
     std::string key;
     if (type == "IfcRelAggregates")
@@ -267,8 +274,6 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
       key = "contains/" + a.keyOf(rel.get("RelatingStructure").as_entity());
     else if (type == "IfcRelVoidsElement")
       key = "voids/" + a.keyOf(rel.get("RelatedOpeningElement").as_entity());
-    else if (type == "IfcRelDefinesByProperties")
-      key = "defines/" + a.keyOf(rel.get("RelatingPropertyDefinition").as_entity());
     else if (type == "IfcRelAssociatesMaterial") {
       const ifc::Entity m = rel.get("RelatingMaterial").as_entity();
       key = "material/" + nameOf(m) + "/" + std::string(m.type());

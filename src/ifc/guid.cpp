@@ -150,6 +150,12 @@ ScopedDeterministicGuids::~ScopedDeterministicGuids() {
 
 namespace ifc::guid {
 
+void encode(const unsigned char* bytes, char* out) {
+  unsigned __int128 n = 0;
+  for (int i = 0; i < 16; ++i) n = n << 8 | bytes[i];
+  compressBits(n, out);
+}
+
 std::string compress(std::string_view hex) {
   unsigned __int128 n = 0;
   int count = 0;

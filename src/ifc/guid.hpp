@@ -36,6 +36,9 @@ namespace ifc::guid {
 std::string compress(std::string_view hex);
 /// The 22-character form back to 32 lowercase hexadecimal digits; ValueError otherwise.
 std::string expand(std::string_view globalId);
+/// The 22-character form of the 16 bytes of a UUID at `bytes` (most significant first),
+/// written to the 22 characters at `out`.
+void encode(const unsigned char* bytes, char* out);
 }  // namespace ifc::guid
 
 }  // namespace structifc
