@@ -29,14 +29,15 @@ echo "cpu: $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $cores cores
 echo
 
 # run MODEL JOBS: one export; prints the report's figures and the peak resident memory.
-# Real (time-based) GlobalIds, not --deterministic: they are what users get, and they
-# differ only in some of their bits, which hashing them must cope with. Each export makes a
+# The GlobalIds users get (stable, derived from each entity's key), not --deterministic;
+# IDS=time measures the time-based ones the figures of the README's first table used. Each
+# export makes a
 # new file, as the fwrite yardstick below does: replacing the previous output would add the
 # file system's freeing of it to the write (on an ext4 with discard, about 20 ms for 38 MB).
 run() {
   rm -f "$work/out.ifc"
   /usr/bin/time -f "%M" -o "$work/rss" "$tool" export "$1" -o "$work/out.ifc" --quiet \
-    --jobs "$2" --report "$work/report.json"
+    --jobs "$2" --ids "${IDS:-stable}" --report "$work/report.json"
   python3 - "$work/report.json" "$(cat "$work/rss")" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1])); s = r["seconds"]; rss = int(sys.argv[2]) * 1024
