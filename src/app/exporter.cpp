@@ -400,7 +400,8 @@ ExportResult buildExport(const Model& model, const ExportSettings& settings) {
     addSharedProperties(*out.file, all,
                         {.quantities = settings.quantities, .lengthUnit = model.lengthUnit});
   }
-  if (settings.ids == GlobalIds::Stable) assignStableIds(*out.file, out.frame, model, out.storeys);
+  if (settings.ids == GlobalIds::Stable)
+    assignStableIds(*out.file, out.frame, model, out.storeys, workers);
   return out;
 }
 

@@ -3,9 +3,11 @@
 #include <uuid/uuid.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <optional>
 #include <set>
+#include <thread>
 #include <unordered_map>
 
 #include "app/member_kind.hpp"
@@ -43,9 +45,18 @@ class Assigner {
     ids_.emplace_back();  // slot 0: none
   }
 
-  void assign(ifc::Entity e, const std::string& key) { put(e, nameUuid(ns_, key)); }
-  // An id the model gives itself.
-  void assignExactly(ifc::Entity e, const Uuid& u) { put(e, u); }
+  void assign(ifc::Entity e, const std::string& key) { put(e.index(), nameUuid(ns_, key)); }
+  // An id the model gives itself, or one worked out elsewhere.
+  void assignExactly(ifc::Entity e, const Uuid& u) { put(e.index(), u); }
+  void put(std::uint32_t e, const Uuid& u) {
+    if (slot_[e]) {
+      ids_[slot_[e]] = u;
+      return;
+    }
+    slot_[e] = static_cast<std::uint32_t>(ids_.size());
+    ids_.push_back(u);
+    entities_.push_back(e);
+  }
 
   const Uuid* idOf(ifc::Entity e) const {
     if (!e || e.index() >= slot_.size() || !slot_[e.index()]) return nullptr;
@@ -103,16 +114,6 @@ class Assigner {
   }
 
  private:
-  void put(ifc::Entity e, const Uuid& u) {
-    if (slot_[e.index()]) {
-      ids_[slot_[e.index()]] = u;
-      return;
-    }
-    slot_[e.index()] = static_cast<std::uint32_t>(ids_.size());
-    ids_.push_back(u);
-    entities_.push_back(e.index());
-  }
-
   Uuid ns_;
   std::vector<std::uint32_t> slot_;  // per entity position: its id's place in ids_
   std::vector<Uuid> ids_;
@@ -167,21 +168,37 @@ std::optional<Uuid> givenId(const StandardFloor& f, bool firstStorey, const std:
   return firstStorey ? given : nameUuid(given, storeyKey);
 }
 
-void assignElements(Assigner& a, const std::string& storeyKey, const StoreyResult& s,
-                    const StandardFloor& floor, bool firstStorey) {
-  // Members by record, in order; the count of members of one kind and identifier.
+using Ids = std::vector<std::pair<std::uint32_t, Uuid>>;  // entity position, its id
+
+// The ids of a storey's elements, worked out on their own (a worker per storey): parts and
+// openings follow their host, which comes before them in the storey's list.
+Ids elementIds(const Uuid& ns, const std::string& storeyKey, const StoreyResult& s,
+               const StandardFloor& floor, bool firstStorey) {
+  Ids out;
+  out.reserve(s.elements.size());
+  std::unordered_map<std::uint32_t, Uuid> hosts;
   std::unordered_map<const Record*, MemberKey> members;
   std::unordered_map<std::string, int> occurrences;  // by kind and identifier
   std::unordered_map<std::uint32_t, int> openingsOf, partsOf;
   members.reserve(s.elements.size());
   occurrences.reserve(s.elements.size());
+  const auto put = [&](ifc::Entity e, const Uuid& u) {
+    out.emplace_back(e.index(), u);
+    hosts[e.index()] = u;
+  };
   for (const BuiltElement& b : s.elements) {
     if (b.role == ElementRole::Part || b.role == ElementRole::Opening) {
       // Keyed by their host: part i of an assembly, opening k of an element.
       auto& counter = b.role == ElementRole::Part ? partsOf : openingsOf;
       const int k = counter[b.host.index()]++;
-      a.assign(b.entity, a.keyOf(b.host) + (b.role == ElementRole::Part ? "/part#" : "/opening#") +
-                             std::to_string(k));
+      const auto host = hosts.find(b.host.index());
+      const std::string hostKey =
+          host == hosts.end() ? "host@" + std::to_string(b.host.index())
+                              : std::string(reinterpret_cast<const char*>(host->second.data()), 16);
+      out.emplace_back(
+          b.entity.index(),
+          nameUuid(ns, hostKey + (b.role == ElementRole::Part ? "/part#" : "/opening#") +
+                           std::to_string(k)));
       continue;
     }
     auto [it, fresh] = members.try_emplace(b.record);
@@ -198,12 +215,32 @@ void assignElements(Assigner& a, const std::string& storeyKey, const StoreyResul
     const int k = (b.role == ElementRole::Assembly ? m.assemblies : m.wholes)++;
     if (k == 0)
       if (const std::optional<Uuid> given = givenId(floor, firstStorey, storeyKey, b)) {
-        a.assignExactly(b.entity, *given);
+        put(b.entity, *given);
         continue;
       }
-    a.assign(b.entity, m.text + (b.role == ElementRole::Assembly ? "/assembly#" : "/body#") +
-                           std::to_string(k));
+    put(b.entity,
+        nameUuid(ns, m.text + (b.role == ElementRole::Assembly ? "/assembly#" : "/body#") +
+                         std::to_string(k)));
   }
+  return out;
+}
+
+// Runs work(i) for i in [0, n) on up to `workers` threads, each taking the next i.
+template <class Work>
+void inParallel(std::size_t n, unsigned workers, Work&& work) {
+  workers = static_cast<unsigned>(std::min<std::size_t>(std::max(workers, 1u), n));
+  if (workers <= 1) {
+    for (std::size_t i = 0; i < n; ++i) work(i);
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> threads;
+  threads.reserve(workers);
+  for (unsigned t = 0; t < workers; ++t)
+    threads.emplace_back([&] {
+      for (std::size_t i = next++; i < n; i = next++) work(i);
+    });
+  for (std::thread& t : threads) t.join();
 }
 
 std::string nameOf(ifc::Entity e) {
@@ -230,7 +267,7 @@ Uuid projectNamespace(const Model& model) {
 }
 
 void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& model,
-                     const std::vector<StoreyResult>& storeys) {
+                     const std::vector<StoreyResult>& storeys, unsigned workers) {
   const Uuid ns = projectNamespace(model);
   Assigner a(file, ns);
   const ifc::Entity project = SpatialFrame::in(file, frame.project);
@@ -249,20 +286,46 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
     storeyKeys[i] = "storey/" + name + (n ? "#" + std::to_string(n) : std::string());
     a.assign(SpatialFrame::in(file, frame.storeys[i].storey), storeyKeys[i]);
   }
+  const std::size_t n = std::min(storeys.size(), storeyKeys.size());
+  std::vector<bool> firstOfFloor(n, false);
   std::vector<bool> floorSeen(model.standardFloors.size(), false);
-  for (std::size_t i = 0; i < storeys.size() && i < storeyKeys.size(); ++i) {
-    const std::size_t f = model.storeys[i].floor;
-    assignElements(a, storeyKeys[i], storeys[i], model.standardFloors[f], !floorSeen[f]);
-    floorSeen[f] = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    firstOfFloor[i] = !floorSeen[model.storeys[i].floor];
+    floorSeen[model.storeys[i].floor] = true;
   }
+  std::vector<Ids> byStorey(n);
+  inParallel(n, workers, [&](std::size_t i) {
+    byStorey[i] = elementIds(ns, storeyKeys[i], storeys[i],
+                             model.standardFloors[model.storeys[i].floor], firstOfFloor[i]);
+  });
+  for (const Ids& ids : byStorey)
+    for (const auto& [e, u] : ids) a.put(e, u);
+  byStorey.clear();
 
-  // Property sets by their name and the first object they describe, then the relations by
-  // what they relate.
-  for (const ifc::Entity rel : file.by_type("IfcRelDefinesByProperties")) {
-    const ifc::Entity set = rel.get("RelatingPropertyDefinition").as_entity();
-    if (set && !a.has(set))
-      a.assign(set, "set/" + nameOf(set) + "/" + a.keyOf(firstOf(rel.get("RelatedObjects"))));
-    a.assign(rel, "defines/" + a.keyOf(set));
+  // Property sets by their name and the first object they describe (worked out in chunks
+  // on the workers: the objects' ids are all known by now), then the relations by what
+  // they relate.
+  const std::vector<ifc::Entity> defining = file.by_type("IfcRelDefinesByProperties");
+  struct SetId {
+    std::uint32_t set = UINT32_MAX;
+    Uuid id{};
+  };
+  std::vector<SetId> sets(defining.size());
+  constexpr std::size_t kChunk = 4096;
+  inParallel((defining.size() + kChunk - 1) / kChunk, workers, [&](std::size_t c) {
+    for (std::size_t i = c * kChunk; i < std::min(defining.size(), (c + 1) * kChunk); ++i) {
+      const ifc::Entity rel = defining[i];
+      const ifc::Entity set = rel.get("RelatingPropertyDefinition").as_entity();
+      if (!set) continue;
+      sets[i] = {set.index(), nameUuid(ns, "set/" + nameOf(set) + "/" +
+                                               a.keyOf(firstOf(rel.get("RelatedObjects"))))};
+    }
+  });
+  for (std::size_t i = 0; i < defining.size(); ++i) {
+    // The first relation naming a set gives it its id; a set is its relation's key.
+    if (sets[i].set != UINT32_MAX && !a.has(file.at(sets[i].set))) a.put(sets[i].set, sets[i].id);
+    const ifc::Entity set = sets[i].set != UINT32_MAX ? file.at(sets[i].set) : ifc::Entity();
+    a.assign(defining[i], "defines/" + a.keyOf(set));
   }
   for (const ifc::Entity rel : file.by_type("IfcRelationship")) {
     if (a.has(rel)) continue;

@@ -29,8 +29,10 @@ Uuid projectNamespace(const Model& model);
 /// Gives every rooted entity of `file` its stable GlobalId: the spatial frame, the elements
 /// of `storeys` (by storey name, member kind, identifier, its order among members of that
 /// identifier, and the part of the member), and the relations and property sets by what
-/// they relate. Ids stay unique: a key met twice takes an ordinal.
+/// they relate. Ids stay unique: a key met twice takes an ordinal. The storeys' elements and
+/// the property sets are worked out on up to `workers` threads; the ids are the same
+/// whatever their number.
 void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& model,
-                     const std::vector<StoreyResult>& storeys);
+                     const std::vector<StoreyResult>& storeys, unsigned workers = 1);
 
 }  // namespace structifc
