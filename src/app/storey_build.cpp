@@ -5,7 +5,9 @@
 #include <new>
 #include <numbers>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/errors.hpp"
 #include "core/fields.hpp"
@@ -13,6 +15,7 @@
 #include "core/record_tables.hpp"
 #include "geometry/vector.hpp"
 #include "ifc/guid.hpp"
+#include "ifc/validate.hpp"
 #include "members/beams/beam.hpp"
 #include "members/columns/brace.hpp"
 #include "members/columns/column.hpp"
@@ -155,6 +158,10 @@ class StoreyBuilder {
     bool ok = true;
     try {
       build();
+      // Checked here, on the worker that built it, so that a member breaking a rule fails
+      // alone instead of failing the whole file's final check.
+      const std::vector<std::string> problems = ifc::validateRange(file_, mark.entities);
+      if (!problems.empty()) throw Error("the IFC it makes is not valid: " + problems.front());
     } catch (const std::bad_alloc&) {
       throw;
     } catch (const std::exception& e) {
