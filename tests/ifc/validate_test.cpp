@@ -874,6 +874,33 @@ TEST(Validate, NoReferenceDanglesAfterARollbackOrARead) {
       StepError);
 }
 
+// What one step added: problems before the range are not its own, those in it are, and a
+// chain reaching back out of it counts whole.
+TEST(ValidateRange, ChecksTheInstancesFromTheMarkOnly) {
+  File f;
+  dir(f, {0, 0, 0});  // #1, before the range
+  Entity p = f.create("IfcLocalPlacement", {nullptr, place3(f)});
+  for (int k = 1; k < 40; ++k) p = f.create("IfcLocalPlacement", {p, place3(f)});
+  const std::size_t from = f.mark().entities;
+  EXPECT_TRUE(validateRange(f, from).empty());
+  for (int k = 0; k < 30; ++k) p = f.create("IfcLocalPlacement", {p, place3(f)});
+  const std::string id = create_guid();
+  beam(f, {{"GlobalId", id}});
+  beam(f, {{"GlobalId", id}});
+  const auto problems = validateRange(f, from);
+  bool deep = false, repeated = false, before = false;
+  for (const auto& q : problems) {
+    deep = deep || q.find("PlacementDepth") != std::string::npos;
+    repeated = repeated || q.find("is used by another instance") != std::string::npos;
+    before = before || q.find("MagnitudeGreaterZero") != std::string::npos;
+  }
+  EXPECT_TRUE(deep) << join(problems);
+  EXPECT_TRUE(repeated) << join(problems);
+  EXPECT_FALSE(before) << join(problems);
+  EXPECT_TRUE(validateRange(f, f.size()).empty());
+  EXPECT_EQ(validateRange(f, 0), validate(f));
+}
+
 TEST(Validate, AProjectFrameIsValid) {
   File f;
   setupProject(f);
