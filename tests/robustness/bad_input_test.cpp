@@ -233,6 +233,11 @@ const BadInput kCases[] = {
      1,
      {"F1: column 11: the IFC it makes is not valid: ",
       "IfcCircleHollowProfileDef: WR1: WallThickness not below Radius", "bytes written"}},
+    {"SectionOfInfiniteArea",  // its quantities, made after every storey, would overflow
+     edit([](json& m) { floor0(m)["columns"][0][7] = "1,1e300,1e300"; }),
+     1,
+     {"F1: column 11: its cross-section area is beyond the range of numbers (inf)",
+      "bytes written"}},
     {"HugeCoordinate",
      edit([](json& m) { floor0(m)["beams"][0][7] = 1e200; }),
      1,
