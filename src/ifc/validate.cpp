@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <map>
 #include <optional>
@@ -515,8 +515,8 @@ class Validator : private Facts {
 
   void tinyReal(double d, const char* name) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.17g", d);
-    problem(std::string(name) + ": " + text +
+    const auto end = std::to_chars(text, text + sizeof text, d).ptr;
+    problem(std::string(name) + ": " + std::string(text, end) +
             " is below the smallest normal real, which other readers cannot parse");
   }
 
