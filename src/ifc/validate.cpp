@@ -138,131 +138,129 @@ struct Facts {
 };
 
 Facts::Facts(const SchemaIndex& s_) {
-  {
-    auto id = [&](const char* n) { return s_.entity(n); };
-    root_ = id("IfcRoot");
-    point_ = id("IfcCartesianPoint");
-    direction_ = id("IfcDirection");
-    placement3_ = id("IfcAxis2Placement3D");
-    placement2_ = id("IfcAxis2Placement2D");
-    placement1_ = id("IfcAxis1Placement");
-    polyline_ = id("IfcPolyline");
-    closedProfile_ = id("IfcArbitraryClosedProfileDef");
-    voidsProfile_ = id("IfcArbitraryProfileDefWithVoids");
-    compositeCurve_ = id("IfcCompositeCurve");
-    segment_ = id("IfcCompositeCurveSegment");
-    trimmed_ = id("IfcTrimmedCurve");
-    boundedCurve_ = id("IfcBoundedCurve");
-    line_ = id("IfcLine");
-    offsetCurve2D_ = id("IfcOffsetCurve2D");
-    conic_ = id("IfcConic");
-    indexedPolyCurve_ = id("IfcIndexedPolyCurve");
-    pointList2D_ = id("IfcCartesianPointList2D");
-    shapeRep_ = id("IfcShapeRepresentation");
-    geomContext_ = id("IfcGeometricRepresentationContext");
-    subContext_ = id("IfcGeometricRepresentationSubContext");
-    extruded_ = id("IfcExtrudedAreaSolid");
-    extrudedTapered_ = id("IfcExtrudedAreaSolidTapered");
-    revolved_ = id("IfcRevolvedAreaSolid");
-    revolvedTapered_ = id("IfcRevolvedAreaSolidTapered");
-    sweptArea_ = id("IfcSweptAreaSolid");
-    sweptDisk_ = id("IfcSweptDiskSolid");
-    booleanResult_ = id("IfcBooleanResult");
-    clipping_ = id("IfcBooleanClippingResult");
-    halfSpace_ = id("IfcHalfSpaceSolid");
-    solidModel_ = id("IfcSolidModel");
-    csgPrimitive_ = id("IfcCsgPrimitive3D");
-    csgSolid_ = id("IfcCsgSolid");
-    tessellated_ = id("IfcTessellatedItem");
-    faceSet_ = id("IfcTessellatedFaceSet");
-    parameterized_ = id("IfcParameterizedProfileDef");
-    derivedProfile_ = id("IfcDerivedProfileDef");
-    rectHollow_ = id("IfcRectangleHollowProfileDef");
-    circleHollow_ = id("IfcCircleHollowProfileDef");
-    iShape_ = id("IfcIShapeProfileDef");
-    asymI_ = id("IfcAsymmetricIShapeProfileDef");
-    uShape_ = id("IfcUShapeProfileDef");
-    tShape_ = id("IfcTShapeProfileDef");
-    lShape_ = id("IfcLShapeProfileDef");
-    productShape_ = id("IfcProductDefinitionShape");
-    shapeModel_ = id("IfcShapeModel");
-    localPlacement_ = id("IfcLocalPlacement");
-    product_ = id("IfcProduct");
-    ownerHistory_ = id("IfcOwnerHistory");
-    propertySet_ = id("IfcPropertySet");
-    elementQuantity_ = id("IfcElementQuantity");
-    relAggregates_ = id("IfcRelAggregates");
-    definesByProperties_ = id("IfcRelDefinesByProperties");
-    contained_ = id("IfcRelContainedInSpatialStructure");
-    spatialElement_ = id("IfcSpatialStructureElement");
-    relMaterial_ = id("IfcRelAssociatesMaterial");
-    featureSubtraction_ = id("IfcFeatureElementSubtraction");
-    virtualElement_ = id("IfcVirtualElement");
-    project_ = id("IfcProject");
-    person_ = id("IfcPerson");
-    cShape_ = id("IfcCShapeProfileDef");
-    zShape_ = id("IfcZShapeProfileDef");
-    polygonalHalfSpace_ = id("IfcPolygonalBoundedHalfSpace");
-    vector_ = id("IfcVector");
-    topological_ = id("IfcTopologicalRepresentationItem");
-    vertexPoint_ = id("IfcVertexPoint");
-    edgeCurve_ = id("IfcEdgeCurve");
-    faceSurface_ = id("IfcFaceSurface");
-    curve_ = id("IfcCurve");
-    point0_ = id("IfcPoint");
-    facetedBrep_ = id("IfcFacetedBrep");
-    manifoldBrep_ = id("IfcManifoldSolidBrep");
-    mappedItem_ = id("IfcMappedItem");
-    boundingBox_ = id("IfcBoundingBox");
-    shellModel_ = id("IfcShellBasedSurfaceModel");
-    faceModel_ = id("IfcFaceBasedSurfaceModel");
-    element_ = id("IfcElement");
-    elementType_ = id("IfcElementType");
-    windowStyle_ = id("IfcWindowStyle");
-    doorStyle_ = id("IfcDoorStyle");
-    structuralMember_ = id("IfcStructuralMember");
-    port_ = id("IfcPort");
-    // Products with a PredefinedType whose schema has no CorrectPredefinedType rule.
-    for (const char* n :
-         {"IfcDistributionPort", "IfcDoor", "IfcExternalSpatialElement", "IfcGrid",
-          "IfcOpeningElement", "IfcProjectionElement", "IfcStructuralCurveAction",
-          "IfcStructuralCurveMember", "IfcStructuralCurveReaction", "IfcStructuralSurfaceAction",
-          "IfcStructuralSurfaceMember", "IfcStructuralSurfaceReaction", "IfcSurfaceFeature",
-          "IfcVoidingFeature", "IfcWindow"})
-      noPredefinedRule_.push_back(id(n));
-    // The value ranges of the defined types (their WHERE rules).
-    struct RangeDef {
-      const char* name;
-      double lo, hi;
-      bool loOpen, hiOpen;
-    };
-    const double inf = std::numeric_limits<double>::infinity();
-    const RangeDef ranges[] = {
-        {"IfcPositiveLengthMeasure", 0, inf, true, false},
-        {"IfcPositivePlaneAngleMeasure", 0, inf, true, false},
-        {"IfcPositiveRatioMeasure", 0, inf, true, false},
-        {"IfcPositiveInteger", 0, inf, true, false},
-        {"IfcCardinalPointReference", 0, inf, true, false},
-        {"IfcHeatingValueMeasure", 0, inf, true, false},
-        {"IfcNonNegativeLengthMeasure", 0, inf, false, false},
-        {"IfcNormalisedRatioMeasure", 0, 1, false, false},
-        {"IfcSpecularRoughness", 0, 1, false, false},
-        {"IfcPHMeasure", 0, 14, false, false},
-        {"IfcDimensionCount", 0, 3, true, false},
-        {"IfcDayInMonthNumber", 1, 31, false, false},
-        {"IfcDayInWeekNumber", 1, 7, false, false},
-        {"IfcMonthInYearNumber", 1, 12, false, false},
-    };
-    for (const RangeDef& r : ranges) {
-      const int d = s_.definedType(r.name);
-      if (d >= 0) ranges_.push_back({d, r.lo, r.hi, r.loOpen, r.hiOpen, r.name});
-    }
-    rangeOf_.assign(schema::defined_types().size(), -1);
-    for (std::size_t k = 0; k < ranges_.size(); ++k)
-      rangeOf_[static_cast<std::size_t>(ranges_[k].defined)] = static_cast<int>(k);
-    label_ = s_.definedType("IfcLabel");
-    identifier_ = s_.definedType("IfcIdentifier");
+  auto id = [&](const char* n) { return s_.entity(n); };
+  root_ = id("IfcRoot");
+  point_ = id("IfcCartesianPoint");
+  direction_ = id("IfcDirection");
+  placement3_ = id("IfcAxis2Placement3D");
+  placement2_ = id("IfcAxis2Placement2D");
+  placement1_ = id("IfcAxis1Placement");
+  polyline_ = id("IfcPolyline");
+  closedProfile_ = id("IfcArbitraryClosedProfileDef");
+  voidsProfile_ = id("IfcArbitraryProfileDefWithVoids");
+  compositeCurve_ = id("IfcCompositeCurve");
+  segment_ = id("IfcCompositeCurveSegment");
+  trimmed_ = id("IfcTrimmedCurve");
+  boundedCurve_ = id("IfcBoundedCurve");
+  line_ = id("IfcLine");
+  offsetCurve2D_ = id("IfcOffsetCurve2D");
+  conic_ = id("IfcConic");
+  indexedPolyCurve_ = id("IfcIndexedPolyCurve");
+  pointList2D_ = id("IfcCartesianPointList2D");
+  shapeRep_ = id("IfcShapeRepresentation");
+  geomContext_ = id("IfcGeometricRepresentationContext");
+  subContext_ = id("IfcGeometricRepresentationSubContext");
+  extruded_ = id("IfcExtrudedAreaSolid");
+  extrudedTapered_ = id("IfcExtrudedAreaSolidTapered");
+  revolved_ = id("IfcRevolvedAreaSolid");
+  revolvedTapered_ = id("IfcRevolvedAreaSolidTapered");
+  sweptArea_ = id("IfcSweptAreaSolid");
+  sweptDisk_ = id("IfcSweptDiskSolid");
+  booleanResult_ = id("IfcBooleanResult");
+  clipping_ = id("IfcBooleanClippingResult");
+  halfSpace_ = id("IfcHalfSpaceSolid");
+  solidModel_ = id("IfcSolidModel");
+  csgPrimitive_ = id("IfcCsgPrimitive3D");
+  csgSolid_ = id("IfcCsgSolid");
+  tessellated_ = id("IfcTessellatedItem");
+  faceSet_ = id("IfcTessellatedFaceSet");
+  parameterized_ = id("IfcParameterizedProfileDef");
+  derivedProfile_ = id("IfcDerivedProfileDef");
+  rectHollow_ = id("IfcRectangleHollowProfileDef");
+  circleHollow_ = id("IfcCircleHollowProfileDef");
+  iShape_ = id("IfcIShapeProfileDef");
+  asymI_ = id("IfcAsymmetricIShapeProfileDef");
+  uShape_ = id("IfcUShapeProfileDef");
+  tShape_ = id("IfcTShapeProfileDef");
+  lShape_ = id("IfcLShapeProfileDef");
+  productShape_ = id("IfcProductDefinitionShape");
+  shapeModel_ = id("IfcShapeModel");
+  localPlacement_ = id("IfcLocalPlacement");
+  product_ = id("IfcProduct");
+  ownerHistory_ = id("IfcOwnerHistory");
+  propertySet_ = id("IfcPropertySet");
+  elementQuantity_ = id("IfcElementQuantity");
+  relAggregates_ = id("IfcRelAggregates");
+  definesByProperties_ = id("IfcRelDefinesByProperties");
+  contained_ = id("IfcRelContainedInSpatialStructure");
+  spatialElement_ = id("IfcSpatialStructureElement");
+  relMaterial_ = id("IfcRelAssociatesMaterial");
+  featureSubtraction_ = id("IfcFeatureElementSubtraction");
+  virtualElement_ = id("IfcVirtualElement");
+  project_ = id("IfcProject");
+  person_ = id("IfcPerson");
+  cShape_ = id("IfcCShapeProfileDef");
+  zShape_ = id("IfcZShapeProfileDef");
+  polygonalHalfSpace_ = id("IfcPolygonalBoundedHalfSpace");
+  vector_ = id("IfcVector");
+  topological_ = id("IfcTopologicalRepresentationItem");
+  vertexPoint_ = id("IfcVertexPoint");
+  edgeCurve_ = id("IfcEdgeCurve");
+  faceSurface_ = id("IfcFaceSurface");
+  curve_ = id("IfcCurve");
+  point0_ = id("IfcPoint");
+  facetedBrep_ = id("IfcFacetedBrep");
+  manifoldBrep_ = id("IfcManifoldSolidBrep");
+  mappedItem_ = id("IfcMappedItem");
+  boundingBox_ = id("IfcBoundingBox");
+  shellModel_ = id("IfcShellBasedSurfaceModel");
+  faceModel_ = id("IfcFaceBasedSurfaceModel");
+  element_ = id("IfcElement");
+  elementType_ = id("IfcElementType");
+  windowStyle_ = id("IfcWindowStyle");
+  doorStyle_ = id("IfcDoorStyle");
+  structuralMember_ = id("IfcStructuralMember");
+  port_ = id("IfcPort");
+  // Products with a PredefinedType whose schema has no CorrectPredefinedType rule.
+  for (const char* n :
+       {"IfcDistributionPort", "IfcDoor", "IfcExternalSpatialElement", "IfcGrid",
+        "IfcOpeningElement", "IfcProjectionElement", "IfcStructuralCurveAction",
+        "IfcStructuralCurveMember", "IfcStructuralCurveReaction", "IfcStructuralSurfaceAction",
+        "IfcStructuralSurfaceMember", "IfcStructuralSurfaceReaction", "IfcSurfaceFeature",
+        "IfcVoidingFeature", "IfcWindow"})
+    noPredefinedRule_.push_back(id(n));
+  // The value ranges of the defined types (their WHERE rules).
+  struct RangeDef {
+    const char* name;
+    double lo, hi;
+    bool loOpen, hiOpen;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const RangeDef ranges[] = {
+      {"IfcPositiveLengthMeasure", 0, inf, true, false},
+      {"IfcPositivePlaneAngleMeasure", 0, inf, true, false},
+      {"IfcPositiveRatioMeasure", 0, inf, true, false},
+      {"IfcPositiveInteger", 0, inf, true, false},
+      {"IfcCardinalPointReference", 0, inf, true, false},
+      {"IfcHeatingValueMeasure", 0, inf, true, false},
+      {"IfcNonNegativeLengthMeasure", 0, inf, false, false},
+      {"IfcNormalisedRatioMeasure", 0, 1, false, false},
+      {"IfcSpecularRoughness", 0, 1, false, false},
+      {"IfcPHMeasure", 0, 14, false, false},
+      {"IfcDimensionCount", 0, 3, true, false},
+      {"IfcDayInMonthNumber", 1, 31, false, false},
+      {"IfcDayInWeekNumber", 1, 7, false, false},
+      {"IfcMonthInYearNumber", 1, 12, false, false},
+  };
+  for (const RangeDef& r : ranges) {
+    const int d = s_.definedType(r.name);
+    if (d >= 0) ranges_.push_back({d, r.lo, r.hi, r.loOpen, r.hiOpen, r.name});
   }
+  rangeOf_.assign(schema::defined_types().size(), -1);
+  for (std::size_t k = 0; k < ranges_.size(); ++k)
+    rangeOf_[static_cast<std::size_t>(ranges_[k].defined)] = static_cast<int>(k);
+  label_ = s_.definedType("IfcLabel");
+  identifier_ = s_.definedType("IfcIdentifier");
 }
 
 // Longer strings than this are refused whatever their type: no model's text comes near a
