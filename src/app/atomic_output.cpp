@@ -86,6 +86,20 @@ struct SyncingSink {
   static int close(void* cookie) { return ::close(static_cast<SyncingSink*>(cookie)->fd); }
 };
 
+// The target's name as far as it fits in a temporary's: "." and ".XXXXXX" must not push a
+// legal name of up to the directory's limit past it. Cut on a character, not inside one.
+std::string temporaryStem(const std::string& dir, const std::string& base) {
+  constexpr std::size_t kAdded = 8;  // "." + ".XXXXXX"
+  const long limit = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  const std::size_t most = limit > static_cast<long>(kAdded) + 1
+                               ? static_cast<std::size_t>(limit) - kAdded
+                               : std::size_t{255} - kAdded;
+  if (base.size() <= most) return base;
+  std::size_t keep = most;
+  while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+  return base.substr(0, keep);
+}
+
 }  // namespace
 
 std::size_t writeFileAtomically(const std::string& path,
@@ -102,7 +116,8 @@ std::size_t writeFileAtomically(const std::string& path,
     throw OutputError(path + ": is a directory");
 
   // mkstemp opens with O_CREAT | O_EXCL: the name is new and no link is followed.
-  std::string pattern = (slash == std::string::npos ? std::string() : dir) + "." + base + ".XXXXXX";
+  std::string pattern = (slash == std::string::npos ? std::string() : dir) + "." +
+                        temporaryStem(dir, base) + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());

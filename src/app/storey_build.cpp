@@ -5,14 +5,19 @@
 #include <new>
 #include <numbers>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/errors.hpp"
 #include "core/fields.hpp"
 #include "core/messages.hpp"
 #include "core/record_tables.hpp"
+#include "core/value.hpp"
 #include "geometry/vector.hpp"
+#include "ifc/body_measures.hpp"
 #include "ifc/guid.hpp"
+#include "ifc/validate.hpp"
 #include "members/beams/beam.hpp"
 #include "members/columns/brace.hpp"
 #include "members/columns/column.hpp"
@@ -155,6 +160,12 @@ class StoreyBuilder {
     bool ok = true;
     try {
       build();
+      // Checked here, on the worker that built it, so that a member breaking a rule fails
+      // alone instead of failing the whole file's final check.
+      const std::vector<std::string> problems = ifc::validateRange(file_, mark.entities);
+      if (!problems.empty()) throw Error("the IFC it makes is not valid: " + problems.front());
+      for (std::size_t k = elements; k < result_.elements.size(); ++k)
+        measurable(result_.elements[k].entity);
     } catch (const std::bad_alloc&) {
       throw;
     } catch (const std::exception& e) {
@@ -171,6 +182,30 @@ class StoreyBuilder {
     ++result_.members;
     if (options_.progress) options_.progress(result_.members);
     return ok;
+  }
+
+  // The base quantities are made from the body's measures after every storey is built, when
+  // a member can no longer be taken out alone: one whose measures overflow fails here.
+  static void measurable(const ifc::Entity& element) {
+    std::optional<ifc::BodyMeasures> m;
+    try {
+      m = ifc::measureBody(element);
+    } catch (const Error&) {
+      return;  // a body the quantities leave out
+    }
+    if (!m) return;
+    const auto check = [](double v, const char* what) {
+      if (!std::isfinite(v))
+        throw Error(std::string("its ") + what + " is beyond the range of numbers (" +
+                    formatReal(v) + ")");
+    };
+    check(m->length, "length");
+    check(m->section.area, "cross-section area");
+    check(m->section.width, "section width");
+    check(m->section.depth, "section depth");
+    check(m->grossVolume, "volume");
+    check(m->rise, "rise");
+    if (m->netVolume) check(*m->netVolume, "net volume");
   }
 
   // The library's own line for the member, if it sent one, goes with the reason.

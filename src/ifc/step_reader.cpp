@@ -20,6 +20,12 @@ namespace {
 
 constexpr std::size_t kMaxDepth = 64;  // nesting of lists and typed values
 
+// Whether a line ends at s[i]: "\n", "\r\n" (counted at its "\n") or a lone "\r", as old Mac
+// files end their lines.
+bool endsLine(std::string_view s, std::size_t i) {
+  return s[i] == '\n' || (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n'));
+}
+
 class Lexer {
  public:
   explicit Lexer(std::string_view text) : s_(text) {}
@@ -40,16 +46,15 @@ class Lexer {
   void skipBlanks() {
     while (pos_ < s_.size()) {
       const char c = s_[pos_];
-      if (c == '\n') {
-        ++line_;
+      if (c == '\n' || c == '\r') {
+        line_ += endsLine(s_, pos_);
         ++pos_;
-      } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+      } else if (c == ' ' || c == '\t' || c == '\f' || c == '\v') {
         ++pos_;
       } else if (c == '/' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '*') {
         const std::size_t end = s_.find("*/", pos_ + 2);
         if (end == std::string_view::npos) fail("unterminated comment");
-        for (std::size_t i = pos_; i < end; ++i)
-          if (s_[i] == '\n') ++line_;
+        for (std::size_t i = pos_; i < end; ++i) line_ += endsLine(s_, i);
         pos_ = end + 2;
       } else {
         break;
@@ -111,7 +116,7 @@ class Lexer {
     while (true) {
       if (pos_ >= s_.size()) throw StepError(startLine, "unterminated string");
       const char c = s_[pos_];
-      if (c == '\n') ++line_;
+      if (c == '\n' || c == '\r') line_ += endsLine(s_, pos_);
       if (c == '\'') {
         if (pos_ + 1 < s_.size() && s_[pos_ + 1] == '\'') {
           pos_ += 2;
@@ -290,11 +295,14 @@ std::string textOf(const List& v, std::size_t i) {
 void readHeader(Lexer& lx, File& file) {
   const Resolve noRefs = [&lx](std::uint32_t) -> Attr { lx.fail("a reference in the header"); };
   Header& h = file.header();
+  bool schema = false;
   while (true) {
     lx.peek();
     const std::size_t line = lx.line();
     const std::string_view kw = lx.keyword();
     if (kw == "ENDSEC") {
+      // Readers pick their schema by it; without it some refuse the file, some guess.
+      if (!schema) throw StepError(line, "the header has no FILE_SCHEMA");
       lx.expect(';');
       return;
     }
@@ -312,6 +320,7 @@ void readHeader(Lexer& lx, File& file) {
       h.originating_system = textOf(v, 5);
       h.authorization = textOf(v, 6);
     } else if (kw == "FILE_SCHEMA") {
+      schema = true;
       if (!v.empty()) h.schema = textList(v[0]);
       bool ifc4 = false;
       for (const auto& s : h.schema) ifc4 = ifc4 || s.rfind("IFC4", 0) == 0;
@@ -371,6 +380,7 @@ File File::read(std::string_view text) {
   }
   if (lx.keyword() != "END-ISO-10303-21") lx.fail("expected END-ISO-10303-21;");
   lx.expect(';');
+  if (!lx.atEnd()) lx.fail("text after END-ISO-10303-21;");
 
   for (const Pending& p : pending) {
     lx.seek(p.pos, p.line);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -103,141 +104,199 @@ class GuidSet {
   std::size_t mask_ = 0;
 };
 
-class Validator {
- public:
-  explicit Validator(const File& f) : m_(f.impl()), s_(m_.schema) {
-    auto id = [&](const char* n) { return s_.entity(n); };
-    root_ = id("IfcRoot");
-    point_ = id("IfcCartesianPoint");
-    direction_ = id("IfcDirection");
-    placement3_ = id("IfcAxis2Placement3D");
-    placement2_ = id("IfcAxis2Placement2D");
-    placement1_ = id("IfcAxis1Placement");
-    polyline_ = id("IfcPolyline");
-    closedProfile_ = id("IfcArbitraryClosedProfileDef");
-    voidsProfile_ = id("IfcArbitraryProfileDefWithVoids");
-    compositeCurve_ = id("IfcCompositeCurve");
-    segment_ = id("IfcCompositeCurveSegment");
-    trimmed_ = id("IfcTrimmedCurve");
-    boundedCurve_ = id("IfcBoundedCurve");
-    line_ = id("IfcLine");
-    offsetCurve2D_ = id("IfcOffsetCurve2D");
-    conic_ = id("IfcConic");
-    indexedPolyCurve_ = id("IfcIndexedPolyCurve");
-    pointList2D_ = id("IfcCartesianPointList2D");
-    shapeRep_ = id("IfcShapeRepresentation");
-    geomContext_ = id("IfcGeometricRepresentationContext");
-    subContext_ = id("IfcGeometricRepresentationSubContext");
-    extruded_ = id("IfcExtrudedAreaSolid");
-    extrudedTapered_ = id("IfcExtrudedAreaSolidTapered");
-    revolved_ = id("IfcRevolvedAreaSolid");
-    revolvedTapered_ = id("IfcRevolvedAreaSolidTapered");
-    sweptArea_ = id("IfcSweptAreaSolid");
-    sweptDisk_ = id("IfcSweptDiskSolid");
-    booleanResult_ = id("IfcBooleanResult");
-    clipping_ = id("IfcBooleanClippingResult");
-    halfSpace_ = id("IfcHalfSpaceSolid");
-    solidModel_ = id("IfcSolidModel");
-    csgPrimitive_ = id("IfcCsgPrimitive3D");
-    csgSolid_ = id("IfcCsgSolid");
-    tessellated_ = id("IfcTessellatedItem");
-    faceSet_ = id("IfcTessellatedFaceSet");
-    parameterized_ = id("IfcParameterizedProfileDef");
-    derivedProfile_ = id("IfcDerivedProfileDef");
-    rectHollow_ = id("IfcRectangleHollowProfileDef");
-    circleHollow_ = id("IfcCircleHollowProfileDef");
-    iShape_ = id("IfcIShapeProfileDef");
-    asymI_ = id("IfcAsymmetricIShapeProfileDef");
-    uShape_ = id("IfcUShapeProfileDef");
-    tShape_ = id("IfcTShapeProfileDef");
-    lShape_ = id("IfcLShapeProfileDef");
-    productShape_ = id("IfcProductDefinitionShape");
-    shapeModel_ = id("IfcShapeModel");
-    localPlacement_ = id("IfcLocalPlacement");
-    product_ = id("IfcProduct");
-    ownerHistory_ = id("IfcOwnerHistory");
-    propertySet_ = id("IfcPropertySet");
-    elementQuantity_ = id("IfcElementQuantity");
-    relAggregates_ = id("IfcRelAggregates");
-    definesByProperties_ = id("IfcRelDefinesByProperties");
-    contained_ = id("IfcRelContainedInSpatialStructure");
-    spatialElement_ = id("IfcSpatialStructureElement");
-    relMaterial_ = id("IfcRelAssociatesMaterial");
-    featureSubtraction_ = id("IfcFeatureElementSubtraction");
-    virtualElement_ = id("IfcVirtualElement");
-    project_ = id("IfcProject");
-    person_ = id("IfcPerson");
-    cShape_ = id("IfcCShapeProfileDef");
-    zShape_ = id("IfcZShapeProfileDef");
-    polygonalHalfSpace_ = id("IfcPolygonalBoundedHalfSpace");
-    vector_ = id("IfcVector");
-    topological_ = id("IfcTopologicalRepresentationItem");
-    vertexPoint_ = id("IfcVertexPoint");
-    edgeCurve_ = id("IfcEdgeCurve");
-    faceSurface_ = id("IfcFaceSurface");
-    curve_ = id("IfcCurve");
-    point0_ = id("IfcPoint");
-    facetedBrep_ = id("IfcFacetedBrep");
-    manifoldBrep_ = id("IfcManifoldSolidBrep");
-    mappedItem_ = id("IfcMappedItem");
-    boundingBox_ = id("IfcBoundingBox");
-    shellModel_ = id("IfcShellBasedSurfaceModel");
-    faceModel_ = id("IfcFaceBasedSurfaceModel");
-    element_ = id("IfcElement");
-    elementType_ = id("IfcElementType");
-    windowStyle_ = id("IfcWindowStyle");
-    doorStyle_ = id("IfcDoorStyle");
-    structuralMember_ = id("IfcStructuralMember");
-    port_ = id("IfcPort");
-    // Products with a PredefinedType whose schema has no CorrectPredefinedType rule.
-    for (const char* n :
-         {"IfcDistributionPort", "IfcDoor", "IfcExternalSpatialElement", "IfcGrid",
-          "IfcOpeningElement", "IfcProjectionElement", "IfcStructuralCurveAction",
-          "IfcStructuralCurveMember", "IfcStructuralCurveReaction", "IfcStructuralSurfaceAction",
-          "IfcStructuralSurfaceMember", "IfcStructuralSurfaceReaction", "IfcSurfaceFeature",
-          "IfcVoidingFeature", "IfcWindow"})
-      noPredefinedRule_.push_back(id(n));
-    // The value ranges of the defined types (their WHERE rules).
-    struct RangeDef {
-      const char* name;
-      double lo, hi;
-      bool loOpen, hiOpen;
-    };
-    const double inf = std::numeric_limits<double>::infinity();
-    const RangeDef ranges[] = {
-        {"IfcPositiveLengthMeasure", 0, inf, true, false},
-        {"IfcPositivePlaneAngleMeasure", 0, inf, true, false},
-        {"IfcPositiveRatioMeasure", 0, inf, true, false},
-        {"IfcPositiveInteger", 0, inf, true, false},
-        {"IfcCardinalPointReference", 0, inf, true, false},
-        {"IfcHeatingValueMeasure", 0, inf, true, false},
-        {"IfcNonNegativeLengthMeasure", 0, inf, false, false},
-        {"IfcNormalisedRatioMeasure", 0, 1, false, false},
-        {"IfcSpecularRoughness", 0, 1, false, false},
-        {"IfcPHMeasure", 0, 14, false, false},
-        {"IfcDimensionCount", 0, 3, true, false},
-        {"IfcDayInMonthNumber", 1, 31, false, false},
-        {"IfcDayInWeekNumber", 1, 7, false, false},
-        {"IfcMonthInYearNumber", 1, 12, false, false},
-    };
-    for (const RangeDef& r : ranges) {
-      const int d = s_.definedType(r.name);
-      if (d >= 0) ranges_.push_back({d, r.lo, r.hi, r.loOpen, r.hiOpen, r.name});
-    }
-    rangeOf_.assign(schema::defined_types().size(), -1);
-    for (std::size_t k = 0; k < ranges_.size(); ++k)
-      rangeOf_[static_cast<std::size_t>(ranges_[k].defined)] = static_cast<int>(k);
+// The schema's ids and ranges the rules use, looked up once per process: a range of a few
+// instances is validated per member, so setting up must cost next to nothing.
+struct Facts {
+  explicit Facts(const SchemaIndex& s);
+  static const Facts& of(const SchemaIndex& s) {
+    static const Facts facts(s);
+    return facts;
   }
+  int root_, point_, direction_, placement3_, placement2_, placement1_, polyline_, closedProfile_,
+      voidsProfile_, compositeCurve_, segment_, trimmed_, boundedCurve_, line_, offsetCurve2D_,
+      conic_, indexedPolyCurve_, pointList2D_, shapeRep_, geomContext_, subContext_, extruded_,
+      extrudedTapered_, revolved_, revolvedTapered_, sweptArea_, sweptDisk_, booleanResult_,
+      clipping_, halfSpace_, solidModel_, csgPrimitive_, csgSolid_, tessellated_, faceSet_,
+      parameterized_, derivedProfile_, rectHollow_, circleHollow_, iShape_, asymI_, uShape_,
+      tShape_, lShape_, productShape_, shapeModel_, localPlacement_, product_, ownerHistory_,
+      propertySet_, elementQuantity_, relAggregates_, contained_, spatialElement_, relMaterial_,
+      featureSubtraction_, virtualElement_, project_, person_;
+  int cShape_, zShape_, polygonalHalfSpace_, vector_, topological_, vertexPoint_, edgeCurve_,
+      faceSurface_, curve_, point0_, facetedBrep_, manifoldBrep_, mappedItem_, boundingBox_,
+      shellModel_, faceModel_, element_, elementType_, windowStyle_, doorStyle_, structuralMember_,
+      port_, definesByProperties_;
+  int label_, identifier_;  // defined types of at most 255 characters
+  std::vector<int> noPredefinedRule_;
+  struct Range {
+    int defined;
+    double lo, hi;
+    bool loOpen, hiOpen;
+    const char* name;
+  };
+  std::vector<Range> ranges_;
+  std::vector<int> rangeOf_;  // per defined type, its entry in ranges_ or -1
+};
 
-  std::vector<std::string> run() {
+Facts::Facts(const SchemaIndex& s_) {
+  auto id = [&](const char* n) { return s_.entity(n); };
+  root_ = id("IfcRoot");
+  point_ = id("IfcCartesianPoint");
+  direction_ = id("IfcDirection");
+  placement3_ = id("IfcAxis2Placement3D");
+  placement2_ = id("IfcAxis2Placement2D");
+  placement1_ = id("IfcAxis1Placement");
+  polyline_ = id("IfcPolyline");
+  closedProfile_ = id("IfcArbitraryClosedProfileDef");
+  voidsProfile_ = id("IfcArbitraryProfileDefWithVoids");
+  compositeCurve_ = id("IfcCompositeCurve");
+  segment_ = id("IfcCompositeCurveSegment");
+  trimmed_ = id("IfcTrimmedCurve");
+  boundedCurve_ = id("IfcBoundedCurve");
+  line_ = id("IfcLine");
+  offsetCurve2D_ = id("IfcOffsetCurve2D");
+  conic_ = id("IfcConic");
+  indexedPolyCurve_ = id("IfcIndexedPolyCurve");
+  pointList2D_ = id("IfcCartesianPointList2D");
+  shapeRep_ = id("IfcShapeRepresentation");
+  geomContext_ = id("IfcGeometricRepresentationContext");
+  subContext_ = id("IfcGeometricRepresentationSubContext");
+  extruded_ = id("IfcExtrudedAreaSolid");
+  extrudedTapered_ = id("IfcExtrudedAreaSolidTapered");
+  revolved_ = id("IfcRevolvedAreaSolid");
+  revolvedTapered_ = id("IfcRevolvedAreaSolidTapered");
+  sweptArea_ = id("IfcSweptAreaSolid");
+  sweptDisk_ = id("IfcSweptDiskSolid");
+  booleanResult_ = id("IfcBooleanResult");
+  clipping_ = id("IfcBooleanClippingResult");
+  halfSpace_ = id("IfcHalfSpaceSolid");
+  solidModel_ = id("IfcSolidModel");
+  csgPrimitive_ = id("IfcCsgPrimitive3D");
+  csgSolid_ = id("IfcCsgSolid");
+  tessellated_ = id("IfcTessellatedItem");
+  faceSet_ = id("IfcTessellatedFaceSet");
+  parameterized_ = id("IfcParameterizedProfileDef");
+  derivedProfile_ = id("IfcDerivedProfileDef");
+  rectHollow_ = id("IfcRectangleHollowProfileDef");
+  circleHollow_ = id("IfcCircleHollowProfileDef");
+  iShape_ = id("IfcIShapeProfileDef");
+  asymI_ = id("IfcAsymmetricIShapeProfileDef");
+  uShape_ = id("IfcUShapeProfileDef");
+  tShape_ = id("IfcTShapeProfileDef");
+  lShape_ = id("IfcLShapeProfileDef");
+  productShape_ = id("IfcProductDefinitionShape");
+  shapeModel_ = id("IfcShapeModel");
+  localPlacement_ = id("IfcLocalPlacement");
+  product_ = id("IfcProduct");
+  ownerHistory_ = id("IfcOwnerHistory");
+  propertySet_ = id("IfcPropertySet");
+  elementQuantity_ = id("IfcElementQuantity");
+  relAggregates_ = id("IfcRelAggregates");
+  definesByProperties_ = id("IfcRelDefinesByProperties");
+  contained_ = id("IfcRelContainedInSpatialStructure");
+  spatialElement_ = id("IfcSpatialStructureElement");
+  relMaterial_ = id("IfcRelAssociatesMaterial");
+  featureSubtraction_ = id("IfcFeatureElementSubtraction");
+  virtualElement_ = id("IfcVirtualElement");
+  project_ = id("IfcProject");
+  person_ = id("IfcPerson");
+  cShape_ = id("IfcCShapeProfileDef");
+  zShape_ = id("IfcZShapeProfileDef");
+  polygonalHalfSpace_ = id("IfcPolygonalBoundedHalfSpace");
+  vector_ = id("IfcVector");
+  topological_ = id("IfcTopologicalRepresentationItem");
+  vertexPoint_ = id("IfcVertexPoint");
+  edgeCurve_ = id("IfcEdgeCurve");
+  faceSurface_ = id("IfcFaceSurface");
+  curve_ = id("IfcCurve");
+  point0_ = id("IfcPoint");
+  facetedBrep_ = id("IfcFacetedBrep");
+  manifoldBrep_ = id("IfcManifoldSolidBrep");
+  mappedItem_ = id("IfcMappedItem");
+  boundingBox_ = id("IfcBoundingBox");
+  shellModel_ = id("IfcShellBasedSurfaceModel");
+  faceModel_ = id("IfcFaceBasedSurfaceModel");
+  element_ = id("IfcElement");
+  elementType_ = id("IfcElementType");
+  windowStyle_ = id("IfcWindowStyle");
+  doorStyle_ = id("IfcDoorStyle");
+  structuralMember_ = id("IfcStructuralMember");
+  port_ = id("IfcPort");
+  // Products with a PredefinedType whose schema has no CorrectPredefinedType rule.
+  for (const char* n :
+       {"IfcDistributionPort", "IfcDoor", "IfcExternalSpatialElement", "IfcGrid",
+        "IfcOpeningElement", "IfcProjectionElement", "IfcStructuralCurveAction",
+        "IfcStructuralCurveMember", "IfcStructuralCurveReaction", "IfcStructuralSurfaceAction",
+        "IfcStructuralSurfaceMember", "IfcStructuralSurfaceReaction", "IfcSurfaceFeature",
+        "IfcVoidingFeature", "IfcWindow"})
+    noPredefinedRule_.push_back(id(n));
+  // The value ranges of the defined types (their WHERE rules).
+  struct RangeDef {
+    const char* name;
+    double lo, hi;
+    bool loOpen, hiOpen;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const RangeDef ranges[] = {
+      {"IfcPositiveLengthMeasure", 0, inf, true, false},
+      {"IfcPositivePlaneAngleMeasure", 0, inf, true, false},
+      {"IfcPositiveRatioMeasure", 0, inf, true, false},
+      {"IfcPositiveInteger", 0, inf, true, false},
+      {"IfcCardinalPointReference", 0, inf, true, false},
+      {"IfcHeatingValueMeasure", 0, inf, true, false},
+      {"IfcNonNegativeLengthMeasure", 0, inf, false, false},
+      {"IfcNormalisedRatioMeasure", 0, 1, false, false},
+      {"IfcSpecularRoughness", 0, 1, false, false},
+      {"IfcPHMeasure", 0, 14, false, false},
+      {"IfcDimensionCount", 0, 3, true, false},
+      {"IfcDayInMonthNumber", 1, 31, false, false},
+      {"IfcDayInWeekNumber", 1, 7, false, false},
+      {"IfcMonthInYearNumber", 1, 12, false, false},
+  };
+  for (const RangeDef& r : ranges) {
+    const int d = s_.definedType(r.name);
+    if (d >= 0) ranges_.push_back({d, r.lo, r.hi, r.loOpen, r.hiOpen, r.name});
+  }
+  rangeOf_.assign(schema::defined_types().size(), -1);
+  for (std::size_t k = 0; k < ranges_.size(); ++k)
+    rangeOf_[static_cast<std::size_t>(ranges_[k].defined)] = static_cast<int>(k);
+  label_ = s_.definedType("IfcLabel");
+  identifier_ = s_.definedType("IfcIdentifier");
+}
+
+// Longer strings than this are refused whatever their type: no model's text comes near a
+// million bytes, and readers that hold a string whole (or copy it per use) run out of memory
+// or time on the hundreds of millions a broken or hostile file may give. Binaries (textures)
+// are exempt.
+constexpr std::uint32_t kMostTextBytes = 1u << 20;
+constexpr std::uint32_t kLabelCharacters = 255;  // IfcLabel, IfcIdentifier
+// Placements relative to placements: a building needs a handful (site, building, storey,
+// element, opening); readers resolve the chain recursively.
+constexpr int kMostPlacementDepth = 64;
+// Boolean results nested in their operands: readers recurse through them too.
+constexpr int kMostOperandDepth = 256;
+
+// Below the smallest normal double many readers' number parsers fail (underflow errors).
+bool subnormal(double d) {
+  return d != 0.0 && std::fabs(d) < std::numeric_limits<double>::min();
+}
+
+class Validator : private Facts {
+ public:
+  explicit Validator(const File& f)
+      : Facts(Facts::of(f.impl().schema)), m_(f.impl()), s_(m_.schema) {}
+
+  std::vector<std::string> run(std::uint32_t from = 0) {
+    from_ = from;
     std::size_t roots = 0;
-    if (root_ >= 0 && !m_.byType.empty())
+    if (from > 0)
+      roots = m_.entities.size() - from;
+    else if (root_ >= 0 && !m_.byType.empty())
       for (int t : s_.concreteDescendants(root_))
         roots += m_.byType[static_cast<std::size_t>(t)].size();
     GuidSet guids(roots);
     std::size_t copy = 0;
     std::vector<char> differs;  // per offset of the copy record being walked
-    for (std::uint32_t i = 0; i < m_.entities.size(); ++i) {
+    for (std::uint32_t i = from; i < m_.entities.size(); ++i) {
       current_ = i;
       // An instance copied from one checked before, and the same as it down to everything
       // it refers to, passes or fails as that one did: only its GlobalId and the relations
@@ -246,7 +305,7 @@ class Validator {
       while (copy < m_.copies.size() && i >= end(m_.copies[copy])) ++copy;
       if (copy < m_.copies.size() && i >= m_.copies[copy].base) {
         const File::Impl::CopyRecord& r = m_.copies[copy];
-        if (i == r.base) differs = differing(r);
+        if (i == r.base || i == from) differs = differing(r);
         const std::uint32_t offset = i - r.base;
         mirrors = !differs[offset] && (failed_.empty() || !failed_.contains(r.from + offset));
       }
@@ -406,6 +465,8 @@ class Validator {
       problem(std::string(name) + " refers to an instance that is not in the file");
       return;
     }
+    if (s.kind == SlotKind::Real && subnormal(s.d)) tinyReal(s.d, name);
+    if (s.kind == SlotKind::Text && s.count > kLabelCharacters) longText(t, s, name);
     if (s.kind == SlotKind::ListOf) {
       schema::TypeRef list = t;  // IfcLineIndex and the like: a defined type over a list
       while (list.kind == schema::Kind::Defined)
@@ -419,6 +480,8 @@ class Validator {
           const Slot& e = m_.slots[s.u + k];
           if (e.kind == SlotKind::Ref || e.kind == SlotKind::ListOf || e.kind == SlotKind::Typed)
             value(element, e, name);
+          else if (e.kind == SlotKind::Real && subnormal(e.d))
+            tinyReal(e.d, name);
         }
         return;
       }
@@ -446,6 +509,98 @@ class Validator {
       if (under.kind == schema::Kind::Defined || under.kind == schema::Kind::Aggregate)
         value(under, s, name);
     }
+  }
+
+  void tinyReal(double d, const char* name) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, d).ptr;
+    problem(std::string(name) + ": " + std::string(text, end) +
+            " is below the smallest normal real, which other readers cannot parse");
+  }
+
+  // A string past the bound of every string, or one of IfcLabel or IfcIdentifier past its 255
+  // characters (counted as characters, not UTF-8 bytes).
+  void longText(schema::TypeRef t, const Slot& s, const char* name) {
+    bool binary = false, label = false;
+    for (schema::TypeRef u = t;; u = schema::defined_types()[u.index].underlying) {
+      label = label ||
+              (u.kind == schema::Kind::Defined && (u.index == label_ || u.index == identifier_));
+      if (u.kind != schema::Kind::Defined) {
+        binary = u.kind == schema::Kind::Binary;
+        break;
+      }
+    }
+    if (s.count > kMostTextBytes && !binary) {
+      problem(std::string(name) + ": a string of " + std::to_string(s.count) +
+              " bytes, more than the " + std::to_string(kMostTextBytes) + " any file needs");
+      return;
+    }
+    if (!label) return;
+    std::uint32_t characters = 0;
+    for (const char c : text(s)) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (characters > kLabelCharacters)
+      problem(std::string(name) + ": " + std::to_string(characters) +
+              " characters, more than the " + std::to_string(kLabelCharacters) + " of its type");
+  }
+
+  // --- chains ---------------------------------------------------------------------------
+  enum : std::uint16_t { kUnseen = 0, kOpen, kCycle, kDeep, kHeight0 };
+
+  std::uint16_t& height(std::uint32_t i) {
+    if (i < from_) return heightsBefore_[i];
+    if (heights_.empty()) heights_.assign(m_.entities.size() - from_, kUnseen);
+    return heights_[i - from_];
+  }
+
+  // The height of `i` in the graph `next` spans (1 for an instance leading nowhere), kCycle
+  // when it leads back into itself, kDeep past `limit` (so recursion stays within it).
+  template <class Next>
+  std::uint16_t chain(std::uint32_t i, int level, int limit, const Next& next) {
+    if (level > limit) return kDeep;
+    std::uint16_t* h = &height(i);
+    if (*h == kOpen) return kCycle;
+    if (*h != kUnseen) return *h;
+    *h = kOpen;
+    std::uint16_t result = kHeight0 + 1;
+    next(i, [&](std::uint32_t j) {
+      const std::uint16_t r = chain(j, level + 1, limit, next);
+      if (r == kCycle || result == kCycle) {
+        result = kCycle;
+      } else if (r == kDeep || result == kDeep || r + 1 - kHeight0 > limit) {
+        result = kDeep;
+      } else {
+        result = std::max<std::uint16_t>(result, r + 1);
+      }
+    });
+    h = &height(i);  // the map may have grown
+    *h = result;
+    return result;
+  }
+
+  void operandChain(std::uint32_t i) {
+    const auto operands = [this](std::uint32_t b, const auto& visit) {
+      for (const char* n : {"FirstOperand", "SecondOperand"}) {
+        const Slot& op = attr(b, n);
+        if (isRef(op) && isA(ref(op), booleanResult_)) visit(ref(op));
+      }
+    };
+    const std::uint16_t r = chain(i, 1, kMostOperandDepth, operands);
+    if (r == kCycle) problem("NoOperandCycle: the operands lead back into a boolean result");
+    if (r == kDeep)
+      problem("OperandDepth: boolean results nested more than " +
+              std::to_string(kMostOperandDepth) + " deep");
+  }
+
+  void placementChain(std::uint32_t i) {
+    const auto relativeTo = [this](std::uint32_t p, const auto& visit) {
+      const Slot& rel = attr(p, "PlacementRelTo");
+      if (isRef(rel) && isA(ref(rel), localPlacement_)) visit(ref(rel));
+    };
+    const std::uint16_t r = chain(i, 1, kMostPlacementDepth, relativeTo);
+    if (r == kCycle) problem("NoPlacementCycle: PlacementRelTo leads back into a placement");
+    if (r == kDeep)
+      problem("PlacementDepth: more than " + std::to_string(kMostPlacementDepth) +
+              " placements relative to each other");
   }
 
   // Whether values of type `t` have no range to keep to anywhere down their defined types.
@@ -595,12 +750,14 @@ class Validator {
       sweptArea(i);
     } else if (is(booleanResult_)) {
       booleanResult(i);
+      operandChain(i);
     } else if (is(productShape_)) {
       const Slot& reps = attr(i, "Representations");
       for (std::uint32_t k = 0; k < count(reps); ++k)
         if (isRef(element(reps, k)) && !isA(ref(element(reps, k)), shapeModel_))
           problem("OnlyShapeModel: a representation is not a shape model");
     } else if (is(localPlacement_)) {
+      placementChain(i);
       const Slot& rel = attr(i, "PlacementRelTo");
       const Slot& rp = attr(i, "RelativePlacement");
       if (isRef(rel) && isRef(rp) && isA(ref(rel), localPlacement_) && isA(ref(rp), placement3_)) {
@@ -1039,44 +1196,37 @@ class Validator {
   static constexpr std::size_t kAhead = 16;
   std::array<PendingId, kAhead> pending_{};
   std::size_t pendingFirst_ = 0, pendingCount_ = 0;
-  int root_, point_, direction_, placement3_, placement2_, placement1_, polyline_, closedProfile_,
-      voidsProfile_, compositeCurve_, segment_, trimmed_, boundedCurve_, line_, offsetCurve2D_,
-      conic_, indexedPolyCurve_, pointList2D_, shapeRep_, geomContext_, subContext_, extruded_,
-      extrudedTapered_, revolved_, revolvedTapered_, sweptArea_, sweptDisk_, booleanResult_,
-      clipping_, halfSpace_, solidModel_, csgPrimitive_, csgSolid_, tessellated_, faceSet_,
-      parameterized_, derivedProfile_, rectHollow_, circleHollow_, iShape_, asymI_, uShape_,
-      tShape_, lShape_, productShape_, shapeModel_, localPlacement_, product_, ownerHistory_,
-      propertySet_, elementQuantity_, relAggregates_, contained_, spatialElement_, relMaterial_,
-      featureSubtraction_, virtualElement_, project_, person_;
-  int cShape_, zShape_, polygonalHalfSpace_, vector_, topological_, vertexPoint_, edgeCurve_,
-      faceSurface_, curve_, point0_, facetedBrep_, manifoldBrep_, mappedItem_, boundingBox_,
-      shellModel_, faceModel_, element_, elementType_, windowStyle_, doorStyle_, structuralMember_,
-      port_, definesByProperties_;
-  std::vector<int> noPredefinedRule_;
   std::unordered_map<std::string_view, std::uint32_t> setNameIds_;
   std::vector<std::string_view> setNames_;
   std::vector<std::uint64_t> objectSets_;  // object index << 32 | set name id
-  struct Range {
-    int defined;
-    double lo, hi;
-    bool loOpen, hiOpen;
-    const char* name;
-  };
-  std::vector<Range> ranges_;
-  std::vector<int> rangeOf_;  // per defined type, its entry in ranges_ or -1
   struct PositionMemo {
     const char* name = nullptr;
     int type = -1;
     int position = -1;
   };
   static constexpr std::size_t kMemo = 4096;
-  mutable std::vector<PositionMemo> positions_ = std::vector<PositionMemo>(kMemo);
+  // Shared by the validators of a thread: keyed by the schema's own names, it holds for all.
+  static std::vector<PositionMemo>& memo() {
+    thread_local std::vector<PositionMemo> positions(kMemo);
+    return positions;
+  }
+  std::vector<PositionMemo>& positions_ = memo();
+  std::uint32_t from_ = 0;
+  // Chain heights of placements and boolean results: per instance from `from_` on, by map
+  // before it (only a range's references leave it).
+  std::vector<std::uint16_t> heights_;
+  std::unordered_map<std::uint32_t, std::uint16_t> heightsBefore_;
 };
 
 }  // namespace
 
 std::vector<std::string> validate(const File& file) {
   return Validator(file).run();
+}
+
+std::vector<std::string> validateRange(const File& file, std::size_t from) {
+  if (from >= file.size()) return {};
+  return Validator(file).run(static_cast<std::uint32_t>(from));
 }
 
 }  // namespace structifc::ifc

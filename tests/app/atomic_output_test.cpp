@@ -117,5 +117,27 @@ TEST_F(AtomicOutput, RefusesWhatCannotBeAFile) {
   EXPECT_TRUE(names().empty());
 }
 
+// The temporary's name must stay a legal name too, or the longest legal targets fail.
+TEST_F(AtomicOutput, NamesUpToTheLimitAreWritten) {
+  std::string accented;
+  for (int k = 0; k < 127; ++k) accented += "\xC3\xA9";  // 254 bytes of two-byte characters
+  for (const std::string& name :
+       {std::string(247, 'a'), std::string(248, 'b'), std::string(255, 'c'), accented + "d"}) {
+    SCOPED_TRACE(name.size());
+    const fs::path target = dir / name;
+    std::size_t longest = 0;
+    EXPECT_EQ(writeFileAtomically(
+                  target.string(), [](std::FILE* f) { put(f, "text"); },
+                  [&] {
+                    for (const std::string& n : names()) longest = std::max(longest, n.size());
+                  }),
+              4u);
+    EXPECT_EQ(slurp(target), "text");
+    EXPECT_LE(longest, 255u);
+    EXPECT_EQ(names(), std::vector<std::string>{name});
+    fs::remove(target);
+  }
+}
+
 }  // namespace
 }  // namespace structifc

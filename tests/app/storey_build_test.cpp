@@ -196,6 +196,28 @@ TEST(FailingMember, IsRolledBackWithoutATraceAndRecorded) {
   EXPECT_FALSE(b.stopped);
 }
 
+// A member whose entities break a rule of the schema is caught as it is built: it alone is
+// missing, named with the rule, and the file stays valid.
+TEST(FailingMember, OneWhoseEntitiesBreakARuleFailsAloneAndTheFileValidates) {
+  const Model good = fixtureModel("frame.json");
+  Model bad = good;
+  bad.standardFloors[0].columns[0][7] = "12,600,1e-300";  // a hollow circle 1e-300 thin
+  bad.standardFloors[0].columns[0][10] = 12;
+  const ExportResult a = fixedExport(good);
+  const ExportResult b = fixedExport(bad);
+  ASSERT_EQ(b.failureCount(), b.storeys.size());
+  for (const StoreyResult& s : b.storeys) {
+    ASSERT_EQ(s.failures.size(), 1u);
+    EXPECT_EQ(s.failures[0].kind, MemberKind::Column);
+    EXPECT_EQ(s.failures[0].id, "11");
+    EXPECT_NE(s.failures[0].message.find("IfcCircleHollowProfileDef: WR1"), std::string::npos)
+        << s.failures[0].message;
+  }
+  EXPECT_EQ(b.file->by_type("IfcColumn").size() + b.storeys.size(),
+            a.file->by_type("IfcColumn").size());
+  EXPECT_TRUE(ifc::validate(*b.file).empty());
+}
+
 TEST(FailingMember, StopsTheExportWhenAskedTo) {
   const Model m = withBadBeam(fixtureModel("frame.json"));
   const ExportResult r = fixedExport(m, true);

@@ -167,6 +167,30 @@ TEST(StepReader, MalformedInputGivesOneErrorWithItsLine) {
        "FILE_SCHEMA(('IFC2X3'));\nENDSEC;\nDATA;\n" +
            tail,
        5, "not IFC4"},
+      {"header without FILE_SCHEMA",
+       "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nFILE_NAME('','',(''),(''),'','','');"
+       "\nENDSEC;\nDATA;\n" +
+           tail,
+       5, "no FILE_SCHEMA"},
+      {"text after the end", head + point + tail + "\n#2=IFCDIRECTION((1.,0.));\n", 12,
+       "text after END-ISO-10303-21;"},
+      {"lone CR line ends",
+       [] {
+         std::string text = kHead + std::string("#1=IFCCARTESIANPOINT((0.,0.));\n") +
+                            "#2=IFCBEEM($);\n" + "ENDSEC;\nEND-ISO-10303-21;\n";
+         for (char& c : text)
+           if (c == '\n') c = '\r';
+         return text;
+       }(),
+       9, "unknown IFC4 entity IFCBEEM"},
+      {"CR LF line ends",
+       [] {
+         std::string text;
+         for (const char c : kHead + std::string("#1=IFCBEEM($);\nENDSEC;\nEND-ISO-10303-21;\n"))
+           text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+         return text;
+       }(),
+       8, "unknown IFC4 entity IFCBEEM"},
       {"complex instance", head + "#1=(IFCA()IFCB());\n" + tail, 8, "complex instances"},
       {"nesting too deep",
        head + "#1=IFCCARTESIANPOINT(" + std::string(100, '(') + std::string(100, ')') + ");\n" +
@@ -184,6 +208,12 @@ TEST(StepReader, MalformedInputGivesOneErrorWithItsLine) {
       EXPECT_EQ(std::string(e.what()).rfind("line " + std::to_string(e.line()) + ": ", 0), 0u);
     }
   }
+}
+
+TEST(StepReader, AcceptsBlanksAndCommentsAfterTheEnd) {
+  EXPECT_EQ(
+      File::read(std::string(kHead) + "ENDSEC;\nEND-ISO-10303-21;\n \t\r\n/* done */\n").size(),
+      0u);
 }
 
 TEST(StepReader, AcceptsAByteOrderMarkAndLowerCaseNames) {

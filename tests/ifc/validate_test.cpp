@@ -690,6 +690,45 @@ const std::vector<Rule>& rules() {
                {"Name", "P"},
                {"RepresentationContexts", List{v ? sub : ctx}}});
        }},
+      {"NoOperandCycle",
+       [](File& f, bool v) {
+         const Entity inner =
+             f.create("IfcBooleanResult", {"DIFFERENCE", extrusion(f), halfSpace(f)});
+         const Entity outer = f.create("IfcBooleanResult", {"DIFFERENCE", inner, halfSpace(f)});
+         if (v) inner.set("FirstOperand", outer);
+       }},
+      {"OperandDepth",
+       [](File& f, bool v) {
+         Entity b = f.create("IfcBooleanResult", {"DIFFERENCE", extrusion(f), halfSpace(f)});
+         for (int k = 1; k < (v ? 257 : 256); ++k)
+           b = f.create("IfcBooleanResult", {"DIFFERENCE", b, halfSpace(f)});
+       }},
+      {"NoPlacementCycle",
+       [](File& f, bool v) {
+         const Entity a = f.create("IfcLocalPlacement", {nullptr, place3(f)});
+         const Entity b = f.create("IfcLocalPlacement", {a, place3(f)});
+         if (v) a.set("PlacementRelTo", b);
+       }},
+      {"PlacementDepth",
+       [](File& f, bool v) {
+         Entity p = f.create("IfcLocalPlacement", {nullptr, place3(f)});
+         for (int k = 1; k < (v ? 65 : 64); ++k) p = f.create("IfcLocalPlacement", {p, place3(f)});
+       }},
+      {"characters, more than the 255 of its type",  // IfcLabel, counted in characters
+       [](File& f, bool v) {
+         std::string name;
+         for (int k = 0; k < (v ? 256 : 255); ++k) name += "\xC3\xA9";
+         f.create("IfcMaterial", {name});
+       }},
+      {"bytes, more than the 1048576 any file needs",
+       [](File& f, bool v) {
+         f.create("IfcMaterial", {"steel", std::string((1u << 20) + (v ? 1 : 0), 'x')});
+       }},
+      {"below the smallest normal real",
+       [](File& f, bool v) {
+         pt(f, {0, v ? 1e-310 : 2.3e-308});
+         f.create("IfcRectangleProfileDef", {"AREA", nullptr, nullptr, v ? 4e-320 : 1e-300, 1.0});
+       }},
   };
   return table;
 }
@@ -833,6 +872,33 @@ TEST(Validate, NoReferenceDanglesAfterARollbackOrARead) {
   EXPECT_THROW(
       File::read("ISO-10303-21;HEADER;ENDSEC;DATA;#1=IFCPOLYLINE((#2));ENDSEC;END-ISO-10303-21;"),
       StepError);
+}
+
+// What one step added: problems before the range are not its own, those in it are, and a
+// chain reaching back out of it counts whole.
+TEST(ValidateRange, ChecksTheInstancesFromTheMarkOnly) {
+  File f;
+  dir(f, {0, 0, 0});  // #1, before the range
+  Entity p = f.create("IfcLocalPlacement", {nullptr, place3(f)});
+  for (int k = 1; k < 40; ++k) p = f.create("IfcLocalPlacement", {p, place3(f)});
+  const std::size_t from = f.mark().entities;
+  EXPECT_TRUE(validateRange(f, from).empty());
+  for (int k = 0; k < 30; ++k) p = f.create("IfcLocalPlacement", {p, place3(f)});
+  const std::string id = create_guid();
+  beam(f, {{"GlobalId", id}});
+  beam(f, {{"GlobalId", id}});
+  const auto problems = validateRange(f, from);
+  bool deep = false, repeated = false, before = false;
+  for (const auto& q : problems) {
+    deep = deep || q.find("PlacementDepth") != std::string::npos;
+    repeated = repeated || q.find("is used by another instance") != std::string::npos;
+    before = before || q.find("MagnitudeGreaterZero") != std::string::npos;
+  }
+  EXPECT_TRUE(deep) << join(problems);
+  EXPECT_TRUE(repeated) << join(problems);
+  EXPECT_FALSE(before) << join(problems);
+  EXPECT_TRUE(validateRange(f, f.size()).empty());
+  EXPECT_EQ(validateRange(f, 0), validate(f));
 }
 
 TEST(Validate, AProjectFrameIsValid) {

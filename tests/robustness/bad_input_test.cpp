@@ -225,6 +225,19 @@ const BadInput kCases[] = {
      1,
      {"F1: beam 1: field 9 (sectionString): section \"1,abc,600\": field 1 \"abc\" is not a "
       "number"}},
+    {"SectionBreakingARuleOfItsProfile",  // a wall 1e-300 thin: WR1 of the hollow circle
+     edit([](json& m) {
+       floor0(m)["columns"][0][7] = "12,600,1e-300";
+       floor0(m)["columns"][0][10] = 12;
+     }),
+     1,
+     {"F1: column 11: the IFC it makes is not valid: ",
+      "IfcCircleHollowProfileDef: WR1: WallThickness not below Radius", "bytes written"}},
+    {"SectionOfInfiniteArea",  // its quantities, made after every storey, would overflow
+     edit([](json& m) { floor0(m)["columns"][0][7] = "1,1e300,1e300"; }),
+     1,
+     {"F1: column 11: its cross-section area is beyond the range of numbers (inf)",
+      "bytes written"}},
     {"HugeCoordinate",
      edit([](json& m) { floor0(m)["beams"][0][7] = 1e200; }),
      1,
