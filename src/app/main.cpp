@@ -12,6 +12,7 @@
 #include "app/huge_heap.hpp"
 #include "app/schema_command.hpp"
 #include "app/synth_command.hpp"
+#include "app/takeoff_command.hpp"
 #include "app/view_command.hpp"
 
 namespace {
@@ -27,6 +28,7 @@ constexpr const char* kHelp =
     "  synth -o MODEL.json ...        write a synthetic tower model\n"
     "  view FILE.ifc ...              show an exported file\n"
     "  schema [--reference]           the model file's JSON Schema, or its reference\n"
+    "  takeoff FILE.ifc [--by KEY]    volumes, areas and weights by storey, material...\n"
     "\n"
     "  structifc COMMAND --help       the options of a command\n"
     "  structifc --version            the version\n";
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
     if (command == "synth") return structifc::synthCommand(args);
     if (command == "view") return structifc::viewCommand(args);
     if (command == "schema") return structifc::schemaCommand(args);
+    if (command == "takeoff") return structifc::takeoffCommand(args);
     std::cerr << "structifc: unknown command " << command << "\n\n" << kHelp;
     return 2;
   } catch (const std::bad_alloc&) {

@@ -8,7 +8,7 @@ import re
 import subprocess
 import sys
 
-COMMANDS = ["export", "validate", "info", "diff", "schema", "synth", "view"]
+COMMANDS = ["export", "validate", "info", "diff", "schema", "synth", "view", "takeoff"]
 # An option: a dash or two then a letter, not inside a word ("Ctrl-C", "2000-01-01").
 OPTION = re.compile(r"(?<![\w-])--?[A-Za-z][A-Za-z0-9-]*")
 
