@@ -162,6 +162,10 @@ class PropertyWriter {
   Entity volume(const char* name, double value) {
     return quantity("IfcQuantityVolume", name, value * volumeFactor_);
   }
+  /// The mass in kg (the project's mass unit) of `volume`, in project length units cubed.
+  Entity weight(const char* name, double volume, double density) {
+    return quantity("IfcQuantityWeight", name, volume * volumeFactor_ * density);
+  }
 
   /// The relations, one per distinct set, in the order the sets were first used.
   void relate() {
@@ -231,6 +235,11 @@ std::vector<Entity> baseQuantities(PropertyWriter& w, const BuiltElement& b, con
   }
   q.push_back(w.volume("GrossVolume", m->grossVolume));
   if (net) q.push_back(w.volume("NetVolume", *net));
+  const std::optional<double> density = b.materialEntry ? b.materialEntry->density : std::nullopt;
+  if (density && b.role != ElementRole::Opening) {
+    q.push_back(w.weight("GrossWeight", m->grossVolume, *density));
+    if (net) q.push_back(w.weight("NetWeight", *net, *density));
+  }
   return q;
 }
 

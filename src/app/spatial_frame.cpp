@@ -1,7 +1,8 @@
 #include "app/spatial_frame.hpp"
 
-#include "app/georeference.hpp"
+#include <vector>
 
+#include "app/georeference.hpp"
 #include "ifc/guid.hpp"
 #include "ifc/project_setup.hpp"
 
@@ -23,6 +24,19 @@ void aggregate(ifc::File& file, ifc::Entity history, ifc::Entity whole,
               {create_guid(), history, nullptr, nullptr, whole, ifc::Attr(parts)});
 }
 
+// Weights are written in the project's mass unit, which IFC4 leaves undefined unless the
+// project assigns one: kilograms, unless a mass unit is there already.
+void addMassUnit(ifc::File& file, const ifc::Entity& project) {
+  const ifc::Attr context = project.get("UnitsInContext");
+  if (context.kind() != ifc::Attr::Kind::Ref) return;
+  const ifc::Entity assignment = context.as_entity();
+  std::vector<ifc::Entity> units = assignment.get("Units").as_entities();
+  for (const ifc::Entity& u : units)
+    if (u.is_a("IfcNamedUnit") && u.get("UnitType").as_text() == "MASSUNIT") return;
+  units.push_back(file.create("IfcSIUnit", {ifc::Attr::derived(), "MASSUNIT", "KILO", "GRAM"}));
+  assignment.set("Units", ifc::Attr(units));
+}
+
 }  // namespace
 
 SpatialFrame buildSpatialFrame(ifc::File& file, const Model& model, const FrameSettings& settings) {
@@ -30,6 +44,7 @@ SpatialFrame buildSpatialFrame(ifc::File& file, const Model& model, const FrameS
                                                           .lengthUnit = model.lengthUnit,
                                                           .version = settings.version,
                                                           .creationDate = settings.creationDate});
+  addMassUnit(file, p.project);
   SpatialFrame frame;
   frame.ownerHistory = p.ownerHistory.index();
   frame.project = p.project.index();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -198,6 +199,73 @@ TEST(InfoElement, PrintsTheSetsOfTheElementsFoundByNameOrGlobalId) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(infoCommand({path, "--element", "Column_999"}), 1);
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("Column_999"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace structifc::testing
+
+namespace structifc::testing {
+namespace {
+
+// The base quantities of the first element named `name` in `file`.
+std::map<std::string, double> quantitiesOf(const ifc::File& file, const std::string& name) {
+  std::map<std::string, double> out;
+  for (const ifc::Entity& rel : file.by_type("IfcRelDefinesByProperties")) {
+    const ifc::Entity set = rel.get("RelatingPropertyDefinition").as_entity();
+    if (!set.is_a("IfcElementQuantity")) continue;
+    const std::vector<ifc::Entity> objects = rel.get("RelatedObjects").as_entities();
+    if (objects.empty() || objects.front().get("Name").as_text() != name) continue;
+    for (const ifc::Entity& q : set.get("Quantities").as_entities())
+      out[q.get("Name").as_text()] = q.get(3).as_real();
+    return out;
+  }
+  return out;
+}
+
+TEST(Weights, AreTheVolumesTimesTheMaterialsDensityInKilograms) {
+  // frame.json's members are of material 6, concrete of 2500 kg/m3 by default.
+  const ExportResult r = fixedExport(fixtureModel("frame.json"));
+  struct Case {
+    const char* element;
+    double gross;
+    std::optional<double> net;
+  };
+  const Case cases[] = {
+      // 500 x 500 over the 3000 storey: 0.75 m3.
+      {"Column_11", 1875.0, std::nullopt},
+      // 6300 x 200 x 3000 = 3.78 m3, less the openings 900 x 2100 and 600 x 1200 through
+      // 200: 3.258 m3.
+      {"Wall_41", 9450.0, 8145.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    const auto q = quantitiesOf(*r.file, c.element);
+    ASSERT_TRUE(q.count("GrossWeight"));
+    EXPECT_NEAR(q.at("GrossWeight"), c.gross, 1e-6);
+    EXPECT_EQ(q.count("NetWeight"), c.net ? 1u : 0u);
+    if (c.net) EXPECT_NEAR(q.at("NetWeight"), *c.net, 1e-6);
+  }
+  // The project says the weights are in kilograms.
+  std::size_t kilograms = 0;
+  for (const ifc::Entity& u : r.file->by_type("IfcSIUnit"))
+    if (u.get("UnitType").as_text() == "MASSUNIT") {
+      ++kilograms;
+      EXPECT_EQ(u.get("Prefix").as_text(), "KILO");
+      EXPECT_EQ(u.get("Name").as_text(), "GRAM");
+    }
+  EXPECT_EQ(kilograms, 1u);
+}
+
+TEST(Weights, AreLeftOutWithoutADensity) {
+  Model model = fixtureModel("frame.json");
+  model.materials = MaterialTable({{"1", {"C25/30", MaterialCategory::Concrete, std::nullopt}},
+                                   {"6", {"C30/37", MaterialCategory::Concrete, std::nullopt}},
+                                   {"101", {"S355", MaterialCategory::Steel, std::nullopt}}});
+  const ExportResult r = fixedExport(model);
+  const auto q = quantitiesOf(*r.file, "Wall_41");
+  ASSERT_TRUE(q.count("GrossVolume"));
+  EXPECT_EQ(q.count("GrossWeight"), 0u);
+  EXPECT_EQ(q.count("NetWeight"), 0u);
 }
 
 }  // namespace

@@ -161,7 +161,8 @@ const DiffCase kDiffs[] = {
      // A deeper section: the axis (the section's centre) lies lower under the same top.
      {{"Beam_1",
        {"placement", "shape", "Pset_BeamCommon.Reference",
-        "Qto_BeamBaseQuantities.CrossSectionArea", "Qto_BeamBaseQuantities.GrossVolume"}}}},
+        "Qto_BeamBaseQuantities.CrossSectionArea", "Qto_BeamBaseQuantities.GrossVolume",
+        "Qto_BeamBaseQuantities.GrossWeight"}}}},
     {"WallWithOpeningsDeleted",
      [](Model& m) {
        m.standardFloors[0].walls.clear();
