@@ -210,6 +210,14 @@ class PropertyWriter {
   std::vector<Defined> order_;
 };
 
+// Section types 21 and 23 are a side view swept across the beam's width: the profile's x
+// axis runs along the beam.
+bool sweptAcross(const BuiltElement& b) {
+  if (!b.section.is_text()) return false;
+  const std::string& s = b.section.as_text();
+  return s.starts_with("21,") || s.starts_with("23,");
+}
+
 // The element's base quantities from its body, or nothing when it has no measurable body.
 std::vector<Entity> baseQuantities(PropertyWriter& w, const BuiltElement& b, const Entity& element,
                                    double openingVolume) {
@@ -228,7 +236,12 @@ std::vector<Entity> baseQuantities(PropertyWriter& w, const BuiltElement& b, con
     q.push_back(w.length("Height", m->revolved ? other : m->rise));
   } else if (element.is_a("IfcSlab")) {
     q.push_back(w.length("Depth", m->revolved ? m->section.depth : m->rise));
-    q.push_back(w.area("GrossArea", m->section.area));
+    // A revolved slab (an arc cantilever) is its section swept round: its plan is the ring
+    // sector, the section's radial width along the centroid's arc.
+    q.push_back(w.area("GrossArea", m->revolved ? m->length * m->section.width : m->section.area));
+  } else if (sweptAcross(b)) {
+    // Its cross-section changes along the beam: no one CrossSectionArea to give.
+    q.push_back(w.length("Length", m->section.width));
   } else {
     q.push_back(w.length("Length", m->length));
     q.push_back(w.area("CrossSectionArea", m->section.area));
@@ -378,9 +391,20 @@ void sharedProperties(ifc::File& file, const std::vector<const BuiltElement*>& e
       if (b.role != ElementRole::Opening || !b.host) continue;
       const auto host = byIndex.find(b.host.index());
       if (!host) continue;
-      const std::optional<double> thickness = number(at(*host).section);
+      const BuiltElement& h = at(*host);
       const auto m = ifc::measureBody(b.entity);
-      if (m && thickness) removed[shape[*host]] += m->section.area * *thickness;
+      if (!m) continue;
+      if (sweptAcross(h)) {
+        // The hollow of a type-23 beam runs past both its ends: only its part within the
+        // beam's length counts (its side view is a trapezoid centred on the beam's).
+        const auto hm = ifc::measureBody(h.entity);
+        if (hm && m->section.width > 0)
+          removed[shape[*host]] +=
+              m->grossVolume * std::min(1.0, hm->section.width / m->section.width);
+        continue;
+      }
+      if (const std::optional<double> thickness = number(h.section))
+        removed[shape[*host]] += m->section.area * *thickness;
     }
 
   // Quantity sets per shape, made when the shape's first element comes.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <string>
@@ -254,6 +255,53 @@ TEST(Weights, AreTheVolumesTimesTheMaterialsDensityInKilograms) {
       EXPECT_EQ(u.get("Name").as_text(), "GRAM");
     }
   EXPECT_EQ(kilograms, 1u);
+}
+
+// Quantities worked out by hand for the bodies whose measure is not the plain swept solid's.
+TEST(Quantities, OfSideViewBeamsAndArcCantileversMatchTheirBodies) {
+  const Model model = readModel(R"({"standardFloors": [{"id": 1, "record": {"height": 3000},
+      "slabThickness": 150,
+      "beams": [
+        {"id": 1, "joint1": "A", "joint2": "B", "x1": 0, "y1": 0, "x2": 2100, "y2": 0,
+         "sectionString": "21,300,600,400", "sectionType": 21, "materialCode": 1},
+        {"id": 2, "joint1": "C", "joint2": "D", "x1": 0, "y1": 3000, "x2": 2100, "y2": 3000,
+         "sectionString": "23,300,600,400,20,20", "sectionType": 23, "materialCode": 5}],
+      "cantiSlabs": [{"id": 1, "side": 1, "width": 1000, "thicknessCode": 150, "x1": 5000,
+                      "y1": 0, "x2": 0, "y2": 5000, "grid": "G", "arcFlag": -1}]}],
+      "storeys": [{"standardFloor": 1}]})");
+  const ExportResult r = fixedExport(model);
+  ASSERT_TRUE(r.storeys[0].failures.empty()) << r.storeys[0].failures[0].message;
+  const double ring = std::numbers::pi / 4 * (36.0 - 25.0);  // m2: a quarter ring of 5 to 6 m
+  struct Case {
+    const char* element;
+    std::map<std::string, double> expected;  // every quantity written, and only those
+  };
+  const Case cases[] = {
+      // 2100 long, 300 wide, 600 to 400 deep: 0.315 m3; its section changes along it.
+      {"Beam_1", {{"Length", 2100}, {"GrossVolume", 0.315}, {"GrossWeight", 787.5}}},
+      // The same outside, hollowed 260 wide and 560 to 360 deep over its length:
+      // 0.315 - 0.26 * 2.1 * 0.46 = 0.06384 m3.
+      {"Beam_2",
+       {{"Length", 2100},
+        {"GrossVolume", 0.315},
+        {"NetVolume", 0.06384},
+        {"GrossWeight", 0.315 * 7850},
+        {"NetWeight", 0.06384 * 7850}}},
+      {"CantiSlab_1",
+       {{"Depth", 150},
+        {"GrossArea", ring},
+        {"GrossVolume", ring * 0.15},
+        {"GrossWeight", ring * 0.15 * 2500}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    const auto q = quantitiesOf(*r.file, c.element);
+    ASSERT_EQ(q.size(), c.expected.size());
+    for (const auto& [name, value] : c.expected) {
+      ASSERT_TRUE(q.count(name)) << name;
+      EXPECT_NEAR(q.at(name), value, 1e-9 * std::max(1.0, value) + 1e-9) << name;
+    }
+  }
 }
 
 TEST(Weights, AreLeftOutWithoutADensity) {
