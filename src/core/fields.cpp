@@ -7,10 +7,13 @@
 namespace structifc {
 
 std::string recordLabel(const Record& record, const RecordTable& table) {
-  std::string label(table.word);
   if (table.idField && table.idField->index < record.size())
-    label += " " + structifc::text(record[table.idField->index]);
-  return label;
+    return memberLabel(table, record[table.idField->index]);
+  return std::string(table.word);
+}
+
+std::string memberLabel(const RecordTable& table, const Value& id) {
+  return std::string(table.word) + " " + structifc::text(id);
 }
 
 Fields::Fields(const Record& record, const RecordTable& table)

@@ -54,6 +54,8 @@ class Fields {
 
 /// The label of a record of `table`: "beam 7", or the word alone without an identifier.
 std::string recordLabel(const Record& record, const RecordTable& table);
+/// The label of a decoded member of `table` with identifier `id`: "beam 7".
+std::string memberLabel(const RecordTable& table, const Value& id);
 
 /// Splits a section string at every comma (empty fields kept).
 std::vector<std::string> splitSection(std::string_view shapeValue);

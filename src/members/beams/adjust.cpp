@@ -223,7 +223,7 @@ AdjustedEnds adjustBeam(const Record& beam, const JointBeams& connectBeams) {
   try {
     return adjustBeam(b, connectBeams);
   } catch (Error& e) {
-    e.within(beamLabel(b));
+    e.within(memberLabel(tables::beam, b.id));
     throw;
   }
 }

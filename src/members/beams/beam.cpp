@@ -80,7 +80,7 @@ MemberOutcome buildBeam(ifc::File& ifcfile, const BeamRecord& beam, const FloorR
   try {
     return build(ifcfile, beam, floor, connectBeams);
   } catch (Error& e) {
-    e.within(beamLabel(beam));
+    e.within(memberLabel(tables::beam, beam.id));
     throw;
   }
 }

@@ -43,8 +43,4 @@ BeamRecord decodeBeam(const Record& record) {
   return b;
 }
 
-std::string beamLabel(const BeamRecord& beam) {
-  return std::string(T.word) + " " + text(beam.id);
-}
-
 }  // namespace structifc

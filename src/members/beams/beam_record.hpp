@@ -33,7 +33,4 @@ struct BeamRecord {
 /// field, also for a section string whose first field is not the section type.
 BeamRecord decodeBeam(const Record& beam);
 
-/// "beam 7", for messages.
-std::string beamLabel(const BeamRecord& beam);
-
 }  // namespace structifc

@@ -27,7 +27,7 @@ MemberOutcome buildSubBeam(ifc::File& ifcfile, const SubBeamRecord& beam,
     s.name = "SubBeam_" + s.id;
     return detail::buildStraightBeam(ifcfile, s);
   } catch (Error& e) {
-    e.within(subBeamLabel(beam));
+    e.within(memberLabel(tables::subBeam, beam.id));
     throw;
   }
 }

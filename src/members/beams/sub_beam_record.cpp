@@ -29,8 +29,4 @@ SubBeamRecord decodeSubBeam(const Record& record) {
   return b;
 }
 
-std::string subBeamLabel(const SubBeamRecord& subBeam) {
-  return std::string(T.word) + " " + text(subBeam.id);
-}
-
 }  // namespace structifc

@@ -23,7 +23,4 @@ struct SubBeamRecord {
 /// member and the field, also for a section string whose first field is not the section type.
 SubBeamRecord decodeSubBeam(const Record& subBeam);
 
-/// "secondary beam 7", for messages.
-std::string subBeamLabel(const SubBeamRecord& subBeam);
-
 }  // namespace structifc

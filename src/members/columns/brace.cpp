@@ -3,7 +3,9 @@
 #include <string>
 
 #include "core/errors.hpp"
+#include "core/fields.hpp"
 #include "core/messages.hpp"
+#include "core/record_tables.hpp"
 #include "ifc/builders.hpp"
 #include "ifc/material.hpp"
 #include "members/columns/brace_frame.hpp"
@@ -54,7 +56,7 @@ MemberOutcome buildBrace(ifc::File& ifcfile, const BraceRecord& brace, const Flo
   try {
     return build(ifcfile, brace, floor);
   } catch (Error& e) {
-    e.within(label(brace));
+    e.within(memberLabel(tables::brace, brace.id));
     throw;
   }
 }
@@ -65,7 +67,7 @@ Elements CreateBrace(ifc::File& ifcfile, const Record& brace, const Record& stdF
   try {
     floor = decodeFloor(stdFlr);
   } catch (Error& e) {
-    e.within(label(b));
+    e.within(memberLabel(tables::brace, b.id));
     throw;
   }
   return buildBrace(ifcfile, b, floor).elements;

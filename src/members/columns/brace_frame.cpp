@@ -3,6 +3,8 @@
 #include <numbers>
 
 #include "core/errors.hpp"
+#include "core/fields.hpp"
+#include "core/record_tables.hpp"
 
 namespace structifc {
 
@@ -21,7 +23,7 @@ BraceEnds braceEnds(const Record& brace, const Record& stdFlr) {
   try {
     return braceEnds(b, decodeFloor(stdFlr));
   } catch (Error& e) {
-    e.within(label(b));
+    e.within(memberLabel(tables::brace, b.id));
     throw;
   }
 }

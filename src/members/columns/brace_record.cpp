@@ -37,8 +37,4 @@ BraceRecord decodeBrace(const Record& brace) {
   return b;
 }
 
-std::string label(const BraceRecord& brace) {
-  return std::string(tables::brace.word) + " " + text(brace.id);
-}
-
 }  // namespace structifc

@@ -35,7 +35,4 @@ struct BraceRecord {
 /// whose first field is not the section type.
 BraceRecord decodeBrace(const Record& brace);
 
-/// "brace 4", for messages.
-std::string label(const BraceRecord& brace);
-
 }  // namespace structifc

@@ -71,7 +71,7 @@ MemberOutcome buildColumn(ifc::File& ifcfile, const ColumnRecord& column,
   try {
     return build(ifcfile, column, floor);
   } catch (Error& e) {
-    e.within(label(column));
+    e.within(memberLabel(tables::column, column.id));
     throw;
   }
 }
@@ -82,7 +82,7 @@ Elements CreateColumn(ifc::File& ifcfile, const Record& column, const Record& st
   try {
     floor = decodeFloor(stdFlr);
   } catch (Error& e) {
-    e.within(label(c));
+    e.within(memberLabel(tables::column, c.id));
     throw;
   }
   return buildColumn(ifcfile, c, floor).elements;

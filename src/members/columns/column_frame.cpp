@@ -3,6 +3,8 @@
 #include <numbers>
 
 #include "core/errors.hpp"
+#include "core/fields.hpp"
+#include "core/record_tables.hpp"
 
 namespace structifc {
 
@@ -23,7 +25,7 @@ ColumnFrame columnFrame(const Record& column, const Record& stdFlr) {
   try {
     return columnFrame(c, decodeFloor(stdFlr));
   } catch (Error& e) {
-    e.within(label(c));
+    e.within(memberLabel(tables::column, c.id));
     throw;
   }
 }

@@ -24,8 +24,4 @@ ColumnRecord decodeColumn(const Record& column) {
   };
 }
 
-std::string label(const ColumnRecord& column) {
-  return std::string(tables::column.word) + " " + text(column.id);
-}
-
 }  // namespace structifc

@@ -27,7 +27,4 @@ struct ColumnRecord {
 /// whose first field is not the section type.
 ColumnRecord decodeColumn(const Record& column);
 
-/// "column 7", for messages.
-std::string label(const ColumnRecord& column);
-
 }  // namespace structifc

@@ -84,7 +84,8 @@ WallEnds adjustWallByWall(const WallPlan& wall, const JointWalls& connectWalls) 
     const double w = adjoining.width;
     const Vector v1 = adjoining.v();
     if (v1.Length() == 0.0)
-      throw GeometryError(label(g) + " at joint " + text(jt) + ": " + coincideAt(adjoining));
+      throw GeometryError(memberLabel(tables::wall, g.id) + " at joint " + text(jt) + ": " +
+                          coincideAt(adjoining));
     const double ecc1 = g.ecc;
 
     // Both directions point away from the joint.

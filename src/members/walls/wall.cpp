@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "core/errors.hpp"
+#include "core/fields.hpp"
+#include "core/record_tables.hpp"
 #include "ifc/builders.hpp"
 #include "members/walls/adjust_wall.hpp"
 #include "members/walls/arc_wall.hpp"
@@ -81,7 +83,7 @@ ifc::Entity buildWall(ifc::File& ifcfile, const WallRecord& wall, const FloorRec
     if (wall.arc) return createArcWall(ifcfile, wall, heights);
     return createStraightWall(ifcfile, wall, heights, connectWalls, connectBeams);
   } catch (Error& e) {
-    e.within(label(wall.plan));
+    e.within(memberLabel(tables::wall, wall.plan.id));
     throw;
   }
 }
@@ -93,7 +95,7 @@ ifc::Entity CreateWall(ifc::File& ifcfile, const Record& wall, const Record& std
   try {
     floor = decodeFloor(stdFlr);
   } catch (Error& e) {
-    e.within(label(w.plan));
+    e.within(memberLabel(tables::wall, w.plan.id));
     throw;
   }
   return buildWall(ifcfile, w, floor, connectWalls, connectBeams);

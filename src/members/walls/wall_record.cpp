@@ -63,10 +63,6 @@ WallRecord decodeWall(const Record& wall) {
   return w;
 }
 
-std::string label(const WallPlan& wall) {
-  return std::string(tables::wall.word) + " " + text(wall.id);
-}
-
 WallHeights wallHeights(const WallRecord& wall, const FloorRecord& floor) {
   const Value h1 = heightAbove(wall.zDiff1, wall.hDiff1, floor.height, wall.hDiffB);
   const Value h2 = heightAbove(wall.zDiff2, wall.hDiff2, floor.height, wall.hDiffB);

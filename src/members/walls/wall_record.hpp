@@ -47,9 +47,6 @@ WallPlan readWallPlan(const Fields& wall);
 /// ValueError for a width not above zero.
 WallRecord decodeWall(const Record& wall);
 
-/// "wall 7", for messages.
-std::string label(const WallPlan& wall);
-
 /// Heights of a wall from its bottom to its top at each end. `height` is the larger of the
 /// two, kept as an integer when every term of it is one, so that section strings show it as
 /// the model gives it (2950, not 2950.0).
