@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/errors.hpp"
+#include "core/measure.hpp"
 
 namespace structifc {
 
@@ -52,7 +53,9 @@ const std::string& Fields::text(const FieldSpec& f) const {
 
 double Fields::positive(const FieldSpec& f) const {
   const double d = number(f);
-  if (!(d > 0.0)) fail<ValueError>(f, structifc::text(at(f)) + " is not positive");
+  if (!positiveMeasure(d))
+    fail<ValueError>(
+        f, structifc::text(at(f)) + (d > 0.0 ? " is too small to be a size" : " is not positive"));
   return d;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/errors.hpp"
+#include "core/measure.hpp"
 #include "ifc/guid.hpp"
 #include "members/beams/beam_parts.hpp"
 
@@ -44,7 +45,7 @@ TaperDims readDims(const BeamShape& s, bool hollow) {
     d.t_web = sectionNumber(s, 4);
     d.t_flange = sectionNumber(s, 5);
   }
-  if (!(d.width > 0 && d.height1 > 0 && d.height2 > 0))
+  if (!(positiveMeasure(d.width) && positiveMeasure(d.height1) && positiveMeasure(d.height2)))
     throw ValueError(sectionWhere(s) + ": width and heights must be positive");
   if (hollow && !(d.t_web > 0 && d.t_flange > 0 && 2 * d.t_web < d.height1 &&
                   2 * d.t_web < d.height2 && 2 * d.t_flange < d.width))

@@ -4,6 +4,7 @@
 
 #include "core/errors.hpp"
 #include "core/fields.hpp"
+#include "core/measure.hpp"
 #include "core/messages.hpp"
 #include "core/record_tables.hpp"
 #include "ifc/builders.hpp"
@@ -18,7 +19,7 @@ namespace {
 MemberOutcome build(ifc::File& ifcfile, const ColumnRecord& column, const FloorRecord& floor) {
   const ColumnFrame frame = columnFrame(column, floor);
   // A solid needs a positive depth (IfcPositiveLengthMeasure): refuse before anything is made.
-  if (!(frame.length > 0.0))
+  if (!positiveMeasure(frame.length))
     throw ValueError("base height " + formatReal(frame.base.z) + " is not below its top " +
                      formatReal(floor.storeyHeight + column.hDiff) + " (storey height " +
                      formatReal(floor.storeyHeight) + " plus top height difference " +

@@ -6,6 +6,7 @@
 
 #include "core/errors.hpp"
 #include "core/fields.hpp"
+#include "core/measure.hpp"
 #include "core/record_tables.hpp"
 #include "geometry/vector.hpp"
 #include "ifc/builders.hpp"
@@ -18,7 +19,7 @@ namespace {
 double thickness(const Value& tk, const CantiSlabRecord& cs) {
   if (!tk.is_number()) throw TypeError("thickness " + text(tk) + " is not a number");
   // The thickness is the extrusion depth, which IFC wants positive.
-  if (!(tk.as_real() > 0))
+  if (!positiveMeasure(tk.as_real()))
     throw ValueError(Fields::where(tables::cantiSlab["thicknessCode"]) + ": " +
                      text(cs.thicknessText) + " gives the thickness " + text(tk) +
                      ", which is not positive");

@@ -5,6 +5,7 @@
 
 #include "core/errors.hpp"
 #include "core/fields.hpp"
+#include "core/measure.hpp"
 #include "core/record_tables.hpp"
 #include "geometry/vector.hpp"
 
@@ -60,7 +61,7 @@ class PropertyFields {
   /// A number that must be greater than zero.
   double positive(std::size_t i, const char* name) const {
     const double v = number(i);
-    if (!(v > 0))
+    if (!positiveMeasure(v))
       throw ValueError(where() + ": field " + std::to_string(i) + " (" + name + ") " +
                        formatReal(v) + " must be positive");
     return v;

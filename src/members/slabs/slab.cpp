@@ -5,6 +5,7 @@
 #include "core/errors.hpp"
 #include "core/fields.hpp"
 #include "core/floor_record.hpp"
+#include "core/measure.hpp"
 #include "core/messages.hpp"
 #include "core/record_tables.hpp"
 #include "ifc/builders.hpp"
@@ -72,7 +73,7 @@ MemberOutcome buildPanel(ifc::File& ifcfile, const SlabRecord& slab, const Floor
                     " (the floor's default slab thickness) is not a number");
   panel.thickness = tk.as_real();
   // The thickness is the extrusion depth, which IFC wants positive.
-  if (!(panel.thickness > 0))
+  if (!positiveMeasure(panel.thickness))
     throw ValueError(Fields::where(tables::slab["thicknessCode"]) + ": " +
                      text(slab.thicknessText) + " gives the thickness " + text(tk) +
                      ", which is not positive");

@@ -5,6 +5,7 @@
 
 #include "core/errors.hpp"
 #include "core/fields.hpp"
+#include "core/measure.hpp"
 #include "core/record_tables.hpp"
 
 namespace structifc {
@@ -29,7 +30,7 @@ double shapeSize(const std::vector<std::string>& paras, std::size_t i,
                      "\" is not a number");
   }
   // A hole of no width or depth opens nothing and has no frame.
-  if (!(value > 0))
+  if (!positiveMeasure(value))
     throw ValueError(where() + ": field " + std::to_string(i) + " " + formatReal(value) +
                      " is not a positive size");
   return value;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/errors.hpp"
+#include "core/measure.hpp"
 #include "core/value.hpp"
 #include "geometry/vector.hpp"
 #include "ifc/attr.hpp"
@@ -65,7 +66,7 @@ BooleanSolids booleanSolids(ifc::File& ifcfile, std::span<const Record> slabProp
   const double diff = region.z_diff - tk;
   // tk + diff is the drop depth, unless the slab is so thick that the depth is lost beside
   // it: the pocket would be a solid of no depth, which is not valid IFC.
-  if (!(tk + diff > 0))
+  if (!positiveMeasure(tk + diff))
     throw GeometryError("a drop of " + formatReal(region.z_diff) + " is lost in a slab " +
                         formatReal(tk) + " thick");
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/errors.hpp"
+#include "core/measure.hpp"
 #include "core/record_tables.hpp"
 
 namespace structifc {
@@ -68,7 +69,7 @@ WallHeights wallHeights(const WallRecord& wall, const FloorRecord& floor) {
   const Value h2 = heightAbove(wall.zDiff2, wall.hDiff2, floor.height, wall.hDiffB);
   WallHeights out{h1.as_real(), h2.as_real(), {}};
   out.height = out.height2 > out.height1 ? h2 : h1;
-  if (!(out.height.as_real() > 0.0))
+  if (!positiveMeasure(out.height.as_real()))
     throw GeometryError("its top lies " + text(h1) + " above its base at end 1 and " + text(h2) +
                         " at end 2; a wall needs some height");
   return out;
