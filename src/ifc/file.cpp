@@ -105,6 +105,9 @@ void File::Impl::encode(const schema::TypeRef& type, const Attr& value, std::uin
         s.kind = SlotKind::Real;
         s.d = value.as_real();
         if (!std::isfinite(s.d)) fail("a real must be finite, got " + describe(value));
+        // A subnormal real is zero to any geometry, and other readers cannot parse one.
+        if (!keepSubnormals && s.d != 0.0 && std::fabs(s.d) < std::numeric_limits<double>::min())
+          s.d = 0.0;
       }
       break;
     case Kind::String:

@@ -134,6 +134,9 @@ struct File::Impl {
   std::vector<std::vector<std::uint32_t, LargeAllocator<std::uint32_t>>> byType;
   std::uint32_t next_id = 1;
   bool dense = true;  // every instance's id is its index + 1
+  // A file read from elsewhere keeps its subnormal reals, so that the validator can name them;
+  // built entities store them as zero.
+  bool keepSubnormals = false;
   // The slots that Entity::set overwrote, with their old values, so that rollback can undo
   // changes to instances older than its mark.
   struct Overwrite {

@@ -341,6 +341,7 @@ struct Pending {
 File File::read(std::string_view text) {
   File file;
   Impl& m = file.impl();
+  m.keepSubnormals = true;
   // Some programs start their files with a UTF-8 byte order mark.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   Lexer lx(text);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,22 @@ TEST(IfcModel, ValuesReadBackAsTheirDeclaredTypes) {
   EXPECT_EQ(beam.get(std::size_t{2}).as_text(), "Beam_7");
   beam.set(std::size_t{2}, "Beam_8");
   EXPECT_EQ(beam.get("Name").as_text(), "Beam_8");
+}
+
+TEST(IfcModel, SubnormalRealsAreStoredAsZeroAndOtherRealsAsGiven) {
+  File f;
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  const Entity p = f.create("IfcCartesianPoint", {List{tiny, -1e-310, -0.0}});
+  const std::vector<double> c = p.get("Coordinates").as_reals();
+  EXPECT_EQ(c[0], 0.0);
+  EXPECT_EQ(c[1], 0.0);
+  EXPECT_TRUE(std::signbit(c[2]));  // a negative zero is no subnormal: it stays
+  const Entity d = f.create("IfcExtrudedAreaSolid");
+  d.set("Depth", 2.5e-308);  // the smallest normal reals stay as given
+  EXPECT_EQ(d.get("Depth").as_real(), 2.5e-308);
+  const std::string text = f.to_string();
+  EXPECT_EQ(text.find("E-31"), std::string::npos) << text;
+  EXPECT_EQ(text.find("E-32"), std::string::npos) << text;
 }
 
 TEST(IfcModel, ReplacingAListAttributeKeepsOnlyTheNewValue) {

@@ -724,11 +724,7 @@ const std::vector<Rule>& rules() {
        [](File& f, bool v) {
          f.create("IfcMaterial", {"steel", std::string((1u << 20) + (v ? 1 : 0), 'x')});
        }},
-      {"below the smallest normal real",
-       [](File& f, bool v) {
-         pt(f, {0, v ? 1e-310 : 2.3e-308});
-         f.create("IfcRectangleProfileDef", {"AREA", nullptr, nullptr, v ? 4e-320 : 1e-300, 1.0});
-       }},
+
   };
   return table;
 }
@@ -872,6 +868,24 @@ TEST(Validate, NoReferenceDanglesAfterARollbackOrARead) {
   EXPECT_THROW(
       File::read("ISO-10303-21;HEADER;ENDSEC;DATA;#1=IFCPOLYLINE((#2));ENDSEC;END-ISO-10303-21;"),
       StepError);
+}
+
+TEST(Validate, SubnormalRealsOfAFileReadFromElsewhereAreNamedWhileBuiltOnesStoreZero) {
+  const std::string text =
+      "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nFILE_NAME('','',(''),(''),'','','');"
+      "\nFILE_SCHEMA(('IFC4'));\nENDSEC;\nDATA;\n#1=IFCCARTESIANPOINT((0.,1.E-310));\n"
+      "#2=IFCRECTANGLEPROFILEDEF(.AREA.,$,$,4.E-320,2.3E-308);\nENDSEC;\nEND-ISO-10303-21;\n";
+  const auto problems = validate(File::read(text));
+  ASSERT_EQ(problems.size(), 2u) << join(problems);
+  EXPECT_NE(problems[0].find("#1=IfcCartesianPoint: Coordinates: 1e-310 is below the smallest "
+                             "normal real"),
+            std::string::npos)
+      << problems[0];
+  EXPECT_NE(problems[1].find("#2=IfcRectangleProfileDef: XDim: 4e-320 is below"), std::string::npos)
+      << problems[1];
+  File built;
+  pt(built, {0, 1e-310});
+  EXPECT_TRUE(validate(built).empty()) << join(validate(built));
 }
 
 // What one step added: problems before the range are not its own, those in it are, and a
