@@ -1,0 +1,23 @@
+#pragma once
+// Attributes read where they are stored: measuring reads a few attributes of every body, and
+// decoding each into an Attr costs more than the measuring.
+
+#include <string_view>
+
+#include "ifc/entity.hpp"
+#include "ifc/file_impl.hpp"
+
+namespace structifc::ifc {
+
+/// The attribute's slot; null for a name the entity does not have (callers then go through
+/// Entity::get, which says so).
+const Slot* stored(const Entity& e, std::string_view name);
+/// The instance an attribute refers to; through Entity::get (and its errors) when it is
+/// anything but a reference.
+Entity refAt(const Entity& e, std::string_view name);
+/// A real attribute; through Entity::get (and its errors) otherwise.
+double realAt(const Entity& e, std::string_view name);
+/// A real attribute, or `fallback` when it is unset.
+double optReal(const Entity& e, std::string_view name, double fallback);
+
+}  // namespace structifc::ifc
