@@ -219,26 +219,45 @@ bool sweptAcross(const BuiltElement& b) {
 }
 
 // The element's base quantities from its body, or nothing when it has no measurable body.
+// What the openings of one host take out of it: their volume, and the area of their
+// cross-sections (a wall's side, a slab's plan).
+struct Removed {
+  double volume = 0, area = 0;
+};
+
 std::vector<Entity> baseQuantities(PropertyWriter& w, const BuiltElement& b, const Entity& element,
-                                   double openingVolume) {
+                                   const Removed& openings) {
+  const double openingVolume = openings.volume;
   const std::optional<ifc::BodyMeasures> m = ifc::measureBody(element);
   if (!m || m->grossVolume <= 0) return {};
+  // The body as written less what its openings void; unknown for a clipped or joined body
+  // whose own volume could not be worked out.
   std::optional<double> net = m->netVolume;
-  if (!m->modified && openingVolume > 0) net = std::max(0.0, m->grossVolume - openingVolume);
+  if (openingVolume > 0 && (net || !m->modified))
+    net = std::max(0.0, net.value_or(m->grossVolume) - openingVolume);
 
   std::vector<Entity> q;
   if (element.is_a("IfcWall")) {
     const double a = m->section.width, d = m->section.depth;
     const double thickness = number(b.section).value_or(std::min(a, d));
     const double other = std::abs(a - thickness) > std::abs(d - thickness) ? a : d;
-    q.push_back(w.length("Length", m->revolved ? m->length : other));
+    const double length = m->revolved ? m->length : other;
+    const double height = m->revolved ? other : m->rise;
+    q.push_back(w.length("Length", length));
     q.push_back(w.length("Width", thickness));
-    q.push_back(w.length("Height", m->revolved ? other : m->rise));
+    q.push_back(w.length("Height", height));
+    q.push_back(w.area("GrossSideArea", length * height));
+    q.push_back(w.area("NetSideArea", std::max(0.0, length * height - openings.area)));
   } else if (element.is_a("IfcSlab")) {
     q.push_back(w.length("Depth", m->revolved ? m->section.depth : m->rise));
     // A revolved slab (an arc cantilever) is its section swept round: its plan is the ring
-    // sector, the section's radial width along the centroid's arc.
-    q.push_back(w.area("GrossArea", m->revolved ? m->length * m->section.width : m->section.area));
+    // sector, the section's radial width along the centroid's arc, bounded by two arcs and
+    // two radial edges.
+    const double area = m->revolved ? m->length * m->section.width : m->section.area;
+    q.push_back(w.length("Perimeter",
+                         m->revolved ? 2 * (m->length + m->section.width) : m->section.perimeter));
+    q.push_back(w.area("GrossArea", area));
+    q.push_back(w.area("NetArea", std::max(0.0, area - openings.area)));
   } else if (sweptAcross(b)) {
     // Its cross-section changes along the beam: no one CrossSectionArea to give.
     q.push_back(w.length("Length", m->section.width));
@@ -384,7 +403,7 @@ void sharedProperties(ifc::File& file, const std::vector<const BuiltElement*>& e
 
   // What the openings take out of each host shape: the opening's cross-section through the
   // host's thickness, since every opening passes through the whole element.
-  std::vector<double> removed(firstOfShape.size(), 0.0);
+  std::vector<Removed> removed(firstOfShape.size());
   if (options.quantities)
     for (std::size_t s = 0; s < firstOfShape.size(); ++s) {
       const BuiltElement& b = at(firstOfShape[s]);
@@ -399,12 +418,14 @@ void sharedProperties(ifc::File& file, const std::vector<const BuiltElement*>& e
         // beam's length counts (its side view is a trapezoid centred on the beam's).
         const auto hm = ifc::measureBody(h.entity);
         if (hm && m->section.width > 0)
-          removed[shape[*host]] +=
+          removed[shape[*host]].volume +=
               m->grossVolume * std::min(1.0, hm->section.width / m->section.width);
         continue;
       }
-      if (const std::optional<double> thickness = number(h.section))
-        removed[shape[*host]] += m->section.area * *thickness;
+      if (const std::optional<double> thickness = number(h.section)) {
+        removed[shape[*host]].volume += m->section.area * *thickness;
+        removed[shape[*host]].area += m->section.area;
+      }
     }
 
   // Quantity sets per shape, made when the shape's first element comes.

@@ -12,6 +12,7 @@
 #include "ifc/file.hpp"
 #include "ifc/file_impl.hpp"
 #include "ifc/profile_outline.hpp"
+#include "ifc/solid_volume.hpp"
 #include "ifc/stored_attr.hpp"
 
 namespace structifc::ifc {
@@ -32,6 +33,10 @@ ProfileMeasures measureRings(const std::vector<Ring>& rs, const Frame2& f, doubl
         ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
       }
     }
+    if (i == 0)
+      for (std::size_t k = 0, n = placed.size(); k < n; ++k)
+        m.perimeter +=
+            std::hypot(placed[(k + 1) % n].x - placed[k].x, placed[(k + 1) % n].y - placed[k].y);
     RingSums s = sums(placed);
     const double sign = (s.area < 0 ? -1.0 : 1.0) * (i == 0 ? 1.0 : -1.0);
     area += sign * s.area, mx += sign * s.mx, my += sign * s.my;
@@ -53,6 +58,7 @@ ProfileMeasures measureWith(const Entity& profile, const Dim& num) {
     ProfileMeasures m;
     m.area = std::numbers::pi * (r * r - inner * inner);
     m.width = m.depth = 2 * r;
+    m.perimeter = 2 * std::numbers::pi * r;
     m.cx = f.origin.x, m.cy = f.origin.y;
     return m;
   }
@@ -61,6 +67,7 @@ ProfileMeasures measureWith(const Entity& profile, const Dim& num) {
     ProfileMeasures m;
     m.area = x * y;
     m.width = x, m.depth = y;
+    m.perimeter = 2 * (x + y);
     m.cx = f.origin.x, m.cy = f.origin.y;
     return m;
   }
@@ -114,12 +121,18 @@ ProfileMeasures measureProfile(const Entity& profile) {
 std::optional<BodyMeasures> measureSolid(const Entity& item) {
   if (!item) return std::nullopt;
   if (item.is_a("IfcBooleanResult")) {
-    const Attr first = item.get("FirstOperand");
-    if (first.kind() != Attr::Kind::Ref) return std::nullopt;
-    std::optional<BodyMeasures> m = measureSolid(first.as_entity());
+    // The swept solid at the bottom of the first operands is the gross one; the volume of
+    // the whole is the net one.
+    Entity base = item;
+    while (base.is_a("IfcBooleanResult")) {
+      const Attr first = base.get("FirstOperand");
+      if (first.kind() != Attr::Kind::Ref) return std::nullopt;
+      base = first.as_entity();
+    }
+    std::optional<BodyMeasures> m = measureSolid(base);
     if (m) {
       m->modified = true;
-      m->netVolume.reset();
+      m->netVolume = solidVolume(item);
     }
     return m;
   }

@@ -14,6 +14,7 @@ struct ProfileMeasures {
   double width = 0.0;         // extent along the profile's x axis
   double depth = 0.0;         // extent along the profile's y axis
   double cx = 0.0, cy = 0.0;  // centroid, in the coordinates of the solid's position
+  double perimeter = 0.0;     // length of the outer boundary
 };
 
 struct BodyMeasures {
@@ -21,8 +22,8 @@ struct BodyMeasures {
   double length = 0.0;
   ProfileMeasures section;   // the start profile
   double grossVolume = 0.0;  // the swept solid itself, before clips and cuts
-  /// The solid as written, when it differs from the gross solid and is known exactly
-  /// (absent for clipped or boolean bodies).
+  /// The solid as written, when it differs from the gross solid and its volume can be
+  /// worked out (see solidVolume).
   std::optional<double> netVolume;
   bool modified = false;  // clipped, cut or joined
   bool revolved = false;  // swept about an axis rather than along a direction

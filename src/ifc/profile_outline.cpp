@@ -58,7 +58,7 @@ RingSums sums(const Ring& r) {
 void appendArc(Ring& ring, const Frame2& f, double radius, double a1, double a2, bool ccw) {
   double sweep = ccw ? a2 - a1 : a1 - a2;
   while (sweep <= 0) sweep += 360.0;
-  const int n = std::max(2, static_cast<int>(std::ceil(sweep * 4)));
+  const int n = std::max(2, static_cast<int>(std::ceil(sweep * 8)));
   for (int i = 0; i <= n; ++i) {
     const double t = (a1 + (ccw ? 1 : -1) * sweep * i / n) * kDeg;
     ring.push_back(f.apply({radius * std::cos(t), radius * std::sin(t)}));

@@ -287,9 +287,12 @@ TEST(Quantities, OfSideViewBeamsAndArcCantileversMatchTheirBodies) {
         {"NetVolume", 0.06384},
         {"GrossWeight", 0.315 * 7850},
         {"NetWeight", 0.06384 * 7850}}},
+      // Bounded by arcs of 5 and 6 m (a quarter turn) and two radial edges of 1 m.
       {"CantiSlab_1",
        {{"Depth", 150},
+        {"Perimeter", std::numbers::pi / 2 * 11000 + 2000},
         {"GrossArea", ring},
+        {"NetArea", ring},
         {"GrossVolume", ring * 0.15},
         {"GrossWeight", ring * 0.15 * 2500}}},
   };
@@ -300,6 +303,49 @@ TEST(Quantities, OfSideViewBeamsAndArcCantileversMatchTheirBodies) {
     for (const auto& [name, value] : c.expected) {
       ASSERT_TRUE(q.count(name)) << name;
       EXPECT_NEAR(q.at(name), value, 1e-9 * std::max(1.0, value) + 1e-9) << name;
+    }
+  }
+}
+
+// A wall and a slab less their openings: side area and plan area, perimeter and volumes.
+TEST(Quantities, OfOpenedWallsAndSlabsAreLessTheirOpenings) {
+  const Model model = readModel(R"({"standardFloors": [{"id": 1, "record": [1, 3000],
+      "slabThickness": 120,
+      "walls": [[0, 1, 0, 0, 1, 2, 0, 0, 6000, 0, 200, 1, 1, 0, 0, 0, 0, 0, 0]],
+      "wallHoles": {"1": [[0, 900, 1000, 2100]]},
+      "slabs": [{"record": [0, "0,6000,6000,0,", "0,0,4000,4000,", "0,0,0,0,", 120, 0, 1],
+                 "holes": [[1, 0, 0, 0, 0, 1, "1,1000,600", 0, 2000, 1000]]}]}],
+      "storeys": [{"standardFloor": 1}]})");
+  const ExportResult r = fixedExport(model);
+  ASSERT_TRUE(r.storeys[0].failures.empty()) << r.storeys[0].failures[0].message;
+  struct Case {
+    const char* element;
+    std::map<std::string, double> expected;
+  };
+  const Case cases[] = {
+      // 6 m by 3 m of side less a door of 1 by 2.1 m, 200 thick.
+      {"Wall_1",
+       {{"Length", 6000},
+        {"Height", 3000},
+        {"GrossSideArea", 18},
+        {"NetSideArea", 15.9},
+        {"GrossVolume", 3.6},
+        {"NetVolume", 3.18}}},
+      // 6 by 4 m less a hole of 1 by 0.6 m, 120 thick.
+      {"Slab_1",
+       {{"Depth", 120},
+        {"Perimeter", 20000},
+        {"GrossArea", 24},
+        {"NetArea", 23.4},
+        {"GrossVolume", 2.88},
+        {"NetVolume", 2.808}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    const auto q = quantitiesOf(*r.file, c.element);
+    for (const auto& [name, value] : c.expected) {
+      ASSERT_TRUE(q.count(name)) << name;
+      EXPECT_NEAR(q.at(name), value, 1e-9 * std::max(1.0, value)) << name;
     }
   }
 }

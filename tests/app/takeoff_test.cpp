@@ -136,7 +136,8 @@ TEST(Takeoff, TotalsOfAnExportAreTheSumsOfItsElementsQuantities) {
     for (const Entity e : rel.get("RelatedObjects").as_entities()) {
       ++quantified;
       volume += quantity(set, "NetVolume").value_or(quantity(set, "GrossVolume").value_or(0));
-      if (e.is_a("IfcSlab")) area += quantity(set, "GrossArea").value_or(0);
+      if (e.is_a("IfcSlab")) area += quantity(set, "NetArea").value_or(0);
+      if (e.is_a("IfcWall")) area += quantity(set, "NetSideArea").value_or(0);
     }
   }
   ASSERT_GT(quantified, 10u);

@@ -46,8 +46,8 @@ TEST_P(ProfileArea, AreaAndExtentsAreThoseOfTheDimensions) {
   File f;
   const ProfileCase& c = GetParam();
   const ProfileMeasures m = measureProfile(c.make(f));
-  // Arcs are sampled at a quarter degree: within 1e-5 of the true area.
-  EXPECT_NEAR(m.area, c.area, c.area * 1e-5);
+  // Arcs are sampled at an eighth of a degree: within 1e-6 of the true area.
+  EXPECT_NEAR(m.area, c.area, c.area * 1e-6);
   EXPECT_NEAR(m.width, c.width, 1e-9);
   EXPECT_NEAR(m.depth, c.depth, 1e-9);
 }
@@ -163,17 +163,21 @@ TEST(SolidVolume, RevolvedSolidFollowsPappus) {
   EXPECT_NEAR(m->grossVolume, 180000 * 5000 * kPi / 2, 1e-3);
 }
 
-TEST(SolidVolume, BooleansReportTheirFirstOperandAsGrossAndNoNetVolume) {
+TEST(SolidVolume, BooleansReportTheirFirstOperandAsGrossAndTheWholeAsNet) {
   File f;
   const Entity r = f.create("IfcRectangleProfileDef", {"AREA", "r", nullptr, 300.0, 600.0});
   const Entity solid = extrude(f, r, 1000);
-  const Entity plane = f.create("IfcPlane", {place3(f)});
+  // The half-space's material lies on its normal's side, above 400: it goes.
+  const Entity plane =
+      f.create("IfcPlane", {f.create("IfcAxis2Placement3D", {pt(f, {0, 0, 400})})});
   const Entity half = f.create("IfcHalfSpaceSolid", {plane, false});
-  const auto m = measureSolid(f.create("IfcBooleanClippingResult", {"DIFFERENCE", solid, half}));
+  const Entity once = f.create("IfcBooleanClippingResult", {"DIFFERENCE", solid, half});
+  const auto m = measureSolid(f.create("IfcBooleanClippingResult", {"DIFFERENCE", once, half}));
   ASSERT_TRUE(m);
   EXPECT_TRUE(m->modified);
-  EXPECT_FALSE(m->netVolume);
   EXPECT_NEAR(m->grossVolume, 1.8e8, 1e-6);
+  ASSERT_TRUE(m->netVolume);
+  EXPECT_NEAR(*m->netVolume, 300.0 * 600 * 400, 1e-3);
 }
 
 TEST(BodyMeasures, ReadsTheBodyRepresentationOfAnElement) {

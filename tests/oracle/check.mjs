@@ -165,6 +165,26 @@ for (const e of elements) {
 }
 result(true, `${compared} GrossVolumes of plain solids agree with their meshes within ${QUANTITY_TOL * 100} %`);
 
+// The volume of the body as written: its NetVolume where clips, Booleans or openings change
+// it, else its GrossVolume, within 0.2 % of every closed mesh (a revolution's faceting added).
+const NET_TOL = 0.002;
+let netCompared = 0;
+for (const e of elements) {
+  if (!e.hasRepresentation || e.type === 'IfcOpeningElement' || e.type === 'IfcVirtualElement') continue;
+  const q = e.quantities || {};
+  const v = q.NetVolume ?? q.GrossVolume;
+  const m = e.mesh;
+  if (v == null || !m || m.openEdges > 0) continue;
+  const tol = NET_TOL + (String(e.bodyItem).toUpperCase() === 'IFCREVOLVEDAREASOLID' ? FACET_TOL : 0);
+  const rel = (v - m.volume) / m.volume;
+  if (Math.abs(rel) > tol)
+    result(false, `${label(e)}: ${q.NetVolume != null ? 'NetVolume' : 'GrossVolume'} ${fmt(v)} ` +
+      `against the mesh's ${fmt(m.volume)} (${(rel * 100).toFixed(3)} %, tolerance ` +
+      `${(tol * 100).toFixed(2)} %)`);
+  else netCompared++;
+}
+result(true, `${netCompared} bodies' volumes as written agree with their meshes within ${NET_TOL * 100} %`);
+
 const meshed = elements.filter((e) => e.mesh).length;
 process.stdout.write(`${file}: ${elements.length} products, ${meshed} meshed by web-ifc ${geom.webIfc}\n`);
 process.stdout.write(`${passed} passed, ${failed} failed\n`);
