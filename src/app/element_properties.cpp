@@ -261,6 +261,8 @@ std::vector<Entity> baseQuantities(PropertyWriter& w, const BuiltElement& b, con
   } else if (sweptAcross(b)) {
     // Its cross-section changes along the beam: no one CrossSectionArea to give.
     q.push_back(w.length("Length", m->section.width));
+  } else if (m->tapered) {
+    q.push_back(w.length("Length", m->length));
   } else {
     q.push_back(w.length("Length", m->length));
     q.push_back(w.area("CrossSectionArea", m->section.area));

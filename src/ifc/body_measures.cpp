@@ -144,6 +144,7 @@ std::optional<BodyMeasures> measureSolid(const Entity& item) {
     const double height = m.length * extrusionFactor(item);
     m.rise = height;
     if (item.is_a("IfcExtrudedAreaSolidTapered")) {
+      m.tapered = true;
       const Entity end = item.get("EndSweptArea").as_entity();
       const double a2 = measureProfile(end).area;
       m.grossVolume =

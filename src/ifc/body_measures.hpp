@@ -27,6 +27,7 @@ struct BodyMeasures {
   std::optional<double> netVolume;
   bool modified = false;  // clipped, cut or joined
   bool revolved = false;  // swept about an axis rather than along a direction
+  bool tapered = false;   // its cross-section changes along the extrusion
   /// Extrusions: the height gained along the solid position's z axis.
   double rise = 0.0;
 };

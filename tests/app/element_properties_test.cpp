@@ -265,7 +265,9 @@ TEST(Quantities, OfSideViewBeamsAndArcCantileversMatchTheirBodies) {
         {"id": 1, "joint1": "A", "joint2": "B", "x1": 0, "y1": 0, "x2": 2100, "y2": 0,
          "sectionString": "21,300,600,400", "sectionType": 21, "materialCode": 1},
         {"id": 2, "joint1": "C", "joint2": "D", "x1": 0, "y1": 3000, "x2": 2100, "y2": 3000,
-         "sectionString": "23,300,600,400,20,20", "sectionType": 23, "materialCode": 5}],
+         "sectionString": "23,300,600,400,20,20", "sectionType": 23, "materialCode": 5},
+        {"id": 3, "joint1": "E", "joint2": "F", "x1": 0, "y1": 6000, "x2": 2100, "y2": 6000,
+         "sectionString": "30,300,600,200,400", "sectionType": 30, "materialCode": 1}],
       "cantiSlabs": [{"id": 1, "side": 1, "width": 1000, "thicknessCode": 150, "x1": 5000,
                       "y1": 0, "x2": 0, "y2": 5000, "grid": "G", "arcFlag": -1}]}],
       "storeys": [{"standardFloor": 1}]})");
@@ -288,6 +290,9 @@ TEST(Quantities, OfSideViewBeamsAndArcCantileversMatchTheirBodies) {
         {"GrossWeight", 0.315 * 7850},
         {"NetWeight", 0.06384 * 7850}}},
       // Bounded by arcs of 5 and 6 m (a quarter turn) and two radial edges of 1 m.
+      // Tapered from 300 x 600 to 200 x 400 along its 2100: 2.1 / 6 * (0.18 + 4 * 0.125 +
+      // 0.08) = 0.266 m3, and no one cross-section.
+      {"Beam_3", {{"Length", 2100}, {"GrossVolume", 0.266}, {"GrossWeight", 0.266 * 2500}}},
       {"CantiSlab_1",
        {{"Depth", 150},
         {"Perimeter", std::numbers::pi / 2 * 11000 + 2000},
@@ -339,6 +344,49 @@ TEST(Quantities, OfOpenedWallsAndSlabsAreLessTheirOpenings) {
         {"NetArea", 23.4},
         {"GrossVolume", 2.88},
         {"NetVolume", 2.808}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    const auto q = quantitiesOf(*r.file, c.element);
+    for (const auto& [name, value] : c.expected) {
+      ASSERT_TRUE(q.count(name)) << name;
+      EXPECT_NEAR(q.at(name), value, 1e-9 * std::max(1.0, value)) << name;
+    }
+  }
+}
+
+// Arcs measured along their centre line, and a straight cantilever's plan.
+TEST(Quantities, OfArcMembersAndCantileversFollowTheirCentreLineAndPlan) {
+  const Model model = readModel(R"({"standardFloors": [{"id": 1, "record": [1, 3000],
+      "slabThickness": 120,
+      "beams": [[0, 1, 0, "J1", "J2", 5000, 0, 0, 5000, "1,300,600", 6, 1, 0, 0, 0, 0, -1, 0, 0]],
+      "walls": [[0, 1, 0, 0, 1, 2, 5000, 0, 0, 5000, 200, 1, 1, 0, 0, 0, 0, 0, -1, 0, 0]],
+      "cantiSlabs": [[0, 1, 0, 0, 1, 0, 1500, 150, 0, 20000, 6000, 20000, "G1", 0, 0, 0, 0, 0]]}],
+      "storeys": [{"standardFloor": 1}]})");
+  const ExportResult r = fixedExport(model);
+  ASSERT_TRUE(r.storeys[0].failures.empty()) << r.storeys[0].failures[0].message;
+  const double quarter = std::numbers::pi / 2 * 5000;  // a quarter turn of radius 5 m
+  struct Case {
+    const char* element;
+    std::map<std::string, double> expected;
+  };
+  const Case cases[] = {
+      {"Beam_1",
+       {{"Length", quarter}, {"CrossSectionArea", 0.18}, {"GrossVolume", 0.18 * quarter / 1000}}},
+      {"Wall_1",
+       {{"Length", quarter},
+        {"Width", 200},
+        {"Height", 3000},
+        {"GrossSideArea", 3 * quarter / 1000},
+        {"NetSideArea", 3 * quarter / 1000},
+        {"GrossVolume", 0.6 * quarter / 1000}}},
+      // 6 m along its edge, 1.5 m out, 150 thick.
+      {"CantiSlab_1",
+       {{"Depth", 150},
+        {"Perimeter", 15000},
+        {"GrossArea", 9},
+        {"NetArea", 9},
+        {"GrossVolume", 1.35}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.element);
