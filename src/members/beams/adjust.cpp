@@ -1,13 +1,16 @@
 #include "members/beams/adjust.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
 
 #include "core/errors.hpp"
 #include "core/fields.hpp"
+#include "core/messages.hpp"
 #include "core/record_tables.hpp"
 #include "geometry/eccentricity.hpp"
+#include "geometry/joint_limits.hpp"
 
 namespace structifc {
 namespace {
@@ -189,6 +192,17 @@ AdjustedEnds adjustBeam(const BeamRecord& beam, const JointBeams& connectBeams) 
       }
     }
     const JointEnd e = adjustOneJt(withEcc);
+    // Beams folding back onto each other would run on far past the joint.
+    const double moved = (Vector(e.x, e.y, 0) - (jt == startJoint ? p1 : p2)).Length();
+    const double wider = std::max(w, w0);
+    if (moved > kMaxEndMoveWidths * wider) {
+      message(memberLabel(T, beam.id) + " " + where() + ": the beams meet at " +
+              formatReal(angle * 180.0 / kPi) + " degrees, the end would move " +
+              formatReal(moved) + ", more than " + std::to_string(kMaxEndMoveWidths) +
+              " times the wider beam's width " + formatReal(wider) +
+              "; that end is left at the joint");
+      continue;
+    }
     if (jt == startJoint) {
       r.x1 = e.x;
       r.y1 = e.y;
