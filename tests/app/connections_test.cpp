@@ -36,27 +36,27 @@ const std::vector<Record> kBeams{
 
 TEST(Connections, BeamsMeetAtSharedJointsSaveTheOneRunningStraightThrough) {
   const FloorConnections c = deriveConnections(kBeams, {});
-  ASSERT_EQ(c.beams.size(), 5u);
   // At a joint the most oblique comes first, the most nearly square last.
-  EXPECT_EQ(pairs(c.beams[0]), (std::vector<std::string>{"J1:5", "2:4", "2:3"}));
-  EXPECT_EQ(pairs(c.beams[1]), (std::vector<std::string>{"2.0:4", "2.0:3"}));
-  EXPECT_EQ(pairs(c.beams[2]), (std::vector<std::string>{"2:4", "2:1", "2:2"}));
-  EXPECT_EQ(pairs(c.beams[4]), (std::vector<std::string>{"J1:1"}));
+  EXPECT_EQ(pairs(c.beamsAt(0)), (std::vector<std::string>{"J1:5", "2:4", "2:3"}));
+  EXPECT_EQ(pairs(c.beamsAt(1)), (std::vector<std::string>{"2.0:4", "2.0:3"}));
+  EXPECT_EQ(pairs(c.beamsAt(2)), (std::vector<std::string>{"2:4", "2:1", "2:2"}));
+  EXPECT_EQ(pairs(c.beamsAt(4)), (std::vector<std::string>{"J1:1"}));
 }
 
 TEST(Connections, WallsMeetWallsAndTheBeamsCrossingThemAtTheirJoints) {
   const std::vector<Record> walls{wall(41, "J1", 2, 0, 0, 6000, 0),
                                   wall(42, 2, "J4", 6000, 0, 6000, 6000)};
   const FloorConnections c = deriveConnections(kBeams, walls);
-  EXPECT_EQ(pairs(c.walls[0]), (std::vector<std::string>{"2:42"}));
-  EXPECT_EQ(pairs(c.walls[1]), (std::vector<std::string>{"2:41"}));
+  EXPECT_EQ(pairs(c.wallsAt(0)), (std::vector<std::string>{"2:42"}));
+  EXPECT_EQ(pairs(c.wallsAt(1)), (std::vector<std::string>{"2:41"}));
   // Wall 41 runs along beams 1 and 2: only 5 (at J1) and 3, 4 (at joint 2) cross it.
-  ASSERT_EQ(c.wallBeams[0].size(), 2u);
-  EXPECT_EQ(text(c.wallBeams[0][0].first), "J1");
-  ASSERT_EQ(c.wallBeams[0][0].second.size(), 1u);
-  EXPECT_EQ(c.wallBeams[0][0].second[0][1], Value(5));
+  const JointBeamSets wallBeams = c.wallBeamsAt(0);
+  ASSERT_EQ(wallBeams.size(), 2u);
+  EXPECT_EQ(text(wallBeams[0].first), "J1");
+  ASSERT_EQ(wallBeams[0].second.size(), 1u);
+  EXPECT_EQ(wallBeams[0].second[0][1], Value(5));
   std::vector<std::string> atJ2;
-  for (const Record& b : c.wallBeams[0][1].second) atJ2.push_back(text(b[1]));
+  for (const Record& b : wallBeams[1].second) atJ2.push_back(text(b[1]));
   EXPECT_EQ(atJ2, (std::vector<std::string>{"3", "4"}));
 }
 

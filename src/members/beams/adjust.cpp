@@ -196,11 +196,8 @@ AdjustedEnds adjustBeam(const BeamRecord& beam, const JointBeams& connectBeams) 
     const double moved = (Vector(e.x, e.y, 0) - (jt == startJoint ? p1 : p2)).Length();
     const double wider = std::max(w, w0);
     if (moved > kMaxEndMoveWidths * wider) {
-      message(memberLabel(T, beam.id) + " " + where() + ": the beams meet at " +
-              formatReal(angle * 180.0 / kPi) + " degrees, the end would move " +
-              formatReal(moved) + ", more than " + std::to_string(kMaxEndMoveWidths) +
-              " times the wider beam's width " + formatReal(wider) +
-              "; that end is left at the joint");
+      message(
+          foldBackMessage(memberLabel(T, beam.id) + " " + where(), "beam", angle, moved, wider));
       continue;
     }
     if (jt == startJoint) {

@@ -131,20 +131,18 @@ WallEnds adjustWallByWall(const WallPlan& wall, const JointWalls& connectWalls) 
     const double angle = v11.getAngle(v00);
     if (angle < kInLineTol || angle > kPi - kInLineTol) continue;
 
-    const double ecc = (ecc0 != 0.0 || ecc1 != 0.0)
-                           ? reviseEcc(positional(wall), arc ? positional(g) : other, jt, "wall")
-                           : 0.0;
+    const double ecc =
+        (ecc0 != 0.0 || ecc1 != 0.0)
+            ? reviseEcc(positional(wall), arc ? positional(g) : other.get(), jt, "wall")
+            : 0.0;
     const double offset0 = w / 2.0 + ecc * std::sin(angle);
     const double offset = offset0 / std::sin(angle) + mitreSetback(w0, angle);
     // Walls folding back onto each other would run on far past the joint.
     const double reach = kMaxEndMoveWidths * std::max(w, w0);
     if (std::abs(offset) > reach) {
-      message(memberLabel(tables::wall, wall.id) + " at joint " + text(jt) + " with " +
-              memberLabel(tables::wall, g.id) + ": the walls meet at " +
-              formatReal(angle * 180.0 / kPi) + " degrees, the end would move " +
-              formatReal(std::abs(offset)) + ", more than " + std::to_string(kMaxEndMoveWidths) +
-              " times the wider wall's width " + formatReal(std::max(w, w0)) +
-              "; that end is left at the joint");
+      message(foldBackMessage(memberLabel(tables::wall, wall.id) + " at joint " + text(jt) +
+                                  " with " + memberLabel(tables::wall, g.id),
+                              "wall", angle, std::abs(offset), std::max(w, w0)));
       continue;
     }
     const Vector moved = p + unit(v00) * -offset;
