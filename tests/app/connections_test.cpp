@@ -101,5 +101,33 @@ TEST(Connections, OneLocatorFindsTheBeamsOfEachPanel) {
             ids(adjacentBeams(right, Value::List{}, locator)));
 }
 
+TEST(Connections, ListsReferToTheFloorsRecordsNotCopies) {
+  const FloorConnections c = deriveConnections(kBeams, {});
+  const JointBeams j = c.beamsAt(4);
+  ASSERT_EQ(j.size(), 1u);
+  EXPECT_EQ(&j[0].second.get(), &kBeams[0]);
+}
+
+// One joint identifier given to ends 50 m apart: the members away from the joint's first
+// member fail naming it and drop out of the others' lists; with no one agreeing, the first
+// member fails too.
+TEST(Connections, AJointAtTwoPlacesFailsTheMembersAwayFromItsFirst) {
+  std::vector<Record> beams = kBeams;
+  beams.push_back(beam(6, "J1", "J7", 50000, 0, 50000, 6000));
+  const FloorConnections c = deriveConnections(beams, {});
+  EXPECT_EQ(c.beamFault(5),
+            "joint J1 at (50000.0, 0.0) lies 50000.0 from where beam 1 has it, at (0.0, 0.0): "
+            "one identifier for two places (the ends of one joint lie within 1000.0)");
+  EXPECT_TRUE(c.beamsAt(5).empty());
+  EXPECT_EQ(c.beamFault(0), "") << "beam 5 agrees with beam 1";
+  EXPECT_EQ(pairs(c.beamsAt(4)), (std::vector<std::string>{"J1:1"}));
+
+  const std::vector<Record> two{beam(1, "J1", "J2", 0, 0, 6000, 0),
+                                beam(2, "J3", "J1", 50000, 0, 50000, 6000)};
+  const FloorConnections d = deriveConnections(two, {});
+  EXPECT_NE(d.beamFault(0).find("from where beam 2 has it"), std::string::npos);
+  EXPECT_NE(d.beamFault(1).find("from where beam 1 has it"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace structifc
