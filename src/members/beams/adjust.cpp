@@ -133,6 +133,7 @@ AdjustedEnds adjustBeam(const BeamRecord& beam, const JointBeams& connectBeams) 
   const Value& startJoint = beam.joint1;
   const Value& endJoint = beam.joint2;
   double angle1 = 0.0, angle2 = 0.0;
+  bool toldStart = false, toldEnd = false;
   for (const auto& [jt, b] : connectBeams) {
     // Named only for a message: a floor adjusts thousands of joints. (Structured bindings
     // are named again for the lambda, which older compilers cannot capture.)
@@ -196,8 +197,12 @@ AdjustedEnds adjustBeam(const BeamRecord& beam, const JointBeams& connectBeams) 
     const double moved = (Vector(e.x, e.y, 0) - (jt == startJoint ? p1 : p2)).Length();
     const double wider = std::max(w, w0);
     if (moved > kMaxEndMoveWidths * wider) {
-      message(
-          foldBackMessage(memberLabel(T, beam.id) + " " + where(), "beam", angle, moved, wider));
+      // Once per end: a joint of many members would say it for every pair.
+      bool& told = jt == startJoint ? toldStart : toldEnd;
+      if (!told)
+        message(
+            foldBackMessage(memberLabel(T, beam.id) + " " + where(), "beam", angle, moved, wider));
+      told = true;
       continue;
     }
     if (jt == startJoint) {

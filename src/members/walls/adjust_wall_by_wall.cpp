@@ -111,6 +111,7 @@ WallEnds adjustWallByWall(const WallPlan& wall, const JointWalls& connectWalls) 
   double angle2 = 0.0;
   if (!connectWalls.empty() && v0.Length() == 0.0) throw GeometryError(coincideAt(axis));
 
+  bool told1 = false, told2 = false;
   for (const auto& [jt, other] : connectWalls) {
     const bool arc = isArc(other);
     WallPlan g = readWallPlan(Fields(other, tables::wall));
@@ -140,9 +141,13 @@ WallEnds adjustWallByWall(const WallPlan& wall, const JointWalls& connectWalls) 
     // Walls folding back onto each other would run on far past the joint.
     const double reach = kMaxEndMoveWidths * std::max(w, w0);
     if (std::abs(offset) > reach) {
-      message(foldBackMessage(memberLabel(tables::wall, wall.id) + " at joint " + text(jt) +
-                                  " with " + memberLabel(tables::wall, g.id),
-                              "wall", angle, std::abs(offset), std::max(w, w0)));
+      // Once per end: a joint of many walls would say it for every pair.
+      bool& told = atEnd1 ? told1 : told2;
+      if (!told)
+        message(foldBackMessage(memberLabel(tables::wall, wall.id) + " at joint " + text(jt) +
+                                    " with " + memberLabel(tables::wall, g.id),
+                                "wall", angle, std::abs(offset), std::max(w, w0)));
+      told = true;
       continue;
     }
     const Vector moved = p + unit(v00) * -offset;
