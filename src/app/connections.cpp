@@ -7,7 +7,9 @@
 #include <unordered_map>
 
 #include "app/number_list.hpp"
+#include "core/fields.hpp"
 #include "core/record_tables.hpp"
+#include "geometry/joint_limits.hpp"
 #include "geometry/vector.hpp"
 
 namespace structifc {
@@ -43,14 +45,8 @@ std::string jointKey(const Value& v) {
   return "t" + text(v);
 }
 
-struct Ends {
-  Value j1, j2;
-  Vector p1, p2;
-  bool usable = false;  // both joints are identifiers and the coordinates numbers
-
-  // From the joint into the member.
-  Vector away(const Value& jt) const { return jt == j1 ? p2 - p1 : p1 - p2; }
-};
+using Ends = FloorConnections::Ends;
+using JointIndex = FloorConnections::JointIndex;
 
 // jointAt: index of the first joint; coordsAt: index of x1 (y1, x2, y2 follow).
 Ends ends(const Record& r, std::size_t jointAt, std::size_t coordsAt) {
@@ -69,15 +65,60 @@ Ends ends(const Record& r, std::size_t jointAt, std::size_t coordsAt) {
   return e;
 }
 
-using JointIndex = std::unordered_map<std::string, std::vector<std::size_t>>;
+std::string point(const Vector& p) {
+  return "(" + formatReal(p.x) + ", " + formatReal(p.y) + ")";
+}
 
-JointIndex indexJoints(const std::vector<Ends>& members) {
+// The end of `e` at the joint of `key` (identifiers compare as jointKey has them).
+const Vector& endAt(const Ends& e, const std::string& key) {
+  return jointKey(e.j1) == key ? e.p1 : e.p2;
+}
+
+// The members at each joint. Those whose end lies away from where the joint's first member
+// has it get a fault and stay out of the index: adjusting them against each other would
+// reach across the floor.
+JointIndex indexJoints(const std::vector<Ends>& members, const RecordTable& table, std::size_t idAt,
+                       const std::vector<Record>& records, std::vector<std::string>& faults) {
   JointIndex idx;
+  faults.assign(members.size(), std::string());
   for (std::size_t i = 0; i < members.size(); ++i) {
     const Ends& e = members[i];
     if (!e.usable) continue;
     idx[jointKey(e.j1)].push_back(i);
     if (!(e.j2 == e.j1)) idx[jointKey(e.j2)].push_back(i);
+  }
+  const auto label = [&](std::size_t i) { return memberLabel(table, records[i][idAt]); };
+  for (auto& [key, list] : idx) {
+    if (list.size() < 2) continue;
+    const std::size_t first = list.front();
+    const Ends& f = members[first];
+    const Value& jt = jointKey(f.j1) == key ? f.j1 : f.j2;
+    const Vector& at = endAt(f, key);
+    std::vector<std::size_t> kept{first};
+    for (std::size_t k = 1; k < list.size(); ++k) {
+      const std::size_t i = list[k];
+      const Vector& p = endAt(members[i], key);
+      const double apart = (p - at).Length();
+      if (apart <= kJointPositionTol) {
+        kept.push_back(i);
+        continue;
+      }
+      if (faults[i].empty())
+        faults[i] = "joint " + text(jt) + " at " + point(p) + " lies " + formatReal(apart) +
+                    " from where " + label(first) + " has it, at " + point(at) +
+                    ": one identifier for two places (the ends of one joint lie within " +
+                    formatReal(kJointPositionTol) + ")";
+    }
+    if (kept.size() == 1 && faults[first].empty()) {
+      const std::size_t other = list[1];
+      const Vector& p = endAt(members[other], key);
+      faults[first] = "joint " + text(jt) + " at " + point(at) + " lies " +
+                      formatReal((p - at).Length()) + " from where " + label(other) +
+                      " has it, at " + point(p) +
+                      ": one identifier for two places (the ends of one joint lie within " +
+                      formatReal(kJointPositionTol) + ")";
+    }
+    list = std::move(kept);
   }
   return idx;
 }
@@ -161,45 +202,70 @@ std::vector<std::pair<Vector, Vector>> outlineEdges(const Record& slab, const Va
 
 }  // namespace
 
+FloorConnections::FloorConnections(const std::vector<Record>& beams,
+                                   const std::vector<Record>& walls)
+    : beams_(&beams), walls_(&walls) {
+  beamEnds_.reserve(beams.size());
+  for (const Record& b : beams) beamEnds_.push_back(ends(b, kBeamJoint1, kBeamX1));
+  wallEnds_.reserve(walls.size());
+  for (const Record& w : walls) wallEnds_.push_back(ends(w, kWallJoint1, kWallX1));
+  beamIdx_ = indexJoints(beamEnds_, tables::beam, kBeamId, beams, beamFaults_);
+  wallIdx_ = indexJoints(wallEnds_, tables::wall, tables::wall["id"].index, walls, wallFaults_);
+}
+
+JointBeams FloorConnections::beamsAt(std::size_t i) const {
+  JointBeams out;
+  if (!beams_ || i >= beams_->size() || !beamFaults_[i].empty()) return out;
+  for (const auto& [jt, b] : neighbours(i, beamEnds_, beamIdx_)) out.emplace_back(jt, (*beams_)[b]);
+  return out;
+}
+
+JointWalls FloorConnections::wallsAt(std::size_t i) const {
+  JointWalls out;
+  if (!walls_ || i >= walls_->size() || !wallFaults_[i].empty()) return out;
+  if (isArcWall((*walls_)[i]) || !wallEnds_[i].usable) return out;
+  for (const auto& [jt, w] : neighbours(i, wallEnds_, wallIdx_)) out.emplace_back(jt, (*walls_)[w]);
+  return out;
+}
+
+JointBeamSets FloorConnections::wallBeamsAt(std::size_t i) const {
+  JointBeamSets out;
+  if (!walls_ || i >= walls_->size() || !wallFaults_[i].empty()) return out;
+  if (isArcWall((*walls_)[i]) || !wallEnds_[i].usable) return out;
+  const Ends& w = wallEnds_[i];
+  const Vector dir = w.p2 - w.p1;
+  for (const Value* jt : {&w.j1, &w.j2}) {
+    if (jt == &w.j2 && w.j2 == w.j1) break;
+    const std::string key = jointKey(*jt);
+    const auto it = beamIdx_.find(key);
+    if (it == beamIdx_.end()) continue;
+    std::vector<RecordRef> crossing;
+    for (std::size_t b : it->second) {
+      const double angle = dir.getAngle(beamEnds_[b].p2 - beamEnds_[b].p1);
+      if (angle < kParallelTol || angle > std::numbers::pi - kParallelTol) continue;
+      // A beam at the far place of a shared identifier is no beam of this wall's end.
+      const Ends& e = beamEnds_[b];
+      if ((endAt(e, key) - endAt(w, key)).Length() > kJointPositionTol) continue;
+      crossing.emplace_back((*beams_)[b]);
+    }
+    if (!crossing.empty()) out.emplace_back(*jt, std::move(crossing));
+  }
+  return out;
+}
+
+const std::string& FloorConnections::beamFault(std::size_t i) const {
+  static const std::string none;
+  return i < beamFaults_.size() ? beamFaults_[i] : none;
+}
+
+const std::string& FloorConnections::wallFault(std::size_t i) const {
+  static const std::string none;
+  return i < wallFaults_.size() ? wallFaults_[i] : none;
+}
+
 FloorConnections deriveConnections(const std::vector<Record>& beams,
                                    const std::vector<Record>& walls) {
-  std::vector<Ends> beamEnds, wallEnds;
-  beamEnds.reserve(beams.size());
-  for (const Record& b : beams) beamEnds.push_back(ends(b, kBeamJoint1, kBeamX1));
-  wallEnds.reserve(walls.size());
-  for (const Record& w : walls) wallEnds.push_back(ends(w, kWallJoint1, kWallX1));
-  const JointIndex beamIdx = indexJoints(beamEnds);
-  const JointIndex wallIdx = indexJoints(wallEnds);
-
-  FloorConnections c;
-  c.beams.resize(beams.size());
-  for (std::size_t i = 0; i < beams.size(); ++i)
-    for (const auto& [jt, b] : neighbours(i, beamEnds, beamIdx))
-      c.beams[i].emplace_back(jt, beams[b]);
-
-  c.walls.resize(walls.size());
-  c.wallBeams.resize(walls.size());
-  for (std::size_t i = 0; i < walls.size(); ++i) {
-    if (isArcWall(walls[i]) || !wallEnds[i].usable) continue;
-    for (const auto& [jt, w] : neighbours(i, wallEnds, wallIdx))
-      c.walls[i].emplace_back(jt, walls[w]);
-
-    const Ends& w = wallEnds[i];
-    const Vector dir = w.p2 - w.p1;
-    for (const Value* jt : {&w.j1, &w.j2}) {
-      if (jt == &w.j2 && w.j2 == w.j1) break;
-      const auto it = beamIdx.find(jointKey(*jt));
-      if (it == beamIdx.end()) continue;
-      std::vector<Record> crossing;
-      for (std::size_t b : it->second) {
-        const double angle = dir.getAngle(beamEnds[b].p2 - beamEnds[b].p1);
-        if (angle < kParallelTol || angle > std::numbers::pi - kParallelTol) continue;
-        crossing.push_back(beams[b]);
-      }
-      if (!crossing.empty()) c.wallBeams[i].emplace_back(*jt, std::move(crossing));
-    }
-  }
-  return c;
+  return FloorConnections(beams, walls);
 }
 
 BeamLocator::BeamLocator(const std::vector<Record>& beams) : beams_(&beams) {

@@ -2,18 +2,15 @@
 // The connected-member lists of one standard floor, derived from the joint identifiers of
 // the records: the members met at each joint, as the beam, wall and slab operations take them.
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/value.hpp"
+#include "geometry/vector.hpp"
 #include "ifc/elements.hpp"
 
 namespace structifc {
-
-struct FloorConnections {
-  std::vector<JointBeams> beams;         // per beam, in floor order: (joint, connected beam)
-  std::vector<JointWalls> walls;         // per wall: (joint, adjoining wall)
-  std::vector<JointBeamSets> wallBeams;  // per wall: (joint, beams crossing it there)
-};
 
 /// For each beam, the other beams sharing one of its joints, and for each straight wall the
 /// other walls sharing a joint. A member continuing straight through the joint (within
@@ -21,6 +18,46 @@ struct FloorConnections {
 /// the most oblique to the most nearly square, because the operations let the last entry of
 /// a joint decide that end. A wall's beam list holds, per joint, the beams there that are
 /// not parallel to the wall. Arc walls get empty lists (their operation ignores them).
+///
+/// The lists are made when a member asks for them, from an index of the joints, and refer
+/// to the records they were derived from (which must outlive this): a joint shared by many
+/// members costs memory in proportion to its members, not to their pairs.
+///
+/// A joint identifier whose members' ends lie more than kJointPositionTol apart names two
+/// places: the members away from where the joint's first member has it have a fault naming
+/// that member (and so does the first member when none agrees with it); they are left out of
+/// every other member's lists.
+class FloorConnections {
+ public:
+  FloorConnections() = default;
+  FloorConnections(const std::vector<Record>& beams, const std::vector<Record>& walls);
+
+  JointBeams beamsAt(std::size_t beam) const;         // (joint, connected beam)
+  JointWalls wallsAt(std::size_t wall) const;         // (joint, adjoining wall)
+  JointBeamSets wallBeamsAt(std::size_t wall) const;  // (joint, beams crossing it there)
+  /// Why the member cannot be adjusted at its joints, or empty.
+  const std::string& beamFault(std::size_t beam) const;
+  const std::string& wallFault(std::size_t wall) const;
+
+  struct Ends {
+    Value j1, j2;
+    Vector p1, p2;
+    bool usable = false;  // both joints are identifiers and the coordinates numbers
+
+    // From the joint into the member.
+    Vector away(const Value& jt) const { return jt == j1 ? p2 - p1 : p1 - p2; }
+  };
+  using JointIndex = std::unordered_map<std::string, std::vector<std::size_t>>;
+
+ private:
+  const std::vector<Record>* beams_ = nullptr;
+  const std::vector<Record>* walls_ = nullptr;
+  std::vector<Ends> beamEnds_, wallEnds_;
+  JointIndex beamIdx_, wallIdx_;
+  std::vector<std::string> beamFaults_, wallFaults_;
+};
+
+/// The connections of a floor's members.
 FloorConnections deriveConnections(const std::vector<Record>& beams,
                                    const std::vector<Record>& walls);
 

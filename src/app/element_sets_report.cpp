@@ -1,5 +1,7 @@
 #include "app/element_sets_report.hpp"
 
+#include <unordered_map>
+
 #include "core/value.hpp"
 #include "ifc/attr.hpp"
 
@@ -46,34 +48,52 @@ std::vector<ifc::Entity> findElements(const ifc::File& file, const std::string& 
   return found;
 }
 
-void printElementSets(std::ostream& out, const ifc::File& file, const ifc::Entity& element) {
+namespace {
+
+void printSet(std::ostream& out, const ifc::Entity& rel) {
+  const ifc::Entity set = rel.get("RelatingPropertyDefinition").as_entity();
+  out << "  " << textOf(set, "Name") << " (" << set.type() << ")\n";
+  if (set.is_a("IfcElementQuantity")) {
+    for (const ifc::Entity& q : set.get("Quantities").as_entities())
+      out << "    " << textOf(q, "Name") << " = " << quantityValue(q) << "\n";
+  } else if (set.is_a("IfcPropertySet")) {
+    for (const ifc::Entity& p : set.get("HasProperties").as_entities()) {
+      out << "    " << textOf(p, "Name");
+      if (p.is_a("IfcPropertySingleValue")) out << " = " << show(p.get("NominalValue"));
+      out << "\n";
+    }
+  }
+}
+
+void printOne(std::ostream& out, const ifc::Entity& element, const std::vector<ifc::Entity>& rels) {
   out << element.type() << " #" << element.id() << "  GlobalId " << textOf(element, "GlobalId")
       << "  Name \"" << textOf(element, "Name") << "\"\n";
   if (element.is_a("IfcElement")) {
     const ifc::Attr type = element.get("PredefinedType");
     if (!type.is_unset()) out << "  PredefinedType " << show(type) << "\n";
   }
-  bool any = false;
-  for (const ifc::Entity& rel : file.by_type("IfcRelDefinesByProperties")) {
-    bool mine = false;
+  for (const ifc::Entity& rel : rels) printSet(out, rel);
+  if (rels.empty()) out << "  no property or quantity sets\n";
+}
+
+}  // namespace
+
+void printElementSets(std::ostream& out, const ifc::File& file, const ifc::Entity& element) {
+  printElementSets(out, file, std::vector<ifc::Entity>{element});
+}
+
+void printElementSets(std::ostream& out, const ifc::File& file,
+                      const std::vector<ifc::Entity>& elements) {
+  // One pass over the relations for all the elements: a name every storey shares finds an
+  // element per storey, and a pass per element would grow with storeys times relations.
+  std::unordered_map<decltype(elements[0].id()), std::vector<ifc::Entity>> sets;
+  for (const ifc::Entity& e : elements) sets.try_emplace(e.id());
+  for (const ifc::Entity& rel : file.by_type("IfcRelDefinesByProperties"))
     for (const ifc::Entity& o : rel.get("RelatedObjects").as_entities())
-      mine = mine || o == element;
-    if (!mine) continue;
-    any = true;
-    const ifc::Entity set = rel.get("RelatingPropertyDefinition").as_entity();
-    out << "  " << textOf(set, "Name") << " (" << set.type() << ")\n";
-    if (set.is_a("IfcElementQuantity")) {
-      for (const ifc::Entity& q : set.get("Quantities").as_entities())
-        out << "    " << textOf(q, "Name") << " = " << quantityValue(q) << "\n";
-    } else if (set.is_a("IfcPropertySet")) {
-      for (const ifc::Entity& p : set.get("HasProperties").as_entities()) {
-        out << "    " << textOf(p, "Name");
-        if (p.is_a("IfcPropertySingleValue")) out << " = " << show(p.get("NominalValue"));
-        out << "\n";
-      }
-    }
-  }
-  if (!any) out << "  no property or quantity sets\n";
+      if (const auto it = sets.find(o.id());
+          it != sets.end() && (it->second.empty() || !(it->second.back() == rel)))
+        it->second.push_back(rel);
+  for (const ifc::Entity& e : elements) printOne(out, e, sets.at(e.id()));
 }
 
 }  // namespace structifc

@@ -15,4 +15,8 @@ std::vector<ifc::Entity> findElements(const ifc::File& file, const std::string& 
 /// The element's type, GlobalId, Name, then each set defining it with its values.
 void printElementSets(std::ostream& out, const ifc::File& file, const ifc::Entity& element);
 
+/// The same for each of `elements` in turn, reading the file's relations once for all.
+void printElementSets(std::ostream& out, const ifc::File& file,
+                      const std::vector<ifc::Entity>& elements);
+
 }  // namespace structifc

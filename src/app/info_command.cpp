@@ -68,7 +68,7 @@ int infoCommand(const std::vector<std::string>& args) {
                   << *element << "\"\n";
         return 1;
       }
-      for (const ifc::Entity& e : found) printElementSets(std::cout, file, e);
+      printElementSets(std::cout, file, found);
       return 0;
     }
     std::error_code ec;

@@ -104,9 +104,10 @@ class StoreyBuilder {
       const Record& r = floor_.beams[i];
       step(MemberKind::Beam, idOf(r, tables::beam), [&] {
         const BeamRecord b = decodeBeam(r);
-        const JointBeams& joints = i < conn.beams.size() ? conn.beams[i] : kNoJointBeams;
-        take(MemberKind::Beam, r, buildBeam(file_, b, floorRecord_, joints), Value(b.section),
-             b.material);
+        if (const std::string& fault = conn.beamFault(i); !fault.empty())
+          throw GeometryError(fault);
+        take(MemberKind::Beam, r, buildBeam(file_, b, floorRecord_, conn.beamsAt(i)),
+             Value(b.section), b.material);
       });
     }
     for (const Record& r : floor_.subBeams)
@@ -143,10 +144,6 @@ class StoreyBuilder {
   }
 
  private:
-  inline static const JointBeams kNoJointBeams{};
-  inline static const JointWalls kNoJointWalls{};
-  inline static const JointBeamSets kNoJointBeamSets{};
-
   // One member step: whatever `build` creates is rolled back if it throws.
   template <class Build>
   bool step(MemberKind kind, const std::string& id, Build&& build) {
@@ -332,10 +329,10 @@ class StoreyBuilder {
     step(MemberKind::Wall, id, [&] {
       const FloorConnections& conn = plan_.connections;
       decoded = decodeWall(w);
+      if (const std::string& fault = conn.wallFault(i); !fault.empty()) throw GeometryError(fault);
       const Value& material = Fields(w, tables::wall).at(tables::wall["materialCode"]);
-      wall = structifc::buildWall(file_, *decoded, floorRecord_,
-                                  i < conn.walls.size() ? conn.walls[i] : kNoJointWalls,
-                                  i < conn.wallBeams.size() ? conn.wallBeams[i] : kNoJointBeamSets);
+      wall =
+          structifc::buildWall(file_, *decoded, floorRecord_, conn.wallsAt(i), conn.wallBeamsAt(i));
       addWhole(wall, MemberKind::Wall, w, decoded->width, material);
     });
     const auto holes = floor_.wallHoles.find(id);

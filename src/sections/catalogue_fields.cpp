@@ -55,7 +55,7 @@ constexpr CatalogueEntry kEntries[] = {
      "the first width and flange thickness are the top flange; a different bottom flange "
      "makes an asymmetric I"},
     {3, "circle", kRound, ""},
-    {4, "regular polygon", kPolygon, "at least 3 sides, one of them at the top"},
+    {4, "regular polygon", kPolygon, "3 to 360 sides, one of them at the top"},
     {5, "box", kBox, ""},
     {6, "channel (U)", kFlanged, ""},
     {7, "tee", kFlanged, ""},

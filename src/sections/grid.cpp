@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/errors.hpp"
@@ -70,6 +73,71 @@ struct Chain {
   std::vector<bool> reversed;
 };
 
+// The piece ends by the cell of side kJoinTol they lie in, so that the next piece of a
+// chain is found among the ends near the current point instead of among all pieces.
+class EndIndex {
+ public:
+  // Every end of every piece but the first, which starts the chain.
+  explicit EndIndex(const std::vector<Piece>& pieces) {
+    cells_.reserve(2 * pieces.size());
+    for (std::size_t j = 1; j < pieces.size(); ++j) {
+      cells_[cellOf(pieces[j].start)].push_back({j, false});
+      cells_[cellOf(pieces[j].end)].push_back({j, true});
+    }
+  }
+
+  // The first unused piece (in list order) with an end at `at`; its start wins over its end,
+  // as a scan of the list would have it. `pieces.size()` when none is left.
+  std::pair<std::size_t, bool> next(const Plan& at, const std::vector<Piece>& pieces,
+                                    const std::vector<bool>& used) {
+    std::size_t best = pieces.size();
+    bool flip = false;
+    const Cell c = cellOf(at);
+    for (double dx = -1; dx <= 1; ++dx)
+      for (double dy = -1; dy <= 1; ++dy) {
+        const auto it = cells_.find({c.x + dx, c.y + dy});
+        if (it == cells_.end()) continue;
+        std::vector<End>& ends = it->second;
+        for (std::size_t k = 0; k < ends.size();) {
+          const End e = ends[k];
+          if (used[e.piece]) {  // taken already: drop it, so a cell is scanned once per end
+            ends[k] = ends.back();
+            ends.pop_back();
+            continue;
+          }
+          ++k;
+          const Piece& p = pieces[e.piece];
+          if (!meets(e.atEnd ? p.end : p.start, at)) continue;
+          if (e.piece < best || (e.piece == best && !e.atEnd)) {
+            best = e.piece;
+            flip = e.atEnd;
+          }
+        }
+      }
+    return {best, flip};
+  }
+
+ private:
+  struct Cell {
+    double x, y;
+    bool operator==(const Cell&) const = default;
+  };
+  struct CellHash {
+    std::size_t operator()(const Cell& c) const {
+      const std::size_t hx = std::hash<double>{}(c.x);
+      return hx ^ (std::hash<double>{}(c.y) + 0x9e3779b97f4a7c15ULL + (hx << 6) + (hx >> 2));
+    }
+  };
+  struct End {
+    std::size_t piece;
+    bool atEnd;
+  };
+  static Cell cellOf(const Plan& p) {
+    return {std::floor(p.x / kJoinTol), std::floor(p.y / kJoinTol)};
+  }
+  std::unordered_map<Cell, std::vector<End>, CellHash> cells_;
+};
+
 Chain chain(const std::vector<Piece>& pieces) {
   Chain c;
   if (pieces.empty()) return c;
@@ -79,21 +147,12 @@ Chain chain(const std::vector<Piece>& pieces) {
   c.reversed.push_back(false);
   const Plan first = pieces[0].start;
   Plan at = pieces[0].end;
+  EndIndex index(pieces);
   for (std::size_t k = 1; k < pieces.size(); ++k) {
     if (meets(at, first))
       throw GeometryError("the outline closes at " + show(at) + " after " + std::to_string(k) +
                           " of " + std::to_string(pieces.size()) + " pieces");
-    std::size_t next = pieces.size();
-    bool flip = false;
-    for (std::size_t j = 0; j < pieces.size() && next == pieces.size(); ++j) {
-      if (used[j]) continue;
-      if (meets(pieces[j].start, at)) {
-        next = j;
-      } else if (meets(pieces[j].end, at)) {
-        next = j;
-        flip = true;
-      }
-    }
+    const auto [next, flip] = index.next(at, pieces, used);
     if (next == pieces.size())
       throw GeometryError("the outline breaks at " + show(at) +
                           ": no piece left starts or ends there");

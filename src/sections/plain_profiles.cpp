@@ -48,11 +48,15 @@ Profiles round(ifc::File& f, const Paras& p, const std::string& s) {
   return {circle(f, s, d.positive(1, "diameter") / 2)};
 }
 
+// Past this many sides a polygon column is a circle in all but its file size: a short model
+// of a million-sided section would write gigabytes.
+constexpr int kMaxPolygonSides = 360;
+
 // A regular n-gon of circumradius R with a side at the top (its apothem above the centre).
 Profiles polygon(ifc::File& f, const Paras& p, const std::string& s) {
   const Dims d(p, s);
   const double r = d.positive(1, "circumradius");
-  const int n = d.whole(2, "number of sides", 3);
+  const int n = d.whole(2, "number of sides", 3, kMaxPolygonSides);
   std::vector<Point2> points;
   points.reserve(static_cast<std::size_t>(n));
   for (int k = 0; k < n; ++k) {

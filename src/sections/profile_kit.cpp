@@ -28,11 +28,11 @@ double Dims::positive(std::size_t i, std::string_view name) const {
   return d;
 }
 
-int Dims::whole(std::size_t i, std::string_view name, int least) const {
+int Dims::whole(std::size_t i, std::string_view name, int least, int most) const {
   const double d = positive(i, name);
-  require(d == std::floor(d) && d >= least && d <= 1e6, std::string(name) + " " + num(d) +
-                                                            " is not a whole number of at least " +
-                                                            std::to_string(least));
+  require(d == std::floor(d) && d >= least && d <= most,
+          std::string(name) + " " + num(d) + " is not a whole number from " +
+              std::to_string(least) + " to " + std::to_string(most));
   return static_cast<int>(d);
 }
 

@@ -23,8 +23,8 @@ class Dims {
   /// Field i as a finite positive number: IndexError when missing, ValueError when not a
   /// number or not positive; `name` says what the field is.
   double positive(std::size_t i, std::string_view name) const;
-  /// Field i as a whole number of at least `least`.
-  int whole(std::size_t i, std::string_view name, int least) const;
+  /// Field i as a whole number from `least` to `most`.
+  int whole(std::size_t i, std::string_view name, int least, int most) const;
   bool has(std::size_t i) const { return i < paras_.size(); }
 
   /// ValueError "section 5 "5,200,100,60": <why>" unless ok.

@@ -36,27 +36,27 @@ const std::vector<Record> kBeams{
 
 TEST(Connections, BeamsMeetAtSharedJointsSaveTheOneRunningStraightThrough) {
   const FloorConnections c = deriveConnections(kBeams, {});
-  ASSERT_EQ(c.beams.size(), 5u);
   // At a joint the most oblique comes first, the most nearly square last.
-  EXPECT_EQ(pairs(c.beams[0]), (std::vector<std::string>{"J1:5", "2:4", "2:3"}));
-  EXPECT_EQ(pairs(c.beams[1]), (std::vector<std::string>{"2.0:4", "2.0:3"}));
-  EXPECT_EQ(pairs(c.beams[2]), (std::vector<std::string>{"2:4", "2:1", "2:2"}));
-  EXPECT_EQ(pairs(c.beams[4]), (std::vector<std::string>{"J1:1"}));
+  EXPECT_EQ(pairs(c.beamsAt(0)), (std::vector<std::string>{"J1:5", "2:4", "2:3"}));
+  EXPECT_EQ(pairs(c.beamsAt(1)), (std::vector<std::string>{"2.0:4", "2.0:3"}));
+  EXPECT_EQ(pairs(c.beamsAt(2)), (std::vector<std::string>{"2:4", "2:1", "2:2"}));
+  EXPECT_EQ(pairs(c.beamsAt(4)), (std::vector<std::string>{"J1:1"}));
 }
 
 TEST(Connections, WallsMeetWallsAndTheBeamsCrossingThemAtTheirJoints) {
   const std::vector<Record> walls{wall(41, "J1", 2, 0, 0, 6000, 0),
                                   wall(42, 2, "J4", 6000, 0, 6000, 6000)};
   const FloorConnections c = deriveConnections(kBeams, walls);
-  EXPECT_EQ(pairs(c.walls[0]), (std::vector<std::string>{"2:42"}));
-  EXPECT_EQ(pairs(c.walls[1]), (std::vector<std::string>{"2:41"}));
+  EXPECT_EQ(pairs(c.wallsAt(0)), (std::vector<std::string>{"2:42"}));
+  EXPECT_EQ(pairs(c.wallsAt(1)), (std::vector<std::string>{"2:41"}));
   // Wall 41 runs along beams 1 and 2: only 5 (at J1) and 3, 4 (at joint 2) cross it.
-  ASSERT_EQ(c.wallBeams[0].size(), 2u);
-  EXPECT_EQ(text(c.wallBeams[0][0].first), "J1");
-  ASSERT_EQ(c.wallBeams[0][0].second.size(), 1u);
-  EXPECT_EQ(c.wallBeams[0][0].second[0][1], Value(5));
+  const JointBeamSets wallBeams = c.wallBeamsAt(0);
+  ASSERT_EQ(wallBeams.size(), 2u);
+  EXPECT_EQ(text(wallBeams[0].first), "J1");
+  ASSERT_EQ(wallBeams[0].second.size(), 1u);
+  EXPECT_EQ(wallBeams[0].second[0][1], Value(5));
   std::vector<std::string> atJ2;
-  for (const Record& b : c.wallBeams[0][1].second) atJ2.push_back(text(b[1]));
+  for (const Record& b : wallBeams[1].second) atJ2.push_back(text(b[1]));
   EXPECT_EQ(atJ2, (std::vector<std::string>{"3", "4"}));
 }
 
@@ -99,6 +99,34 @@ TEST(Connections, OneLocatorFindsTheBeamsOfEachPanel) {
             (std::vector<std::string>{"10", "12"}));
   EXPECT_EQ(ids(adjacentBeams(right, Value::List{}, beams)),
             ids(adjacentBeams(right, Value::List{}, locator)));
+}
+
+TEST(Connections, ListsReferToTheFloorsRecordsNotCopies) {
+  const FloorConnections c = deriveConnections(kBeams, {});
+  const JointBeams j = c.beamsAt(4);
+  ASSERT_EQ(j.size(), 1u);
+  EXPECT_EQ(&j[0].second.get(), &kBeams[0]);
+}
+
+// One joint identifier given to ends 50 m apart: the members away from the joint's first
+// member fail naming it and drop out of the others' lists; with no one agreeing, the first
+// member fails too.
+TEST(Connections, AJointAtTwoPlacesFailsTheMembersAwayFromItsFirst) {
+  std::vector<Record> beams = kBeams;
+  beams.push_back(beam(6, "J1", "J7", 50000, 0, 50000, 6000));
+  const FloorConnections c = deriveConnections(beams, {});
+  EXPECT_EQ(c.beamFault(5),
+            "joint J1 at (50000.0, 0.0) lies 50000.0 from where beam 1 has it, at (0.0, 0.0): "
+            "one identifier for two places (the ends of one joint lie within 1000.0)");
+  EXPECT_TRUE(c.beamsAt(5).empty());
+  EXPECT_EQ(c.beamFault(0), "") << "beam 5 agrees with beam 1";
+  EXPECT_EQ(pairs(c.beamsAt(4)), (std::vector<std::string>{"J1:1"}));
+
+  const std::vector<Record> two{beam(1, "J1", "J2", 0, 0, 6000, 0),
+                                beam(2, "J3", "J1", 50000, 0, 50000, 6000)};
+  const FloorConnections d = deriveConnections(two, {});
+  EXPECT_NE(d.beamFault(0).find("from where beam 2 has it"), std::string::npos);
+  EXPECT_NE(d.beamFault(1).find("from where beam 1 has it"), std::string::npos);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ Built buildFloors(const Model& m) {
     const FloorConnections c = deriveConnections(f.beams, f.walls);
     for (std::size_t i = 0; i < f.beams.size(); ++i)
       attempt("beam", f.beams[i][1], [&] {
-        if (CreateBeam(b.file, f.beams[i], flr, c.beams[i]).empty()) throw Error("no element");
+        if (CreateBeam(b.file, f.beams[i], flr, c.beamsAt(i)).empty()) throw Error("no element");
       });
     for (const Record& r : f.subBeams)
       attempt("secondary beam", r[1], [&] {
@@ -96,7 +96,7 @@ Built buildFloors(const Model& m) {
       });
     for (std::size_t i = 0; i < f.walls.size(); ++i)
       attempt("wall", f.walls[i][1], [&] {
-        CreateWall(b.file, f.walls[i], flr, c.walls[i], c.wallBeams[i]);
+        CreateWall(b.file, f.walls[i], flr, c.wallsAt(i), c.wallBeamsAt(i));
         const auto holes = f.wallHoles.find(text(f.walls[i][1]));
         if (holes != f.wallHoles.end() &&
             CreateHolesInWall(b.file, f.walls[i], holes->second).size() != holes->second.size())

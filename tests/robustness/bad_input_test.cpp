@@ -241,8 +241,9 @@ const BadInput kCases[] = {
     {"HugeCoordinate",
      edit([](json& m) { floor0(m)["beams"][0][7] = 1e200; }),
      1,
-     {"F1: beam 1: cannot normalise the vector (1e+200, 0.0, 0.0): its length is beyond "
-      "the range of numbers"}},
+     // The end at 1e200 is no longer where the beam framing into its joint has that joint.
+     {"F1: beam 1: joint J2 at (1e+200, 0.0) lies inf from where beam 2 has it, at (6000.0, "
+      "0.0)"}},
     {"ZeroLengthBeam",
      edit([](json& m) { floor0(m)["beams"][0][7] = 0; }),
      1,
@@ -314,6 +315,36 @@ const BadInput kCases[] = {
      1,
      {"slab 51: a drop of 300.0 is lost in a slab 1e+20 thick"}},
 
+    {"SlabOutlineCrossesItself",
+     edit([](json& m) { floor0(m)["slabs"][0]["record"][1] = "0,6000,0,6000,"; }),
+     1,
+     {"slab 51: field 1 (vx), field 2 (vy): the outline crosses itself at (3000.0, 3000.0)"}},
+    {"WallTopBelowItsBaseAtOneEnd",
+     edit([](json& m) { floor0(m)["walls"][0][14] = -4000; }),
+     1,
+     {"wall 41: its top lies 3000 above its base at end 1 and -1000 at end 2; a wall needs "
+      "height at both ends"}},
+    {"CantileverEdgeOfNoLength",
+     edit([](json& m) { floor0(m)["cantiSlabs"][0][10] = 0; }),
+     1,
+     {"cantilever slab 61: its edge has no length, both ends at (0.0, 0.0)"}},
+    {"CantileverOffsetBeyondItsEdge",
+     edit([](json& m) { floor0(m)["cantiSlabs"][0][3] = 7000; }),
+     1,
+     {"cantilever slab 61: field 3 (offset): 7000.0 lies beyond the edge, which is 6000.0 long"}},
+    {"PolygonSectionOfAMillionSides",
+     edit([](json& m) {
+       floor0(m)["columns"][0][7] = "4,300,1000000";
+       floor0(m)["columns"][0][10] = 4;
+     }),
+     1,
+     {"column 11", "number of sides 1000000 is not a whole number from 3 to 360"}},
+    {"JointIdentifierAtTwoPlaces",
+     edit([](json& m) { floor0(m)["beams"][2][4] = "J1"; }),
+     1,
+     {"F1: beam 3: joint J1 at (0.0, 6000.0) lies 6000.0 from where beam 1 has it, at (0.0, "
+      "0.0): one identifier for two places"}},
+
     // Accepted: a message, or nothing to say.
     {"UnknownSectionCode",
      edit([](json& m) {
@@ -322,6 +353,27 @@ const BadInput kCases[] = {
      }),
      0,
      {"Beam_1, 截面类型999未定义", "beam: undefined section type: 1"}},
+    // Members folding back onto each other: the end stays at the joint instead of running on.
+    {"BeamFoldingBack",
+     edit([](json& m) {
+       floor0(m)["beams"].push_back(json::parse(
+           R"([0, 5, 0, "J2", "J9", 6000, 0, 0, 10, "1,300,600", 6, 1, 0, 0, 0, 0, 0])"));
+     }),
+     0,
+     {"beam 1 at joint J2 with beam 5: the beams meet at 0.10 degrees, the end would move 180000, "
+      "more than 10 "
+      "times the wider beam's width 300",
+      "that end is left at the joint"}},
+    {"WallFoldingBack",
+     edit([](json& m) {
+       floor0(m)["walls"].push_back(json::parse(
+           R"([0, 42, 0, 0, "J2", "J9", 6000, 0, 0, 10, 200, 1, 1, 0, 0, 0, 0, 0, 0])"));
+     }),
+     0,
+     {"wall 41 at joint J2 with wall 42: the walls meet at 0.10 degrees, the end would move "
+      "120000, more than 10 "
+      "times the wider wall's width 200",
+      "that end is left at the joint"}},
     // Identifiers are labels from the source model: two beams called 1 are still two beams,
     // and GlobalIds tell them apart. Only wall holes, found by identifier, make it an error.
     {"DuplicateBeamIdentifiers",

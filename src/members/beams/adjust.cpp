@@ -1,13 +1,16 @@
 #include "members/beams/adjust.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
 
 #include "core/errors.hpp"
 #include "core/fields.hpp"
+#include "core/messages.hpp"
 #include "core/record_tables.hpp"
 #include "geometry/eccentricity.hpp"
+#include "geometry/joint_limits.hpp"
 
 namespace structifc {
 namespace {
@@ -130,6 +133,7 @@ AdjustedEnds adjustBeam(const BeamRecord& beam, const JointBeams& connectBeams) 
   const Value& startJoint = beam.joint1;
   const Value& endJoint = beam.joint2;
   double angle1 = 0.0, angle2 = 0.0;
+  bool toldStart = false, toldEnd = false;
   for (const auto& [jt, b] : connectBeams) {
     // Named only for a message: a floor adjusts thousands of joints. (Structured bindings
     // are named again for the lambda, which older compilers cannot capture.)
@@ -189,6 +193,18 @@ AdjustedEnds adjustBeam(const BeamRecord& beam, const JointBeams& connectBeams) 
       }
     }
     const JointEnd e = adjustOneJt(withEcc);
+    // Beams folding back onto each other would run on far past the joint.
+    const double moved = (Vector(e.x, e.y, 0) - (jt == startJoint ? p1 : p2)).Length();
+    const double wider = std::max(w, w0);
+    if (moved > kMaxEndMoveWidths * wider) {
+      // Once per end: a joint of many members would say it for every pair.
+      bool& told = jt == startJoint ? toldStart : toldEnd;
+      if (!told)
+        message(
+            foldBackMessage(memberLabel(T, beam.id) + " " + where(), "beam", angle, moved, wider));
+      told = true;
+      continue;
+    }
     if (jt == startJoint) {
       r.x1 = e.x;
       r.y1 = e.y;

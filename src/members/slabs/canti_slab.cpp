@@ -48,6 +48,13 @@ ifc::Entity build(ifc::File& ifcfile, const CantiSlabRecord& cs, const FloorReco
   const Vector v0(x2 - x1, y2 - y1, 0.0);
   const Vector v = Vector(0, 0, 1).cross(v0);
 
+  if (v0.Length() == 0.0)
+    throw GeometryError("its edge has no length, both ends at (" + formatReal(x1) + ", " +
+                        formatReal(y1) + ")");
+  // A slab whose start lies past the edge's far end projects from no edge at all.
+  if (!cs.arc && std::abs(ec) > v0.Length())
+    throw GeometryError(Fields::where(tables::cantiSlab["offset"]) + ": " + formatReal(cs.offset) +
+                        " lies beyond the edge, which is " + formatReal(v0.Length()) + " long");
   // A negative offset is measured back from end 2 to the far end of the slab.
   if (ec < 0) ec = v0.Length() - ec - length;
   if (length == 0) length = v0.Length();

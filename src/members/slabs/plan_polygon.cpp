@@ -2,6 +2,7 @@
 
 #include <geos_c.h>
 
+#include <cstring>
 #include <string>
 
 #include "core/errors.hpp"
@@ -77,6 +78,32 @@ bool PlanPolygon::containsStrictly(const PlanPoint& p) const {
   GEOSGeom_destroy_r(m.ctx, point);
   if (inside == 2) m.fail("containment test failed");
   return inside == 1;
+}
+
+std::optional<PlanPoint> PlanPolygon::selfIntersection() const {
+  const Impl& m = *impl_;
+  if (!m.polygon) return std::nullopt;
+  char* reason = nullptr;
+  GEOSGeometry* location = nullptr;
+  const char valid = GEOSisValidDetail_r(m.ctx, m.polygon, 0, &reason, &location);
+  // "Self-intersection" and "Ring Self-intersection" are the crossings and touchings.
+  const bool crossing = reason && std::strstr(reason, "elf-intersection") != nullptr;
+  if (reason) GEOSFree_r(m.ctx, reason);
+  if (valid == 2) {
+    if (location) GEOSGeom_destroy_r(m.ctx, location);
+    m.fail("validity test failed");
+  }
+  if (valid == 1 || !crossing) {
+    if (location) GEOSGeom_destroy_r(m.ctx, location);
+    return std::nullopt;
+  }
+  PlanPoint at;
+  if (location) {
+    GEOSGeomGetX_r(m.ctx, location, &at.x);
+    GEOSGeomGetY_r(m.ctx, location, &at.y);
+    GEOSGeom_destroy_r(m.ctx, location);
+  }
+  return at;
 }
 
 }  // namespace structifc

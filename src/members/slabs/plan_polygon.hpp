@@ -2,6 +2,7 @@
 // A polygon in plan that answers strict point containment (GEOS underneath).
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace structifc {
@@ -25,6 +26,11 @@ class PlanPolygon {
   /// fewer than three points encloses nothing; a self-intersecting ring encloses what the
   /// even-odd rule gives. GeometryError when the geometry library fails.
   bool containsStrictly(const PlanPoint& p) const;
+
+  /// Where the ring touches or crosses itself (a bow tie), or nothing for a simple ring, one
+  /// of fewer than three points, or one invalid for another reason (no area: the caller's
+  /// own checks word that better). GeometryError when the geometry library fails.
+  std::optional<PlanPoint> selfIntersection() const;
 
  private:
   struct Impl;

@@ -1,5 +1,6 @@
 #include "members/slabs/slab.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "core/errors.hpp"
@@ -10,6 +11,7 @@
 #include "core/record_tables.hpp"
 #include "ifc/builders.hpp"
 #include "members/slabs/curved_slab.hpp"
+#include "members/slabs/plan_polygon.hpp"
 #include "members/slabs/slab_outline.hpp"
 #include "members/slabs/slab_panel.hpp"
 #include "members/slabs/slab_solids.hpp"
@@ -59,6 +61,27 @@ ifc::Entity createPolygonSlab(ifc::File& ifcfile, const SlabPanel& panel, const 
   return element;
 }
 
+// A bow-tie outline makes a profile that folds over itself: readers mesh it as two
+// overlapping triangles, or not at all, and its area and volume mean nothing.
+void refuseCrossing(const SlabRecord& slab) {
+  std::vector<PlanPoint> ring;
+  const std::size_t n = std::min(slab.vx.size(), slab.vy.size());
+  ring.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) ring.push_back({slab.vx[i], slab.vy[i]});
+  // Points on one line enclose nothing; the plane check says so in its own words.
+  const auto offLine = [&](const PlanPoint& p) {
+    const PlanPoint& a = ring[0];
+    for (const PlanPoint& b : ring)
+      if (!(b == a)) return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) != 0.0;
+    return false;
+  };
+  if (std::none_of(ring.begin(), ring.end(), offLine)) return;
+  if (const auto at = PlanPolygon(ring).selfIntersection())
+    throw GeometryError(Fields::where(tables::slab["vx"]) + ", " +
+                        Fields::where(tables::slab["vy"]) + ": the outline crosses itself at (" +
+                        formatReal(at->x) + ", " + formatReal(at->y) + ")");
+}
+
 MemberOutcome buildPanel(ifc::File& ifcfile, const SlabRecord& slab, const FloorRecord& floor,
                          const Value& flr_tk, const Value& cords,
                          const std::vector<Record>& adj_beams,
@@ -84,6 +107,7 @@ MemberOutcome buildPanel(ifc::File& ifcfile, const SlabRecord& slab, const Floor
 
   if (!allStraight(cords)) return {.elements = createCurvedSlab(ifcfile, cords, panel)};
 
+  refuseCrossing(slab);
   PanelOutline outline = panelOutline(slab, panel, cords, adj_beams);
   if (outline.kind == OutlineKind::NoPieces) return {.skipped = SkipReason::NoOutline};
   if (outline.kind == OutlineKind::Conflict) return {.skipped = SkipReason::OutlineConflict};

@@ -31,7 +31,7 @@ double beamWidth(const Fields& b) {
 
 // The signed displacement along the wall (end 1 -> end 2) that puts the end on the far face
 // of the beam lying farthest from the wall; among equal distances the first beam wins.
-double getOffset(const std::vector<Record>& beams, bool atEnd1, const Vector& v0) {
+double getOffset(const std::vector<RecordRef>& beams, bool atEnd1, const Vector& v0) {
   double offset_max = 0.0;
   for (const Record& beam : beams) {
     const Fields b(beam, tables::beam);

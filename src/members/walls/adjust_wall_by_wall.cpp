@@ -1,11 +1,14 @@
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
 
 #include "core/errors.hpp"
 #include "core/fields.hpp"
+#include "core/messages.hpp"
 #include "core/record_tables.hpp"
 #include "geometry/eccentricity.hpp"
+#include "geometry/joint_limits.hpp"
 #include "members/walls/adjust_wall.hpp"
 
 namespace structifc {
@@ -58,6 +61,36 @@ Record positional(const WallPlan& w) {
   return r;
 }
 
+// An arc wall's face at the joint runs along its tangent there, not along its chord: the
+// plan of `arc` with its far end moved onto that tangent, one unit from the joint.
+WallPlan tangentPlan(WallPlan arc, const Record& record, const Value& jt) {
+  const Fields f(record, tables::wall);
+  const Vector centre(f.number(tables::wall["x0"]), f.number(tables::wall["y0"]), 0.0);
+  const bool atEnd1 = arc.joint1 == jt;
+  const Vector end = atEnd1 ? Vector(arc.x1, arc.y1, 0.0) : Vector(arc.x2, arc.y2, 0.0);
+  const Vector other = atEnd1 ? Vector(arc.x2, arc.y2, 0.0) : Vector(arc.x1, arc.y1, 0.0);
+  const Vector radius = end - centre;
+  if (radius.Length() == 0.0)
+    throw GeometryError(memberLabel(tables::wall, arc.id) + " at joint " + text(jt) +
+                        ": the arc's end lies on its centre");
+  Vector tangent = unit(Vector(0.0, 0.0, 1.0).cross(radius));
+  if (tangent.dot(other - end) < 0.0) tangent = -tangent;
+  const Vector far = end + tangent;
+  if (atEnd1) {
+    arc.x2 = far.x;
+    arc.y2 = far.y;
+  } else {
+    arc.x1 = far.x;
+    arc.y1 = far.y;
+  }
+  return arc;
+}
+
+bool isArc(const Record& wall) {
+  constexpr std::size_t flag = tables::wall["arcFlag"].index;
+  return wall.size() > flag && wall[flag].is_number() && wall[flag].as_real() < 0.0;
+}
+
 // Distance from the wall axis, along the axis, from an extended end back to the point
 // where the mitre starts: the half width seen obliquely.
 double mitreSetback(double w0, double angle) {
@@ -78,8 +111,11 @@ WallEnds adjustWallByWall(const WallPlan& wall, const JointWalls& connectWalls) 
   double angle2 = 0.0;
   if (!connectWalls.empty() && v0.Length() == 0.0) throw GeometryError(coincideAt(axis));
 
+  bool told1 = false, told2 = false;
   for (const auto& [jt, other] : connectWalls) {
-    const WallPlan g = readWallPlan(Fields(other, tables::wall));
+    const bool arc = isArc(other);
+    WallPlan g = readWallPlan(Fields(other, tables::wall));
+    if (arc) g = tangentPlan(g, other, jt);
     const WallAxis adjoining = axisOf(g);
     const double w = adjoining.width;
     const Vector v1 = adjoining.v();
@@ -97,9 +133,23 @@ WallEnds adjustWallByWall(const WallPlan& wall, const JointWalls& connectWalls) 
     if (angle < kInLineTol || angle > kPi - kInLineTol) continue;
 
     const double ecc =
-        (ecc0 != 0.0 || ecc1 != 0.0) ? reviseEcc(positional(wall), other, jt, "wall") : 0.0;
+        (ecc0 != 0.0 || ecc1 != 0.0)
+            ? reviseEcc(positional(wall), arc ? positional(g) : other.get(), jt, "wall")
+            : 0.0;
     const double offset0 = w / 2.0 + ecc * std::sin(angle);
     const double offset = offset0 / std::sin(angle) + mitreSetback(w0, angle);
+    // Walls folding back onto each other would run on far past the joint.
+    const double reach = kMaxEndMoveWidths * std::max(w, w0);
+    if (std::abs(offset) > reach) {
+      // Once per end: a joint of many walls would say it for every pair.
+      bool& told = atEnd1 ? told1 : told2;
+      if (!told)
+        message(foldBackMessage(memberLabel(tables::wall, wall.id) + " at joint " + text(jt) +
+                                    " with " + memberLabel(tables::wall, g.id),
+                                "wall", angle, std::abs(offset), std::max(w, w0)));
+      told = true;
+      continue;
+    }
     const Vector moved = p + unit(v00) * -offset;
 
     JointEnd end{moved.x, moved.y, {}, {}, angle};

@@ -69,9 +69,10 @@ WallHeights wallHeights(const WallRecord& wall, const FloorRecord& floor) {
   const Value h2 = heightAbove(wall.zDiff2, wall.hDiff2, floor.height, wall.hDiffB);
   WallHeights out{h1.as_real(), h2.as_real(), {}};
   out.height = out.height2 > out.height1 ? h2 : h1;
-  if (!positiveMeasure(out.height.as_real()))
+  // A top below the base at either end would make the clipping plane cut the wall inside out.
+  if (!positiveMeasure(out.height1) || !positiveMeasure(out.height2))
     throw GeometryError("its top lies " + text(h1) + " above its base at end 1 and " + text(h2) +
-                        " at end 2; a wall needs some height");
+                        " at end 2; a wall needs height at both ends");
   return out;
 }
 

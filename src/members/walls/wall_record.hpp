@@ -57,7 +57,7 @@ struct WallHeights {
 };
 
 /// The heights above the base of the floor height plus each end's top offsets. GeometryError
-/// (unlabelled: the caller names the wall) when the top lies nowhere above the base.
+/// (unlabelled: the caller names the wall) when the top lies at or below the base at either end.
 WallHeights wallHeights(const WallRecord& wall, const FloorRecord& floor);
 
 }  // namespace structifc

@@ -256,5 +256,26 @@ TEST(AdjustWallByWallRecords, AdjoiningWallWithCoincidentEndsNamesIt) {
   }
 }
 
+// An arc wall's face at the joint runs along its tangent there: the wall under test,
+// running east into joint 2 at (5000, 0), meets an arc whose tangent there runs north (its
+// chord, to (10000, 5000), runs north-east), so the end reaches the arc's far face square.
+TEST(AdjustWallByWall, MeetsAnArcWallAlongItsTangentNotItsChord) {
+  const Record arc = wallRecord(
+      {.id = 8, .j1 = 2, .j2 = 3, .x1 = 5000, .x2 = 10000, .y2 = 5000, .arc = -1, .x0 = 10000});
+  const WallEnds e = adjustWallByWall(wall5000(), JointWalls{{2, arc}});
+  EXPECT_NEAR(e.x2, 5100, kTol);
+  EXPECT_NEAR(e.y2, 0, kTol);
+  EXPECT_FALSE(e.v_plane2.has_value()) << "a square joint needs no mitre";
+}
+
+// Walls folding back onto each other leave that end where the model has it.
+TEST(AdjustWallByWall, LeavesAFoldBackEndAtItsJoint) {
+  const JointWalls connect{{2, leavingWall(8, 2, 5000, 0, 180.2)}};
+  const WallEnds e = adjustWallByWall(wall5000(), connect);
+  EXPECT_EQ(e.x2, 5000);
+  EXPECT_EQ(e.y2, 0);
+  EXPECT_FALSE(e.v_plane2.has_value());
+}
+
 }  // namespace
 }  // namespace structifc::testing
