@@ -332,7 +332,7 @@ class StoreyBuilder {
     step(MemberKind::Wall, id, [&] {
       const FloorConnections& conn = plan_.connections;
       decoded = decodeWall(w);
-      const Value& material = Fields(w, tables::wall).at(tables::wall["materialCode"]);
+      const Value& material = Fields(w, tables::wall).identifier(tables::wall["materialCode"]);
       wall = structifc::buildWall(file_, *decoded, floorRecord_,
                                   i < conn.walls.size() ? conn.walls[i] : kNoJointWalls,
                                   i < conn.wallBeams.size() ? conn.wallBeams[i] : kNoJointBeamSets);

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "core/measure.hpp"
 #include "ifc/guid.hpp"
 
 namespace structifc::ifc {
@@ -21,7 +22,7 @@ ProjectEntities setupProject(File& file, const ProjectSetup& setup) {
   add_config(file);
   const Config& c = file.config();
   p.context = file.create("IfcGeometricRepresentationContext",
-                          {nullptr, "Model", 3, 1.0e-5, c.placement,
+                          {nullptr, "Model", 3, kModelPrecision, c.placement,
                            // TrueNorth of a context must be 2-D (IFC4 rule North2D).
                            file.create("IfcDirection", {List{0.0, 1.0}})});
   p.bodyContext = file.create("IfcGeometricRepresentationSubContext",

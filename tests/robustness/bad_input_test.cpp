@@ -145,12 +145,13 @@ const BadInput kCases[] = {
      {"standardFloors[0].id: integer out of range: 18446744073709551615"}},
     {"StackedElevationOverflows",
      edit([](json& m) {
-       floor0(m)["record"][1] = 1e308;
+       floor0(m)["record"][1] = 6e6;
        m["storeys"].push_back({{"name", "F2"}, {"standardFloor", 1}});
        m["storeys"].push_back({{"name", "F3"}, {"standardFloor", 1}});
      }),
      2,
-     {"storeys[2].elevation: stacked on the storey below, out of range"}},
+     {"storeys[2].elevation: stacked on the storey below, 12000000.0 is out of range: expected "
+      "-1e7 to 1e7"}},
     {"SectionStringAsNumber",
      edit([](json& m) { floor0(m)["beams"][2][9] = 1300; }),
      2,
@@ -225,24 +226,25 @@ const BadInput kCases[] = {
      1,
      {"F1: beam 1: field 9 (sectionString): section \"1,abc,600\": field 1 \"abc\" is not a "
       "number"}},
-    {"SectionBreakingARuleOfItsProfile",  // a wall 1e-300 thin: WR1 of the hollow circle
+    {"SectionOfSubnormalSize",  // a hollow circle 1e-300 thin would break WR1 of its profile
      edit([](json& m) {
        floor0(m)["columns"][0][7] = "12,600,1e-300";
        floor0(m)["columns"][0][10] = 12;
      }),
      1,
-     {"F1: column 11: the IFC it makes is not valid: ",
-      "IfcCircleHollowProfileDef: WR1: WallThickness not below Radius", "bytes written"}},
-    {"SectionOfInfiniteArea",  // its quantities, made after every storey, would overflow
+     {"F1: column 11: field 7 (sectionString): \"12,600,1e-300\": field 2 1e-300 is out of "
+      "range: expected 0.0001 to 1e5",
+      "bytes written"}},
+    {"SectionOfHugeSize",  // its area would overflow
      edit([](json& m) { floor0(m)["columns"][0][7] = "1,1e300,1e300"; }),
      1,
-     {"F1: column 11: its cross-section area is beyond the range of numbers (inf)",
+     {"F1: column 11: field 7 (sectionString): \"1,1e300,1e300\": field 1 1e300 is out of "
+      "range: expected 0.0001 to 1e5",
       "bytes written"}},
     {"HugeCoordinate",
      edit([](json& m) { floor0(m)["beams"][0][7] = 1e200; }),
      1,
-     {"F1: beam 1: cannot normalise the vector (1e+200, 0.0, 0.0): its length is beyond "
-      "the range of numbers"}},
+     {"F1: beam 1: field 7 (x2): 1e+200 is out of range: expected -1e7 to 1e7"}},
     {"ZeroLengthBeam",
      edit([](json& m) { floor0(m)["beams"][0][7] = 0; }),
      1,
@@ -312,7 +314,8 @@ const BadInput kCases[] = {
            json{{51, "FoldedSlab_nPt", "4,4"}, {51, "FoldedSlab_PosWid", kPosWid}};
      }),
      1,
-     {"slab 51: a drop of 300.0 is lost in a slab 1e+20 thick"}},
+     {"F1: slab 51: field 4 (thicknessCode): 1e+20 is out of range: expected 0, or 0.0001 to "
+      "1e5"}},
 
     // Accepted: a message, or nothing to say.
     {"UnknownSectionCode",
