@@ -245,6 +245,80 @@ const BadInput kCases[] = {
      edit([](json& m) { floor0(m)["beams"][0][7] = 1e200; }),
      1,
      {"F1: beam 1: field 7 (x2): 1e+200 is out of range: expected -1e7 to 1e7"}},
+    // Out of range, one field of each kind: the member fails, named with the field, the
+    // value and the range; the rest is written.
+    {"EccentricityOfAHugeSize",
+     edit([](json& m) { floor0(m)["beams"][0][2] = 1e300; }),
+     1,
+     {"F1: beam 1: field 2 (eccentricity): 1e+300 is out of range: expected -1e7 to 1e7"}},
+    {"CoordinateBeyondTwoToThe53",
+     edit([](json& m) { floor0(m)["beams"][0][7] = std::int64_t{4611686018427387904}; }),
+     1,
+     {"F1: beam 1: field 7 (x2): 4611686018427387904 is out of range: expected -1e7 to 1e7"}},
+    {"WallOfSubnormalWidth",
+     edit([](json& m) { floor0(m)["walls"][0][10] = 4.9e-324; }),
+     1,
+     {"F1: wall 41: field 10 (width): 5e-324 is out of range: expected 0.0001 to 1e5"}},
+    {"WallOfNegativeWidth",
+     edit([](json& m) { floor0(m)["walls"][0][10] = -200; }),
+     1,
+     {"F1: wall 41: field 10 (width): -200 is out of range: expected 0.0001 to 1e5"}},
+    {"ColumnTurnedBeyondAFullTurn",
+     edit([](json& m) { floor0(m)["columns"][0][8] = 1e300; }),
+     1,
+     {"F1: column 11: field 8 (rotation): 1e+300 is out of range: expected -360 to 360"}},
+    {"MaterialCodeOfAHugeSize",  // a float-to-integer conversion without a value
+     edit([](json& m) { floor0(m)["columns"][0][11] = 1e300; }),
+     1,
+     {"F1: column 11: field 11 (materialCode): 1e+300 is out of range: expected a whole "
+      "number from 0 to 1e6"}},
+    {"MaterialCodeBeyondOtherReadersIntegers",
+     edit([](json& m) { floor0(m)["columns"][0][11] = std::int64_t{1000000000000}; }),
+     1,
+     {"F1: column 11: field 11 (materialCode): 1000000000000 is out of range: expected a "
+      "whole number from 0 to 1e6"}},
+    {"SectionTypeNotWhole",
+     edit([](json& m) {
+       floor0(m)["columns"][0][7] = "1.5,500,500";
+       floor0(m)["columns"][0][10] = 1.5;
+     }),
+     1,
+     {"F1: column 11: field 10 (sectionType): 1.5 is out of range: expected a whole number "
+      "from 0 to 1e6"}},
+    {"WallHoleOfZeroWidth",
+     edit([](json& m) { floor0(m)["wallHoles"]["41"][0][2] = 0; }),
+     1,
+     {"F1: wall holes 41: wall 41 hole 1: field 2 (width): 0 is out of range: expected 0.0001 "
+      "to 1e7"}},
+    {"SlabVertexOfAHugeSize",
+     edit([](json& m) { floor0(m)["slabs"][0]["record"][1] = "0,1e300,6000,0,"; }),
+     1,
+     {"F1: slab 51: field 1 (vx): \"0,1e300,6000,0,\": piece 1 1e300 is out of range: "
+      "expected -1e7 to 1e7"}},
+    {"SlabHoleOfSubnormalSize",
+     edit([](json& m) { floor0(m)["slabs"][0]["holes"][0][6] = "1,1e-310,600"; }),
+     1,
+     {"F1: slab holes 51: slab 51 hole 1: field 6 (sectionString): \"1,1e-310,600\": field 1 "
+      "1e-310 is out of range: expected 0.0001 to 1e5"}},
+    // Model-level numbers refuse the model.
+    {"StoreyElevationOfAHugeSize",
+     edit([](json& m) { m["storeys"][0]["elevation"] = 1e300; }),
+     2,
+     {"storeys[0].elevation: 1e+300 is out of range: expected -1e7 to 1e7"}},
+    {"FloorHeightBeyondTwoToThe53",
+     edit([](json& m) { floor0(m)["record"][1] = std::int64_t{9007199254740993}; }),
+     2,
+     {"standardFloors[0].record[1] (height): 9007199254740993 is out of range: expected -1e7 "
+      "to 1e7"}},
+    {"SlabThicknessOfZero",
+     edit([](json& m) { floor0(m)["slabThickness"] = 0; }),
+     2,
+     {"standardFloors[0].slabThickness: 0 is out of range: expected 0.0001 to 1e5"}},
+    {"SlabOutlinePointOfAHugeSize",
+     edit([](json& m) { floor0(m)["slabs"][0]["cords"][0][1][0] = 1e300; }),
+     2,
+     {"standardFloors[0].slabs[0].cords[0][1][0]: 1e+300 is out of range: expected -1e7 to "
+      "1e7"}},
     {"ZeroLengthBeam",
      edit([](json& m) { floor0(m)["beams"][0][7] = 0; }),
      1,
