@@ -12,8 +12,7 @@ std::string bound(double v) {
   const double a = std::abs(v);
   if (a >= 1e5) {
     const double k = std::round(std::log10(a));
-    if (std::pow(10.0, k) == a)
-      return (v < 0 ? "-1e" : "1e") + std::to_string(static_cast<int>(k));
+    if (std::pow(10.0, k) == a) return (v < 0 ? "-1e" : "1e") + std::to_string(static_cast<int>(k));
   }
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.10g", v);

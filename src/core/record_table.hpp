@@ -42,8 +42,8 @@ struct FieldRange {
 
   constexpr bool bounded() const { return min < max; }
   constexpr bool holds(double v) const {
-    return (v == 0.0 && zero) || (v >= min && v <= max && (!whole || v == static_cast<double>(
-                                                                          static_cast<long long>(v))));
+    return (v == 0.0 && zero) || (v >= min && v <= max &&
+                                  (!whole || v == static_cast<double>(static_cast<long long>(v))));
   }
 };
 
@@ -67,7 +67,13 @@ struct FieldSpec {
   /// A number field, of `range`.
   constexpr FieldSpec(std::size_t i, std::string_view n, FieldRange g, std::string_view u,
                       std::string_view m, bool r = true, FieldDefault d = FieldDefault::Required)
-      : index(i), name(n), kind(FieldKind::Number), unit(u), meaning(m), read(r), fallback(d),
+      : index(i),
+        name(n),
+        kind(FieldKind::Number),
+        unit(u),
+        meaning(m),
+        read(r),
+        fallback(d),
         range(g) {}
   /// An identifier whose numbers keep to `range` (a material code).
   constexpr FieldSpec(std::size_t i, std::string_view n, FieldKind k, FieldRange g,

@@ -137,14 +137,10 @@ inline constexpr FieldSpec kBraceFields[] = {
      "reference of end 1, only compared with endReference2: when the two are equal, zDiff1 and "
      "zDiff2 are ignored"},
     {3, "endReference2", K::Any, "", "reference of end 2"},
-    {4, "eccentricityX1", kPlace, "length", "plan x offset of end 1 (global axes)", true,
-     D::Zero},
-    {5, "eccentricityY1", kPlace, "length", "plan y offset of end 1 (global axes)", true,
-     D::Zero},
-    {6, "eccentricityX2", kPlace, "length", "plan x offset of end 2 (global axes)", true,
-     D::Zero},
-    {7, "eccentricityY2", kPlace, "length", "plan y offset of end 2 (global axes)", true,
-     D::Zero},
+    {4, "eccentricityX1", kPlace, "length", "plan x offset of end 1 (global axes)", true, D::Zero},
+    {5, "eccentricityY1", kPlace, "length", "plan y offset of end 1 (global axes)", true, D::Zero},
+    {6, "eccentricityX2", kPlace, "length", "plan x offset of end 2 (global axes)", true, D::Zero},
+    {7, "eccentricityY2", kPlace, "length", "plan y offset of end 2 (global axes)", true, D::Zero},
     {8, "hDiff1", kPlace, "length",
      "height code of end 1: 1 stands for the storey height; any other value is the height of "
      "end 1 above the storey's base level"},
@@ -292,8 +288,8 @@ inline constexpr FieldSpec kCantiSlabFields[] = {
     {0, "tag", K::Any, "", kTagMeaning, false, D::Null},
     {1, "id", K::Identifier, "",
      "cantilever slab identifier, written into the element's name (CantiSlab_7)"},
-    {2, "depth", kPlace, "length",
-     "depth of the slab's top below the storey height, positive down", true, D::Zero},
+    {2, "depth", kPlace, "length", "depth of the slab's top below the storey height, positive down",
+     true, D::Zero},
     {3, "offset", kPlace, "length",
      "straight edge: distance along the edge from end 1 to the slab's start; a negative value "
      "is measured back from end 2 to the slab's far end",
@@ -320,8 +316,8 @@ inline constexpr FieldSpec kCantiSlabFields[] = {
      true, D::Zero},
     {14, "x0", kPlace, "length", "plan x of the arc's centre (arc edges only)", true, D::Zero},
     {15, "y0", kPlace, "length", "plan y of the arc's centre (arc edges only)", true, D::Zero},
-    {16, "zDiff1", kPlace, "length", "vertical offset added to the slab's level, positive up",
-     true, D::Zero},
+    {16, "zDiff1", kPlace, "length", "vertical offset added to the slab's level, positive up", true,
+     D::Zero},
     {17, "zDiff2", K::Any, "", "not read", false, D::Zero},
 };
 inline constexpr RecordTable cantiSlab{

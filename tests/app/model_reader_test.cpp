@@ -2,11 +2,11 @@
 
 #include "app/model_reader.hpp"
 
-#include "ifc/guid.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "ifc/guid.hpp"
 
 namespace structifc {
 namespace {

@@ -11,8 +11,8 @@
 #include "app/exporter.hpp"
 #include "export_fixture.hpp"
 #include "ifc/validate.hpp"
-#include "sections/sect.hpp"
 #include "ifc_test_support.hpp"
+#include "sections/sect.hpp"
 
 namespace structifc::testing {
 namespace {
@@ -203,11 +203,11 @@ TEST(FailingMember, OneWhoseEntitiesBreakARuleFailsAloneAndTheFileValidates) {
   const Model good = fixtureModel("frame.json");
   // Every section of the catalogue keeps to its rules within the dimensions' ranges: a
   // profile of the caller's own makes a hollow circle whose wall is as thick as its radius.
-  Sect::registerProfile(777, [](ifc::File& f, const std::vector<std::string>&,
-                                const std::string& name) {
-    return std::vector<ifc::Entity>{
-        f.create("IfcCircleHollowProfileDef", {"AREA", name, nullptr, 300.0, 300.0})};
-  });
+  Sect::registerProfile(
+      777, [](ifc::File& f, const std::vector<std::string>&, const std::string& name) {
+        return std::vector<ifc::Entity>{
+            f.create("IfcCircleHollowProfileDef", {"AREA", name, nullptr, 300.0, 300.0})};
+      });
   Model bad = good;
   bad.standardFloors[0].columns[0][7] = "777,600";
   bad.standardFloors[0].columns[0][10] = 777;

@@ -80,7 +80,8 @@ TEST(Fields, NumbersOutsideTheirFieldsRangeAreRefused) {
        "cantilever slab 7: field 5 (length): -5 is out of range: expected 0, or 0.0001 to 1e7"},
       {tables::slab, tables::slab["thicknessCode"], 9999, ""},
       {tables::slab, tables::slab["thicknessCode"], 1e12,
-       "slab 7: field 4 (thicknessCode): 1000000000000.0 is out of range: expected 0, or 0.0001 to 1e5"},
+       "slab 7: field 4 (thicknessCode): 1000000000000.0 is out of range: expected 0, or 0.0001 to "
+       "1e5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field.name) + " " + text(c.value));
@@ -121,9 +122,10 @@ TEST(Fields, SectionDimensionsKeepToTheirRange) {
     r[1] = 7;
     r[9] = shape;
     r[11] = 1;
-    const std::string what = messageOf<ValueError>(
-        [&] { checkedSection(Fields(r, tables::beam), tables::beam["sectionString"],
-                             tables::beam["sectionType"]); });
+    const std::string what = messageOf<ValueError>([&] {
+      checkedSection(Fields(r, tables::beam), tables::beam["sectionString"],
+                     tables::beam["sectionType"]);
+    });
     EXPECT_NE(what.find("is out of range: expected 0.0001 to 1e5"), std::string::npos) << what;
     EXPECT_EQ(what.rfind("beam 7: field 9 (sectionString): \"" + std::string(shape), 0), 0u)
         << what;

@@ -300,6 +300,11 @@ const BadInput kCases[] = {
      1,
      {"F1: slab holes 51: slab 51 hole 1: field 6 (sectionString): \"1,1e-310,600\": field 1 "
       "1e-310 is out of range: expected 0.0001 to 1e5"}},
+    {"MemberIdentifierTooLongForItsName",
+     edit([](json& m) { floor0(m)["columns"][0][1] = std::string(300, '7'); }),
+     1,
+     {"its identifier has 300 characters, more than the 240 its element's name and MemberId "
+      "hold"}},
     // Model-level numbers refuse the model.
     {"StoreyElevationOfAHugeSize",
      edit([](json& m) { m["storeys"][0]["elevation"] = 1e300; }),

@@ -153,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"hole_in_a_wall_without_thickness", holes(shortened(kWall, 10), {kHole}),
                   "IndexError", "wall 7: field 10 (width): missing"},
         ErrorCase{"hole_in_a_wall_of_zero_thickness", holes(with(kWall, 10, 0.0), {kHole}),
-                  "ValueError", "wall 7: field 10 (width): 0.0 is out of range: expected 0.0001 to 1e5"},
+                  "ValueError",
+                  "wall 7: field 10 (width): 0.0 is out of range: expected 0.0001 to 1e5"},
         ErrorCase{"hole_in_a_wall_with_coincident_ends", holes(wallRecord({.x2 = 0}), {kHole}),
                   "GeometryError", "wall 7 hole 1: the wall's ends coincide at (0.0, 0.0)"}),
     [](const ::testing::TestParamInfo<ErrorCase>& param) { return param.param.name; });
