@@ -40,6 +40,12 @@ namespace {
 
 using json = nlohmann::json;
 
+/// Storey elevations: within the building's extent.
+constexpr FieldRange kElevation{-kModelExtent, kModelExtent};
+/// Outline points of slab panels.
+constexpr FieldRange kPlace{-kModelExtent, kModelExtent};
+constexpr double kMaxDensity = 1e5;
+
 std::string index(const std::string& path, std::size_t i) {
   return path + "[" + std::to_string(i) + "]";
 }
@@ -156,6 +162,19 @@ bool fits(const Value& v, FieldKind k) {
   return false;
 }
 
+double number(const json& j, const std::string& path);
+
+std::string outOfRange(const Value& v, const FieldRange& range) {
+  return text(v) + " is out of range: expected " + rangeText(range);
+}
+
+// A model-level number (a storey's elevation, a floor's slab thickness) within `range`.
+double numberIn(const json& j, const std::string& path, const FieldRange& range) {
+  const double d = number(j, path);
+  if (!range.holds(d)) throw ModelError(path, outOfRange(toValue(j, path), range));
+  return d;
+}
+
 std::string withArticle(std::string_view noun) {
   const bool vowel = std::string_view("aeiou").find(noun.front()) != std::string_view::npos;
   return (vowel ? "an " : "a ") + std::string(noun);
@@ -187,6 +206,12 @@ void checkFields(const Record& r, const RecordTable& t, const Path& where, bool 
   for (const FieldSpec& f : t.fields) {
     if (f.index >= r.size()) break;
     const Value& v = r[f.index];
+    // The standard floor's own numbers are the model's, not a member's: refused here.
+    if (&t == &tables::floor && f.kind == FieldKind::Number && fits(v, f.kind) &&
+        !f.range.holds(v.as_real())) {
+      problems.add(fieldPath(where, f, named), outOfRange(v, f.range));
+      continue;
+    }
     if (f.kind == FieldKind::Any || fits(v, f.kind)) continue;
     if (v.is_none() && f.fallback == FieldDefault::Null && f.index >= need) continue;
     if (v.is_none() && f.fallback == FieldDefault::Null && f.index < t.minSize) continue;
@@ -372,6 +397,9 @@ void checkCords(const json& cords, const std::string& path) {
       for (std::size_t c = 0; ok && c < pt.size(); ++c) ok = pt[c].is_number();
       if (!ok)
         throw ModelError(index(pp(), k), "expected a point [x, y, ...], got " + describe(pt));
+      for (std::size_t c = 0; c < pt.size(); ++c)
+        if (!kPlace.holds(pt[c].get<double>()))
+          throw ModelError(index(index(pp(), k), c), outOfRange(toValue(pt[c], ""), kPlace));
     }
   }
 }
@@ -485,7 +513,8 @@ StandardFloor readFloor(const json& j, const std::string& path, Problems& proble
   f.cantiSlabs = records(j, "cantiSlabs", path, tables::cantiSlab, problems, &f.guids);
 
   if (const auto tk = j.find("slabThickness"); tk != j.end()) {
-    number(*tk, member(path, "slabThickness"));
+    constexpr FieldRange kSlabThickness{kMinSize, kMaxThickness};
+    numberIn(*tk, member(path, "slabThickness"), kSlabThickness);
     f.slabThickness = toValue(*tk, member(path, "slabThickness"));
   } else if (!f.slabs.empty() || !f.cantiSlabs.empty()) {
     problems.add(member(path, "slabThickness"), "missing (the floor has slabs)");
@@ -529,9 +558,10 @@ MaterialTable readMaterials(const json& j, Problems& problems) {
       mat.category = *c;
       if (const auto d = m.find("density"); d != m.end()) {
         const double density = number(*d, member(path, "density"));
-        if (!(density > 0) || !std::isfinite(density))
+        // The densest metals are near 22,600 kg/m3; far beyond, the weights overflow.
+        if (!(density > 0) || !(density <= kMaxDensity))
           throw ModelError(member(path, "density"),
-                           "expected a density above 0 (kg/m3), got " + d->dump());
+                           "expected a density above 0 (kg/m3) up to 1e5, got " + d->dump());
         mat.density = density;
       }
       byCode.emplace(it.key(), std::move(mat));
@@ -621,12 +651,14 @@ Model readRoot(const json& root) {
       if (!found)
         throw ModelError(member(sp, "standardFloor"), "no standard floor with id " + text(id));
       if (const auto e = s.find("elevation"); e != s.end()) {
-        st.elevation = number(*e, member(sp, "elevation"));
+        st.elevation = numberIn(*e, member(sp, "elevation"), kElevation);
       } else if (!m.storeys.empty()) {
         const Storey& below = m.storeys.back();
         st.elevation = below.elevation + m.standardFloors[below.floor].height();
-        if (!std::isfinite(st.elevation))
-          throw ModelError(member(sp, "elevation"), "stacked on the storey below, out of range");
+        if (!kElevation.holds(st.elevation))
+          throw ModelError(member(sp, "elevation"),
+                           "stacked on the storey below, " + formatReal(st.elevation) +
+                               " is out of range: expected " + rangeText(kElevation));
       }
       m.storeys.push_back(std::move(st));
     } catch (const ModelError& e) {

@@ -125,6 +125,17 @@ heights, offsets, thicknesses and section dimensions. Rotations are in degrees. 
 section type codes are codes, not quantities. The site's elevation and map offsets are in
 metres whatever the length unit.
 
+**Ranges.** Every number field has a range, given with it below, in the model's length
+unit: plan coordinates, levels, elevations, offsets and eccentricities lie within the
+building's extent, -1e7 to 1e7 (10 km in mm); thicknesses and section dimensions are at
+least 0.0001, ten times the precision of the file's geometric context (1e-5), and at most
+1e5; spans (openings, projections) at least 0.0001 and at most 1e7; rotations within -360
+and 360 degrees; section type and material codes whole numbers from 0 to 1e6, so that the
+IFC integers they become are read by every reader. Integers beyond 2^53 lie outside every
+range. A member with a number outside its range fails, naming the field, the value and the
+range (exit 1); a standard floor's height, a slab thickness or a storey elevation outside
+its range refuses the model (exit 2), as does a material density above 1e5 kg/m3.
+
 **Axes.** x and y are in plan, z points up; a right-handed system. A storey's base level is
 z = 0 of that storey, placed at its elevation.
 
@@ -248,12 +259,13 @@ std::string exampleBlock(std::string_view key, const json& list, bool named) {
 }
 
 void fieldTable(std::string& s, const RecordTable& t, std::size_t from, std::size_t to) {
-  s += "| Index | Name | Kind | Unit | Required / default | Meaning | Read |\n";
-  s += "|---|---|---|---|---|---|---|\n";
+  s += "| Index | Name | Kind | Unit | Range | Required / default | Meaning | Read |\n";
+  s += "|---|---|---|---|---|---|---|---|\n";
   for (std::size_t i = from; i < to; ++i) {
     const FieldSpec& f = t.fields[i];
     s += "| " + std::to_string(f.index) + " | `" + std::string(f.name) + "` | " +
          std::string(kindWord(f.kind)) + " | " + std::string(unitWord(f.unit)) + " | " +
+         (f.range.bounded() ? rangeText(f.range) : std::string()) + " | " +
          (f.fallback == FieldDefault::Required ? std::string("required")
                                                : "`" + std::string(defaultWord(f.fallback)) + "`") +
          " | " + cell(f.meaning) + " | " + (f.read ? "yes" : "no") + " |\n";
@@ -291,6 +303,8 @@ void recordSection(std::string& s, const RecordTable& t) {
 }
 
 void sectionCodes(std::string& s) {
+  s += "Every dimension is from " + rangeText(kSectionDimension) +
+       " (a polygon's number of sides a whole number within it).\n\n";
   s += "| Code | Section | Fields | Note |\n|---|---|---|---|\n";
   for (const Sect::CatalogueEntry& e : Sect::catalogueEntries()) {
     std::string fields = std::to_string(e.code);

@@ -60,8 +60,20 @@ json kindSchema(const FieldSpec& f, bool strict) {
   return json::object();
 }
 
+// The range as keywords that bind numbers only: text (an identifier's) and null pass them.
+void addRange(json& s, const FieldRange& r) {
+  if (!r.bounded()) return;
+  json in = {{"minimum", r.min}, {"maximum", r.max}};
+  if (r.whole) in["multipleOf"] = 1;
+  if (r.zero)
+    s["anyOf"] = json::array({{{"const", 0}}, in});
+  else
+    s.update(in);
+}
+
 json fieldSchema(const FieldSpec& f, bool positional) {
   json s = kindSchema(f, false);
+  addRange(s, f.range);
   const std::string head =
       positional ? "field " + std::to_string(f.index) + ", " + std::string(f.name) + ": " : "";
   s["description"] = head + fieldDescription(f);
@@ -180,13 +192,20 @@ json materialDef() {
            "what it is; the steel part of a composite section takes the first "
            "material of category steel"},
           {"enum", json::array({"concrete", "steel", "timber", "masonry", "aluminium", "other"})}}},
-        {"density", {{"description", "kg/m3"}, {"type", "number"}, {"exclusiveMinimum", 0}}}}},
+        {"density",
+         {{"description", "kg/m3"},
+          {"type", "number"},
+          {"exclusiveMinimum", 0},
+          {"maximum", 1e5}}}}},
       {"required", json::array({"name", "category"})},
       {"additionalProperties", false}};
 }
 
 json slabEntryDef() {
-  const json point = {{"type", "array"}, {"minItems", 2}, {"items", {{"type", "number"}}}};
+  const json point = {
+      {"type", "array"},
+      {"minItems", 2},
+      {"items", {{"type", "number"}, {"minimum", -kModelExtent}, {"maximum", kModelExtent}}}};
   const json piece = {
       {"description",
        "two grid nodes [x, y, dz] (a straight edge), or three points [x, y] (an arc: centre, "
@@ -229,7 +248,9 @@ json standardFloorDef() {
                "thickness of the floor's slabs (thickness code 9999) [length "
                "(lengthUnit)]; required when the floor has slabs or cantilever "
                "slabs"},
-              {"type", "number"}}},
+              {"type", "number"},
+              {"minimum", kMinSize},
+              {"maximum", kMaxThickness}}},
             {"beams", recordList(tables::beam)},
             {"subBeams", recordList(tables::subBeam)},
             {"columns", recordList(tables::column)},
@@ -262,7 +283,9 @@ json storeyDef() {
              {{"description",
                "level of the storey's base [length (lengthUnit)]; default the storey below's "
                "elevation plus its storey height (0 for the first)"},
-              {"type", "number"}}}}},
+              {"type", "number"},
+              {"minimum", -kModelExtent},
+              {"maximum", kModelExtent}}}}},
           {"required", json::array({"standardFloor"})},
           {"additionalProperties", false}};
 }

@@ -46,6 +46,9 @@ nlohmann::ordered_json defaultValue(FieldDefault fallback) {
 std::string fieldDescription(const FieldSpec& f) {
   std::string s(f.meaning);
   if (!f.unit.empty()) s += " [" + std::string(unitWord(f.unit)) + "]";
+  if (f.range.bounded())
+    s += std::string(f.kind == FieldKind::Number ? ". Range: " : ". A number in it: ") +
+         rangeText(f.range);
   if (f.fallback != FieldDefault::Required)
     s += ". Left out of a named record: " + std::string(defaultWord(f.fallback));
   if (!f.read && s.find("not read") == std::string::npos) s += ". Not read";

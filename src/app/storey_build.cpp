@@ -156,6 +156,7 @@ class StoreyBuilder {
     id_ = id;
     bool ok = true;
     try {
+      checkIdentifierWidth(id);
       build();
       // Checked here, on the worker that built it, so that a member breaking a rule fails
       // alone instead of failing the whole file's final check.
@@ -179,6 +180,20 @@ class StoreyBuilder {
     ++result_.members;
     if (options_.progress) options_.progress(result_.members);
     return ok;
+  }
+
+  // The identifier goes into the element's name ("CantiSlab_7", an IfcLabel) and its
+  // MemberId (an IfcIdentifier), both of 255 characters at most: a longer one would make a
+  // file other readers refuse, and a shortened one would no longer name the member.
+  static void checkIdentifierWidth(const std::string& id) {
+    constexpr std::size_t kMostIdCharacters = 240;  // 255 less the longest name prefix
+    if (id.size() <= kMostIdCharacters) return;
+    std::size_t characters = 0;
+    for (const char c : id) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (characters > kMostIdCharacters)
+      throw Error("its identifier has " + std::to_string(characters) +
+                  " characters, more than the " + std::to_string(kMostIdCharacters) +
+                  " its element's name and MemberId hold");
   }
 
   // The base quantities are made from the body's measures after every storey is built, when
@@ -330,7 +345,7 @@ class StoreyBuilder {
       const FloorConnections& conn = plan_.connections;
       decoded = decodeWall(w);
       if (const std::string& fault = conn.wallFault(i); !fault.empty()) throw GeometryError(fault);
-      const Value& material = Fields(w, tables::wall).at(tables::wall["materialCode"]);
+      const Value& material = Fields(w, tables::wall).identifier(tables::wall["materialCode"]);
       wall =
           structifc::buildWall(file_, *decoded, floorRecord_, conn.wallsAt(i), conn.wallBeamsAt(i));
       addWhole(wall, MemberKind::Wall, w, decoded->width, material);

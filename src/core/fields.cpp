@@ -40,7 +40,18 @@ double Fields::number(const FieldSpec& f) const {
         f, "expected a number, got " + std::string(kindName(v.kind())) + " " + structifc::text(v));
   const double d = v.as_real();
   if (!std::isfinite(d)) fail<ValueError>(f, "not a finite number");
+  if (f.range.bounded() && !f.range.holds(d)) outOfRange(f, v);
   return d;
+}
+
+const Value& Fields::identifier(const FieldSpec& f) const {
+  const Value& v = at(f);
+  if (v.is_number() && f.range.bounded() && !f.range.holds(v.as_real())) outOfRange(f, v);
+  return v;
+}
+
+void Fields::outOfRange(const FieldSpec& f, const Value& v) const {
+  fail<ValueError>(f, structifc::text(v) + " is out of range: expected " + rangeText(f.range));
 }
 
 const std::string& Fields::text(const FieldSpec& f) const {
@@ -100,6 +111,22 @@ const std::string& checkedSection(const Fields& record, const FieldSpec& section
                                          "\", not the " + std::string(type.name) + " " +
                                          structifc::text(record.at(type)) + " of " +
                                          Fields::where(type));
+  // Every dimension a number is given for: a size below zero is refused, with what it
+  // stands for, where the section is made; one too small or too large to be a section's
+  // is refused here, before any member geometry is derived from it.
+  const std::vector<std::string> paras = splitSection(shape);
+  for (std::size_t i = 1; i < paras.size(); ++i) {
+    double d = 0.0;
+    try {
+      d = parseNumber(paras[i]);
+    } catch (const ValueError&) {
+      continue;
+    }
+    if (d > 0.0 && !kSectionDimension.holds(d))
+      record.fail<ValueError>(section, "\"" + shape + "\": field " + std::to_string(i) + " " +
+                                           paras[i] + " is out of range: expected " +
+                                           rangeText(kSectionDimension));
+  }
   return shape;
 }
 

@@ -28,8 +28,11 @@ class Fields {
 
   /// The field itself; IndexError when the record is too short.
   const Value& at(const FieldSpec& f) const;
-  /// A finite integer or real; TypeError for another kind, ValueError for NaN or infinity.
+  /// A finite integer or real within the field's range; TypeError for another kind,
+  /// ValueError for NaN, infinity or a number outside the range (named in the message).
   double number(const FieldSpec& f) const;
+  /// An identifier field; a number in it keeps to the field's range (ValueError otherwise).
+  const Value& identifier(const FieldSpec& f) const;
   /// A text field; TypeError for another kind.
   const std::string& text(const FieldSpec& f) const;
   /// A number above zero (a thickness, a width); ValueError otherwise.
@@ -47,6 +50,8 @@ class Fields {
   }
 
  private:
+  [[noreturn]] void outOfRange(const FieldSpec& f, const Value& v) const;
+
   const Record& record_;
   const RecordTable* table_;
   std::string label_;

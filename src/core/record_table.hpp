@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "core/measure.hpp"
 
 namespace structifc {
 
@@ -28,6 +31,25 @@ enum class FieldDefault {
   EmptyText  // ""
 };
 
+/// The numbers a field takes: [min, max], whole numbers only where `whole`, and 0 besides
+/// where `zero` (a code of its own, such as "0: the whole edge"). Beyond these a number
+/// means nothing a reader could mesh or a quantity could hold.
+struct FieldRange {
+  double min = 0.0;
+  double max = 0.0;
+  bool whole = false;
+  bool zero = false;
+
+  constexpr bool bounded() const { return min < max; }
+  constexpr bool holds(double v) const {
+    return (v == 0.0 && zero) || (v >= min && v <= max &&
+                                  (!whole || v == static_cast<double>(static_cast<long long>(v))));
+  }
+};
+
+/// Every dimension of a section string (and a slab hole's sizes are spans).
+inline constexpr FieldRange kSectionDimension{kMinSize, kMaxThickness};
+
 struct FieldSpec {
   std::size_t index;
   std::string_view name;  // `x1`, `eccentricity`, `sectionString`
@@ -36,6 +58,28 @@ struct FieldSpec {
   std::string_view meaning;  // what it is, with its sign convention
   bool read = true;          // false: kept in the record, never read
   FieldDefault fallback = FieldDefault::Required;
+  FieldRange range{};  // every read number field has one; an identifier's numbers may
+
+  /// A field that holds no number of its own.
+  constexpr FieldSpec(std::size_t i, std::string_view n, FieldKind k, std::string_view u,
+                      std::string_view m, bool r = true, FieldDefault d = FieldDefault::Required)
+      : index(i), name(n), kind(k), unit(u), meaning(m), read(r), fallback(d) {}
+  /// A number field, of `range`.
+  constexpr FieldSpec(std::size_t i, std::string_view n, FieldRange g, std::string_view u,
+                      std::string_view m, bool r = true, FieldDefault d = FieldDefault::Required)
+      : index(i),
+        name(n),
+        kind(FieldKind::Number),
+        unit(u),
+        meaning(m),
+        read(r),
+        fallback(d),
+        range(g) {}
+  /// An identifier whose numbers keep to `range` (a material code).
+  constexpr FieldSpec(std::size_t i, std::string_view n, FieldKind k, FieldRange g,
+                      std::string_view u, std::string_view m, bool r = true,
+                      FieldDefault d = FieldDefault::Required)
+      : index(i), name(n), kind(k), unit(u), meaning(m), read(r), fallback(d), range(g) {}
 };
 
 struct RecordTable {
@@ -62,6 +106,10 @@ struct RecordTable {
     return nullptr;
   }
 };
+
+/// The range in messages and the reference: "-1e7 to 1e7", "a whole number from 0 to 1e6",
+/// "0, or 0.0001 to 100000".
+std::string rangeText(const FieldRange& r);
 
 /// "expected a number", "expected a section string such as \"1,300,600\"", ...
 std::string_view expectedText(FieldKind kind);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/errors.hpp"
+#include "core/record_table.hpp"
 #include "core/value.hpp"
 #include "ifc/attr.hpp"
 
@@ -25,6 +26,9 @@ double Dims::positive(std::size_t i, std::string_view name) const {
     throw ValueError(where() + ": " + field + " \"" + paras_[i] + "\" is not a number");
   }
   if (!(d > 0.0)) throw ValueError(where() + ": " + field + " " + num(d) + " is not positive");
+  if (!kSectionDimension.holds(d))
+    throw ValueError(where() + ": " + field + " " + paras_[i] + " is out of range: expected " +
+                     rangeText(kSectionDimension));
   return d;
 }
 

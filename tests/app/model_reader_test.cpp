@@ -2,11 +2,11 @@
 
 #include "app/model_reader.hpp"
 
-#include "ifc/guid.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "ifc/guid.hpp"
 
 namespace structifc {
 namespace {
@@ -191,7 +191,7 @@ TEST(ModelReader, RefusesAMalformedMaterial) {
   } catch (const ModelError& e) {
     EXPECT_EQ(std::string(e.what()),
               "materials[\"7\"].name: empty\n"
-              "materials[\"8\"].density: expected a density above 0 (kg/m3), got -1");
+              "materials[\"8\"].density: expected a density above 0 (kg/m3) up to 1e5, got -1");
   }
 }
 

@@ -12,6 +12,7 @@
 #include "export_fixture.hpp"
 #include "ifc/validate.hpp"
 #include "ifc_test_support.hpp"
+#include "sections/sect.hpp"
 
 namespace structifc::testing {
 namespace {
@@ -200,9 +201,16 @@ TEST(FailingMember, IsRolledBackWithoutATraceAndRecorded) {
 // missing, named with the rule, and the file stays valid.
 TEST(FailingMember, OneWhoseEntitiesBreakARuleFailsAloneAndTheFileValidates) {
   const Model good = fixtureModel("frame.json");
+  // Every section of the catalogue keeps to its rules within the dimensions' ranges: a
+  // profile of the caller's own makes a hollow circle whose wall is as thick as its radius.
+  Sect::registerProfile(
+      777, [](ifc::File& f, const std::vector<std::string>&, const std::string& name) {
+        return std::vector<ifc::Entity>{
+            f.create("IfcCircleHollowProfileDef", {"AREA", name, nullptr, 300.0, 300.0})};
+      });
   Model bad = good;
-  bad.standardFloors[0].columns[0][7] = "12,600,1e-300";  // a hollow circle 1e-300 thin
-  bad.standardFloors[0].columns[0][10] = 12;
+  bad.standardFloors[0].columns[0][7] = "777,600";
+  bad.standardFloors[0].columns[0][10] = 777;
   const ExportResult a = fixedExport(good);
   const ExportResult b = fixedExport(bad);
   ASSERT_EQ(b.failureCount(), b.storeys.size());

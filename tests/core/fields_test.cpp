@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "core/errors.hpp"
@@ -37,6 +39,103 @@ TEST(Fields, MessagesNameTheMemberTheFieldAndTheValue) {
   EXPECT_EQ(messageOf<ValueError>([&] { f.positive(tables::column["x"]); }),
             "column 7: field 5 (x): 0 is not positive");
   EXPECT_EQ(Fields(Record{1}, tables::wall).label(), "wall");
+}
+
+// One field of each range, at the values a careless or hostile model writes: each refused
+// naming the member, the field, the value and the range; the edges of each range taken.
+TEST(Fields, NumbersOutsideTheirFieldsRangeAreRefused) {
+  struct Case {
+    const RecordTable& table;
+    const FieldSpec& field;
+    Value value;
+    const char* message;  // empty: taken
+  };
+  const Value subnormal(std::numeric_limits<double>::denorm_min());
+  const Value beyond53(std::int64_t{1} << 60);
+  const Case cases[] = {
+      {tables::beam, tables::beam["x1"], 1e300,
+       "beam 7: field 5 (x1): 1e+300 is out of range: expected -1e7 to 1e7"},
+      {tables::beam, tables::beam["x1"], beyond53,
+       "beam 7: field 5 (x1): 1152921504606846976 is out of range: expected -1e7 to 1e7"},
+      {tables::beam, tables::beam["x1"], -1e7, ""},
+      {tables::beam, tables::beam["eccentricity"], -1e300,
+       "beam 7: field 2 (eccentricity): -1e+300 is out of range: expected -1e7 to 1e7"},
+      {tables::beam, tables::beam["sectionType"], 1.5,
+       "beam 7: field 11 (sectionType): 1.5 is out of range: expected a whole number from 0 to "
+       "1e6"},
+      {tables::beam, tables::beam["sectionType"], -1,
+       "beam 7: field 11 (sectionType): -1 is out of range: expected a whole number from 0 to "
+       "1e6"},
+      {tables::wall, tables::wall["width"], 0,
+       "wall 7: field 10 (width): 0 is out of range: expected 0.0001 to 1e5"},
+      {tables::wall, tables::wall["width"], subnormal,
+       "wall 7: field 10 (width): 5e-324 is out of range: expected 0.0001 to 1e5"},
+      {tables::wall, tables::wall["width"], 1e-300,
+       "wall 7: field 10 (width): 1e-300 is out of range: expected 0.0001 to 1e5"},
+      {tables::wall, tables::wall["width"], 1e-4, ""},
+      {tables::column, tables::column["rotation"], 361,
+       "column 7: field 8 (rotation): 361 is out of range: expected -360 to 360"},
+      {tables::cantiSlab, tables::cantiSlab["length"], 0, ""},
+      {tables::cantiSlab, tables::cantiSlab["length"], -5,
+       "cantilever slab 7: field 5 (length): -5 is out of range: expected 0, or 0.0001 to 1e7"},
+      {tables::slab, tables::slab["thicknessCode"], 9999, ""},
+      {tables::slab, tables::slab["thicknessCode"], 1e12,
+       "slab 7: field 4 (thicknessCode): 1000000000000.0 is out of range: expected 0, or 0.0001 to "
+       "1e5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field.name) + " " + text(c.value));
+    Record r(c.table.fields.size(), Value(0));
+    r[c.table.idField->index] = 7;
+    r[c.field.index] = c.value;
+    const Fields f(r, c.table);
+    if (*c.message)
+      EXPECT_EQ(messageOf<ValueError>([&] { f.number(c.field); }), c.message);
+    else
+      EXPECT_EQ(f.number(c.field), c.value.as_real());
+  }
+}
+
+// A material code is an identifier: text passes, a number keeps to the code range (1e300 is
+// no integer the property could hold, 1e12 none another reader could).
+TEST(Fields, AMaterialCodeNumberIsAWholeCode) {
+  const FieldSpec& code = tables::beam["materialCode"];
+  for (const Value v : {Value(1e300), Value(1e12), Value(2.5), Value(-3)}) {
+    Record r(19, Value(0));
+    r[1] = 7;
+    r[code.index] = v;
+    EXPECT_EQ(messageOf<ValueError>([&] { Fields(r, tables::beam).identifier(code); }),
+              "beam 7: field 10 (materialCode): " + text(v) +
+                  " is out of range: expected a whole number from 0 to 1e6");
+  }
+  Record r(19, Value(0));
+  r[code.index] = "C30";
+  EXPECT_EQ(Fields(r, tables::beam).identifier(code), Value("C30"));
+  r[code.index] = 1000000;
+  EXPECT_EQ(Fields(r, tables::beam).identifier(code), Value(1000000));
+}
+
+// Every dimension of a section string, before any geometry is derived from it.
+TEST(Fields, SectionDimensionsKeepToTheirRange) {
+  for (const char* shape : {"1,1e-300,600", "1,300,1e300", "1,300,4.9e-324", "1,300,100001"}) {
+    Record r(19, Value(0));
+    r[1] = 7;
+    r[9] = shape;
+    r[11] = 1;
+    const std::string what = messageOf<ValueError>([&] {
+      checkedSection(Fields(r, tables::beam), tables::beam["sectionString"],
+                     tables::beam["sectionType"]);
+    });
+    EXPECT_NE(what.find("is out of range: expected 0.0001 to 1e5"), std::string::npos) << what;
+    EXPECT_EQ(what.rfind("beam 7: field 9 (sectionString): \"" + std::string(shape), 0), 0u)
+        << what;
+  }
+  Record r(19, Value(0));
+  r[9] = "1,0.0001,100000";
+  r[11] = 1;
+  EXPECT_EQ(checkedSection(Fields(r, tables::beam), tables::beam["sectionString"],
+                           tables::beam["sectionType"]),
+            "1,0.0001,100000");
 }
 
 TEST(Fields, ASectionStringMustStartWithTheSectionType) {

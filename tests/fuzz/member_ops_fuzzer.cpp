@@ -51,33 +51,15 @@ class Bytes {
   std::size_t n_;
 };
 
-const double kInteresting[] = {0.0,
-                               -0.0,
-                               1.0,
-                               -1.0,
-                               0.5,
-                               1e-9,
-                               -1e-9,
-                               1e-300,
-                               6000.0,
-                               3000.0,
-                               -3000.0,
-                               7200.0,
-                               9999.0,
-                               100.0,
-                               10.0,
-                               90.0,
-                               180.0,
-                               360.0,
-                               1e15,
-                               1e154,
-                               1e300,
-                               std::numeric_limits<double>::max(),
-                               std::numeric_limits<double>::min(),
-                               std::numeric_limits<double>::denorm_min(),
-                               std::numeric_limits<double>::infinity(),
-                               -std::numeric_limits<double>::infinity(),
-                               std::numeric_limits<double>::quiet_NaN()};
+const double kInteresting[] = {
+    0.0, -0.0, 1.0, -1.0, 0.5, 1e-9, -1e-9, 1e-300, 6000.0, 3000.0, -3000.0, 7200.0, 9999.0, 100.0,
+    10.0, 90.0, 180.0, 360.0,
+    // the edges of the fields' ranges, inside and out
+    1e7, -1e7, 1.0000001e7, 1e-4, 9.9e-5, 1e5, 100001.0, 1e6, 1000001.0, 1e12,
+    9007199254740994.0,  // beyond 2^53
+    1e15, 1e154, 1e300, std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+    std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::infinity(),
+    -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
 constexpr std::size_t kInterestingCount = sizeof kInteresting / sizeof kInteresting[0];
 
 std::string numberText(double d) {

@@ -145,12 +145,13 @@ const BadInput kCases[] = {
      {"standardFloors[0].id: integer out of range: 18446744073709551615"}},
     {"StackedElevationOverflows",
      edit([](json& m) {
-       floor0(m)["record"][1] = 1e308;
+       floor0(m)["record"][1] = 6e6;
        m["storeys"].push_back({{"name", "F2"}, {"standardFloor", 1}});
        m["storeys"].push_back({{"name", "F3"}, {"standardFloor", 1}});
      }),
      2,
-     {"storeys[2].elevation: stacked on the storey below, out of range"}},
+     {"storeys[2].elevation: stacked on the storey below, 12000000.0 is out of range: expected "
+      "-1e7 to 1e7"}},
     {"SectionStringAsNumber",
      edit([](json& m) { floor0(m)["beams"][2][9] = 1300; }),
      2,
@@ -225,25 +226,104 @@ const BadInput kCases[] = {
      1,
      {"F1: beam 1: field 9 (sectionString): section \"1,abc,600\": field 1 \"abc\" is not a "
       "number"}},
-    {"SectionBreakingARuleOfItsProfile",  // a wall 1e-300 thin: WR1 of the hollow circle
+    {"SectionOfSubnormalSize",  // a hollow circle 1e-300 thin would break WR1 of its profile
      edit([](json& m) {
        floor0(m)["columns"][0][7] = "12,600,1e-300";
        floor0(m)["columns"][0][10] = 12;
      }),
      1,
-     {"F1: column 11: the IFC it makes is not valid: ",
-      "IfcCircleHollowProfileDef: WR1: WallThickness not below Radius", "bytes written"}},
-    {"SectionOfInfiniteArea",  // its quantities, made after every storey, would overflow
+     {"F1: column 11: field 7 (sectionString): \"12,600,1e-300\": field 2 1e-300 is out of "
+      "range: expected 0.0001 to 1e5",
+      "bytes written"}},
+    {"SectionOfHugeSize",  // its area would overflow
      edit([](json& m) { floor0(m)["columns"][0][7] = "1,1e300,1e300"; }),
      1,
-     {"F1: column 11: its cross-section area is beyond the range of numbers (inf)",
+     {"F1: column 11: field 7 (sectionString): \"1,1e300,1e300\": field 1 1e300 is out of "
+      "range: expected 0.0001 to 1e5",
       "bytes written"}},
     {"HugeCoordinate",
      edit([](json& m) { floor0(m)["beams"][0][7] = 1e200; }),
      1,
-     // The end at 1e200 is no longer where the beam framing into its joint has that joint.
-     {"F1: beam 1: joint J2 at (1e+200, 0.0) lies inf from where beam 2 has it, at (6000.0, "
-      "0.0)"}},
+     {"F1: beam 1: field 7 (x2): 1e+200 is out of range: expected -1e7 to 1e7"}},
+    // Out of range, one field of each kind: the member fails, named with the field, the
+    // value and the range; the rest is written.
+    {"EccentricityOfAHugeSize",
+     edit([](json& m) { floor0(m)["beams"][0][2] = 1e300; }),
+     1,
+     {"F1: beam 1: field 2 (eccentricity): 1e+300 is out of range: expected -1e7 to 1e7"}},
+    {"CoordinateBeyondTwoToThe53",
+     edit([](json& m) { floor0(m)["beams"][0][7] = std::int64_t{4611686018427387904}; }),
+     1,
+     {"F1: beam 1: field 7 (x2): 4611686018427387904 is out of range: expected -1e7 to 1e7"}},
+    {"WallOfSubnormalWidth",
+     edit([](json& m) { floor0(m)["walls"][0][10] = 4.9e-324; }),
+     1,
+     {"F1: wall 41: field 10 (width): 5e-324 is out of range: expected 0.0001 to 1e5"}},
+    {"WallOfNegativeWidth",
+     edit([](json& m) { floor0(m)["walls"][0][10] = -200; }),
+     1,
+     {"F1: wall 41: field 10 (width): -200 is out of range: expected 0.0001 to 1e5"}},
+    {"ColumnTurnedBeyondAFullTurn",
+     edit([](json& m) { floor0(m)["columns"][0][8] = 1e300; }),
+     1,
+     {"F1: column 11: field 8 (rotation): 1e+300 is out of range: expected -360 to 360"}},
+    {"MaterialCodeOfAHugeSize",  // a float-to-integer conversion without a value
+     edit([](json& m) { floor0(m)["columns"][0][11] = 1e300; }),
+     1,
+     {"F1: column 11: field 11 (materialCode): 1e+300 is out of range: expected a whole "
+      "number from 0 to 1e6"}},
+    {"MaterialCodeBeyondOtherReadersIntegers",
+     edit([](json& m) { floor0(m)["columns"][0][11] = std::int64_t{1000000000000}; }),
+     1,
+     {"F1: column 11: field 11 (materialCode): 1000000000000 is out of range: expected a "
+      "whole number from 0 to 1e6"}},
+    {"SectionTypeNotWhole",
+     edit([](json& m) {
+       floor0(m)["columns"][0][7] = "1.5,500,500";
+       floor0(m)["columns"][0][10] = 1.5;
+     }),
+     1,
+     {"F1: column 11: field 10 (sectionType): 1.5 is out of range: expected a whole number "
+      "from 0 to 1e6"}},
+    {"WallHoleOfZeroWidth",
+     edit([](json& m) { floor0(m)["wallHoles"]["41"][0][2] = 0; }),
+     1,
+     {"F1: wall holes 41: wall 41 hole 1: field 2 (width): 0 is out of range: expected 0.0001 "
+      "to 1e7"}},
+    {"SlabVertexOfAHugeSize",
+     edit([](json& m) { floor0(m)["slabs"][0]["record"][1] = "0,1e300,6000,0,"; }),
+     1,
+     {"F1: slab 51: field 1 (vx): \"0,1e300,6000,0,\": piece 1 1e300 is out of range: "
+      "expected -1e7 to 1e7"}},
+    {"SlabHoleOfSubnormalSize",
+     edit([](json& m) { floor0(m)["slabs"][0]["holes"][0][6] = "1,1e-310,600"; }),
+     1,
+     {"F1: slab holes 51: slab 51 hole 1: field 6 (sectionString): \"1,1e-310,600\": field 1 "
+      "1e-310 is out of range: expected 0.0001 to 1e5"}},
+    {"MemberIdentifierTooLongForItsName",
+     edit([](json& m) { floor0(m)["columns"][0][1] = std::string(300, '7'); }),
+     1,
+     {"its identifier has 300 characters, more than the 240 its element's name and MemberId "
+      "hold"}},
+    // Model-level numbers refuse the model.
+    {"StoreyElevationOfAHugeSize",
+     edit([](json& m) { m["storeys"][0]["elevation"] = 1e300; }),
+     2,
+     {"storeys[0].elevation: 1e+300 is out of range: expected -1e7 to 1e7"}},
+    {"FloorHeightBeyondTwoToThe53",
+     edit([](json& m) { floor0(m)["record"][1] = std::int64_t{9007199254740993}; }),
+     2,
+     {"standardFloors[0].record[1] (height): 9007199254740993 is out of range: expected -1e7 "
+      "to 1e7"}},
+    {"SlabThicknessOfZero",
+     edit([](json& m) { floor0(m)["slabThickness"] = 0; }),
+     2,
+     {"standardFloors[0].slabThickness: 0 is out of range: expected 0.0001 to 1e5"}},
+    {"SlabOutlinePointOfAHugeSize",
+     edit([](json& m) { floor0(m)["slabs"][0]["cords"][0][1][0] = 1e300; }),
+     2,
+     {"standardFloors[0].slabs[0].cords[0][1][0]: 1e+300 is out of range: expected -1e7 to "
+      "1e7"}},
     {"ZeroLengthBeam",
      edit([](json& m) { floor0(m)["beams"][0][7] = 0; }),
      1,
@@ -313,7 +393,8 @@ const BadInput kCases[] = {
            json{{51, "FoldedSlab_nPt", "4,4"}, {51, "FoldedSlab_PosWid", kPosWid}};
      }),
      1,
-     {"slab 51: a drop of 300.0 is lost in a slab 1e+20 thick"}},
+     {"F1: slab 51: field 4 (thicknessCode): 1e+20 is out of range: expected 0, or 0.0001 to "
+      "1e5"}},
 
     {"SlabOutlineCrossesItself",
      edit([](json& m) { floor0(m)["slabs"][0]["record"][1] = "0,6000,0,6000,"; }),
@@ -334,11 +415,11 @@ const BadInput kCases[] = {
      {"cantilever slab 61: field 3 (offset): 7000.0 lies beyond the edge, which is 6000.0 long"}},
     {"PolygonSectionOfAMillionSides",
      edit([](json& m) {
-       floor0(m)["columns"][0][7] = "4,300,1000000";
+       floor0(m)["columns"][0][7] = "4,300,1000";
        floor0(m)["columns"][0][10] = 4;
      }),
      1,
-     {"column 11", "number of sides 1000000 is not a whole number from 3 to 360"}},
+     {"column 11", "number of sides 1000 is not a whole number from 3 to 360"}},
     {"JointIdentifierAtTwoPlaces",
      edit([](json& m) { floor0(m)["beams"][2][4] = "J1"; }),
      1,

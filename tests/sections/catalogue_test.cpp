@@ -278,8 +278,8 @@ const ErrorCase kErrors[] = {
      "section 4 \"4,100,2\": number of sides 2 is not a whole number from 3 to 360"},
     {"polygon of a broken number of sides", 4, "4,100,5.5",
      "section 4 \"4,100,5.5\": number of sides 5.5 is not a whole number from 3 to 360"},
-    {"polygon of more sides than a section needs", 4, "4,100,1000000",
-     "section 4 \"4,100,1000000\": number of sides 1000000 is not a whole number from 3 to 360"},
+    {"polygon of more sides than a section needs", 4, "4,100,1000",
+     "section 4 \"4,100,1000\": number of sides 1000 is not a whole number from 3 to 360"},
     {"box walls meet", 5, "5,200,300,100",
      "section 5 \"5,200,300,100\": two walls of 100 must be thinner than the width 200 and the "
      "height 300"},

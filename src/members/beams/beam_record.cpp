@@ -26,7 +26,7 @@ BeamRecord decodeBeam(const Record& record) {
       .x2 = f.number(T["x2"]),
       .y2 = f.number(T["y2"]),
       .section = checkedSection(f, T["sectionString"], T["sectionType"]),
-      .material = f.at(T["materialCode"]),
+      .material = f.identifier(T["materialCode"]),
       .sectionType = f.at(T["sectionType"]),
       .kind = f.number(T["sectionType"]),
       .hDiff1 = written(f, T["hDiff1"]),

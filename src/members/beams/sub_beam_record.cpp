@@ -21,7 +21,7 @@ SubBeamRecord decodeSubBeam(const Record& record) {
       .y2 = f.number(T["y2"]),
       .hDiff2 = f.number(T["hDiff2"]),
       .section = checkedSection(f, T["sectionString"], T["sectionType"]),
-      .material = f.at(T["materialCode"]),
+      .material = f.identifier(T["materialCode"]),
       .sectionType = f.at(T["sectionType"]),
       .kind = f.number(T["sectionType"]),
   };

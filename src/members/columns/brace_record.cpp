@@ -24,7 +24,7 @@ BraceRecord decodeBrace(const Record& brace) {
       .x2 = f.number(tables::brace["x2"]),
       .y2 = f.number(tables::brace["y2"]),
       .section = checkedSection(f, tables::brace["sectionString"], type),
-      .material = f.at(tables::brace["materialCode"]),
+      .material = f.identifier(tables::brace["materialCode"]),
       .kind = f.number(type),
       .kindText = f.at(type),
   };

@@ -19,7 +19,7 @@ ColumnRecord decodeColumn(const Record& column) {
       .hDiffB = f.number(tables::column["hDiffB"]),
       .kind = f.number(type),
       .kindText = f.at(type),
-      .material = f.at(tables::column["materialCode"]),
+      .material = f.identifier(tables::column["materialCode"]),
       .hDiff = f.number(tables::column["hDiff"]),
   };
 }

@@ -46,7 +46,17 @@ class PropertyFields {
 
   std::size_t size() const { return fields_.size(); }
 
+  /// A number within the building's extent: vertices, offsets, depths and thicknesses.
   double number(std::size_t i) const {
+    const double d = parsed(i);
+    constexpr FieldRange kPlace{-kModelExtent, kModelExtent};
+    if (!kPlace.holds(d))
+      throw ValueError(where() + ": field " + std::to_string(i) + " " + fields_[i] +
+                       " is out of range: expected " + rangeText(kPlace));
+    return d;
+  }
+
+  double parsed(std::size_t i) const {
     if (i >= fields_.size())
       throw IndexError(where() + ": missing field " + std::to_string(i) + ", it has " +
                        std::to_string(fields_.size()));
@@ -69,7 +79,7 @@ class PropertyFields {
 
   /// A count written as a number, truncated toward zero; a negative count is none.
   std::size_t count(std::size_t i, std::size_t limit) const {
-    const double t = std::trunc(number(i));
+    const double t = std::trunc(parsed(i));
     if (t <= 0.0) return 0;
     if (t > static_cast<double>(limit))
       throw IndexError(where() + ": field " + std::to_string(i) + " asks for " + formatReal(t) +

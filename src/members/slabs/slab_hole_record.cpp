@@ -33,6 +33,10 @@ double shapeSize(const std::vector<std::string>& paras, std::size_t i,
   if (!positiveMeasure(value))
     throw ValueError(where() + ": field " + std::to_string(i) + " " + formatReal(value) +
                      " is not a positive size");
+  constexpr FieldRange kHoleSize{kMinSize, kModelExtent};
+  if (!kHoleSize.holds(value))
+    throw ValueError(where() + ": field " + std::to_string(i) + " " + paras[i] +
+                     " is out of range: expected " + rangeText(kHoleSize));
   return value;
 }
 

@@ -22,7 +22,7 @@ double beamLevel(double gridOffset, const std::vector<Record>& adj_beams) {
     if (dzValue && dzValue->is_none()) continue;
     // The entry is labelled only when it fails: most are well formed.
     const double dz =
-        dzValue && dzValue->is_number() && std::isfinite(dzValue->as_real())
+        dzValue && dzValue->is_number() && offset.range.holds(dzValue->as_real())
             ? dzValue->as_real()
             : Fields(entry, tables::adjBeam, "adjoining beam " + std::to_string(i)).number(offset);
     if (dz > 0) above.push_back(dz);

@@ -28,6 +28,10 @@ std::vector<double> numberList(const Fields& record, const FieldSpec& field) {
       record.fail<ValueError>(field, "\"" + list + "\": piece " + std::to_string(i) + " \"" +
                                          pieces[i] + "\" is not a number");
     }
+    if (field.range.bounded() && !field.range.holds(out.back()))
+      record.fail<ValueError>(field, "\"" + list + "\": piece " + std::to_string(i) + " " +
+                                         pieces[i] + " is out of range: expected " +
+                                         rangeText(field.range));
   }
   return out;
 }

@@ -245,8 +245,8 @@ TEST_F(CantiSlabTest, RecordsThatCannotBeBuiltFail) {
     ADD_FAILURE() << "a slab of negative thickness was built";
   } catch (const ValueError& e) {
     EXPECT_EQ(std::string(e.what()),
-              "cantilever slab 7: field 7 (thicknessCode): -150 gives the thickness -150, which "
-              "is not positive");
+              "cantilever slab 7: field 7 (thicknessCode): -150 is out of range: expected 0, "
+              "or 0.0001 to 1e5");
   }
   EXPECT_THROW(CreateCantiSlab(file, canti({.thickness = 9999}), kStorey3000, 0, {}), ValueError);
   EXPECT_THROW(build({.x2 = 0}), GeometryError);

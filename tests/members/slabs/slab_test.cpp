@@ -356,7 +356,7 @@ TEST_F(CreateSlabTest, FaultsNameThePanel) {
        panel(kFlat, -120),
        120,
        {},
-       "slab 12: field 4 (thicknessCode): -120 gives the thickness -120, which is not positive"},
+       "slab 12: field 4 (thicknessCode): -120 is out of range: expected 0, or 0.0001 to 1e5"},
       {"a floor default that is not a number",
        panel(kFlat, 9999),
        "120",
