@@ -1,5 +1,7 @@
 #include "app/model_reader.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -786,10 +788,20 @@ std::size_t deepestNesting(std::string_view text) {
   throw ModelError("", std::string("not JSON: ") + simdjson::error_message(fastError));
 }
 
+void adviseHuge(const void* p, std::size_t bytes) {
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  const auto at = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t from = (at + kHuge - 1) & ~(kHuge - 1), to = (at + bytes) & ~(kHuge - 1);
+  if (from < to) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 Model parsePadded(const char* data, std::size_t size, std::size_t capacity) {
   simdjson::dom::parser parser(std::max<std::size_t>(size, 64));
   if (parser.allocate(std::max<std::size_t>(size, 64), kMaxDepth) != simdjson::SUCCESS)
     throw ModelError("", "cannot take the model into memory");
+  // The tape takes 8 bytes a byte of text: huge pages fault it in a 2 MiB at a time.
+  adviseHuge(parser.doc.tape.get(), (std::max<std::size_t>(size, 64) + 3) * 8);
+  adviseHuge(parser.doc.string_buf.get(), std::max<std::size_t>(size, 64) * 5 / 3);
   simdjson::dom::element root;
   const simdjson::error_code err = parser
                                        .parse(reinterpret_cast<const std::uint8_t*>(data), size,
