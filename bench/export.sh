@@ -83,6 +83,22 @@ done
 echo "(one worker, fastest of $runs runs; peak is the whole process's resident memory, the file"
 echo " streamed, not held; \"beyond the output\" is (peak - file size) / entities)"
 
+# The distinct path: every storey its own standard floor, and one floor of plain beams, where
+# nothing is copied from a storey below; with the model read against a plain read of it.
+echo
+echo "| distinct model | members | entities | MB | read s | build s | total s | entities/s | peak MB | bytes/entity | model read MB/s | plain read MB/s |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
+for spec in "--storeys 30 --distinct" "--beam-grid 100000"; do
+  # shellcheck disable=SC2086
+  "$tool" synth $spec $bays -o "$work/d.json" >/dev/null 2>&1 || "$tool" synth $spec -o "$work/d.json" >/dev/null
+  set -- $(best "$work/d.json" 1)
+  rd=$("$build/bench/tools/read_model" "$work/d.json" "$runs")
+  python3 -c "
+m,e,b,rd,bu,va,wr,to,rss=map(float,'$*'.split())
+n,plain,model,_=map(float,'$rd'.split())
+print('| $spec | %d | %d | %.0f | %.2f | %.2f | %.2f | %.0f | %.0f | %.0f | %.0f | %.0f |' % (m,e,b/1e6,rd,bu,to,e/to,rss/1e6,rss/e,n/1e6/model,n/1e6/plain))"
+done
+
 if [ -f "$work/writes" ]; then
   echo
   echo "| storeys | fwrite of the same bytes s | fwrite + fsync s | export's write s (with its fsync) | ratio to fwrite | ratio to fwrite + fsync |"

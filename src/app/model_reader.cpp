@@ -1,15 +1,18 @@
 #include "app/model_reader.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <unordered_set>
 
 #include "app/georeference.hpp"
+#include "app/json_node.hpp"
+#include "app/model_text.hpp"
 #include "app/number_list.hpp"
 #include "core/record_tables.hpp"
 #include "ifc/guid.hpp"
@@ -38,7 +41,7 @@ ModelError::ModelError(std::vector<ModelProblem> problems, std::size_t more)
 
 namespace {
 
-using json = nlohmann::json;
+using json = JsonNode;
 
 /// Storey elevations: within the building's extent.
 constexpr FieldRange kElevation{-kModelExtent, kModelExtent};
@@ -54,13 +57,18 @@ std::string member(const std::string& path, std::string_view key) {
   return path.empty() ? std::string(key) : path + "." + std::string(key);
 }
 
+// null, true and false say what they are by themselves.
 std::string describe(const json& j) {
+  if (j.is_null()) return "null";
+  if (j.type() == json::Type::BOOL) return j.get_bool() ? "true" : "false";
   std::string s = j.dump();
   if (s.size() > 40) s = s.substr(0, 37) + "...";
   return std::string(j.type_name()) + " " + s;
 }
 
 std::string describe(const Value& v) {
+  if (v.is_none()) return "null";
+  if (v.is_bool()) return v.as_bool() ? "true" : "false";
   std::string s = v.is_text() ? "\"" + v.as_text() + "\"" : text(v);
   if (s.size() > 40) s = s.substr(0, 37) + "...";
   return std::string(kindName(v.kind())) + " " + s;
@@ -90,6 +98,52 @@ class Problems {
   std::size_t more_ = 0;
 };
 
+// A key given twice in one object: readers of JSON disagree on which of the two counts, so
+// the model does not say what it means. False when there was one.
+bool noDuplicateKeys(const json& obj, const std::string& path, Problems& problems,
+                     bool quotedKeys = false) {
+  const std::size_t n = obj.size();
+  if (n < 2) return true;
+  bool ok = true;
+  const auto report = [&](std::string_view key) {
+    const std::string k(key);
+    problems.add(quotedKeys ? path + "[\"" + k + "\"]" : member(path, k),
+                 "duplicate key \"" + k + "\" (the object gives it more than once)");
+    ok = false;
+  };
+  if (n <= 16) {
+    std::string_view seen[16];
+    std::size_t count = 0;
+    for (const simdjson::dom::key_value_pair kv : obj.members()) {
+      bool dup = false;
+      for (std::size_t i = 0; i < count && !dup; ++i) dup = seen[i] == kv.key;
+      if (dup)
+        report(kv.key);
+      else
+        seen[count++] = kv.key;
+    }
+    return ok;
+  }
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(n);
+  for (const simdjson::dom::key_value_pair kv : obj.members())
+    if (!seen.insert(kv.key).second) report(kv.key);
+  return ok;
+}
+
+// The same for every object inside a value, for parts read by other code.
+void noDuplicateKeysWithin(const json& j, const std::string& path, Problems& problems) {
+  if (j.is_object()) {
+    noDuplicateKeys(j, path, problems);
+    for (const simdjson::dom::key_value_pair kv : j.members())
+      noDuplicateKeysWithin(json(kv.value), member(path, kv.key), problems);
+  } else if (j.is_array()) {
+    std::size_t i = 0;
+    for (const simdjson::dom::element item : j.elements())
+      noDuplicateKeysWithin(json(item), index(path, i++), problems);
+  }
+}
+
 // Where a value sits, made into text only when a message needs it: building the path of
 // every field of every record costs more than reading the fields.
 struct Path {
@@ -105,22 +159,23 @@ struct Path {
 
 Value toValue(const json& j, const Path& where) {
   switch (j.type()) {
-    case json::value_t::null: return {};
-    case json::value_t::boolean: return j.get<bool>();
-    case json::value_t::number_integer: return j.get<std::int64_t>();
-    case json::value_t::number_unsigned: {
-      const auto u = j.get<std::uint64_t>();
+    case json::Type::NULL_VALUE: return {};
+    case json::Type::BOOL: return j.get_bool();
+    case json::Type::INT64: return j.get_int64();
+    case json::Type::UINT64: {
+      const auto u = j.get_uint64();
       if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
         throw ModelError(where.str(), "integer out of range: " + j.dump());
       return static_cast<std::int64_t>(u);
     }
-    case json::value_t::number_float: return j.get<double>();
-    case json::value_t::string: return j.get<std::string>();
-    case json::value_t::array: {
+    case json::Type::DOUBLE: return j.get_double();
+    case json::Type::STRING: return j.get_string();
+    case json::Type::ARRAY: {
       Value::List list;
       list.reserve(j.size());
-      for (std::size_t i = 0; i < j.size(); ++i)
-        list.push_back(toValue(j[i], Path{&where, nullptr, i}));
+      std::size_t i = 0;
+      for (const simdjson::dom::element item : j.elements())
+        list.push_back(toValue(json(item), Path{&where, nullptr, i++}));
       return list;
     }
     default: throw ModelError(where.str(), "expected a field value, got " + describe(j));
@@ -237,37 +292,39 @@ std::string readGuid(const json& j, const std::string& path);
 // the table's minimum (an arc's, for an arc), and any later field given.
 std::optional<Record> namedRecord(const json& j, const Path& where, const RecordTable& t,
                                   Problems& problems, std::string* guid) {
-  std::vector<std::pair<const FieldSpec*, const json*>> given;
+  std::vector<std::pair<const FieldSpec*, json>> given;
   std::size_t size = 0;
   bool ok = true;
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    if (it.key() == "guid" && t.idField && guid) {
+  if (!noDuplicateKeys(j, where.str(), problems)) ok = false;
+  for (const simdjson::dom::key_value_pair kv : j.members()) {
+    const json value(kv.value);
+    if (kv.key == "guid" && t.idField && guid) {
       try {
-        *guid = readGuid(it.value(), member(where.str(), "guid"));
+        *guid = readGuid(value, member(where.str(), "guid"));
       } catch (const ModelError& e) {
         problems.add(e);
         ok = false;
       }
       continue;
     }
-    const FieldSpec* f = t.find(it.key());
+    const FieldSpec* f = t.find(kv.key);
     if (!f) {
       std::string names;
       for (const FieldSpec& g : t.fields)
         names += (names.empty() ? "" : ", ") + std::string(g.name);
-      problems.add(member(where.str(), it.key()),
+      problems.add(member(where.str(), kv.key),
                    "unknown field of " + withArticle(t.word) + " (its fields: " + names + ")");
       ok = false;
       continue;
     }
-    given.emplace_back(f, &it.value());
+    given.emplace_back(f, value);
     size = std::max(size, f->index + 1);
   }
   Record r(std::max(size, t.minSize));
   std::vector<bool> set(r.size(), false);
   for (const auto& [f, v] : given) {
     try {
-      r[f->index] = toValue(*v, member(where.str(), f->name));
+      r[f->index] = toValue(v, member(where.str(), f->name));
       set[f->index] = true;
     } catch (const ModelError& e) {
       problems.add(e);
@@ -304,8 +361,9 @@ std::optional<Record> readRecord(const json& j, const Path& where, const RecordT
     Record values;
     values.reserve(j.size());
     try {
-      for (std::size_t i = 0; i < j.size(); ++i)
-        values.push_back(toValue(j[i], Path{&where, nullptr, i}));
+      std::size_t i = 0;
+      for (const simdjson::dom::element item : j.elements())
+        values.push_back(toValue(json(item), Path{&where, nullptr, i++}));
       r = std::move(values);
     } catch (const ModelError& e) {
       problems.add(e);
@@ -331,19 +389,20 @@ std::optional<Record> readRecord(const json& j, const std::string& path, const R
 
 void allowKeys(const json& obj, const std::string& path,
                std::initializer_list<std::string_view> keys, Problems& problems) {
-  for (auto it = obj.begin(); it != obj.end(); ++it) {
+  noDuplicateKeys(obj, path, problems);
+  for (const simdjson::dom::key_value_pair kv : obj.members()) {
     bool known = false;
-    for (std::string_view k : keys) known = known || it.key() == k;
-    if (!known) problems.add(member(path, it.key()), "unknown key");
+    for (std::string_view k : keys) known = known || kv.key == k;
+    if (!known) problems.add(member(path, kv.key), "unknown key");
   }
 }
 
-const json& object(const json& j, const std::string& path) {
+json object(const json& j, const std::string& path) {
   if (!j.is_object()) throw ModelError(path, "expected an object, got " + describe(j));
   return j;
 }
 
-const json& array(const json& j, const std::string& path) {
+json array(const json& j, const std::string& path) {
   if (!j.is_array()) throw ModelError(path, "expected a list, got " + describe(j));
   return j;
 }
@@ -354,17 +413,18 @@ std::vector<Record> records(
     std::map<std::pair<const RecordTable*, std::size_t>, std::string>* guids = nullptr) {
   std::vector<Record> out;
   const auto it = obj.find(key);
-  if (it == obj.end()) return out;
+  if (!it) return out;
   const std::string p = member(path, key);
   if (!it->is_array()) {
     problems.add(p, "expected a list, got " + describe(*it));
     return out;
   }
   out.reserve(it->size());
-  for (std::size_t i = 0; i < it->size(); ++i) {
+  std::size_t i = 0;
+  for (const simdjson::dom::element item : it->elements()) {
     std::string guid;
-    if (std::optional<Record> r =
-            readRecord((*it)[i], Path{nullptr, &p, i}, table, problems, guids ? &guid : nullptr)) {
+    if (std::optional<Record> r = readRecord(json(item), Path{nullptr, &p, i++}, table, problems,
+                                             guids ? &guid : nullptr)) {
       if (!guid.empty()) guids->emplace(std::pair{&table, out.size()}, guid);
       out.push_back(std::move(*r));
     }
@@ -374,33 +434,41 @@ std::vector<Record> records(
 
 double number(const json& j, const std::string& path) {
   if (!j.is_number()) throw ModelError(path, "expected a number, got " + describe(j));
-  return j.get<double>();
+  return j.get_double();
 }
 
 std::string string(const json& j, const std::string& path) {
   if (!j.is_string()) throw ModelError(path, "expected text, got " + describe(j));
-  return j.get<std::string>();
+  return std::string(j.get_string());
 }
 
 // An outline piece: two grid nodes [x, y, dz] or an arc [centre, start, end] of [x, y].
 void checkCords(const json& cords, const std::string& path) {
   array(cords, path);
-  for (std::size_t i = 0; i < cords.size(); ++i) {
+  std::size_t i = 0;
+  for (const simdjson::dom::element pe : cords.elements()) {
     const auto pp = [&] { return index(path, i); };  // only for a message
-    const json& piece = cords[i];
+    const json piece(pe);
     if (!piece.is_array() || (piece.size() != 2 && piece.size() != 3))
       throw ModelError(pp(), "expected an outline piece (two points, or an arc of three), got " +
                                  describe(piece));
-    for (std::size_t k = 0; k < piece.size(); ++k) {
-      const json& pt = piece[k];
+    std::size_t k = 0;
+    for (const simdjson::dom::element pte : piece.elements()) {
+      const json pt(pte);
       bool ok = pt.is_array() && pt.size() >= 2;
-      for (std::size_t c = 0; ok && c < pt.size(); ++c) ok = pt[c].is_number();
+      if (ok)
+        for (const simdjson::dom::element c : pt.elements()) ok = ok && json(c).is_number();
       if (!ok)
         throw ModelError(index(pp(), k), "expected a point [x, y, ...], got " + describe(pt));
-      for (std::size_t c = 0; c < pt.size(); ++c)
-        if (!kPlace.holds(pt[c].get<double>()))
-          throw ModelError(index(index(pp(), k), c), outOfRange(toValue(pt[c], ""), kPlace));
+      std::size_t ci = 0;
+      for (const simdjson::dom::element c : pt.elements()) {
+        if (!kPlace.holds(json(c).get_double()))
+          throw ModelError(index(index(pp(), k), ci), outOfRange(toValue(json(c), ""), kPlace));
+        ++ci;
+      }
+      ++k;
     }
+    ++i;
   }
 }
 
@@ -411,7 +479,7 @@ std::optional<SlabEntry> readSlab(const json& j, const std::string& path, Proble
   SlabEntry s;
   const auto rec = j.find("record");
   bool ok = true;
-  if (rec == j.end()) {
+  if (!rec) {
     problems.add(member(path, "record"), "missing");
     ok = false;
   } else if (std::optional<Record> r =
@@ -420,7 +488,7 @@ std::optional<SlabEntry> readSlab(const json& j, const std::string& path, Proble
   } else {
     ok = false;
   }
-  if (const auto c = j.find("cords"); c != j.end()) {
+  if (const auto c = j.find("cords")) {
     const std::string cordsPath = member(path, "cords");
     try {
       checkCords(*c, cordsPath);
@@ -451,10 +519,10 @@ StandardFloor readFloor(const json& j, const std::string& path, Problems& proble
             problems);
   StandardFloor f;
   const auto id = j.find("id");
-  if (id == j.end()) throw ModelError(member(path, "id"), "missing");
+  if (!id) throw ModelError(member(path, "id"), "missing");
   f.id = identifier(*id, member(path, "id"));
   const auto rec = j.find("record");
-  if (rec == j.end()) throw ModelError(member(path, "record"), "missing");
+  if (!rec) throw ModelError(member(path, "record"), "missing");
   std::optional<Record> floorRecord =
       readRecord(*rec, member(path, "record"), tables::floor, problems);
   // Without its height nothing of the floor can be placed; the members are still checked.
@@ -466,14 +534,19 @@ StandardFloor readFloor(const json& j, const std::string& path, Problems& proble
   f.braces = records(j, "braces", path, tables::brace, problems, &f.guids);
   f.walls = records(j, "walls", path, tables::wall, problems, &f.guids);
 
-  if (const auto holes = j.find("wallHoles"); holes != j.end()) {
+  if (const auto holes = j.find("wallHoles")) {
     const std::string hp = member(path, "wallHoles");
     object(*holes, hp);
+    noDuplicateKeys(*holes, hp, problems, true);
     constexpr std::size_t wallId = tables::wall["id"].index;
-    for (auto it = holes->begin(); it != holes->end(); ++it) {
-      const std::string kp = hp + "[\"" + it.key() + "\"]";
-      std::size_t walls = 0;
-      for (const Record& w : f.walls) walls += text(w[wallId]) == it.key() ? 1 : 0;
+    std::unordered_map<std::string, std::size_t> wallsById;
+    for (const Record& w : f.walls) ++wallsById[text(w[wallId])];
+    for (const simdjson::dom::key_value_pair kv : holes->members()) {
+      const std::string key(kv.key);
+      const json value(kv.value);
+      const std::string kp = hp + "[\"" + key + "\"]";
+      const auto found = wallsById.find(key);
+      const std::size_t walls = found == wallsById.end() ? 0 : found->second;
       if (walls == 0) {
         problems.add(kp, "no wall with this identifier");
         continue;
@@ -483,25 +556,27 @@ StandardFloor readFloor(const json& j, const std::string& path, Problems& proble
         problems.add(kp, std::to_string(walls) + " walls have this identifier");
         continue;
       }
-      if (!it.value().is_array()) {
-        problems.add(kp, "expected a list, got " + describe(it.value()));
+      if (!value.is_array()) {
+        problems.add(kp, "expected a list, got " + describe(value));
         continue;
       }
-      const json& list = it.value();
-      std::vector<Record>& dest = f.wallHoles[it.key()];
-      for (std::size_t i = 0; i < list.size(); ++i)
-        if (std::optional<Record> r = readRecord(list[i], index(kp, i), tables::wallHole, problems))
+      std::vector<Record>& dest = f.wallHoles[key];
+      std::size_t i = 0;
+      for (const simdjson::dom::element item : value.elements())
+        if (std::optional<Record> r =
+                readRecord(json(item), index(kp, i++), tables::wallHole, problems))
           dest.push_back(std::move(*r));
     }
   }
 
-  if (const auto slabs = j.find("slabs"); slabs != j.end()) {
+  if (const auto slabs = j.find("slabs")) {
     const std::string sp = member(path, "slabs");
     array(*slabs, sp);
-    for (std::size_t i = 0; i < slabs->size(); ++i) {
+    std::size_t i = 0;
+    for (const simdjson::dom::element item : slabs->elements()) {
       try {
         std::string guid;
-        if (std::optional<SlabEntry> s = readSlab((*slabs)[i], index(sp, i), problems, guid)) {
+        if (std::optional<SlabEntry> s = readSlab(json(item), index(sp, i++), problems, guid)) {
           if (!guid.empty()) f.guids.emplace(std::pair{&tables::slab, f.slabs.size()}, guid);
           f.slabs.push_back(std::move(*s));
         }
@@ -512,7 +587,7 @@ StandardFloor readFloor(const json& j, const std::string& path, Problems& proble
   }
   f.cantiSlabs = records(j, "cantiSlabs", path, tables::cantiSlab, problems, &f.guids);
 
-  if (const auto tk = j.find("slabThickness"); tk != j.end()) {
+  if (const auto tk = j.find("slabThickness")) {
     constexpr FieldRange kSlabThickness{kMinSize, kMaxThickness};
     numberIn(*tk, member(path, "slabThickness"), kSlabThickness);
     f.slabThickness = toValue(*tk, member(path, "slabThickness"));
@@ -535,19 +610,20 @@ std::string readGuid(const json& j, const std::string& path) {
 
 MaterialTable readMaterials(const json& j, Problems& problems) {
   object(j, "materials");
+  noDuplicateKeys(j, "materials", problems, true);
   std::map<std::string, Material> byCode;
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    const std::string path = "materials[\"" + it.key() + "\"]";
+  for (const simdjson::dom::key_value_pair kv : j.members()) {
+    const std::string path = "materials[\"" + std::string(kv.key) + "\"]";
     try {
-      const json& m = object(it.value(), path);
+      const json m = object(json(kv.value), path);
       allowKeys(m, path, {"name", "category", "density"}, problems);
       Material mat;
       const auto name = m.find("name");
-      if (name == m.end()) throw ModelError(member(path, "name"), "missing");
+      if (!name) throw ModelError(member(path, "name"), "missing");
       mat.name = string(*name, member(path, "name"));
       if (mat.name.empty()) throw ModelError(member(path, "name"), "empty");
       const auto category = m.find("category");
-      if (category == m.end()) throw ModelError(member(path, "category"), "missing");
+      if (!category) throw ModelError(member(path, "category"), "missing");
       const std::string word = string(*category, member(path, "category"));
       const std::optional<MaterialCategory> c = categoryOf(word);
       if (!c)
@@ -556,7 +632,7 @@ MaterialTable readMaterials(const json& j, Problems& problems) {
                          "got \"" +
                              word + "\"");
       mat.category = *c;
-      if (const auto d = m.find("density"); d != m.end()) {
+      if (const auto d = m.find("density")) {
         const double density = number(*d, member(path, "density"));
         // The densest metals are near 22,600 kg/m3; far beyond, the weights overflow.
         if (!(density > 0) || !(density <= kMaxDensity))
@@ -564,7 +640,7 @@ MaterialTable readMaterials(const json& j, Problems& problems) {
                            "expected a density above 0 (kg/m3) up to 1e5, got " + d->dump());
         mat.density = density;
       }
-      byCode.emplace(it.key(), std::move(mat));
+      byCode.emplace(std::string(kv.key), std::move(mat));
     } catch (const ModelError& e) {
       problems.add(e);
     }
@@ -578,25 +654,29 @@ Model readRoot(const json& root) {
   allowKeys(root, "", {"project", "site", "materials", "standardFloors", "storeys"}, problems);
   Model m;
   try {
-    if (const auto s = root.find("site"); s != root.end()) m.site = readGeoreference(*s, "site");
+    if (const auto s = root.find("site")) {
+      // Read only without repeated keys, which the copy handed on would lose.
+      const std::size_t before = problems.size();
+      noDuplicateKeysWithin(*s, "site", problems);
+      if (problems.size() == before) m.site = readGeoreference(s->toNlohmann(), "site");
+    }
   } catch (const ModelError& e) {
     problems.add(e);
   }
-  if (const auto mt = root.find("materials"); mt != root.end()) {
+  if (const auto mt = root.find("materials")) {
     try {
       m.materials = readMaterials(*mt, problems);
     } catch (const ModelError& e) {
       problems.add(e);
     }
   }
-  if (const auto p = root.find("project"); p != root.end()) {
+  if (const auto p = root.find("project")) {
     try {
       object(*p, "project");
       allowKeys(*p, "project", {"name", "lengthUnit", "guid"}, problems);
-      if (const auto g = p->find("guid"); g != p->end())
-        m.projectGuid = readGuid(*g, "project.guid");
-      if (const auto n = p->find("name"); n != p->end()) m.name = string(*n, "project.name");
-      if (const auto u = p->find("lengthUnit"); u != p->end()) {
+      if (const auto g = p->find("guid")) m.projectGuid = readGuid(*g, "project.guid");
+      if (const auto n = p->find("name")) m.name = string(*n, "project.name");
+      if (const auto u = p->find("lengthUnit")) {
         m.lengthUnit = string(*u, "project.lengthUnit");
         if (m.lengthUnit != "mm" && m.lengthUnit != "m")
           throw ModelError("project.lengthUnit",
@@ -608,12 +688,13 @@ Model readRoot(const json& root) {
   }
 
   const auto floors = root.find("standardFloors");
-  if (floors == root.end()) throw ModelError("standardFloors", "missing");
+  if (!floors) throw ModelError("standardFloors", "missing");
   array(*floors, "standardFloors");
-  for (std::size_t i = 0; i < floors->size(); ++i) {
-    const std::string fp = index("standardFloors", i);
+  std::size_t floorIndex = 0;
+  for (const simdjson::dom::element item : floors->elements()) {
+    const std::string fp = index("standardFloors", floorIndex++);
     try {
-      m.standardFloors.push_back(readFloor((*floors)[i], fp, problems));
+      m.standardFloors.push_back(readFloor(json(item), fp, problems));
     } catch (const ModelError& e) {
       problems.add(e);
       continue;
@@ -625,22 +706,23 @@ Model readRoot(const json& root) {
   }
 
   const auto storeys = root.find("storeys");
-  if (storeys == root.end()) {
+  if (!storeys) {
     problems.add("storeys", "missing");
     problems.raise();
   }
   array(*storeys, "storeys");
-  if (storeys->empty()) problems.add("storeys", "expected at least one storey");
-  for (std::size_t i = 0; i < storeys->size(); ++i) {
-    const std::string sp = index("storeys", i);
+  if (storeys->size() == 0) problems.add("storeys", "expected at least one storey");
+  std::size_t i = 0;
+  for (const simdjson::dom::element item : storeys->elements()) {
+    const std::string sp = index("storeys", i++);
     try {
-      const json& s = object((*storeys)[i], sp);
+      const json s = object(json(item), sp);
       allowKeys(s, sp, {"name", "standardFloor", "elevation"}, problems);
       Storey st;
-      st.name =
-          s.contains("name") ? string(s["name"], member(sp, "name")) : "F" + std::to_string(i + 1);
+      const auto name = s.find("name");
+      st.name = name ? string(*name, member(sp, "name")) : "F" + std::to_string(i);
       const auto ref = s.find("standardFloor");
-      if (ref == s.end()) throw ModelError(member(sp, "standardFloor"), "missing");
+      if (!ref) throw ModelError(member(sp, "standardFloor"), "missing");
       const Value id = toValue(*ref, member(sp, "standardFloor"));
       bool found = false;
       for (std::size_t k = 0; k < m.standardFloors.size() && !found; ++k)
@@ -650,8 +732,8 @@ Model readRoot(const json& root) {
         }
       if (!found)
         throw ModelError(member(sp, "standardFloor"), "no standard floor with id " + text(id));
-      if (const auto e = s.find("elevation"); e != s.end()) {
-        st.elevation = numberIn(*e, member(sp, "elevation"), kElevation);
+      if (const auto el = s.find("elevation")) {
+        st.elevation = numberIn(*el, member(sp, "elevation"), kElevation);
       } else if (!m.storeys.empty()) {
         const Storey& below = m.storeys.back();
         st.elevation = below.elevation + m.standardFloors[below.floor].height();
@@ -686,6 +768,12 @@ std::size_t StandardFloor::memberCount() const {
   return n;
 }
 
+namespace {
+
+// The reader and the messages walk values recursively: deeper nesting than any model has
+// would overflow the stack.
+constexpr int kMaxDepth = 64;
+
 // The most lists and objects open at once anywhere in the text, strings skipped: the parser
 // never goes deeper than this, however the text breaks off.
 std::size_t deepestNesting(std::string_view text) {
@@ -709,24 +797,21 @@ std::size_t deepestNesting(std::string_view text) {
   return deepest;
 }
 
-Model readModel(std::string_view text) {
-  // The reader and the messages walk values recursively: deeper nesting than any model has
-  // would overflow the stack.
-  constexpr int kMaxDepth = 64;
-  const auto depthLimit = [](int depth, json::parse_event_t, json&) {
+// Text the fast parser refused: the full parser says where and why, in the words the
+// messages have always used. Slow, and only ever on the way to an error.
+[[noreturn]] void refuseText(std::string_view text, simdjson::error_code fastError) {
+  using full = nlohmann::json;
+  const auto depthLimit = [](int depth, full::parse_event_t, full&) {
     if (depth > kMaxDepth)
       throw ModelError("", "not JSON of a model: nested deeper than " + std::to_string(kMaxDepth));
     return true;
   };
-  json root;
   try {
-    // Checking the depth on every value slows the parser down; only text that may go too
-    // deep needs it.
     if (deepestNesting(text) <= kMaxDepth)
-      root = json::parse(text.begin(), text.end());
+      const full parsed = full::parse(text.begin(), text.end());
     else
-      root = json::parse(text.begin(), text.end(), depthLimit);
-  } catch (const json::exception& e) {
+      const full parsed = full::parse(text.begin(), text.end(), depthLimit);
+  } catch (const full::exception& e) {
     // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without the tag.
     std::string what = e.what();
     if (const auto p = what.find("] ");
@@ -734,7 +819,40 @@ Model readModel(std::string_view text) {
       what = what.substr(p + 2);
     throw ModelError("", "not JSON: " + what);
   }
-  return readRoot(root);
+  // Text one parser takes and the other does not, such as an integer beyond 64 bits.
+  throw ModelError("", std::string("not JSON: ") + simdjson::error_message(fastError));
+}
+
+void adviseHuge(const void* p, std::size_t bytes) {
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  const auto at = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t from = (at + kHuge - 1) & ~(kHuge - 1), to = (at + bytes) & ~(kHuge - 1);
+  if (from < to) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+Model parsePadded(const char* data, std::size_t size, std::size_t capacity) {
+  simdjson::dom::parser parser(std::max<std::size_t>(size, 64));
+  if (parser.allocate(std::max<std::size_t>(size, 64), kMaxDepth) != simdjson::SUCCESS)
+    throw ModelError("", "cannot take the model into memory");
+  // The tape takes 8 bytes a byte of text: huge pages fault it in a 2 MiB at a time.
+  adviseHuge(parser.doc.tape.get(), (std::max<std::size_t>(size, 64) + 3) * 8);
+  adviseHuge(parser.doc.string_buf.get(), std::max<std::size_t>(size, 64) * 5 / 3);
+  simdjson::dom::element root;
+  const simdjson::error_code err = parser
+                                       .parse(reinterpret_cast<const std::uint8_t*>(data), size,
+                                              capacity < size + simdjson::SIMDJSON_PADDING)
+                                       .get(root);
+  if (err == simdjson::DEPTH_ERROR)
+    throw ModelError("", "not JSON of a model: nested deeper than " + std::to_string(kMaxDepth));
+  if (err != simdjson::SUCCESS) refuseText(std::string_view(data, size), err);
+  return readRoot(json(root));
+}
+
+}  // namespace
+
+Model readModel(std::string_view text) {
+  const simdjson::padded_string padded(text);
+  return parsePadded(padded.data(), padded.size(), padded.size() + simdjson::SIMDJSON_PADDING);
 }
 
 Model readModelFile(const std::string& path) {
@@ -742,12 +860,8 @@ Model readModelFile(const std::string& path) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec))
     throw ModelError("", path + ": is a folder, not a model");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ModelError("", path + ": cannot open the model");
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) throw ModelError("", path + ": cannot read the model");
-  return readModel(buf.str());
+  const ModelText text = readModelText(path);
+  return parsePadded(text.data(), text.size(), text.capacity());
 }
 
 }  // namespace structifc

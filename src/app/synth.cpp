@@ -533,7 +533,42 @@ void write(std::ostream& out, const json& j, int indent) {
 
 }  // namespace
 
+// One floor of `count` beams on a square grid of 6000 mm bays: along x, then along y, row by
+// row, every beam between two grid joints.
+json beamGrid(const SynthOptions& o) {
+  check(o.gridBeams >= 1 && o.gridBeams <= kSynthMaxGridBeams,
+        "grid beams must be 1 to " + std::to_string(kSynthMaxGridBeams) + ", got " +
+            std::to_string(o.gridBeams));
+  constexpr double kSpan = 6000.0;
+  // n bays each way hold 2n(n+1) beams.
+  int n = 1;
+  while (2 * n * (n + 1) < o.gridBeams) ++n;
+  const auto node = [n](int i, int j) { return 1 + i * (n + 1) + j; };
+  json beams = json::array();
+  int id = 1;
+  const auto add = [&](int i1, int j1, int i2, int j2) {
+    beams.push_back(
+        json::array({0, id++, 0, node(i1, j1), node(i2, j2), i1 * kSpan, j1 * kSpan, i2 * kSpan,
+                     j2 * kSpan, "1,300,600", kMatConcrete, 1, 0, 0, 0, 0, 0}));
+  };
+  for (int j = 0; j <= n && id <= o.gridBeams; ++j)
+    for (int i = 0; i < n && id <= o.gridBeams; ++i) add(i, j, i + 1, j);
+  for (int i = 0; i <= n && id <= o.gridBeams; ++i)
+    for (int j = 0; j < n && id <= o.gridBeams; ++j) add(i, j, i, j + 1);
+  json floor;
+  floor["id"] = 1;
+  floor["record"] = json::array({1, 3300});
+  floor["beams"] = std::move(beams);
+  json model;
+  model["project"] = {{"name", o.name}, {"lengthUnit", "mm"}};
+  model["standardFloors"] = json::array({std::move(floor)});
+  model["storeys"] = json::array({{{"name", "F1"}, {"standardFloor", 1}, {"elevation", 0}}});
+  wholeAsIntegers(model);
+  return model;
+}
+
 json synthModel(const SynthOptions& o) {
+  if (o.gridBeams > 0) return beamGrid(o);
   check(o.storeys >= 1 && o.storeys <= kSynthMaxStoreys, "storeys must be 1 to " +
                                                              std::to_string(kSynthMaxStoreys) +
                                                              ", got " + std::to_string(o.storeys));
@@ -558,6 +593,13 @@ json synthModel(const SynthOptions& o) {
   if (roof) {
     floors.push_back(Role::Roof);
     storeyFloor.push_back(floors.size() - 1);
+  }
+  if (o.distinct) {
+    // The same roles storey by storey, each its own floor with its own seed.
+    std::vector<Role> own;
+    for (const std::size_t f : storeyFloor) own.push_back(floors[f]);
+    floors = std::move(own);
+    for (std::size_t s = 0; s < storeyFloor.size(); ++s) storeyFloor[s] = s;
   }
 
   json model;

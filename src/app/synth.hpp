@@ -15,12 +15,17 @@ struct SynthOptions {
   int baysY = 22;  // bays along y (spans of 7200 mm)
   std::uint64_t seed = 1;
   std::string name = "Synthetic tower";
+  /// Every storey its own standard floor, so that each member is built rather than copied.
+  bool distinct = false;
+  /// Above 0: instead of the tower, one storey holding only a plain grid of this many beams.
+  int gridBeams = 0;
 };
 
 /// Limits of the options, so that a typing slip cannot ask for terabytes.
 inline constexpr int kSynthMinBays = 3;
 inline constexpr int kSynthMaxBays = 200;
 inline constexpr int kSynthMaxStoreys = 1000;
+inline constexpr int kSynthMaxGridBeams = 2'000'000;
 
 /// The model in the JSON form the exporter reads. The same options give the same model;
 /// the member count grows linearly with storeys x bays. Every floor holds: a grid of

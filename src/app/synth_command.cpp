@@ -17,7 +17,9 @@ namespace structifc {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: structifc synth --storeys N [--bays X,Y] [--seed S] [--name TEXT] -o MODEL.json\n"
+    "usage: structifc synth --storeys N [--bays X,Y] [--seed S] [--name TEXT] [--distinct]\n"
+    "                       -o MODEL.json\n"
+    "       structifc synth --beam-grid N [--name TEXT] -o MODEL.json\n"
     "\n"
     "Writes a synthetic reinforced-concrete tower model with every member kind: a column\n"
     "grid of X by Y bays (8000 x 7200 mm), a podium, bands of typical storeys and a roof,\n"
@@ -29,6 +31,9 @@ constexpr const char* kUsage =
     "  --bays X,Y    bays along x and y, 3 to 200 each (default 22,22)\n"
     "  --seed S      varies openings and feature positions (default 1)\n"
     "  --name TEXT   project name (default \"Synthetic tower\")\n"
+    "  --distinct    every storey its own standard floor (each member built, none copied)\n"
+    "  --beam-grid N instead of the tower, one storey of N plain beams on a 6000 mm grid,\n"
+    "                1 to 2000000\n"
     "  -o FILE       the model to write; - for standard output\n"
     "  -h, --help    this text\n";
 
@@ -79,6 +84,13 @@ Options parse(const std::vector<std::string>& args) {
       o.synth.baysY = parseWhole<int>(arg, v.substr(comma + 1));
     } else if (arg == "--seed") {
       o.synth.seed = parseWhole<std::uint64_t>(arg, value());
+    } else if (arg == "--distinct") {
+      o.synth.distinct = true;
+    } else if (arg == "--beam-grid") {
+      o.synth.gridBeams = parseWhole<int>(arg, value());
+      if (o.synth.gridBeams < 1 || o.synth.gridBeams > kSynthMaxGridBeams)
+        throw Usage{"--beam-grid: expected 1 to " + std::to_string(kSynthMaxGridBeams) + ", got " +
+                    std::to_string(o.synth.gridBeams)};
     } else if (arg == "--name") {
       o.synth.name = value();
     } else if (arg == "-o" || arg == "--output") {
@@ -89,7 +101,12 @@ Options parse(const std::vector<std::string>& args) {
     }
   }
   if (o.help) return o;
-  if (!storeys) throw Usage{"--storeys is required"};
+  if (o.synth.gridBeams > 0) {
+    if (storeys || o.synth.distinct)
+      throw Usage{"--beam-grid makes one storey: it takes no --storeys or --distinct"};
+    o.synth.storeys = 1;
+  }
+  if (!storeys && o.synth.gridBeams == 0) throw Usage{"--storeys is required"};
   if (o.output.empty()) throw Usage{"-o MODEL.json is required"};
   if (o.synth.storeys < 1 || o.synth.storeys > kSynthMaxStoreys)
     throw Usage{"--storeys: expected 1 to " + std::to_string(kSynthMaxStoreys) + ", got " +
@@ -109,9 +126,10 @@ std::size_t memberCount(const nlohmann::ordered_json& model) {
     std::size_t n = 0;
     for (const char* kind :
          {"beams", "subBeams", "columns", "braces", "walls", "slabs", "cantiSlabs"})
-      n += f[kind].size();
-    n += f["wallHoles"].size();
-    for (const auto& s : f["slabs"]) n += s.contains("holes") ? 1 : 0;
+      n += f.contains(kind) ? f[kind].size() : 0;
+    n += f.contains("wallHoles") ? f["wallHoles"].size() : 0;
+    if (f.contains("slabs"))
+      for (const auto& s : f["slabs"]) n += s.contains("holes") ? 1 : 0;
     perFloor.push_back(n);
   }
   std::size_t total = 0;
@@ -191,7 +209,10 @@ int synthCommand(const std::vector<std::string>& args) {
   (toStdout ? std::cerr : std::cout)
       << "structifc synth: " << (toStdout ? std::string("model") : o.output) << ": "
       << o.synth.storeys << " storeys, " << model["standardFloors"].size() << " standard floors, "
-      << o.synth.baysX << " x " << o.synth.baysY << " bays, " << memberCount(model) << " members\n";
+      << (o.synth.gridBeams
+              ? std::string("a beam grid")
+              : std::to_string(o.synth.baysX) + " x " + std::to_string(o.synth.baysY) + " bays")
+      << ", " << memberCount(model) << " members\n";
   return 0;
 }
 

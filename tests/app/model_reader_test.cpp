@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 
+#include "app/model_text.hpp"
 #include "ifc/guid.hpp"
 
 namespace structifc {
@@ -74,6 +77,35 @@ const Case kCases[] = {
      "storey"},
     {"SlabsWithoutThickness", model(replaced(kFloor, "\"slabThickness\": 120,", "")),
      "standardFloors[0].slabThickness: missing (the floor has slabs)"},
+    // null and true say what they are, not "None None" or "bool True".
+    {"NullForACoordinate",
+     model(replaced(kFloor, "0, 0, 6000, 0, \"1,300,600\"", "0, null, 6000, 0, \"1,300,600\"")),
+     "standardFloors[0].beams[0][6] (y1): expected a number, got null"},
+    {"TrueForAThickness",
+     model(replaced(kFloor, "\"slabThickness\": 120", "\"slabThickness\": true")),
+     "standardFloors[0].slabThickness: expected a number, got true\n"
+     "storeys[0].standardFloor: no standard floor with id 1"},
+    // Readers disagree on which of two equal keys counts: the model is refused.
+    {"DuplicateKeyAtTheTop",
+     "{\"standardFloors\": [{" + kFloor +
+         "}], \"standardFloors\": [], "
+         "\"storeys\": [{\"standardFloor\": 1}]}",
+     "standardFloors: duplicate key \"standardFloors\" (the object gives it more than once)"},
+    {"DuplicateKeyInAFloor", model(kFloor + R"(, "columns": [])"),
+     "standardFloors[0].columns: duplicate key \"columns\" (the object gives it more than once)"},
+    {"DuplicateFieldOfANamedRecord",
+     model(R"("id": 1, "record": {"height": 3000, "height": 3300}, "columns": [])"),
+     "standardFloors[0].record.height: duplicate key \"height\" (the object gives it more than "
+     "once)"},
+    {"DuplicateMaterialCode",
+     "{\"materials\": {\"7\": {\"name\": \"A\", \"category\": \"steel\"}, \"7\": {\"name\": "
+     "\"B\", \"category\": \"steel\"}}, \"standardFloors\": [{" +
+         kFloor + "}], \"storeys\": [{\"standardFloor\": 1}]}",
+     "materials[\"7\"]: duplicate key \"7\" (the object gives it more than once)"},
+    {"DuplicateKeyInTheSite",
+     "{\"site\": {\"latitude\": 1, \"latitude\": 2}, \"standardFloors\": [{" + kFloor +
+         "}], \"storeys\": [{\"standardFloor\": 1}]}",
+     "site.latitude: duplicate key \"latitude\" (the object gives it more than once)"},
     {"NotJson", "{\"standardFloors\": [",
      "not JSON: parse error at line 1, column 21: syntax error while parsing value - unexpected "
      "end of input; expected '[', '{', or a literal"},
@@ -203,6 +235,55 @@ TEST(ModelReader, StackesStoreysWithoutElevationOnTheOneBelow) {
   EXPECT_DOUBLE_EQ(m.storeys[1].elevation, 0);
   EXPECT_DOUBLE_EQ(m.storeys[2].elevation, 10000);
   EXPECT_DOUBLE_EQ(m.storeys[3].elevation, 13000);
+}
+
+// A device that never ends is refused at its first bytes, not read until memory runs out.
+TEST(ModelFile, RefusesADeviceOfZeroBytesEarly) {
+  try {
+    readModelFile("/dev/zero");
+    FAIL() << "read without error";
+  } catch (const ModelError& e) {
+    EXPECT_EQ(
+        std::string(e.what()),
+        "/dev/zero: not JSON: a NUL byte at offset 0 (a binary file or a device, not a model)");
+  }
+}
+
+TEST(ModelFile, RefusesAFileBeyondTheBoundAndReadsOneWithin) {
+  const std::string path = ::testing::TempDir() + "model_text_bound.json";
+  const std::string text = model();
+  std::ofstream(path, std::ios::binary) << text;
+  // A bound one byte short of the file refuses it; one of its size reads it, padded.
+  EXPECT_THROW(
+      {
+        try {
+          readModelText(path, text.size() - 1);
+        } catch (const ModelError& e) {
+          EXPECT_NE(std::string(e.what()).find(path + ": larger than"), std::string::npos);
+          throw;
+        }
+      },
+      ModelError);
+  const ModelText read = readModelText(path, text.size());
+  EXPECT_EQ(std::string(read.data(), read.size()), text);
+  EXPECT_GE(read.capacity(), read.size() + 64);
+  std::remove(path.c_str());
+}
+
+// A stream without a size (a pipe) is bounded as it grows.
+TEST(ModelFile, BoundsAStreamWithoutASize) {
+  const std::string fifo = ::testing::TempDir() + "model_text_fifo";
+  std::remove(fifo.c_str());
+  ASSERT_EQ(std::system(("mkfifo " + fifo).c_str()), 0);
+  const std::string writer = "head -c 300000 /dev/zero | tr '\\0' ' ' > " + fifo + " &";
+  ASSERT_EQ(std::system(writer.c_str()), 0);
+  try {
+    readModelText(fifo, 100000);
+    FAIL() << "read without error";
+  } catch (const ModelError& e) {
+    EXPECT_NE(std::string(e.what()).find("larger than"), std::string::npos) << e.what();
+  }
+  std::remove(fifo.c_str());
 }
 
 }  // namespace

@@ -208,6 +208,44 @@ TEST(Synth, TypicalStoreysShareAStandardFloorPerBand) {
   for (std::size_t k = 1; k <= 5; ++k) EXPECT_NEAR(storeysPerFloor[k], 19.4, 1) << k;
 }
 
+TEST(Synth, DistinctGivesEveryStoreyItsOwnFloorOfTheSameKind) {
+  const SynthOptions shared{.storeys = 6, .baysX = 3, .baysY = 4};
+  SynthOptions own = shared;
+  own.distinct = true;
+  const Model a = synth(shared), b = synth(own);
+  ASSERT_EQ(b.standardFloors.size(), 6u);
+  for (std::size_t s = 0; s < b.storeys.size(); ++s) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(b.storeys[s].floor, s);
+    EXPECT_DOUBLE_EQ(b.storeys[s].elevation, a.storeys[s].elevation);
+    // The same role as the shared floor of that storey (height, slabs), built anew.
+    EXPECT_DOUBLE_EQ(b.standardFloors[s].height(), a.standardFloors[a.storeys[s].floor].height());
+  }
+  // Each typical storey's floor has its own seed: two of them differ beyond their ids.
+  nlohmann::ordered_json floors = synthModel(own)["standardFloors"];
+  for (auto& f : floors) f.erase("id"), f.erase("record");
+  EXPECT_TRUE(floors[2] != floors[3]);
+  EXPECT_NEAR(double(members(b)), double(members(a)), 0.03 * members(a));
+  expectBuildsClean(b);
+}
+
+TEST(Synth, BeamGridHoldsExactlyTheBeamsAskedFor) {
+  for (const int n : {1, 7, 12, 1000}) {
+    SCOPED_TRACE(n);
+    const Model m = synth({.gridBeams = n});
+    ASSERT_EQ(m.storeys.size(), 1u);
+    const StandardFloor& f = m.standardFloors.at(0);
+    EXPECT_EQ(f.beams.size(), std::size_t(n));
+    EXPECT_EQ(members(m), std::size_t(n));
+    // No two beams on the same pair of joints.
+    std::set<std::pair<std::int64_t, std::int64_t>> joints;
+    for (const Record& r : f.beams) joints.emplace(r[3].as_int(), r[4].as_int());
+    EXPECT_EQ(joints.size(), std::size_t(n));
+  }
+  expectExportsClean(synth({.gridBeams = 40}));
+  EXPECT_THROW(synthModel({.gridBeams = kSynthMaxGridBeams + 1}), ValueError);
+}
+
 TEST(Synth, OneSeedOneModel) {
   const SynthOptions o{.storeys = 5, .baysX = 4, .baysY = 3, .seed = 42};
   EXPECT_EQ(jsonText(o), jsonText(o));
@@ -323,6 +361,8 @@ TEST_F(SynthCommand, BadOptionsExitTwoAndWriteNothing) {
       {{"--storeys", "5", "--seed", "-1", "-o", path}, "--seed: expected a whole number"},
       {{"--storeys", "5", "--frobnicate", "-o", path}, "unknown option \"--frobnicate\""},
       {{"--storeys", "5", "-o"}, "-o: missing its value"},
+      {{"--beam-grid", "0", "-o", path}, "--beam-grid: expected 1 to 2000000, got 0"},
+      {{"--beam-grid", "10", "--storeys", "3", "-o", path}, "takes no --storeys or --distinct"},
       {{"--storeys", "5", "-o", (dir / "no" / "such" / "m.json").string()}, "cannot write"},
   };
   for (const Case& c : cases) {
