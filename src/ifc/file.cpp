@@ -115,6 +115,12 @@ void File::Impl::encode(const schema::TypeRef& type, const Attr& value, std::uin
       if (value.kind() != Attr::Kind::Text) mismatch();
       const std::string& t = value.as_text();
       if (type.kind == Kind::String && !step::validUtf8(t)) fail("text is not valid UTF-8");
+      if (!keepSubnormals && t.size() > kLabelCharacters && declared && boundedLabel(*declared)) {
+        std::size_t characters = 0;
+        for (const char c : t) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        if (characters > kLabelCharacters)
+          fail("a label holds at most 255 characters, got " + std::to_string(characters));
+      }
       if (type.kind == Kind::Binary &&
           (t.empty() || t[0] < '0' || t[0] > '3' ||
            t.find_first_not_of("0123456789ABCDEF", 1) != std::string::npos))

@@ -306,7 +306,8 @@ void run(ifc::File& file, Bytes& in) {
           if (c.records[k].size() > 5 &&
               (c.records[k][4] == wall[end] || c.records[k][5] == wall[end]))
             walls.emplace_back(wall[end], c.records[k]);
-        beams.emplace_back(wall[end], std::vector<Record>{c.records[3], c.records[4]});
+        beams.emplace_back(wall[end],
+                           std::vector<structifc::RecordRef>{c.records[3], c.records[4]});
       }
       structifc::CreateWall(file, wall, c.records[5], walls, beams);
       break;

@@ -714,12 +714,6 @@ const std::vector<Rule>& rules() {
          Entity p = f.create("IfcLocalPlacement", {nullptr, place3(f)});
          for (int k = 1; k < (v ? 65 : 64); ++k) p = f.create("IfcLocalPlacement", {p, place3(f)});
        }},
-      {"characters, more than the 255 of its type",  // IfcLabel, counted in characters
-       [](File& f, bool v) {
-         std::string name;
-         for (int k = 0; k < (v ? 256 : 255); ++k) name += "\xC3\xA9";
-         f.create("IfcMaterial", {name});
-       }},
       {"bytes, more than the 1048576 any file needs",
        [](File& f, bool v) {
          f.create("IfcMaterial", {"steel", std::string((1u << 20) + (v ? 1 : 0), 'x')});
@@ -868,6 +862,28 @@ TEST(Validate, NoReferenceDanglesAfterARollbackOrARead) {
   EXPECT_THROW(
       File::read("ISO-10303-21;HEADER;ENDSEC;DATA;#1=IFCPOLYLINE((#2));ENDSEC;END-ISO-10303-21;"),
       StepError);
+}
+
+// Built entities refuse a label beyond its 255 characters; a file read from elsewhere keeps
+// it for the validator to name. Characters are counted, not UTF-8 bytes.
+TEST(Validate, OverlongLabelsOfAFileReadFromElsewhereAreNamedWhileBuiltOnesAreRefused) {
+  std::string name;
+  for (int k = 0; k < 255; ++k) name += "\xC3\xA9";
+  File built;
+  EXPECT_NO_THROW(built.create("IfcMaterial", {name}));
+  EXPECT_TRUE(validate(built).empty());
+  EXPECT_THROW(built.create("IfcMaterial", {name + "x"}), SchemaError);
+  EXPECT_NO_THROW(built.create("IfcPropertySet", {nullptr, nullptr, nullptr, name + name}))
+      << "IfcText has no bound";
+  const std::string step =
+      "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nFILE_NAME('','',(''),(''),'','','');"
+      "\nFILE_SCHEMA(('IFC4'));\nENDSEC;\nDATA;\n#1=IFCMATERIAL('" +
+      std::string(256, 'm') + "',$,$);\nENDSEC;\nEND-ISO-10303-21;\n";
+  const auto problems = validate(File::read(step));
+  ASSERT_EQ(problems.size(), 1u) << join(problems);
+  EXPECT_NE(problems[0].find("#1=IfcMaterial: Name: 256 characters, more than the 255 of its type"),
+            std::string::npos)
+      << problems[0];
 }
 
 TEST(Validate, SubnormalRealsOfAFileReadFromElsewhereAreNamedWhileBuiltOnesStoreZero) {
