@@ -105,7 +105,6 @@ std::string temporaryStem(const std::string& dir, const std::string& base) {
   return base.substr(0, keep);
 }
 
-
 // errno's reason, or for a name the file system cannot hold, which component it is.
 std::string failure(const std::string& path, const char* doing, int err) {
   if (err == ENAMETOOLONG)
@@ -232,9 +231,9 @@ std::size_t writeFileAtomically(const std::string& path,
   const int fd = ::mkstemp(name.data());
   if (fd < 0) {
     const int err = errno;
-    throw OutputError(err == ENAMETOOLONG ? failure(path, "", err)
-                                          : path + ": cannot create a file in " + dir + ": " +
-                                                reason(err));
+    throw OutputError(err == ENAMETOOLONG
+                          ? failure(path, "", err)
+                          : path + ": cannot create a file in " + dir + ": " + reason(err));
   }
   TemporaryFile temporary(name.data());
 

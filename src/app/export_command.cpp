@@ -111,7 +111,8 @@ bool sameFile(const std::string& a, const std::string& b) {
   const auto identity = [](const std::string& p, struct stat& st) {
     return p == "-" ? ::fstat(STDOUT_FILENO, &st) == 0 : ::stat(p.c_str(), &st) == 0;
   };
-  struct stat sa {}, sb{};
+  struct stat sa {
+  }, sb{};
   if (identity(a, sa) && identity(b, sb)) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   if (a == "-" || b == "-") return a == b;
   std::error_code ec;
