@@ -272,6 +272,31 @@ TEST_F(Cli, ValidateListsTheProblemsOfABrokenFile) {
   EXPECT_EQ(run({"validate", (dir / "garbage.ifc").string()}).code, 1);
 }
 
+// The fixed time of --deterministic is SOURCE_DATE_EPOCH when set, 0 (1970) included.
+TEST_F(Cli, DeterministicTimeStampsTakeSourceDateEpochZeroIncluded) {
+  struct Case {
+    const char* epoch;
+    std::string ownerHistory, header;
+  };
+  for (const Case& c :
+       {Case{"0", ".ADDED.,0,$,$,0);", "'1970-01-01T00:00:00'"},
+        Case{"1700000000", ".ADDED.,1700000000,$,$,1700000000);", "'2023-11-14T22:13:20'"},
+        Case{"", ".ADDED.,946684800,$,$,946684800);", "'2000-01-01T00:00:00'"}}) {
+    SCOPED_TRACE(c.epoch);
+    const fs::path out = dir / "fixed.ifc";
+    const std::string prefix =
+        *c.epoch ? "SOURCE_DATE_EPOCH=" + std::string(c.epoch) + " " : "unset SOURCE_DATE_EPOCH; ";
+    ASSERT_EQ(run({"export", dataPath("frame.json"), "-o", out.string(), "--deterministic", "1",
+                   "--quiet"},
+                  "/dev/null", prefix)
+                  .code,
+              0);
+    const std::string text = slurp(out);
+    EXPECT_NE(text.find(c.ownerHistory), std::string::npos);
+    EXPECT_NE(text.find(c.header), std::string::npos);
+  }
+}
+
 TEST_F(Cli, DiffSaysWhatChangedAndExitsOneOnlyWhenSomethingDid) {
   const fs::path a = dir / "a.ifc";
   ASSERT_EQ(
