@@ -323,7 +323,8 @@ TEST_F(SynthCommand, BadOptionsExitTwoAndWriteNothing) {
       {{"--storeys", "5", "--seed", "-1", "-o", path}, "--seed: expected a whole number"},
       {{"--storeys", "5", "--frobnicate", "-o", path}, "unknown option \"--frobnicate\""},
       {{"--storeys", "5", "-o"}, "-o: missing its value"},
-      {{"--storeys", "5", "-o", (dir / "no" / "such" / "m.json").string()}, "cannot write"},
+      {{"--storeys", "5", "-o", (dir / "no" / "such" / "m.json").string()},
+       "cannot create a file in"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
