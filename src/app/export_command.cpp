@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -102,6 +103,23 @@ double since(std::chrono::steady_clock::time_point t) {
 std::string baseName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Whether two names are one file: the same device and inode when both exist, else the same
+// path once normalised. "-" is standard output.
+bool sameFile(const std::string& a, const std::string& b) {
+  const auto identity = [](const std::string& p, struct stat& st) {
+    return p == "-" ? ::fstat(STDOUT_FILENO, &st) == 0 : ::stat(p.c_str(), &st) == 0;
+  };
+  struct stat sa {
+  }, sb{};
+  if (identity(a, sa) && identity(b, sb)) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (a == "-" || b == "-") return a == b;
+  std::error_code ec;
+  const auto normal = [&](const std::string& p) {
+    return std::filesystem::weakly_canonical(std::filesystem::absolute(p, ec), ec);
+  };
+  return normal(a) == normal(b);
 }
 
 // Writes the JSON report; false (said on standard error) when it cannot.
@@ -216,8 +234,9 @@ int exportCommand(const std::vector<std::string>& args) {
   if (!haveOutput || o.output.empty())
     return usageError("no output given (-o OUT.ifc, or -o - for standard output)");
   if (o.report == "-") return usageError("--report needs a file name");
-  if (o.output != "-" && o.output == o.report)
-    return usageError("the report would overwrite the output");
+  if (!o.report.empty() && sameFile(o.output, o.report))
+    return usageError("--report " + o.report + " names the output " + o.output +
+                      ": the report would overwrite it");
 
   {
     std::error_code ec;
@@ -228,7 +247,11 @@ int exportCommand(const std::vector<std::string>& args) {
     if (overwritesInput) return usageError("the output would overwrite the model " + o.model);
   }
   const bool toStdout = o.output == "-";
-  std::ostream& talk = toStdout ? std::cerr : std::cout;
+  // A device, a pipe or /dev/stdout is written through: what is written cannot be taken
+  // back, so it is validated first, as standard output is.
+  const OutputTarget target = toStdout ? OutputTarget{} : outputTarget(o.output);
+  const bool inPlace = toStdout || target.inPlace;
+  std::ostream& talk = toStdout || target.descriptor == STDOUT_FILENO ? std::cerr : std::cout;
   const auto start = std::chrono::steady_clock::now();
   ExportSummary summary;
   summary.model = o.model;
@@ -294,7 +317,7 @@ int exportCommand(const std::vector<std::string>& args) {
   // With more than one job the file is validated while it is written to its temporary,
   // which is only renamed into place once validation found nothing: the same outcome as
   // validating first, in about the time of the longer of the two.
-  const bool overlap = o.validate && o.jobs != 1 && !toStdout;
+  const bool overlap = o.validate && o.jobs != 1 && !inPlace;
   const auto reportInvalid = [&] {
     std::cerr << "structifc export: the built file is not valid IFC4 (" << summary.problems.size()
               << " problems), nothing written\n";
@@ -310,7 +333,7 @@ int exportCommand(const std::vector<std::string>& args) {
     summary.problems = ifc::validate(*result->file);
     summary.validateSeconds = since(t);
   };
-  if (o.validate && toStdout) {
+  if (o.validate && inPlace) {
     validate();
     if (!summary.problems.empty()) return reportInvalid();
   }
@@ -354,7 +377,7 @@ int exportCommand(const std::vector<std::string>& args) {
         if (validator.joinable()) validator.join();
         throw;
       }
-    } else if (o.validate) {
+    } else if (o.validate && !inPlace) {
       validatedWhileWriting = true;
       summary.bytes = writeFileAtomically(
           o.output, [&](std::FILE* f) { result->file->write(f); },

@@ -8,14 +8,15 @@
 #include "app/element_sets_report.hpp"
 #include "core/value.hpp"
 #include "ifc/file.hpp"
+#include "ifc/validate.hpp"
 
 namespace structifc {
 namespace {
 
 constexpr const char* kUsage = "usage: structifc info FILE.ifc [--element GLOBALID|NAME]\n";
 constexpr const char* kHelp =
-    "Describes an IFC4 file: its size, its storeys with the elements each contains (by\n"
-    "type), and the number of entities of each type.\n"
+    "Describes an IFC4 file: its size, the number of problems validate finds, its storeys\n"
+    "with the elements each contains (by type), and the number of entities of each type.\n"
     "\n"
     "  --element KEY   instead, the property and quantity sets of the elements whose\n"
     "                  GlobalId or Name is KEY\n"
@@ -74,13 +75,31 @@ int infoCommand(const std::vector<std::string>& args) {
     std::error_code ec;
     const auto bytes = std::filesystem::file_size(path, ec);
     std::cout << path << ": " << (ec ? 0 : bytes) << " bytes, " << file.size() << " entities\n";
+    const std::size_t problems = ifc::validate(file).size();
+    if (problems == 0)
+      std::cout << "valid IFC4\n";
+    else
+      std::cout << problems << (problems == 1 ? " problem" : " problems") << " (structifc validate "
+                << path << " lists them)\n";
 
     // What each storey contains, by type.
     std::map<std::uint32_t, std::map<std::string, std::size_t>> contents;
+    // A relation the validator finds wanting is named and left out of the storeys.
     for (const ifc::Entity rel : file.by_type("IfcRelContainedInSpatialStructure")) {
-      auto& c = contents[rel.get("RelatingStructure").as_entity().id()];
-      for (const ifc::Entity e : rel.get("RelatedElements").as_entities())
-        ++c[std::string(e.type())];
+      const ifc::Attr structure = rel.get("RelatingStructure");
+      const ifc::Attr elements = rel.get("RelatedElements");
+      const char* unset = structure.kind() != ifc::Attr::Kind::Ref   ? "RelatingStructure"
+                          : elements.kind() != ifc::Attr::Kind::List ? "RelatedElements"
+                                                                     : nullptr;
+      if (unset) {
+        std::cerr << "structifc info: " << path << ": #" << rel.id() << "=" << rel.type() << "."
+                  << unset << ": expected an instance, got "
+                  << (structure.is_unset() || elements.is_unset() ? "$" : "another value")
+                  << "; its elements are left out of the storeys\n";
+        continue;
+      }
+      auto& c = contents[structure.as_entity().id()];
+      for (const ifc::Entity e : elements.as_entities()) ++c[std::string(e.type())];
     }
     const std::vector<ifc::Entity> storeys = file.by_type("IfcBuildingStorey");
     std::cout << "storeys: " << storeys.size() << "\n";

@@ -4,6 +4,7 @@
 // the frame was built (one per worker) resolves them in its own copy.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ struct SpatialFrame {
 
 struct FrameSettings {
   std::string version = "0.1.0";
-  long creationDate = 0;  // seconds since the epoch; 0 = now
+  std::optional<long> creationDate;  // seconds since the epoch (0 is one); none: now
 };
 
 /// Creates the whole frame in an empty file: owner history, "Model" context with its

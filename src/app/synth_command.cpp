@@ -1,15 +1,14 @@
 #include "app/synth_command.hpp"
 
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <system_error>
 
+#include "app/atomic_output.hpp"
 #include "app/synth.hpp"
 #include "core/errors.hpp"
 
@@ -138,40 +137,18 @@ std::size_t memberCount(const nlohmann::ordered_json& model) {
   return total;
 }
 
-// Beside the target, so that the rename stays on one file system.
-std::filesystem::path temporaryBeside(const std::filesystem::path& target) {
-  std::filesystem::path tmp = target;
-  tmp += ".part-" + std::to_string(::getpid());
-  return tmp;
-}
-
-bool writeFile(const std::filesystem::path& target, const nlohmann::ordered_json& model) {
-  const std::filesystem::path tmp = temporaryBeside(target);
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      std::cerr << "structifc synth: cannot write " << tmp.string() << "\n";
-      return false;
-    }
-    writeModelJson(out, model);
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(tmp, ignored);
-      std::cerr << "structifc synth: writing " << tmp.string() << " failed\n";
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(tmp, ignored);
-    std::cerr << "structifc synth: cannot rename " << tmp.string() << " to " << target.string()
-              << ": " << ec.message() << "\n";
+// Through a temporary renamed into place, as an export is: a failed run leaves no part file.
+bool writeFile(const std::string& target, const nlohmann::ordered_json& model) {
+  try {
+    std::ostringstream text;
+    writeModelJson(text, model);
+    const std::string t = std::move(text).str();
+    writeFileAtomically(target, [&](std::FILE* f) { std::fwrite(t.data(), 1, t.size(), f); });
+    return true;
+  } catch (const std::exception& e) {
+    std::cerr << "structifc synth: " << e.what() << "\n";
     return false;
   }
-  return true;
 }
 
 }  // namespace

@@ -1,24 +1,34 @@
 #include "app/view_command.hpp"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <deque>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 namespace structifc {
 namespace {
@@ -29,7 +39,8 @@ constexpr const char* kUsage = "usage: structifc view FILE.ifc [--port N] [--vie
 constexpr const char* kHelp =
     "Serves the viewer and FILE.ifc on 127.0.0.1 and prints the address to open in a\n"
     "browser; runs until interrupted (Ctrl-C). Only the viewer's own files and FILE are\n"
-    "served, read afresh on every request, so a file exported again shows on reload.\n"
+    "served, each read again once it changed, so a file exported again shows on reload;\n"
+    "only requests for 127.0.0.1, localhost or [::1] with the server's port are answered.\n"
     "\n"
     "  --port N      the port (default 0: any free port)\n"
     "  --viewer DIR  the built viewer (default: viewer/ of the build, beside src/app/, or\n"
@@ -38,9 +49,14 @@ constexpr const char* kHelp =
 // Where the model is served: a folder of its own, so no name can shadow a viewer file.
 constexpr std::string_view kModelPrefix = "/models/";
 constexpr std::size_t kMaxRequestHead = 8192;
-// Connections served at once; each has its own thread, so an idle one (a browser's
-// preconnect) holds up nothing.
+// Requests answered at once, each by a thread of its own once its head has come whole.
 constexpr int kMaxConnections = 32;
+// Connections whose head is still coming, all read by the accepting thread: when they are
+// this many, the oldest is dropped for a new one, so clients that drip their request a byte
+// at a time cannot keep a normal request out.
+constexpr std::size_t kMaxPending = 256;
+// The time a client has to send its whole request head.
+constexpr auto kHeadDeadline = std::chrono::seconds(10);
 
 volatile std::sig_atomic_t stopRequested = 0;
 extern "C" void onStopSignal(int) {
@@ -145,44 +161,114 @@ void error(int fd, int status, const char* reason) {
   respond(fd, status, reason, "text/plain; charset=utf-8", std::string(reason) + "\n");
 }
 
-void serveFile(int fd, const fs::path& file, bool head) {
-  std::ifstream in(file, std::ios::binary);
-  std::error_code ec;
-  const auto size = fs::file_size(file, ec);
-  if (!in || ec) {
-    error(fd, 404, "Not Found");
-    return;
+// The served files, each read whole into memory once per version (device, inode, size and
+// modification time): an answer is always one version, its length the body's, however the
+// file is replaced or rewritten meanwhile.
+class Snapshots {
+ public:
+  std::shared_ptr<const std::string> get(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return nullptr;
+    }
+    const Version v{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      const auto it = files_.find(file.string());
+      if (it != files_.end() && it->second.first == v) {
+        ::close(fd);
+        return it->second.second;
+      }
+    }
+    auto text = std::make_shared<std::string>();
+    text->reserve(static_cast<std::size_t>(st.st_size));
+    char buf[1 << 16];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        ::close(fd);
+        return nullptr;
+      }
+      if (n == 0) break;
+      text->append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    files_[file.string()] = {v, text};
+    return text;
   }
-  respond(fd, 200, "OK", contentType(file), {}, true, static_cast<std::size_t>(size));
-  if (head) return;
-  char buf[1 << 16];
-  while (in) {
-    in.read(buf, sizeof buf);
-    if (in.gcount() > 0 &&
-        !sendAll(fd, std::string_view(buf, static_cast<std::size_t>(in.gcount()))))
-      return;
-  }
+
+ private:
+  using Version = std::tuple<dev_t, ino_t, off_t, time_t, long>;
+  std::mutex mutex_;
+  std::map<std::string, std::pair<Version, std::shared_ptr<const std::string>>> files_;
+};
+
+void serveFile(int fd, Snapshots& snapshots, const fs::path& file, bool head) {
+  const std::shared_ptr<const std::string> body = snapshots.get(file);
+  if (!body) return error(fd, 404, "Not Found");
+  respond(fd, 200, "OK", contentType(file), *body, head);
 }
 
-/// Reads one request head and answers it; the connection is closed afterwards.
-void handle(int fd, const Routes& routes) {
-  // a client that stalls must not hold the server
-  timeval timeout{5, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-  std::string head;
-  char buf[2048];
-  while (head.find("\r\n\r\n") == std::string::npos) {
-    if (head.size() > kMaxRequestHead) return error(fd, 431, "Request Header Fields Too Large");
-    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    if (n < 0 && errno == EINTR && !stopRequested) continue;
-    if (n <= 0) return;
-    head.append(buf, static_cast<std::size_t>(n));
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// Only a name of this machine's loopback with the server's port: a page of another site
+// whose name was made to resolve to 127.0.0.1 sends its own name, and is refused.
+bool allowedHost(std::string_view host, int port) {
+  std::string_view name = host;
+  std::optional<int> given;
+  const std::size_t colon = host.rfind(':');
+  if (colon != std::string_view::npos && host.find(']', colon) == std::string_view::npos) {
+    name = host.substr(0, colon);
+    int p = 0;
+    const std::string_view digits = host.substr(colon + 1);
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), p);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return false;
+    given = p;
   }
+  if (given ? *given != port : port != 80) return false;
+  return name == "127.0.0.1" || name == "[::1]" || equalsIgnoringCase(name, "localhost");
+}
+
+// The value of the one Host field of a request head; nullopt when there is none or more.
+std::optional<std::string_view> hostOf(std::string_view head) {
+  std::optional<std::string_view> host;
+  std::size_t at = head.find("\r\n");
+  while (at != std::string_view::npos && at + 2 < head.size()) {
+    const std::size_t next = head.find("\r\n", at + 2);
+    const std::string_view line = head.substr(at + 2, next - at - 2);
+    at = next;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || !equalsIgnoringCase(line.substr(0, colon), "host"))
+      continue;
+    if (host) return std::nullopt;
+    std::string_view v = line.substr(colon + 1);
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+    host = v;
+  }
+  return host;
+}
+
+/// Answers one whole request head; the connection is closed afterwards.
+void answer(int fd, const std::string& head, const Routes& routes, Snapshots& snapshots, int port) {
+  timeval timeout{5, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
   const std::string line = head.substr(0, head.find("\r\n"));
   const std::size_t sp1 = line.find(' ');
   const std::size_t sp2 = line.find(' ', sp1 == std::string::npos ? sp1 : sp1 + 1);
   if (sp1 == std::string::npos || sp2 == std::string::npos) return error(fd, 400, "Bad Request");
+  const std::optional<std::string_view> host = hostOf(head);
+  if (!host || !allowedHost(*host, port)) return error(fd, 403, "Forbidden");
   const std::string method = line.substr(0, sp1);
   std::string target = line.substr(sp1 + 1, sp2 - sp1 - 1);
   if (method != "GET" && method != "HEAD") return error(fd, 405, "Method Not Allowed");
@@ -191,7 +277,7 @@ void handle(int fd, const Routes& routes) {
   if (!path) return error(fd, 400, "Bad Request");
   const fs::path* file = routes.find(*path);
   if (!file) return error(fd, 404, "Not Found");
-  serveFile(fd, *file, method == "HEAD");
+  serveFile(fd, snapshots, *file, method == "HEAD");
 }
 
 /// The built viewer next to the program: BUILD/src/app/structifc -> BUILD/viewer.
@@ -213,7 +299,8 @@ int listenOn(int port, int& boundPort) {
   addr.sin_port = htons(static_cast<std::uint16_t>(port));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof addr;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0 ||
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(fd, SOMAXCONN) != 0 ||
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
     const int saved = errno;
     ::close(fd);
@@ -222,6 +309,99 @@ int listenOn(int port, int& boundPort) {
   }
   boundPort = ntohs(addr.sin_port);
   return fd;
+}
+
+// A connection whose request head is still coming.
+struct Pending {
+  int fd;
+  std::string head;
+  std::chrono::steady_clock::time_point deadline;
+};
+
+// Accepts connections and reads their request heads until interrupted, then hands each whole
+// head to a thread of its own for the answer.
+void serve(int server, int port, const std::shared_ptr<const Routes>& routes) {
+  ::fcntl(server, F_SETFL, ::fcntl(server, F_GETFL) | O_NONBLOCK);
+  const auto snapshots = std::make_shared<Snapshots>();
+  static std::atomic<int> answering{0};
+  std::deque<Pending> pending;
+  const auto drop = [&](std::size_t k) {
+    ::close(pending[k].fd);
+    pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(k));
+  };
+  std::vector<pollfd> polled;
+  while (!stopRequested) {
+    polled.assign(1, pollfd{server, POLLIN, 0});
+    auto wait = std::chrono::milliseconds(1000);
+    const auto now = std::chrono::steady_clock::now();
+    for (const Pending& p : pending) {
+      polled.push_back(pollfd{p.fd, POLLIN, 0});
+      wait = std::min(wait, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::max(p.deadline - now, std::chrono::steady_clock::duration{})));
+    }
+    const int ready = ::poll(polled.data(), polled.size(), static_cast<int>(wait.count()) + 1);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      std::cerr << "structifc view: poll: " << std::strerror(errno) << "\n";
+      break;
+    }
+    // Heads that came whole, heads too large, clients gone or out of time; from the back,
+    // so that the indices of those still to look at stay.
+    const auto later = std::chrono::steady_clock::now();
+    for (std::size_t k = pending.size(); k-- > 0;) {
+      Pending& p = pending[k];
+      if (polled[k + 1].revents != 0) {
+        char buf[2048];
+        const ssize_t n = ::recv(p.fd, buf, sizeof buf, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) {
+          drop(k);
+          continue;
+        }
+        p.head.append(buf, static_cast<std::size_t>(n));
+        if (p.head.find("\r\n\r\n") != std::string::npos) {
+          const int fd = p.fd;
+          std::string head = std::move(p.head);
+          pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(k));
+          ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+          if (answering.load() >= kMaxConnections) {
+            error(fd, 503, "Service Unavailable");
+            ::close(fd);
+            continue;
+          }
+          ++answering;
+          std::thread([fd, head = std::move(head), routes, snapshots, port] {
+            answer(fd, head, *routes, *snapshots, port);
+            ::close(fd);
+            --answering;
+          }).detach();
+          continue;
+        }
+        if (p.head.size() > kMaxRequestHead) {
+          error(p.fd, 431, "Request Header Fields Too Large");
+          drop(k);
+          continue;
+        }
+      }
+      if (later >= p.deadline) {
+        error(p.fd, 408, "Request Timeout");
+        drop(k);
+      }
+    }
+    if (polled[0].revents & POLLIN) {
+      for (;;) {
+        const int client = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client < 0) {
+          if (errno != EAGAIN && errno != EINTR && errno != ECONNABORTED)
+            std::cerr << "structifc view: accept: " << std::strerror(errno) << "\n";
+          break;
+        }
+        if (pending.size() >= kMaxPending) drop(0);
+        pending.push_back(Pending{client, {}, std::chrono::steady_clock::now() + kHeadDeadline});
+      }
+    }
+  }
+  for (const Pending& p : pending) ::close(p.fd);
 }
 
 }  // namespace
@@ -246,14 +426,11 @@ int viewCommand(const std::vector<std::string>& args) {
         viewer = v;
         continue;
       }
-      std::size_t used = 0;
-      try {
-        port = std::stoi(v, &used);
-      } catch (const std::exception&) {
-        used = 0;
-      }
-      if (used != v.size() || port < 0 || port > 65535) {
-        std::cerr << "structifc view: --port " << v << ": expected a port number 0 to 65535\n";
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), port);
+      if (v.empty() || ec != std::errc() || end != v.data() + v.size() || port < 0 ||
+          port > 65535) {
+        std::cerr << "structifc view: --port \"" << v << "\": expected a port number 0 to 65535\n"
+                  << kUsage;
         return 2;
       }
       continue;
@@ -306,26 +483,7 @@ int viewCommand(const std::vector<std::string>& args) {
   std::cout << "Serving " << file << " at http://127.0.0.1:" << boundPort
             << "/?file=" << routes->modelUrl().substr(1) << "\n"
             << "Press Ctrl-C to stop." << std::endl;
-  while (!stopRequested) {
-    const int client = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      std::cerr << "structifc view: accept: " << std::strerror(errno) << "\n";
-      break;
-    }
-    static std::atomic<int> open{0};
-    if (open.load() >= kMaxConnections) {
-      error(client, 503, "Service Unavailable");
-      ::close(client);
-      continue;
-    }
-    ++open;
-    std::thread([client, routes] {
-      handle(client, *routes);
-      ::close(client);
-      --open;
-    }).detach();
-  }
+  serve(server, boundPort, routes);
   ::close(server);
   ::sigaction(SIGINT, &oldInt, nullptr);
   ::sigaction(SIGTERM, &oldTerm, nullptr);

@@ -212,10 +212,11 @@ void File::Impl::encode(const schema::TypeRef& type, const Attr& value, std::uin
       const std::int64_t upper = agg.kind == schema::AggregateKind::Array && agg.upper >= 0
                                      ? agg.upper - agg.lower + 1
                                      : agg.upper;
-      if (agg.kind == schema::AggregateKind::Array && agg.upper >= 0 && n != upper)
+      if (agg.kind == schema::AggregateKind::Array && agg.upper >= 0 && n != upper &&
+          !keepListCounts)
         fail("expected " + schema.describe(type) + " with " + std::to_string(upper) +
              " elements, got " + std::to_string(n));
-      if (n < lower || (upper >= 0 && n > upper))
+      if ((n < lower || (upper >= 0 && n > upper)) && !keepListCounts)
         fail("expected " + schema.describe(type) + ", got " + std::to_string(n) + " elements");
       const auto first = static_cast<std::uint32_t>(slots.size());
       slots.resize(slots.size() + list.size());

@@ -127,6 +127,9 @@ struct File::Impl {
 
   File* self;
   const SchemaIndex& schema;
+  // While a file is read: a list of more or fewer items than its type allows is kept, for
+  // the validator to report with the rest (IFC++ writes () for a list left unset).
+  bool keepListCounts = false;
   std::vector<EntityRec, LargeAllocator<EntityRec>> entities;
   SlotArena slots;
   std::basic_string<char, std::char_traits<char>, LargeAllocator<char>> chars;

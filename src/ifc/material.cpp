@@ -1,13 +1,15 @@
 #include "ifc/material.hpp"
 
+#include "core/errors.hpp"
 #include "ifc/guid.hpp"
 
 namespace structifc {
 
 namespace {
+// A missing shared entity is an IndexError, as for the element builders.
 ifc::Entity ownerHistory(ifc::File& f, const char* operation) {
   const ifc::Entity h = f.first("IfcOwnerHistory");
-  if (!h) throw SchemaError(std::string(operation) + ": the file has no IfcOwnerHistory");
+  if (!h) throw IndexError(std::string(operation) + ": the file has no IfcOwnerHistory");
   return h;
 }
 }  // namespace

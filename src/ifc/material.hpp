@@ -9,11 +9,11 @@
 namespace structifc {
 
 /// Associates `element` with a new "Concrete" material; `mat` is accepted and not used.
-/// Throws before creating anything when the file has no IfcOwnerHistory.
+/// Throws IndexError before creating anything when the file has no IfcOwnerHistory.
 void AddMaterial(ifc::File& ifcfile, ifc::Entity element, const Value& mat);
 
 /// Groups `elements` under a new IfcElementAssembly named `name` (no placement, no shape).
-/// Throws before creating anything when the file has no IfcOwnerHistory.
+/// Throws IndexError before creating anything when the file has no IfcOwnerHistory.
 ifc::Entity CreateAssembly(ifc::File& ifcfile, const std::string& name, const Elements& elements);
 
 }  // namespace structifc

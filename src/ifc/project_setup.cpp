@@ -10,7 +10,7 @@ namespace structifc::ifc {
 ProjectEntities setupProject(File& file, const ProjectSetup& setup) {
   if (setup.lengthUnit != "mm" && setup.lengthUnit != "m")
     throw ValueError("length unit \"" + setup.lengthUnit + "\": expected \"mm\" or \"m\"");
-  const long now = setup.creationDate ? setup.creationDate : static_cast<long>(std::time(nullptr));
+  const long now = setup.creationDate.value_or(static_cast<long>(std::time(nullptr)));
   ProjectEntities p;
   const Entity person = file.create("IfcPerson", {nullptr, setup.person});
   const Entity organisation = file.create("IfcOrganization", {nullptr, setup.organisation});

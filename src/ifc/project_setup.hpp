@@ -3,6 +3,7 @@
 // application), a "Model" context with a "Body" sub-context, the project with its units,
 // and the shared config entities.
 
+#include <optional>
 #include <string>
 
 #include "ifc/file.hpp"
@@ -16,7 +17,7 @@ struct ProjectSetup {
   std::string version = "0.1.0";
   std::string person = "structifc";
   std::string organisation = "structifc";
-  long creationDate = 0;  // seconds since the epoch; 0 = now
+  std::optional<long> creationDate;  // seconds since the epoch (0 is one); none: now
 };
 
 struct ProjectEntities {

@@ -383,6 +383,7 @@ File File::read(std::string_view text) {
   lx.expect(';');
   if (!lx.atEnd()) lx.fail("text after END-ISO-10303-21;");
 
+  m.keepListCounts = true;
   for (const Pending& p : pending) {
     lx.seek(p.pos, p.line);
     const std::uint32_t selfId = m.entities[p.index].id;
@@ -408,6 +409,7 @@ File File::read(std::string_view text) {
       }
     }
   }
+  m.keepListCounts = false;
   return file;
 }
 

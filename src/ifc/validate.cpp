@@ -474,6 +474,7 @@ class Validator : private Facts {
       const schema::TypeRef element = list.kind == schema::Kind::Aggregate
                                           ? schema::aggregates()[list.index].element
                                           : schema::TypeRef{schema::Kind::Real, -1};
+      if (list.kind == schema::Kind::Aggregate) listCount(list, s.count, name);
       if (plain(element)) {
         // Points, direction ratios, index lists: nothing to check but the references.
         for (std::uint32_t k = 0; k < s.count; ++k) {
@@ -509,6 +510,18 @@ class Validator : private Facts {
       if (under.kind == schema::Kind::Defined || under.kind == schema::Kind::Aggregate)
         value(under, s, name);
     }
+  }
+
+  // A list read from a file may hold more or fewer items than its type allows.
+  void listCount(const schema::TypeRef& list, std::uint32_t count, const char* name) {
+    const auto& agg = schema::aggregates()[list.index];
+    const auto n = static_cast<std::int64_t>(count);
+    const bool array = agg.kind == schema::AggregateKind::Array;
+    const std::int64_t lower = array ? (agg.upper >= 0 ? agg.upper - agg.lower + 1 : 0) : agg.lower;
+    const std::int64_t upper = array && agg.upper >= 0 ? agg.upper - agg.lower + 1 : agg.upper;
+    if (n < lower || (upper >= 0 && n > upper))
+      problem(std::string(name) + ": expected " + s_.describe(list) + ", got " + std::to_string(n) +
+              (n == 1 ? " element" : " elements"));
   }
 
   void tinyReal(double d, const char* name) {

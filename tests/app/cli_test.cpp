@@ -272,6 +272,73 @@ TEST_F(Cli, ValidateListsTheProblemsOfABrokenFile) {
   EXPECT_EQ(run({"validate", (dir / "garbage.ifc").string()}).code, 1);
 }
 
+// The fixed time of --deterministic is SOURCE_DATE_EPOCH when set, 0 (1970) included.
+TEST_F(Cli, DeterministicTimeStampsTakeSourceDateEpochZeroIncluded) {
+  struct Case {
+    const char* epoch;
+    std::string ownerHistory, header;
+  };
+  for (const Case& c :
+       {Case{"0", ".ADDED.,0,$,$,0);", "'1970-01-01T00:00:00'"},
+        Case{"1700000000", ".ADDED.,1700000000,$,$,1700000000);", "'2023-11-14T22:13:20'"},
+        Case{"", ".ADDED.,946684800,$,$,946684800);", "'2000-01-01T00:00:00'"}}) {
+    SCOPED_TRACE(c.epoch);
+    const fs::path out = dir / "fixed.ifc";
+    const std::string prefix =
+        *c.epoch ? "SOURCE_DATE_EPOCH=" + std::string(c.epoch) + " " : "unset SOURCE_DATE_EPOCH; ";
+    ASSERT_EQ(run({"export", dataPath("frame.json"), "-o", out.string(), "--deterministic", "1",
+                   "--quiet"},
+                  "/dev/null", prefix)
+                  .code,
+              0);
+    const std::string text = slurp(out);
+    EXPECT_NE(text.find(c.ownerHistory), std::string::npos);
+    EXPECT_NE(text.find(c.header), std::string::npos);
+  }
+}
+
+// info reads what validate reads: a list IFC++ writes () for, or a relation left unset, is a
+// problem counted, not a file refused.
+TEST_F(Cli, InfoDescribesAFileValidateReadsAndCountsItsProblems) {
+  const fs::path a = dir / "a.ifc";
+  ASSERT_EQ(run({"export", dataPath("frame.json"), "-o", a.string(), "--quiet"}).code, 0);
+  const std::string text = slurp(a);
+  std::string empty = text;
+  const std::size_t agg = empty.find(",'Assembly',$,");
+  ASSERT_NE(agg, std::string::npos);
+  const std::size_t list = empty.find(",(", agg);
+  empty.replace(list + 1, empty.find(')', list) - list, "()");
+  std::string unset = text;
+  const std::size_t rel = unset.find("IFCRELCONTAINEDINSPATIALSTRUCTURE(");
+  const std::size_t end = unset.find(");", rel);
+  const std::size_t last = unset.rfind(",#", end);
+  unset.replace(last, end - last, ",$");
+  const std::string relId =
+      unset.substr(unset.rfind('#', rel) + 1, rel - unset.rfind('#', rel) - 2);
+  struct Case {
+    std::string name, text, problem, said;
+  };
+  for (const Case& c :
+       {Case{"empty.ifc", empty, "RelatedObjects: expected SET [1:?] OF IfcObjectDefinition, got 0",
+             ""},
+        Case{"unset.ifc", unset, "RelatingStructure is required but unset",
+             "#" + relId +
+                 "=IfcRelContainedInSpatialStructure.RelatingStructure: expected an "
+                 "instance, got $"}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path f = write(c.name, c.text);
+    const Outcome v = run({"validate", f.string()});
+    EXPECT_EQ(v.code, 1);
+    EXPECT_NE(v.out.find(c.problem), std::string::npos) << v.out;
+    const Outcome i = run({"info", f.string()}, dir / "err.txt");
+    EXPECT_EQ(i.code, 0);
+    EXPECT_NE(i.out.find("\n1 problem (structifc validate"), std::string::npos) << i.out;
+    EXPECT_NE(i.out.find("\nstoreys: 6\n"), std::string::npos) << i.out;
+    if (!c.said.empty()) EXPECT_NE(slurp(dir / "err.txt").find(c.said), std::string::npos);
+  }
+  EXPECT_NE(run({"info", a.string()}).out.find("\nvalid IFC4\n"), std::string::npos);
+}
+
 TEST_F(Cli, DiffSaysWhatChangedAndExitsOneOnlyWhenSomethingDid) {
   const fs::path a = dir / "a.ifc";
   ASSERT_EQ(

@@ -363,7 +363,8 @@ TEST_F(SynthCommand, BadOptionsExitTwoAndWriteNothing) {
       {{"--storeys", "5", "-o"}, "-o: missing its value"},
       {{"--beam-grid", "0", "-o", path}, "--beam-grid: expected 1 to 2000000, got 0"},
       {{"--beam-grid", "10", "--storeys", "3", "-o", path}, "takes no --storeys or --distinct"},
-      {{"--storeys", "5", "-o", (dir / "no" / "such" / "m.json").string()}, "cannot write"},
+      {{"--storeys", "5", "-o", (dir / "no" / "such" / "m.json").string()},
+       "cannot create a file in"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

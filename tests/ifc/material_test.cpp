@@ -68,11 +68,12 @@ TEST_F(Materials, CreateAssemblyGroupsTheElementsInTheirOrder) {
   expectValid();
 }
 
+// The same kind of error as the element builders raise for a file without its frame.
 TEST(MaterialsWithoutOwnerHistory, FailBeforeCreatingAnything) {
   ifc::File f;
   const ifc::Entity beam = f.create("IfcBeam", {create_guid()});
-  EXPECT_THROW(AddMaterial(f, beam, 1), SchemaError);
-  EXPECT_THROW(CreateAssembly(f, "A", {beam}), SchemaError);
+  EXPECT_THROW(AddMaterial(f, beam, 1), IndexError);
+  EXPECT_THROW(CreateAssembly(f, "A", {beam}), IndexError);
   EXPECT_EQ(f.size(), 1u);
 }
 

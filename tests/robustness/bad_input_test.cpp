@@ -187,6 +187,11 @@ const BadInput kCases[] = {
      2,
      {"no/such/out.ifc: cannot create a file in"},
      "no/such/out.ifc"},
+    {"OutputNameTooLongForTheFileSystem",
+     edit([](json&) {}),
+     2,
+     {"the file name is too long for the file system (300 bytes, at most 255)"},
+     std::string(296, 'n') + ".ifc"},
     {"OutputBeyondTheFileSizeLimit",
      edit([](json&) {}),
      2,
@@ -386,6 +391,17 @@ const BadInput kCases[] = {
      1,
      {"field 0 asks for 1e+18 items, more than the fields hold"}},
 
+    {"DropRegionOfTwoDistinctVertices",
+     edit([](json& m) {
+       floor0(m)["slabs"][0]["props"] = json{
+           {51, "FoldedSlab_nPt", "4,4"},
+           {51, "FoldedSlab_PosWid",
+            "1000,1000,1000,1000,2000,2000,2000,2000,1000,1000,2000,1000,0,2000,1000,2000,2000,"
+            "0,2000,2000,1000,2000,0,1000,2000,1000,1000,0,300,120"}};
+     }),
+     1,
+     {"slab 51: property FoldedSlab_nPt \"4,4\": the drop region has 2 distinct vertices, it "
+      "needs at least 3"}},
     {"FoldedSlabInAnAbsurdlyThickSlab",
      edit([](json& m) {
        floor0(m)["slabs"][0]["record"][4] = 1e20;

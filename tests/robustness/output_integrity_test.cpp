@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -117,6 +120,52 @@ TEST_F(OutputIntegrity, AnExportKilledWhileWritingLeavesThePreviousFile) {
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_TRUE(readFile(dir / "out.ifc").ends_with("END-ISO-10303-21;\n"));
   EXPECT_TRUE(temporaries(dir).empty());
+}
+
+// An output that is not a regular file is written through and keeps what it is.
+TEST_F(OutputIntegrity, APipeOrADeviceAtTheOutputIsWrittenThroughNotReplaced) {
+  fs::remove(dir / "out.ifc");
+  ASSERT_EQ(::mkfifo((dir / "out.ifc").c_str(), 0644), 0);
+  std::string received;
+  std::thread reader([&] { received = readFile(dir / "out.ifc"); });
+  const RunResult r = exportModel("model.json");
+  reader.join();
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(received.starts_with("ISO-10303-21;"));
+  EXPECT_TRUE(received.ends_with("END-ISO-10303-21;\n"));
+  EXPECT_TRUE(fs::is_fifo(dir / "out.ifc"));
+  EXPECT_EQ(listDir(dir), (std::vector<std::string>{"model.json", "out.ifc"}));
+
+  fs::remove(dir / "out.ifc");
+  if (::mknod((dir / "out.ifc").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
+    GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
+  const RunResult d = exportModel("model.json");
+  ASSERT_EQ(d.exitCode, 0) << d.output;
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "out.ifc").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_EQ(st.st_rdev, ::makedev(1, 3));
+  EXPECT_EQ(listDir(dir), (std::vector<std::string>{"model.json", "out.ifc"}));
+}
+
+// The report onto the output would leave a JSON summary where the IFC file was.
+TEST_F(OutputIntegrity, AReportNamingTheOutputIsRefused) {
+  fs::create_hard_link(dir / "out.ifc", dir / "same.ifc");
+  for (const std::string& report : {"out.ifc", "./out.ifc", "sub/../out.ifc", "same.ifc"}) {
+    SCOPED_TRACE(report);
+    fs::create_directories(dir / "sub");
+    const RunResult r = runTool(STRUCTIFC_BINARY,
+                                {"export", "model.json", "-o", "out.ifc", "--report", report}, dir);
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("the report would overwrite it"), std::string::npos) << r.output;
+    EXPECT_EQ(readFile(dir / "out.ifc"), kPrevious);
+  }
+  // A new output and a new report of one name, spelt two ways.
+  const RunResult r =
+      runTool(STRUCTIFC_BINARY,
+              {"export", "model.json", "-o", "new.ifc", "--report", "sub/../new.ifc"}, dir);
+  EXPECT_EQ(r.exitCode, 2) << r.output;
+  EXPECT_FALSE(fs::exists(dir / "new.ifc"));
 }
 
 }  // namespace
