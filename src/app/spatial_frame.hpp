@@ -9,6 +9,7 @@
 
 #include "app/model.hpp"
 #include "ifc/file.hpp"
+#include "structifc/version.hpp"
 
 namespace structifc {
 
@@ -27,7 +28,7 @@ struct SpatialFrame {
 };
 
 struct FrameSettings {
-  std::string version = "0.1.0";
+  std::string version{kVersion};
   long creationDate = 0;  // seconds since the epoch; 0 = now
 };
 

@@ -32,8 +32,8 @@ constexpr const char* kHelp =
     "served, read afresh on every request, so a file exported again shows on reload.\n"
     "\n"
     "  --port N      the port (default 0: any free port)\n"
-    "  --viewer DIR  the built viewer (default: viewer/ of the build, beside src/app/, or\n"
-    "                $STRUCTIFC_VIEWER_DIR)\n";
+    "  --viewer DIR  the built viewer (default: $STRUCTIFC_VIEWER_DIR, else the installed\n"
+    "                ../share/structifc/viewer beside the program, else viewer/ of the build)\n";
 
 // Where the model is served: a folder of its own, so no name can shadow a viewer file.
 constexpr std::string_view kModelPrefix = "/models/";
@@ -194,12 +194,15 @@ void handle(int fd, const Routes& routes) {
   serveFile(fd, *file, method == "HEAD");
 }
 
-/// The built viewer next to the program: BUILD/src/app/structifc -> BUILD/viewer.
+/// The viewer of the program: installed, PREFIX/bin/structifc -> PREFIX/share/structifc/viewer;
+/// in the build, BUILD/src/app/structifc -> BUILD/viewer.
 fs::path defaultViewerDir() {
   if (const char* env = std::getenv("STRUCTIFC_VIEWER_DIR"); env && *env) return env;
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return "viewer";
+  const fs::path installed = exe.parent_path().parent_path() / "share" / "structifc" / "viewer";
+  if (fs::is_regular_file(installed / "index.html", ec)) return installed;
   return exe.parent_path().parent_path().parent_path() / "viewer";
 }
 
