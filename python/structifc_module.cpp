@@ -262,10 +262,19 @@ PYBIND11_MODULE(structifc, m) {
       errorClass(m, "ZeroDivisionError", Error, PyExc_ZeroDivisionError);
   static py::object geometryError = errorClass(m, "GeometryError", Error, PyExc_ValueError);
   static py::object schemaError = errorClass(m, "SchemaError", Error, PyExc_ValueError);
+  // A model that cannot be read: its problems as (path, what) pairs.
+  static py::object modelError = errorClass(m, "ModelError", Error, PyExc_ValueError);
   static py::object baseError = Error;
   py::register_exception_translator([](std::exception_ptr p) {
     try {
       if (p) std::rethrow_exception(p);
+    } catch (const structifc::ModelError& e) {
+      py::list problems;
+      for (const ModelProblem& problem : e.problems())
+        problems.append(py::make_tuple(problem.path, problem.what));
+      py::object raised = modelError(e.what());
+      raised.attr("problems") = problems;
+      PyErr_SetObject(modelError.ptr(), raised.ptr());
     } catch (const structifc::ValueError& e) {
       PyErr_SetString(valueError.ptr(), e.what());
     } catch (const structifc::IndexError& e) {

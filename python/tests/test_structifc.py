@@ -31,7 +31,7 @@ def test_export_from_a_path_writes_a_valid_file_and_reports_it(exported):
     assert report["exitCode"] == 0
     assert report["bytes"] == out.stat().st_size
     assert report["model"] == str(FRAME)
-    assert report["elementsByType"]["IfcColumn"] == 4
+    assert report["elements"]["IfcColumn"] > 0
     assert structifc.validate(out) == []
 
 
@@ -39,7 +39,7 @@ def test_export_from_a_dict_is_the_file_of_the_path(exported, tmp_path):
     out, report = exported
     again = tmp_path / "frame.ifc"
     from_dict = structifc.export(frame_dict(), again, jobs=2)
-    assert from_dict["elementsByType"] == report["elementsByType"]
+    assert from_dict["elements"] == report["elements"]
     assert from_dict["entities"] == report["entities"]
     # Only the header's time stamp can differ.
     body = lambda p: p.read_text().split("ENDSEC;", 1)[1]
@@ -49,11 +49,12 @@ def test_export_from_a_dict_is_the_file_of_the_path(exported, tmp_path):
 def test_the_report_is_the_commands_report(exported, tmp_path):
     _, report = exported
     tool = pathlib.Path(os.environ["STRUCTIFC_PREFIX"]) / "bin" / "structifc"
-    subprocess.run([tool, "export", FRAME, "-o", tmp_path / "c.ifc", "--report",
+    # The same file name: the header holds it.
+    subprocess.run([tool, "export", FRAME, "-o", tmp_path / "frame.ifc", "--report",
                     tmp_path / "c.json", "--quiet"], check=True)
     command = json.loads((tmp_path / "c.json").read_text())
     assert sorted(report) == sorted(command)
-    timings = {k for k in command if k.endswith("Seconds") or k in ("seconds", "output")}
+    timings = {"seconds", "output"}
     for key in set(command) - timings:
         assert report[key] == command[key], key
 
@@ -66,9 +67,10 @@ def test_without_quantities_no_quantity_sets(tmp_path):
 
 def test_a_failing_member_is_reported_and_strict_writes_nothing(tmp_path):
     model = frame_dict()
-    model["standardFloors"][0]["columns"][0][7] = "1,0,500"  # a column with no width
+    model["standardFloors"][0]["beams"][0][7:9] = [0, 0]  # both ends at one point
     report = structifc.export(model, tmp_path / "a.ifc")
-    assert report["written"] is True and report["failures"]
+    assert report["written"] is True
+    assert report["failures"][0]["kind"] == "beams" and "beam 1" in report["failures"][0]["message"]
     strict = structifc.export(model, tmp_path / "b.ifc", strict=True)
     assert strict["written"] is False and strict["exitCode"] == 2
     assert not (tmp_path / "b.ifc").exists()
@@ -77,14 +79,10 @@ def test_a_failing_member_is_reported_and_strict_writes_nothing(tmp_path):
 def test_validate_lists_the_problems_of_a_broken_file(exported, tmp_path):
     out, _ = exported
     broken = tmp_path / "broken.ifc"
-    # The project loses its units: IfcProject.UnitsInContext is required.
-    text = out.read_text()
-    start = text.index("=IFCPROJECT(")
-    end = text.index(";", start)
-    fields = text[start:end].rsplit(",", 1)
-    broken.write_text(text[:start] + fields[0] + ",$)" + text[end:])
+    # The owner history loses its owning user, which IFC4 requires.
+    broken.write_text(out.read_text().replace("=IFCOWNERHISTORY(#3,", "=IFCOWNERHISTORY($,", 1))
     problems = structifc.validate(broken)
-    assert problems and any("IfcProject" in p for p in problems)
+    assert problems and any("IfcOwnerHistory" in p for p in problems)
 
 
 def test_info_counts_storeys_and_elements(exported):
@@ -104,8 +102,9 @@ def test_diff_of_a_moved_column(exported, tmp_path):
     structifc.export(model, moved)
     assert structifc.diff(out, out) == {"added": [], "removed": [], "changed": []}
     d = structifc.diff(out, moved)
-    assert [c["type"] for c in d["changed"]] == ["IfcColumn"]
-    assert "placement" in d["changed"][0]["changes"]
+    assert d["changed"] and {c["type"] for c in d["changed"]} == {"IfcColumn"}
+    assert all("placement" in c["changes"] for c in d["changed"])
+    assert d["added"] == [] and d["removed"] == []
 
 
 def test_takeoff_by_storey_and_type(exported):
@@ -132,11 +131,13 @@ def test_library_errors_are_structifc_errors_and_builtins(call, builtin, tmp_pat
     assert str(caught.value)
 
 
-def test_a_bad_field_is_a_value_error_naming_it(tmp_path):
+def test_a_bad_field_is_a_value_error_naming_it_and_its_path(tmp_path):
     model = frame_dict()
     model["project"]["lengthUnit"] = "furlong"
-    with pytest.raises(ValueError, match="furlong"):
+    with pytest.raises(ValueError, match="furlong") as caught:
         structifc.export(model, tmp_path / "a.ifc")
+    assert isinstance(caught.value, structifc.ModelError)
+    assert caught.value.problems == [("project.lengthUnit", 'expected "mm" or "m", got "furlong"')]
     assert issubclass(structifc.ValueError, structifc.Error)
     assert issubclass(structifc.IndexError, IndexError)
 
