@@ -1,6 +1,8 @@
 # make demo: build and export the bundled example tower to build/tower.ifc
 # make test: build and run every test (unit, sanitizers, fuzzing, oracle, browser)
 # make viewer: bundle the offline viewer into build/viewer (for structifc view)
+# make package: the Debian package of the command, library, headers, viewer and Python module
+# make regen-schema: regenerate the IFC4 schema tables from ../shared/schema/IFC4.exp
 # make docs: rewrite docs/structifc-model.schema.json and docs/model-format.md from the tables
 
 BUILD ?= build
@@ -8,7 +10,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: all deps build docs viewer demo test unit-tests sanitize-tests fuzz-tests oracle-tests \
-  browser-test bench clean
+  browser-test install-tests schema-tables-test package regen-schema bench clean
 
 all: build viewer
 
@@ -28,7 +30,8 @@ demo: build
 	$(BUILD)/src/app/structifc export examples/tower.json -o $(BUILD)/tower.ifc
 	$(BUILD)/src/app/structifc validate $(BUILD)/tower.ifc
 
-test: unit-tests sanitize-tests fuzz-tests oracle-tests browser-test
+test: unit-tests sanitize-tests fuzz-tests oracle-tests browser-test install-tests \
+  schema-tables-test
 
 unit-tests: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
@@ -51,6 +54,28 @@ fuzz-tests: deps
 # The exported files read by web-ifc (geometry of every element) and IFC++ (parsing).
 oracle-tests: build
 	./tests/oracle/run.sh $(BUILD)
+
+# The install of the main build used as others use it (CMake package, pkg-config, Python),
+# and the Debian package's contents.
+install-tests: package
+	./tests/install/run.sh $(BUILD)
+	./tests/install/check_package.sh $(BUILD)/package/structifc_*.deb
+
+package: build viewer
+	rm -rf $(BUILD)/package
+	cd $(BUILD) && cpack -G DEB -B package >/dev/null
+
+# The committed schema tables are what the generator makes of the schema file.
+SCHEMA ?= ../shared/schema/IFC4.exp
+schema-tables-test:
+	@if [ -f $(SCHEMA) ]; then \
+	  python3 tools/gen_schema.py $(SCHEMA) $(BUILD)/schema_tables.cpp && \
+	  cmp src/ifc/schema/schema_tables.cpp $(BUILD)/schema_tables.cpp && \
+	  echo "schema tables: as generated from $(SCHEMA)"; \
+	else echo "schema tables: $(SCHEMA) not found, not checked"; fi
+
+regen-schema:
+	python3 tools/gen_schema.py $(SCHEMA) src/ifc/schema/schema_tables.cpp
 
 viewer: deps
 	./viewer/build.sh $(BUILD)

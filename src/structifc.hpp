@@ -1,5 +1,6 @@
 #pragma once
-// The public API of the structifc library.
+// Everything of the library's layers at once, for the project's own tests and fuzzers.
+// Consumers include <structifc/structifc.hpp>, the public headers.
 
 #include "core/errors.hpp"
 #include "core/messages.hpp"
@@ -40,3 +41,4 @@
 #include "sections/grid.hpp"
 #include "sections/sect.hpp"
 #include "sections/section_helpers.hpp"
+#include "structifc/structifc.hpp"

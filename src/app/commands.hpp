@@ -18,7 +18,7 @@ int validateCommand(const std::vector<std::string>& args);
 /// info FILE.ifc: counts by entity type, storeys with their elements, file size.
 int infoCommand(const std::vector<std::string>& args);
 
-/// The program's version, "structifc 0.1.0".
+/// The program's version, "structifc 0.2.0".
 std::string versionText();
 
 }  // namespace structifc

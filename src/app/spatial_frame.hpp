@@ -10,6 +10,7 @@
 
 #include "app/model.hpp"
 #include "ifc/file.hpp"
+#include "structifc/version.hpp"
 
 namespace structifc {
 
@@ -28,7 +29,7 @@ struct SpatialFrame {
 };
 
 struct FrameSettings {
-  std::string version = "0.1.0";
+  std::string version{kVersion};
   std::optional<long> creationDate;  // seconds since the epoch (0 is one); none: now
 };
 

@@ -1,9 +1,11 @@
+#include "structifc/version.hpp"
+
 #include "app/commands.hpp"
 
 namespace structifc {
 
 std::string versionText() {
-  return std::string("structifc ") + STRUCTIFC_VERSION;
+  return std::string("structifc ") + std::string(kVersion);
 }
 
 }  // namespace structifc

@@ -43,8 +43,8 @@ constexpr const char* kHelp =
     "only requests for 127.0.0.1, localhost or [::1] with the server's port are answered.\n"
     "\n"
     "  --port N      the port (default 0: any free port)\n"
-    "  --viewer DIR  the built viewer (default: viewer/ of the build, beside src/app/, or\n"
-    "                $STRUCTIFC_VIEWER_DIR)\n";
+    "  --viewer DIR  the built viewer (default: $STRUCTIFC_VIEWER_DIR, else the installed\n"
+    "                ../share/structifc/viewer beside the program, else viewer/ of the build)\n";
 
 // Where the model is served: a folder of its own, so no name can shadow a viewer file.
 constexpr std::string_view kModelPrefix = "/models/";
@@ -280,12 +280,15 @@ void answer(int fd, const std::string& head, const Routes& routes, Snapshots& sn
   serveFile(fd, snapshots, *file, method == "HEAD");
 }
 
-/// The built viewer next to the program: BUILD/src/app/structifc -> BUILD/viewer.
+/// The viewer of the program: installed, PREFIX/bin/structifc -> PREFIX/share/structifc/viewer;
+/// in the build, BUILD/src/app/structifc -> BUILD/viewer.
 fs::path defaultViewerDir() {
   if (const char* env = std::getenv("STRUCTIFC_VIEWER_DIR"); env && *env) return env;
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return "viewer";
+  const fs::path installed = exe.parent_path().parent_path() / "share" / "structifc" / "viewer";
+  if (fs::is_regular_file(installed / "index.html", ec)) return installed;
   return exe.parent_path().parent_path().parent_path() / "viewer";
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ifc/file.hpp"
+#include "structifc/version.hpp"
 
 namespace structifc::ifc {
 
@@ -14,7 +15,7 @@ struct ProjectSetup {
   std::string projectName = "Project";
   std::string lengthUnit = "mm";  // "mm" or "m"
   std::string application = "structifc";
-  std::string version = "0.1.0";
+  std::string version{kVersion};
   std::string person = "structifc";
   std::string organisation = "structifc";
   std::optional<long> creationDate;  // seconds since the epoch (0 is one); none: now

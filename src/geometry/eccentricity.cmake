@@ -1,1 +1,0 @@
-target_sources(structifc_geometry PRIVATE eccentricity.cpp)

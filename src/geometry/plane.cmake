@@ -1,3 +1,0 @@
-target_sources(structifc_geometry PRIVATE
-  plane.cpp
-)
