@@ -3,7 +3,7 @@
 set -eu
 
 packages="cmake g++ make pkg-config libgeos-dev uuid-dev nlohmann-json3-dev libgtest-dev \
-libbenchmark-dev clang libclang-rt-14-dev python3-jsonschema"
+libbenchmark-dev libzip-dev clang libclang-rt-14-dev python3-jsonschema"
 if [ "${STRUCTIFC_ORACLE:-1}" = 1 ]; then
   packages="$packages libifcplusplus-dev libboost-dev"
   # Node may come from elsewhere than Debian (its own packages bundle npm): ask for the commands.

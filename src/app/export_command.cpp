@@ -3,6 +3,7 @@
 #include <malloc.h>
 #endif
 
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "app/progress.hpp"
 #include "app/summary.hpp"
 #include "ifc/validate.hpp"
+#include "ifc/zip_archive.hpp"
 
 namespace structifc {
 namespace {
@@ -35,7 +37,8 @@ constexpr const char* kUsage =
 constexpr const char* kHelp =
     "Exports a building model (JSON) to an IFC4 file.\n"
     "\n"
-    "  -o, --output FILE    the IFC file to write; - writes to standard output\n"
+    "  -o, --output FILE    the IFC file to write; - writes to standard output;\n"
+    "                       NAME.ifczip writes a ZIP archive of one NAME.ifc\n"
     "  --strict             stop at the first member that fails and write nothing\n"
     "  --quiet              no progress bar and no summary (errors are still shown)\n"
     "  --no-validate        write the file without validating it first\n"
@@ -102,6 +105,21 @@ double since(std::chrono::steady_clock::time_point t) {
 std::string baseName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The other forms of IFC an output's name may ask for, which this program does not write:
+// writing STEP text under such a name would mislead every reader that goes by the name.
+const char* otherIfcForm(const std::string& path) {
+  const auto endsWith = [&](std::string_view tail) {
+    if (path.size() < tail.size()) return false;
+    for (std::size_t i = 0; i < tail.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(path[path.size() - tail.size() + i])) != tail[i])
+        return false;
+    return true;
+  };
+  if (endsWith(".ifcxml")) return "IFC-XML";
+  if (endsWith(".ifcjson")) return "IFC-JSON";
+  return nullptr;
 }
 
 // Writes the JSON report; false (said on standard error) when it cannot.
@@ -216,6 +234,10 @@ int exportCommand(const std::vector<std::string>& args) {
   if (!haveOutput || o.output.empty())
     return usageError("no output given (-o OUT.ifc, or -o - for standard output)");
   if (o.report == "-") return usageError("--report needs a file name");
+  if (const char* form = otherIfcForm(o.output))
+    return usageError("-o " + o.output + ": " + form +
+                      " is not written here; name the output .ifc (STEP text) or .ifczip (the "
+                      "same text in a ZIP archive)");
   if (o.output != "-" && o.output == o.report)
     return usageError("the report would overwrite the output");
 
@@ -319,8 +341,20 @@ int exportCommand(const std::vector<std::string>& args) {
   bool validatedWhileWriting = false;  // its time is then the validation's, not the write's
   try {
     ifc::Header& h = result->file->header();
+    const std::time_t writtenAt = o.seed ? fixedEpoch() : std::time(nullptr);
     h.name = toStdout ? std::string() : baseName(o.output);
-    h.time_stamp = isoTime(o.seed ? fixedEpoch() : std::time(nullptr));
+    h.time_stamp = isoTime(writtenAt);
+    // "-o NAME.ifczip": the same text as the one entry NAME.ifc of a ZIP archive, compressed
+    // as it is written.
+    const bool zipped = !toStdout && ifc::isZipName(o.output);
+    if (zipped) h.name = ifc::zipEntryName(o.output);
+    const ifc::File& built = *result->file;
+    const auto writeIfc = [&](std::FILE* f) {
+      if (zipped)
+        ifc::writeZipEntry(f, h.name, writtenAt, [&](std::FILE* text) { built.write(text); });
+      else
+        built.write(f);
+    };
     const auto t = std::chrono::steady_clock::now();
     if (toStdout) {
       std::cout.flush();
@@ -341,7 +375,7 @@ int exportCommand(const std::vector<std::string>& args) {
         summary.bytes = writeFileAtomically(o.output, [&](std::FILE* f) {
           std::exception_ptr writeError;
           try {
-            result->file->write(f);
+            writeIfc(f);
           } catch (...) {
             writeError = std::current_exception();
           }
@@ -357,13 +391,13 @@ int exportCommand(const std::vector<std::string>& args) {
     } else if (o.validate) {
       validatedWhileWriting = true;
       summary.bytes = writeFileAtomically(
-          o.output, [&](std::FILE* f) { result->file->write(f); },
+          o.output, writeIfc,
           [&] {
             validate();
             if (!summary.problems.empty()) throw Invalid{};
           });
     } else {
-      summary.bytes = writeFileAtomically(o.output, [&](std::FILE* f) { result->file->write(f); });
+      summary.bytes = writeFileAtomically(o.output, writeIfc);
     }
     summary.writeSeconds = since(t) - (validatedWhileWriting ? summary.validateSeconds : 0.0);
     summary.written = true;

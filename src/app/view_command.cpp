@@ -20,6 +20,8 @@
 #include <string_view>
 #include <thread>
 
+#include "ifc/zip_archive.hpp"
+
 namespace structifc {
 namespace {
 
@@ -145,7 +147,25 @@ void error(int fd, int status, const char* reason) {
   respond(fd, status, reason, "text/plain; charset=utf-8", std::string(reason) + "\n");
 }
 
+// A ZIP archive (".ifczip") is served as the STEP text it holds: the viewer reads STEP.
+bool serveIfZip(int fd, const fs::path& file, bool head) {
+  char magic[4] = {};
+  std::ifstream(file, std::ios::binary).read(magic, sizeof magic);
+  if (!ifc::looksLikeZip(std::string_view(magic, sizeof magic))) return false;
+  std::string text;
+  try {
+    text = ifc::readZipEntry(file.string(), std::size_t{4} << 30);
+  } catch (const std::exception& e) {
+    respond(fd, 422, "Unprocessable Content", "text/plain; charset=utf-8",
+            std::string(e.what()) + "\n");
+    return true;
+  }
+  respond(fd, 200, "OK", "application/x-step", text, head);
+  return true;
+}
+
 void serveFile(int fd, const fs::path& file, bool head) {
+  if (serveIfZip(fd, file, head)) return;
   std::ifstream in(file, std::ios::binary);
   std::error_code ec;
   const auto size = fs::file_size(file, ec);

@@ -1,7 +1,13 @@
 // Reads ISO 10303-21 text into a File. Two passes: the first finds every instance (so that
 // references may point forward), the second parses and checks the attribute values.
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -13,12 +19,44 @@
 #include "ifc/file.hpp"
 #include "ifc/file_impl.hpp"
 #include "ifc/step_format.hpp"
+#include "ifc/zip_archive.hpp"
 
 namespace structifc::ifc {
 
 namespace {
 
 constexpr std::size_t kMaxDepth = 64;  // nesting of lists and typed values
+// Instance names and slot positions are 32-bit: a text of more would overflow them long
+// before it was read (a file of 4 GiB holds some 40 million instances).
+constexpr std::uint64_t kMaxInputBytes = std::uint64_t{4} << 30;
+
+std::string tooLarge(std::uint64_t size) {
+  return std::to_string(size) + " bytes or more, larger than the " +
+         std::to_string(kMaxInputBytes) + " an IFC file may have here";
+}
+
+// The start of a STEP file, checked on the first bytes: a byte order mark, blanks and
+// comments, then "ISO-10303-21".
+void refuseIfNotStep(std::string_view head) {
+  std::size_t i = head.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  while (i < head.size()) {
+    const char c = head[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+      ++i;
+    } else if (head.substr(i, 2) == "/*") {
+      const std::size_t end = head.find("*/", i + 2);
+      if (end == std::string_view::npos) return;  // a long comment: the reader decides
+      i = end + 2;
+    } else {
+      break;
+    }
+  }
+  const std::string_view magic = "ISO-10303-21";
+  const std::string_view rest = head.substr(std::min(i, head.size()));
+  if (rest.substr(0, magic.size()) != magic.substr(0, std::min(magic.size(), rest.size())) ||
+      (rest.empty() && i < head.size()))
+    throw StepError(1, "not an ISO 10303-21 file (no ISO-10303-21; at the start)");
+}
 
 // Whether a line ends at s[i]: "\n", "\r\n" (counted at its "\n") or a lone "\r", as old Mac
 // files end their lines.
@@ -415,11 +453,59 @@ File File::read_file(const std::string& path) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec))
     throw Error("cannot read " + path + ": it is a folder");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error("cannot open " + path);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return read(ss.str());
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw Error("cannot open " + path);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw Error("cannot read " + path + ": " + std::strerror(errno));
+
+  if (S_ISREG(st.st_mode)) {
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > kMaxInputBytes) throw Error(path + ": " + tooLarge(size));
+    if (size == 0) return read(std::string_view());
+    // Mapped, not copied: the text is read in place, once for the instances and once for
+    // their values, and the pages go back to the cache afterwards.
+    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (at == MAP_FAILED) throw Error("cannot read " + path + ": " + std::strerror(errno));
+    struct Unmapper {
+      void* at;
+      std::size_t size;
+      ~Unmapper() { ::munmap(at, size); }
+    } unmapper{at, size};
+    const std::string_view text(static_cast<const char*>(at), size);
+    if (looksLikeZip(text)) return read(readZipEntry(path, kMaxInputBytes));
+    return read(text);
+  }
+
+  // A pipe or a device: its start must be a STEP file's (or an archive's) before the rest is
+  // taken in, so that /dev/zero or a stream of noise is refused at once, not after gigabytes.
+  std::string text;
+  std::size_t got = 0;
+  const auto fill = [&](std::size_t upTo) {
+    text.resize(upTo);
+    while (got < upTo) {
+      const ssize_t n = ::read(fd, text.data() + got, upTo - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw Error("cannot read " + path + ": " + std::strerror(errno));
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+    return got == upTo;
+  };
+  bool more = fill(std::size_t{1} << 16);
+  if (looksLikeZip(text))
+    throw Error(path + ": a ZIP archive is read from a file, not from a stream");
+  refuseIfNotStep(text);
+  while (more) {
+    if (text.size() >= kMaxInputBytes) throw Error(path + ": " + tooLarge(text.size()));
+    more = fill(std::min<std::size_t>(kMaxInputBytes + 1, text.size() * 2));
+  }
+  if (text.size() > kMaxInputBytes) throw Error(path + ": " + tooLarge(text.size()));
+  return read(text);
 }
 
 }  // namespace structifc::ifc

@@ -224,6 +224,17 @@ TEST(StepReader, AcceptsAByteOrderMarkAndLowerCaseNames) {
   EXPECT_NE(f.to_string().find("#1=IFCCARTESIANPOINT((1.,2.));"), std::string::npos);
 }
 
+TEST(StepReader, AnEndlessDeviceIsRefusedByItsFirstBytes) {
+  // Read whole, /dev/zero would take all memory before the first check.
+  try {
+    (void)File::read_file("/dev/zero");
+    ADD_FAILURE() << "read without an error";
+  } catch (const StepError& e) {
+    EXPECT_NE(std::string(e.what()).find("not an ISO 10303-21 file"), std::string::npos)
+        << e.what();
+  }
+}
+
 TEST(StepReader, AMissingFileIsAnError) {
   EXPECT_THROW(File::read_file("no/such/file.ifc"), Error);
 }
