@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <unordered_map>
 
@@ -58,6 +60,60 @@ void refuseIfNotStep(std::string_view head) {
     throw StepError(1, "not an ISO 10303-21 file (no ISO-10303-21; at the start)");
 }
 
+// Longest keyword (entity, section, defined type or enumeration name) taken: a run of
+// letters of gigabytes is noise, not a name to quote in a message.
+constexpr std::size_t kMaxKeyword = 256;
+
+// Character classes, by table: the lexer asks for each byte of the file.
+struct CharClasses {
+  bool word[256] = {};     // keyword characters: letters, digits, '_', '-'
+  bool blank[256] = {};    // what skipBlanks may skip from: blanks and '/'
+  bool special[256] = {};  // what skipping an instance must look at
+  constexpr CharClasses() {
+    for (int c = 0; c < 256; ++c)
+      word[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                c == '_' || c == '-';
+    for (unsigned char c : {' ', '\t', '\n', '\r', '\f', '\v', '/'}) blank[c] = true;
+    for (unsigned char c : {'(', ')', '\'', ';', '\n', '\r', '/'}) special[c] = true;
+  }
+};
+constexpr CharClasses kClass;
+
+// Instance name -> position: a table indexed by name while names are dense (as every
+// writer numbers them), a hash map once they are not.
+class IdTable {
+ public:
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  /// False when `id` is there already.
+  bool insert(std::uint32_t id, std::uint32_t index) {
+    if (sparse_.empty() && id < std::max<std::size_t>(std::size_t{1} << 20, 4 * (count_ + 1))) {
+      if (id >= dense_.size())
+        dense_.resize(std::max<std::size_t>(id + 1, dense_.size() * 2), kNone);
+      if (dense_[id] != kNone) return false;
+      dense_[id] = index;
+    } else {
+      if (sparse_.empty())
+        for (std::uint32_t i = 0; i < dense_.size(); ++i)
+          if (dense_[i] != kNone) sparse_.emplace(i, dense_[i]);
+      dense_.clear();
+      dense_.shrink_to_fit();
+      if (!sparse_.emplace(id, index).second) return false;
+    }
+    ++count_;
+    return true;
+  }
+  std::uint32_t find(std::uint32_t id) const {
+    if (sparse_.empty()) return id < dense_.size() ? dense_[id] : kNone;
+    const auto it = sparse_.find(id);
+    return it == sparse_.end() ? kNone : it->second;
+  }
+
+ private:
+  std::vector<std::uint32_t> dense_;
+  std::unordered_map<std::uint32_t, std::uint32_t> sparse_;
+  std::size_t count_ = 0;
+};
+
 // Whether a line ends at s[i]: "\n", "\r\n" (counted at its "\n") or a lone "\r", as old Mac
 // files end their lines.
 bool endsLine(std::string_view s, std::size_t i) {
@@ -82,6 +138,7 @@ class Lexer {
   [[noreturn]] void fail(const std::string& why) const { throw StepError(line_, why); }
 
   void skipBlanks() {
+    if (pos_ < s_.size() && !kClass.blank[static_cast<unsigned char>(s_[pos_])]) return;
     while (pos_ < s_.size()) {
       const char c = s_[pos_];
       if (c == '\n' || c == '\r') {
@@ -120,12 +177,14 @@ class Lexer {
   }
 
   /// A keyword (entity or section name): letters, digits, '_' and '-'.
-  std::string_view keyword() {
+  std::string_view keyword(std::size_t longest = kMaxKeyword) {
     skipBlanks();
     const std::size_t start = pos_;
-    while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) ||
-                                s_[pos_] == '_' || s_[pos_] == '-'))
+    while (pos_ < s_.size() && kClass.word[static_cast<unsigned char>(s_[pos_])]) {
       ++pos_;
+      if (pos_ - start > longest)
+        fail("a name longer than " + std::to_string(longest) + " characters");
+    }
     if (start == pos_) {
       if (pos_ >= s_.size()) fail("unexpected end of file, expected a keyword");
       fail(std::string("expected a keyword, found '") + s_[pos_] + "'");
@@ -172,7 +231,14 @@ class Lexer {
   std::string string() {
     const std::size_t line = line_;
     const std::string_view raw = rawString();
+    // Most strings are plain ASCII: taken as they are.
+    if (std::none_of(raw.begin(), raw.end(), [](char c) {
+          return c == '\\' || c == '\'' || c == '\n' || c == '\r' ||
+                 static_cast<unsigned char>(c) >= 0x80;
+        }))
+      return std::string(raw);
     std::string withoutBreaks;
+    withoutBreaks.reserve(raw.size());
     // Line breaks inside a string are not part of its value.
     for (char c : raw)
       if (c != '\n' && c != '\r') withoutBreaks += c;
@@ -187,19 +253,25 @@ class Lexer {
   void skipParameters() {
     expect('(');
     int depth = 1;
+    const std::size_t n = s_.size();
     while (depth > 0) {
-      skipBlanks();
-      if (pos_ >= s_.size())
-        fail("unexpected end of file inside an instance (unbalanced parentheses)");
-      const char c = s_[pos_];
-      if (c == '\'') {
-        rawString();
-        continue;
+      while (pos_ < n && !kClass.special[static_cast<unsigned char>(s_[pos_])]) ++pos_;
+      if (pos_ >= n) fail("unexpected end of file inside an instance (unbalanced parentheses)");
+      switch (s_[pos_]) {
+        case '\'': rawString(); break;
+        case ';': fail("';' inside an instance (unbalanced parentheses)");
+        case '(': ++depth, ++pos_; break;
+        case ')': --depth, ++pos_; break;
+        case '/':
+          if (pos_ + 1 < n && s_[pos_ + 1] == '*')
+            skipBlanks();
+          else
+            ++pos_;
+          break;
+        default:  // a line break
+          line_ += endsLine(s_, pos_);
+          ++pos_;
       }
-      if (c == ';') fail("';' inside an instance (unbalanced parentheses)");
-      if (c == '(') ++depth;
-      if (c == ')') --depth;
-      ++pos_;
     }
   }
 
@@ -225,14 +297,21 @@ class Lexer {
     if (!t.empty() && t.front() == '+') t.remove_prefix(1);
     if (real) {
       // "1." and "1.E5" are valid STEP reals; from_chars wants digits after the point.
-      std::string fixed(t);
-      const std::size_t dot = fixed.find('.');
-      if (dot != std::string::npos &&
-          (dot + 1 == fixed.size() || !std::isdigit(static_cast<unsigned char>(fixed[dot + 1]))))
-        fixed.insert(dot + 1, "0");
+      char buf[80];
+      if (t.size() + 1 > sizeof buf)
+        fail("bad real number '" + std::string(t.substr(0, 64)) + "...'");
+      std::size_t len = t.size();
+      std::memcpy(buf, t.data(), len);
+      const std::size_t dot = t.find('.');
+      if (dot != std::string_view::npos &&
+          (dot + 1 == len || !std::isdigit(static_cast<unsigned char>(buf[dot + 1])))) {
+        std::memmove(buf + dot + 2, buf + dot + 1, len - dot - 1);
+        buf[dot + 1] = '0';
+        ++len;
+      }
       double d = 0;
-      const auto r = std::from_chars(fixed.data(), fixed.data() + fixed.size(), d);
-      if (r.ec != std::errc() || r.ptr != fixed.data() + fixed.size())
+      const auto r = std::from_chars(buf, buf + len, d);
+      if (r.ec != std::errc() || r.ptr != buf + len)
         fail("bad real number '" + std::string(t) + "'");
       return Attr(d);
     }
@@ -252,7 +331,24 @@ class Lexer {
 // Resolves #id references while parsing values.
 using Resolve = std::function<Attr(std::uint32_t id)>;
 
-Attr parseValue(Lexer& lx, const File& file, const Resolve& resolve, std::size_t depth) {
+// The same for the instances of the data section, without a call through std::function per
+// reference.
+struct DataRefs {
+  Lexer& lx;
+  File& file;
+  const IdTable& ids;
+  std::uint32_t selfId = 0;
+  Attr operator()(std::uint32_t id) const {
+    const std::uint32_t at = ids.find(id);
+    if (at == IdTable::kNone)
+      lx.fail("#" + std::to_string(selfId) + " refers to #" + std::to_string(id) +
+              ", which is not in the file");
+    return Attr(Entity(&file, at));
+  }
+};
+
+template <class Refs>
+Attr parseValue(Lexer& lx, const File& file, const Refs& resolve, std::size_t depth) {
   if (depth > kMaxDepth) lx.fail("values nested too deeply");
   const char c = lx.peek();
   switch (c) {
@@ -265,7 +361,7 @@ Attr parseValue(Lexer& lx, const File& file, const Resolve& resolve, std::size_t
       std::string hex;
       while (lx.peek() != '"') {
         if (lx.atEnd()) lx.fail("unterminated binary");
-        hex += lx.keyword();
+        hex += lx.keyword(std::numeric_limits<std::size_t>::max());
       }
       lx.accept('"');
       return Attr(hex);
@@ -306,7 +402,8 @@ Attr parseValue(Lexer& lx, const File& file, const Resolve& resolve, std::size_t
   lx.fail(std::string("unexpected character '") + c + "'");
 }
 
-List parseParameters(Lexer& lx, const File& file, const Resolve& resolve) {
+template <class Refs>
+List parseParameters(Lexer& lx, const File& file, const Refs& resolve) {
   lx.expect('(');
   List values;
   if (!lx.accept(')')) {
@@ -392,7 +489,7 @@ File File::read(std::string_view text) {
   lx.expect(';');
 
   std::vector<Pending> pending;
-  std::unordered_map<std::uint32_t, std::uint32_t> ids;
+  IdTable ids;
   while (true) {
     if (lx.peek() != '#') {
       const std::string_view kw = lx.keyword();
@@ -409,9 +506,10 @@ File File::read(std::string_view text) {
     if (type < 0) throw StepError(line, "unknown IFC4 entity " + std::string(name));
     if (m.schema.def(type).abstract)
       throw StepError(line, "entity " + std::string(name) + " is abstract");
-    if (ids.count(id)) throw StepError(line, "instance #" + std::to_string(id) + " defined twice");
-    const std::uint32_t index = m.append(type, id);
-    ids.emplace(id, index);
+    const std::uint32_t index = static_cast<std::uint32_t>(m.entities.size());
+    if (!ids.insert(id, index))
+      throw StepError(line, "instance #" + std::to_string(id) + " defined twice");
+    m.append(type, id);
     pending.push_back({lx.pos(), lx.line(), index});
     lx.skipParameters();
     lx.expect(';');
@@ -423,13 +521,7 @@ File File::read(std::string_view text) {
   for (const Pending& p : pending) {
     lx.seek(p.pos, p.line);
     const std::uint32_t selfId = m.entities[p.index].id;
-    const Resolve resolve = [&](std::uint32_t id) -> Attr {
-      const auto it = ids.find(id);
-      if (it == ids.end())
-        lx.fail("#" + std::to_string(selfId) + " refers to #" + std::to_string(id) +
-                ", which is not in the file");
-      return Attr(Entity(&file, it->second));
-    };
+    const DataRefs resolve{lx, file, ids, selfId};
     const List values = parseParameters(lx, file, resolve);
     const int type = m.entities[p.index].type;
     const std::size_t count = m.entities[p.index].attr_count;
