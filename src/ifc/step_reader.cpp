@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -276,6 +277,13 @@ class Lexer {
   }
 
   Attr number() {
+    double d = 0;
+    std::int64_t i = 0;
+    return scanNumber(d, i) ? Attr(d) : Attr(i);
+  }
+
+  /// A number: true for a real (in `d`), false for an integer (in `i`).
+  bool scanNumber(double& d, std::int64_t& i) {
     skipBlanks();
     const std::size_t start = pos_;
     if (pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) ++pos_;
@@ -309,17 +317,15 @@ class Lexer {
         buf[dot + 1] = '0';
         ++len;
       }
-      double d = 0;
       const auto r = std::from_chars(buf, buf + len, d);
       if (r.ec != std::errc() || r.ptr != buf + len)
         fail("bad real number '" + std::string(t) + "'");
-      return Attr(d);
+      return true;
     }
-    std::int64_t i = 0;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), i);
     if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
       fail("bad integer '" + std::string(t) + "'");
-    return Attr(i);
+    return false;
   }
 
  private:
@@ -345,6 +351,163 @@ struct DataRefs {
               ", which is not in the file");
     return Attr(Entity(&file, at));
   }
+};
+
+template <class Refs>
+Attr parseValue(Lexer& lx, const File& file, const Refs& resolve, std::size_t depth);
+
+// Reads the values of the common kinds straight into their slots, as File::Impl::encode
+// would store them, with no value object in between: a list of millions of points or
+// references costs its slots and nothing more. Whatever it does not take on (a typed value,
+// a nested list, a value of the wrong kind, any error) it leaves untouched, lexer and
+// arenas as they were, for the general path that reads it and says what is wrong.
+class DirectValues {
+ public:
+  DirectValues(Lexer& lx, File::Impl& m, const IdTable& ids) : lx_(lx), m_(m), ids_(ids) {}
+
+  bool read(const schema::TypeRef& declared, std::uint32_t at) {
+    const std::size_t pos = lx_.pos(), line = lx_.line();
+    const std::size_t slotMark = m_.slots.size(), charMark = m_.chars.size();
+    if (value(declared, at, true)) return true;
+    lx_.seek(pos, line);
+    m_.slots.resize(slotMark);
+    m_.chars.resize(charMark);
+    return false;
+  }
+
+ private:
+  static schema::TypeRef underlying(schema::TypeRef t) {
+    while (t.kind == schema::Kind::Defined) t = schema::defined_types()[t.index].underlying;
+    return t;
+  }
+
+  bool value(const schema::TypeRef& declared, std::uint32_t at, bool listAllowed) {
+    using schema::Kind;
+    const char c = lx_.peek();
+    if (c == '$') {
+      lx_.accept('$');
+      m_.slots[at] = Slot();
+      return true;
+    }
+    const schema::TypeRef t = underlying(declared);
+    Slot s;
+    switch (t.kind) {
+      case Kind::Real:
+      case Kind::Number:
+      case Kind::Integer: {
+        if (c != '-' && c != '+' && !std::isdigit(static_cast<unsigned char>(c))) return false;
+        double d = 0;
+        std::int64_t i = 0;
+        const bool real = lx_.scanNumber(d, i);
+        if (t.kind == Kind::Integer) {
+          if (real) return false;
+          s.kind = SlotKind::Int;
+          s.i = i;
+        } else if (!real && t.kind == Kind::Number) {
+          s.kind = SlotKind::Int;
+          s.i = i;
+        } else {
+          s.kind = SlotKind::Real;
+          s.d = real ? d : static_cast<double>(i);
+          if (!std::isfinite(s.d)) return false;
+        }
+        break;
+      }
+      case Kind::String: {
+        if (c != '\'') return false;
+        std::string text;
+        try {
+          text = lx_.string();
+        } catch (const StepError&) {
+          return false;
+        }
+        if (!step::validUtf8(text)) return false;
+        s.kind = SlotKind::Text;
+        s.u = m_.chars.size();
+        s.count = static_cast<std::uint32_t>(text.size());
+        m_.chars += text;
+        break;
+      }
+      case Kind::Enum:
+      case Kind::Boolean:
+      case Kind::Logical: {
+        if (c != '.') return false;
+        lx_.accept('.');
+        const std::string_view word = lx_.keyword();
+        if (!lx_.accept('.')) return false;
+        if (t.kind == Kind::Enum) {
+          if (word == "T" || word == "F" || word == "U") return false;
+          const int w = m_.schema.enumWord(t.index, word);
+          if (w < 0) return false;
+          s.kind = SlotKind::Enum;
+          s.type = static_cast<std::uint16_t>(t.index);
+          s.u = static_cast<std::uint64_t>(w);
+        } else if (word == "T" || word == "F") {
+          s.kind = SlotKind::Bool;
+          s.i = word == "T";
+        } else if (word == "U" && t.kind == Kind::Logical) {
+          s.kind = SlotKind::Unknown;
+        } else {
+          return false;
+        }
+        break;
+      }
+      case Kind::Entity:
+      case Kind::Select: {
+        if (c != '#') return false;
+        const std::uint32_t index = ids_.find(lx_.instanceName());
+        if (index == IdTable::kNone) return false;
+        const int type = m_.typeOf(index);
+        if (t.kind == Kind::Entity ? !m_.schema.isSubtype(type, t.index)
+                                   : !m_.schema.selectAcceptsEntity(t.index, type))
+          return false;
+        s.kind = SlotKind::Ref;
+        s.u = index;
+        break;
+      }
+      case Kind::Aggregate:
+        if (c != '(' || !listAllowed) return false;
+        return list(t, at);
+      default: return false;
+    }
+    m_.slots[at] = s;
+    return true;
+  }
+
+  // A list of single-slot values, its slots appended as the values come.
+  bool list(const schema::TypeRef& t, std::uint32_t at) {
+    const auto& agg = schema::aggregates()[t.index];
+    const schema::Kind element = underlying(agg.element).kind;
+    if (element == schema::Kind::Aggregate) return false;
+    lx_.accept('(');
+    const auto first = static_cast<std::uint32_t>(m_.slots.size());
+    std::uint32_t n = 0;
+    if (!lx_.accept(')')) {
+      do {
+        if (lx_.peek() == '$') return false;  // said by the general path, if not allowed
+        m_.slots.emplace_back();
+        if (!value(agg.element, first + n, false)) return false;
+        ++n;
+      } while (lx_.accept(','));
+      if (!lx_.accept(')')) return false;
+    }
+    const std::int64_t lower = agg.kind == schema::AggregateKind::Array ? 0 : agg.lower;
+    const std::int64_t upper = agg.kind == schema::AggregateKind::Array && agg.upper >= 0
+                                   ? agg.upper - agg.lower + 1
+                                   : agg.upper;
+    if (agg.kind == schema::AggregateKind::Array && agg.upper >= 0 && n != upper) return false;
+    if (n < lower || (upper >= 0 && n > upper)) return false;
+    Slot s;
+    s.kind = SlotKind::ListOf;
+    s.u = first;
+    s.count = n;
+    m_.slots[at] = s;
+    return true;
+  }
+
+  Lexer& lx_;
+  File::Impl& m_;
+  const IdTable& ids_;
 };
 
 template <class Refs>
@@ -518,20 +681,36 @@ File File::read(std::string_view text) {
   lx.expect(';');
   if (!lx.atEnd()) lx.fail("text after END-ISO-10303-21;");
 
+  // Values the direct path leaves are read as values and set once the count is known, as
+  // every value was before: the first problem found is the one said.
+  DirectValues direct(lx, m, ids);
+  std::vector<std::pair<std::size_t, Attr>> general;
   for (const Pending& p : pending) {
     lx.seek(p.pos, p.line);
     const std::uint32_t selfId = m.entities[p.index].id;
     const DataRefs resolve{lx, file, ids, selfId};
-    const List values = parseParameters(lx, file, resolve);
-    const int type = m.entities[p.index].type;
-    const std::size_t count = m.entities[p.index].attr_count;
-    if (values.size() != count)
-      throw StepError(p.line, "#" + std::to_string(selfId) + "=" + m.schema.upperName(type) +
+    const EntityRec rec = m.entities[p.index];
+    const std::size_t count = rec.attr_count;
+    const auto attributes = m.schema.attributes(rec.type);
+    general.clear();
+    std::size_t given = 0;
+    lx.expect('(');
+    if (!lx.accept(')')) {
+      do {
+        if (given >= count || !direct.read(attributes[given].type,
+                                           rec.first_slot + static_cast<std::uint32_t>(given)))
+          general.emplace_back(given, parseValue(lx, file, resolve, 0));
+        ++given;
+      } while (lx.accept(','));
+      lx.expect(')');
+    }
+    if (given != count)
+      throw StepError(p.line, "#" + std::to_string(selfId) + "=" + m.schema.upperName(rec.type) +
                                   " has " + std::to_string(count) + " attributes, the file gives " +
-                                  std::to_string(values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i) {
+                                  std::to_string(given));
+    for (const auto& [i, value] : general) {
       try {
-        m.setAttribute(p.index, i, values[i]);
+        m.setAttribute(p.index, i, value);
       } catch (const SchemaError& e) {
         throw StepError(p.line, "#" + std::to_string(selfId) + ": " + e.what());
       }
