@@ -250,6 +250,45 @@ class Lexer {
     }
   }
 
+  /// The number of items of the list that starts here (at its '('), the position kept; false
+  /// when the list does not end.
+  bool countItems(std::size_t& items) {
+    const std::size_t pos = pos_, line = line_;
+    bool ended = false;
+    items = 0;
+    try {
+      if (peek() != '(') return false;
+      ++pos_;
+      if (peek() != ')') {
+        items = 1;
+        int depth = 1;
+        const std::size_t n = s_.size();
+        while (pos_ < n) {
+          const char c = s_[pos_];
+          if (c == '\'') {
+            rawString();
+            continue;
+          }
+          if (c == '(') ++depth;
+          if (c == ')' && --depth == 0) {
+            ended = true;
+            break;
+          }
+          if (c == ',' && depth == 1) ++items;
+          if (c == ';') break;
+          ++pos_;
+        }
+      } else {
+        ended = true;
+      }
+    } catch (const StepError&) {
+      ended = false;
+    }
+    pos_ = pos;
+    line_ = line;
+    return ended;
+  }
+
   /// Skips one instance's parameter list (from its '('), tracking strings and nesting.
   void skipParameters() {
     expect('(');
@@ -452,8 +491,13 @@ class DirectValues {
         }
         break;
       }
-      case Kind::Entity:
-      case Kind::Select: {
+      case Kind::Select:
+        if (std::isalpha(static_cast<unsigned char>(c))) {
+          if (!typed(t, s)) return false;
+          break;
+        }
+        [[fallthrough]];
+      case Kind::Entity: {
         if (c != '#') return false;
         const std::uint32_t index = ids_.find(lx_.instanceName());
         if (index == IdTable::kNone) return false;
@@ -474,23 +518,41 @@ class DirectValues {
     return true;
   }
 
-  // A list of single-slot values, its slots appended as the values come.
+  // A value of a defined type in a select, IFCREAL(1.): its value in a slot of its own.
+  bool typed(const schema::TypeRef& t, Slot& s) {
+    const int d = m_.schema.definedType(lx_.keyword());
+    if (d < 0 || !m_.schema.selectAcceptsDefined(t.index, d) || !lx_.accept('(')) return false;
+    const auto inner = static_cast<std::uint32_t>(m_.slots.size());
+    m_.slots.emplace_back();
+    if (!value(schema::defined_types()[d].underlying, inner, false) || !lx_.accept(')'))
+      return false;
+    s.kind = SlotKind::Typed;
+    s.type = static_cast<std::uint16_t>(d);
+    s.u = inner;
+    return true;
+  }
+
+  // A list (or a list of lists): its elements' slots first, side by side, then what they
+  // hold, as the general path lays them out.
   bool list(const schema::TypeRef& t, std::uint32_t at) {
     const auto& agg = schema::aggregates()[t.index];
-    const schema::Kind element = underlying(agg.element).kind;
-    if (element == schema::Kind::Aggregate) return false;
+    const bool nested = underlying(agg.element).kind == schema::Kind::Aggregate;
+    if (nested && !listAllowedInside_) return false;
+    std::size_t items = 0;
+    if (!lx_.countItems(items) || items > UINT32_MAX) return false;
     lx_.accept('(');
     const auto first = static_cast<std::uint32_t>(m_.slots.size());
-    std::uint32_t n = 0;
-    if (!lx_.accept(')')) {
-      do {
-        if (lx_.peek() == '$') return false;  // said by the general path, if not allowed
-        m_.slots.emplace_back();
-        if (!value(agg.element, first + n, false)) return false;
-        ++n;
-      } while (lx_.accept(','));
-      if (!lx_.accept(')')) return false;
+    const auto n = static_cast<std::uint32_t>(items);
+    m_.slots.resize(m_.slots.size() + n);
+    for (std::uint32_t k = 0; k < n; ++k) {
+      if (k > 0 && !lx_.accept(',')) return false;
+      if (lx_.peek() == '$') return false;  // said by the general path, if not allowed
+      listAllowedInside_ = false;
+      const bool ok = value(agg.element, first + k, nested);
+      listAllowedInside_ = true;
+      if (!ok) return false;
     }
+    if (!lx_.accept(')')) return false;
     const std::int64_t lower = agg.kind == schema::AggregateKind::Array ? 0 : agg.lower;
     const std::int64_t upper = agg.kind == schema::AggregateKind::Array && agg.upper >= 0
                                    ? agg.upper - agg.lower + 1
@@ -508,6 +570,7 @@ class DirectValues {
   Lexer& lx_;
   File::Impl& m_;
   const IdTable& ids_;
+  bool listAllowedInside_ = true;  // two levels at most: a list of lists of values
 };
 
 template <class Refs>
@@ -634,11 +697,21 @@ struct Pending {
   std::uint32_t index;
 };
 
+File readText(std::string_view text, bool mapped);
+
 }  // namespace
 
 File File::read(std::string_view text) {
+  return readText(text, false);
+}
+
+// `mapped`: the text is a private read-only mapping of a file, whose pages the second pass
+// hands back once behind it, so that the file and the model it becomes are not both held
+// whole at the peak.
+namespace {
+File readText(std::string_view text, bool mapped) {
   File file;
-  Impl& m = file.impl();
+  File::Impl& m = file.impl();
   // Some programs start their files with a UTF-8 byte order mark.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   Lexer lx(text);
@@ -685,7 +758,17 @@ File File::read(std::string_view text) {
   // every value was before: the first problem found is the one said.
   DirectValues direct(lx, m, ids);
   std::vector<std::pair<std::size_t, Attr>> general;
+  constexpr std::size_t kReleaseStep = std::size_t{16} << 20;
+  const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const auto base = reinterpret_cast<std::uintptr_t>(text.data());
+  std::size_t released = 0;  // bytes of the text from its start handed back
   for (const Pending& p : pending) {
+    if (mapped && p.pos >= released + kReleaseStep) {
+      const std::uintptr_t from = (base + released) & ~(pageSize - 1);
+      const std::uintptr_t to = (base + p.pos) & ~(pageSize - 1);
+      if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+      released = p.pos;
+    }
     lx.seek(p.pos, p.line);
     const std::uint32_t selfId = m.entities[p.index].id;
     const DataRefs resolve{lx, file, ids, selfId};
@@ -718,6 +801,7 @@ File File::read(std::string_view text) {
   }
   return file;
 }
+}  // namespace
 
 File File::read_file(const std::string& path) {
   // A folder opens as an empty stream, which would read as a file cut short.
@@ -748,7 +832,7 @@ File File::read_file(const std::string& path) {
     } unmapper{at, size};
     const std::string_view text(static_cast<const char*>(at), size);
     if (looksLikeZip(text)) return read(readZipEntry(path, kMaxInputBytes));
-    return read(text);
+    return readText(text, true);
   }
 
   // A pipe or a device: its start must be a STEP file's (or an archive's) before the rest is
