@@ -85,6 +85,7 @@ constexpr CharClasses kClass;
 class IdTable {
  public:
   static constexpr std::uint32_t kNone = UINT32_MAX;
+  void reserve(std::size_t ids) { dense_.reserve(ids); }
   /// False when `id` is there already.
   bool insert(std::uint32_t id, std::uint32_t index) {
     if (sparse_.empty() && id < std::max<std::size_t>(std::size_t{1} << 20, 4 * (count_ + 1))) {
@@ -691,10 +692,10 @@ void readHeader(Lexer& lx, File& file) {
   }
 }
 
+// Where an instance's values start; the k-th is instance k.
 struct Pending {
-  std::size_t pos;
-  std::size_t line;
-  std::uint32_t index;
+  std::uint64_t pos;
+  std::uint64_t line;
 };
 
 File readText(std::string_view text, bool mapped);
@@ -725,7 +726,15 @@ File readText(std::string_view text, bool mapped) {
   lx.expect(';');
 
   std::vector<Pending> pending;
+  // Room for as many instances as the text could hold (the shortest take some 16 bytes),
+  // reserved and so only touched as used: growing by doubling would copy each table and hold
+  // both copies at its peak, the largest part of the memory a big file takes.
+  const std::size_t most = text.size() / 16 + 16;
+  pending.reserve(most);
+  m.entities.reserve(most);
+  m.chars.reserve(text.size());
   IdTable ids;
+  ids.reserve(most);
   while (true) {
     if (lx.peek() != '#') {
       const std::string_view kw = lx.keyword();
@@ -746,7 +755,7 @@ File readText(std::string_view text, bool mapped) {
     if (!ids.insert(id, index))
       throw StepError(line, "instance #" + std::to_string(id) + " defined twice");
     m.append(type, id);
-    pending.push_back({lx.pos(), lx.line(), index});
+    pending.push_back({lx.pos(), lx.line()});
     lx.skipParameters();
     lx.expect(';');
   }
@@ -762,7 +771,8 @@ File readText(std::string_view text, bool mapped) {
   const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   const auto base = reinterpret_cast<std::uintptr_t>(text.data());
   std::size_t released = 0;  // bytes of the text from its start handed back
-  for (const Pending& p : pending) {
+  for (std::uint32_t index = 0; index < pending.size(); ++index) {
+    const Pending& p = pending[index];
     if (mapped && p.pos >= released + kReleaseStep) {
       const std::uintptr_t from = (base + released) & ~(pageSize - 1);
       const std::uintptr_t to = (base + p.pos) & ~(pageSize - 1);
@@ -770,9 +780,9 @@ File readText(std::string_view text, bool mapped) {
       released = p.pos;
     }
     lx.seek(p.pos, p.line);
-    const std::uint32_t selfId = m.entities[p.index].id;
+    const std::uint32_t selfId = m.entities[index].id;
     const DataRefs resolve{lx, file, ids, selfId};
-    const EntityRec rec = m.entities[p.index];
+    const EntityRec rec = m.entities[index];
     const std::size_t count = rec.attr_count;
     const auto attributes = m.schema.attributes(rec.type);
     general.clear();
@@ -793,7 +803,7 @@ File readText(std::string_view text, bool mapped) {
                                   std::to_string(given));
     for (const auto& [i, value] : general) {
       try {
-        m.setAttribute(p.index, i, value);
+        m.setAttribute(index, i, value);
       } catch (const SchemaError& e) {
         throw StepError(p.line, "#" + std::to_string(selfId) + ": " + e.what());
       }
