@@ -17,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <sstream>
+#include <thread>
 #include <unordered_map>
 
 #include "ifc/file.hpp"
@@ -403,15 +404,20 @@ Attr parseValue(Lexer& lx, const File& file, const Refs& resolve, std::size_t de
 // arenas as they were, for the general path that reads it and says what is wrong.
 class DirectValues {
  public:
-  DirectValues(Lexer& lx, File::Impl& m, const IdTable& ids) : lx_(lx), m_(m), ids_(ids) {}
+  using Chars = decltype(File::Impl::chars);
+  /// Lists' elements and typed values go to `extra`, text to `chars`: the model's own
+  /// arenas, or a worker's, which are joined to the model's afterwards.
+  DirectValues(Lexer& lx, const File::Impl& m, const IdTable& ids, SlotArena& extra, Chars& chars)
+      : lx_(lx), m_(m), ids_(ids), extra_(extra), chars_(chars) {}
 
-  bool read(const schema::TypeRef& declared, std::uint32_t at) {
+  /// Reads one attribute's value into `out`.
+  bool read(const schema::TypeRef& declared, Slot& out) {
     const std::size_t pos = lx_.pos(), line = lx_.line();
-    const std::size_t slotMark = m_.slots.size(), charMark = m_.chars.size();
-    if (value(declared, at, true)) return true;
+    const std::size_t slotMark = extra_.size(), charMark = chars_.size();
+    if (value(declared, out, true)) return true;
     lx_.seek(pos, line);
-    m_.slots.resize(slotMark);
-    m_.chars.resize(charMark);
+    extra_.resize(slotMark);
+    chars_.resize(charMark);
     return false;
   }
 
@@ -421,12 +427,12 @@ class DirectValues {
     return t;
   }
 
-  bool value(const schema::TypeRef& declared, std::uint32_t at, bool listAllowed) {
+  bool value(const schema::TypeRef& declared, Slot& out, bool listAllowed) {
     using schema::Kind;
     const char c = lx_.peek();
     if (c == '$') {
       lx_.accept('$');
-      m_.slots[at] = Slot();
+      out = Slot();
       return true;
     }
     const schema::TypeRef t = underlying(declared);
@@ -463,9 +469,9 @@ class DirectValues {
         }
         if (!step::validUtf8(text)) return false;
         s.kind = SlotKind::Text;
-        s.u = m_.chars.size();
+        s.u = chars_.size();
         s.count = static_cast<std::uint32_t>(text.size());
-        m_.chars += text;
+        chars_ += text;
         break;
       }
       case Kind::Enum:
@@ -512,10 +518,10 @@ class DirectValues {
       }
       case Kind::Aggregate:
         if (c != '(' || !listAllowed) return false;
-        return list(t, at);
+        return list(t, out);
       default: return false;
     }
-    m_.slots[at] = s;
+    out = s;
     return true;
   }
 
@@ -523,9 +529,9 @@ class DirectValues {
   bool typed(const schema::TypeRef& t, Slot& s) {
     const int d = m_.schema.definedType(lx_.keyword());
     if (d < 0 || !m_.schema.selectAcceptsDefined(t.index, d) || !lx_.accept('(')) return false;
-    const auto inner = static_cast<std::uint32_t>(m_.slots.size());
-    m_.slots.emplace_back();
-    if (!value(schema::defined_types()[d].underlying, inner, false) || !lx_.accept(')'))
+    const auto inner = static_cast<std::uint32_t>(extra_.size());
+    extra_.emplace_back();
+    if (!value(schema::defined_types()[d].underlying, extra_[inner], false) || !lx_.accept(')'))
       return false;
     s.kind = SlotKind::Typed;
     s.type = static_cast<std::uint16_t>(d);
@@ -535,21 +541,21 @@ class DirectValues {
 
   // A list (or a list of lists): its elements' slots first, side by side, then what they
   // hold, as the general path lays them out.
-  bool list(const schema::TypeRef& t, std::uint32_t at) {
+  bool list(const schema::TypeRef& t, Slot& out) {
     const auto& agg = schema::aggregates()[t.index];
     const bool nested = underlying(agg.element).kind == schema::Kind::Aggregate;
     if (nested && !listAllowedInside_) return false;
     std::size_t items = 0;
     if (!lx_.countItems(items) || items > UINT32_MAX) return false;
     lx_.accept('(');
-    const auto first = static_cast<std::uint32_t>(m_.slots.size());
+    const auto first = static_cast<std::uint32_t>(extra_.size());
     const auto n = static_cast<std::uint32_t>(items);
-    m_.slots.resize(m_.slots.size() + n);
+    extra_.resize(extra_.size() + n);
     for (std::uint32_t k = 0; k < n; ++k) {
       if (k > 0 && !lx_.accept(',')) return false;
       if (lx_.peek() == '$') return false;  // said by the general path, if not allowed
       listAllowedInside_ = false;
-      const bool ok = value(agg.element, first + k, nested);
+      const bool ok = value(agg.element, extra_[first + k], nested);
       listAllowedInside_ = true;
       if (!ok) return false;
     }
@@ -564,13 +570,15 @@ class DirectValues {
     s.kind = SlotKind::ListOf;
     s.u = first;
     s.count = n;
-    m_.slots[at] = s;
+    out = s;
     return true;
   }
 
   Lexer& lx_;
-  File::Impl& m_;
+  const File::Impl& m_;
   const IdTable& ids_;
+  SlotArena& extra_;
+  Chars& chars_;
   bool listAllowedInside_ = true;  // two levels at most: a list of lists of values
 };
 
@@ -698,19 +706,119 @@ struct Pending {
   std::uint64_t line;
 };
 
-File readText(std::string_view text, bool mapped);
+File readText(std::string_view text, bool mapped, unsigned jobs);
+
+// Below this many instances one thread reads them sooner than several start.
+constexpr std::uint32_t kParallelFrom = 20000;
+
+// The second pass on `jobs` threads, each over a run of instances of about equal text, with
+// arenas of its own for lists and text, joined to the model's in file order afterwards. An
+// instance the direct path does not take whole (or that has a problem) is left unset and
+// returned, in file order, for the one-thread path to read as before, so that the messages
+// and the first problem said stay the same.
+std::vector<std::uint32_t> readInParallel(std::string_view text, File::Impl& m, const IdTable& ids,
+                                          const std::vector<Pending>& pending, unsigned jobs) {
+  using Chars = decltype(File::Impl::chars);
+  struct Part {
+    std::uint32_t from = 0, to = 0;
+    SlotArena extra;
+    Chars chars;
+    std::vector<std::uint32_t> left;
+  };
+  const auto count = static_cast<std::uint32_t>(pending.size());
+  std::vector<Part> parts(jobs);
+  for (unsigned w = 0; w < jobs; ++w) {
+    // Split by text, not by count: instances differ in length by orders of magnitude.
+    const std::uint64_t at = text.size() * w / jobs;
+    parts[w].from = static_cast<std::uint32_t>(
+        std::lower_bound(pending.begin(), pending.end(), at,
+                         [](const Pending& p, std::uint64_t v) { return p.pos < v; }) -
+        pending.begin());
+  }
+  for (unsigned w = 0; w < jobs; ++w) parts[w].to = w + 1 < jobs ? parts[w + 1].from : count;
+
+  const auto work = [&](Part& part) {
+    Lexer lx(text);
+    DirectValues direct(lx, m, ids, part.extra, part.chars);
+    for (std::uint32_t index = part.from; index < part.to; ++index) {
+      const Pending& p = pending[index];
+      const EntityRec rec = m.entities[index];
+      const auto attributes = m.schema.attributes(rec.type);
+      const std::size_t slotMark = part.extra.size(), charMark = part.chars.size();
+      bool whole = true;
+      try {
+        lx.seek(p.pos, p.line);
+        lx.expect('(');
+        std::size_t given = 0;
+        if (!lx.accept(')')) {
+          do {
+            if (given >= rec.attr_count ||
+                !direct.read(attributes[given].type,
+                             m.slots[rec.first_slot + static_cast<std::uint32_t>(given)])) {
+              whole = false;
+              break;
+            }
+            ++given;
+          } while (lx.accept(','));
+          whole = whole && lx.accept(')');
+        }
+        whole = whole && given == rec.attr_count;
+      } catch (const StepError&) {
+        whole = false;
+      }
+      if (!whole) {
+        for (std::uint32_t k = 0; k < rec.attr_count; ++k) m.slots[rec.first_slot + k] = Slot();
+        part.extra.resize(slotMark);
+        part.chars.resize(charMark);
+        part.left.push_back(index);
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned w = 1; w < jobs; ++w) threads.emplace_back(work, std::ref(parts[w]));
+  work(parts[0]);
+  for (std::thread& t : threads) t.join();
+
+  std::vector<std::uint32_t> left;
+  for (Part& part : parts) {
+    const auto base = static_cast<std::uint32_t>(m.slots.size());
+    const std::uint64_t charBase = m.chars.size();
+    const auto shift = [&](Slot& s) {
+      if (s.kind == SlotKind::ListOf || s.kind == SlotKind::Typed)
+        s.u += base;
+      else if (s.kind == SlotKind::Text || s.kind == SlotKind::Binary)
+        s.u += charBase;
+    };
+    m.chars.append(part.chars);
+    Chars().swap(part.chars);
+    const std::size_t n = part.extra.size();
+    m.slots.grow_for_overwrite(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      Slot s = part.extra[k];
+      shift(s);
+      m.slots[base + k] = s;
+    }
+    part.extra = SlotArena();
+    for (std::uint32_t index = part.from; index < part.to; ++index) {
+      const EntityRec rec = m.entities[index];
+      for (std::uint32_t k = 0; k < rec.attr_count; ++k) shift(m.slots[rec.first_slot + k]);
+    }
+    left.insert(left.end(), part.left.begin(), part.left.end());
+  }
+  return left;
+}
 
 }  // namespace
 
-File File::read(std::string_view text) {
-  return readText(text, false);
+File File::read(std::string_view text, unsigned jobs) {
+  return readText(text, false, jobs);
 }
 
 // `mapped`: the text is a private read-only mapping of a file, whose pages the second pass
 // hands back once behind it, so that the file and the model it becomes are not both held
 // whole at the peak.
 namespace {
-File readText(std::string_view text, bool mapped) {
+File readText(std::string_view text, bool mapped, unsigned jobs) {
   File file;
   File::Impl& m = file.impl();
   // Some programs start their files with a UTF-8 byte order mark.
@@ -765,20 +873,10 @@ File readText(std::string_view text, bool mapped) {
 
   // Values the direct path leaves are read as values and set once the count is known, as
   // every value was before: the first problem found is the one said.
-  DirectValues direct(lx, m, ids);
+  DirectValues direct(lx, m, ids, m.slots, m.chars);
   std::vector<std::pair<std::size_t, Attr>> general;
-  constexpr std::size_t kReleaseStep = std::size_t{16} << 20;
-  const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  const auto base = reinterpret_cast<std::uintptr_t>(text.data());
-  std::size_t released = 0;  // bytes of the text from its start handed back
-  for (std::uint32_t index = 0; index < pending.size(); ++index) {
+  const auto readInstance = [&](std::uint32_t index) {
     const Pending& p = pending[index];
-    if (mapped && p.pos >= released + kReleaseStep) {
-      const std::uintptr_t from = (base + released) & ~(pageSize - 1);
-      const std::uintptr_t to = (base + p.pos) & ~(pageSize - 1);
-      if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-      released = p.pos;
-    }
     lx.seek(p.pos, p.line);
     const std::uint32_t selfId = m.entities[index].id;
     const DataRefs resolve{lx, file, ids, selfId};
@@ -790,8 +888,9 @@ File readText(std::string_view text, bool mapped) {
     lx.expect('(');
     if (!lx.accept(')')) {
       do {
-        if (given >= count || !direct.read(attributes[given].type,
-                                           rec.first_slot + static_cast<std::uint32_t>(given)))
+        if (given >= count ||
+            !direct.read(attributes[given].type,
+                         m.slots[rec.first_slot + static_cast<std::uint32_t>(given)]))
           general.emplace_back(given, parseValue(lx, file, resolve, 0));
         ++given;
       } while (lx.accept(','));
@@ -808,12 +907,33 @@ File readText(std::string_view text, bool mapped) {
         throw StepError(p.line, "#" + std::to_string(selfId) + ": " + e.what());
       }
     }
+  };
+
+  const auto count = static_cast<std::uint32_t>(pending.size());
+  if (jobs > 1 && count >= kParallelFrom) {
+    for (const std::uint32_t index : readInParallel(text, m, ids, pending, jobs))
+      readInstance(index);
+    return file;
+  }
+  constexpr std::size_t kReleaseStep = std::size_t{16} << 20;
+  const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const auto base = reinterpret_cast<std::uintptr_t>(text.data());
+  std::size_t released = 0;  // bytes of the text from its start handed back
+  for (std::uint32_t index = 0; index < count; ++index) {
+    const std::uint64_t pos = pending[index].pos;
+    if (mapped && pos >= released + kReleaseStep) {
+      const std::uintptr_t from = (base + released) & ~(pageSize - 1);
+      const std::uintptr_t to = (base + pos) & ~(pageSize - 1);
+      if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+      released = pos;
+    }
+    readInstance(index);
   }
   return file;
 }
 }  // namespace
 
-File File::read_file(const std::string& path) {
+File File::read_file(const std::string& path, unsigned jobs) {
   // A folder opens as an empty stream, which would read as a file cut short.
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec))
@@ -841,8 +961,8 @@ File File::read_file(const std::string& path) {
       ~Unmapper() { ::munmap(at, size); }
     } unmapper{at, size};
     const std::string_view text(static_cast<const char*>(at), size);
-    if (looksLikeZip(text)) return read(readZipEntry(path, kMaxInputBytes));
-    return readText(text, true);
+    if (looksLikeZip(text)) return read(readZipEntry(path, kMaxInputBytes), jobs);
+    return readText(text, true, jobs);
   }
 
   // A pipe or a device: its start must be a STEP file's (or an archive's) before the rest is
@@ -870,7 +990,7 @@ File File::read_file(const std::string& path) {
     more = fill(std::min<std::size_t>(kMaxInputBytes + 1, text.size() * 2));
   }
   if (text.size() > kMaxInputBytes) throw Error(path + ": " + tooLarge(text.size()));
-  return read(text);
+  return read(text, jobs);
 }
 
 }  // namespace structifc::ifc
