@@ -390,12 +390,10 @@ int exportCommand(const std::vector<std::string>& args) {
       }
     } else if (o.validate) {
       validatedWhileWriting = true;
-      summary.bytes = writeFileAtomically(
-          o.output, writeIfc,
-          [&] {
-            validate();
-            if (!summary.problems.empty()) throw Invalid{};
-          });
+      summary.bytes = writeFileAtomically(o.output, writeIfc, [&] {
+        validate();
+        if (!summary.problems.empty()) throw Invalid{};
+      });
     } else {
       summary.bytes = writeFileAtomically(o.output, writeIfc);
     }
