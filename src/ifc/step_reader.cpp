@@ -814,9 +814,7 @@ File File::read(std::string_view text, unsigned jobs) {
   return readText(text, false, jobs);
 }
 
-// `mapped`: the text is a private read-only mapping of a file, whose pages the second pass
-// hands back once behind it, so that the file and the model it becomes are not both held
-// whole at the peak.
+// `mapped`: the text is a private read-only mapping of a file (see releaseBehind).
 namespace {
 File readText(std::string_view text, bool mapped, unsigned jobs) {
   File file;
@@ -833,6 +831,19 @@ File readText(std::string_view text, bool mapped, unsigned jobs) {
   if (lx.keyword() != "DATA") lx.fail("expected DATA;");
   lx.expect(';');
 
+  // A mapped text's pages are handed back behind each pass (they stay in the page cache), so
+  // that the file and the model it becomes are not both held whole at the peak.
+  constexpr std::size_t kReleaseStep = std::size_t{16} << 20;
+  const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const auto base = reinterpret_cast<std::uintptr_t>(text.data());
+  std::size_t released = 0;  // bytes of the text from its start handed back in this pass
+  const auto releaseBehind = [&](std::size_t pos) {
+    if (pos < released + kReleaseStep) return;
+    const std::uintptr_t from = (base + released) & ~(pageSize - 1);
+    const std::uintptr_t to = (base + pos) & ~(pageSize - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    released = pos;
+  };
   std::vector<Pending> pending;
   // Room for as many instances as the text could hold (the shortest take some 16 bytes),
   // reserved and so only touched as used: growing by doubling would copy each table and hold
@@ -865,6 +876,7 @@ File readText(std::string_view text, bool mapped, unsigned jobs) {
     m.append(type, id);
     pending.push_back({lx.pos(), lx.line()});
     lx.skipParameters();
+    if (mapped) releaseBehind(lx.pos());
     lx.expect(';');
   }
   if (lx.keyword() != "END-ISO-10303-21") lx.fail("expected END-ISO-10303-21;");
@@ -915,18 +927,9 @@ File readText(std::string_view text, bool mapped, unsigned jobs) {
       readInstance(index);
     return file;
   }
-  constexpr std::size_t kReleaseStep = std::size_t{16} << 20;
-  const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  const auto base = reinterpret_cast<std::uintptr_t>(text.data());
-  std::size_t released = 0;  // bytes of the text from its start handed back
+  released = 0;
   for (std::uint32_t index = 0; index < count; ++index) {
-    const std::uint64_t pos = pending[index].pos;
-    if (mapped && pos >= released + kReleaseStep) {
-      const std::uintptr_t from = (base + released) & ~(pageSize - 1);
-      const std::uintptr_t to = (base + pos) & ~(pageSize - 1);
-      if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-      released = pos;
-    }
+    if (mapped) releaseBehind(pending[index].pos);
     readInstance(index);
   }
   return file;
@@ -953,7 +956,7 @@ File File::read_file(const std::string& path, unsigned jobs) {
     if (size == 0) return read(std::string_view());
     // Mapped, not copied: the text is read in place, once for the instances and once for
     // their values, and the pages go back to the cache afterwards.
-    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (at == MAP_FAILED) throw Error("cannot read " + path + ": " + std::strerror(errno));
     struct Unmapper {
       void* at;
