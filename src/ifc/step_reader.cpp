@@ -32,7 +32,7 @@ namespace {
 constexpr std::size_t kMaxDepth = 64;  // nesting of lists and typed values
 // Instance names and slot positions are 32-bit: a text of more would overflow them long
 // before it was read (a file of 4 GiB holds some 40 million instances).
-constexpr std::uint64_t kMaxInputBytes = std::uint64_t{4} << 30;
+constexpr std::uint64_t kMaxInputBytes = (std::uint64_t{4} << 30) - 1;
 
 std::string tooLarge(std::uint64_t size) {
   return std::to_string(size) + " bytes or more, larger than the " +
@@ -701,9 +701,10 @@ void readHeader(Lexer& lx, File& file) {
 }
 
 // Where an instance's values start; the k-th is instance k.
+// 32 bits each: an input is less than 4 GiB.
 struct Pending {
-  std::uint64_t pos;
-  std::uint64_t line;
+  std::uint32_t pos;
+  std::uint32_t line;
 };
 
 File readText(std::string_view text, bool mapped, unsigned jobs);
@@ -817,6 +818,7 @@ File File::read(std::string_view text, unsigned jobs) {
 // `mapped`: the text is a private read-only mapping of a file (see releaseBehind).
 namespace {
 File readText(std::string_view text, bool mapped, unsigned jobs) {
+  if (text.size() > kMaxInputBytes) throw Error(tooLarge(text.size()));
   File file;
   File::Impl& m = file.impl();
   // Some programs start their files with a UTF-8 byte order mark.
@@ -874,7 +876,8 @@ File readText(std::string_view text, bool mapped, unsigned jobs) {
     if (!ids.insert(id, index))
       throw StepError(line, "instance #" + std::to_string(id) + " defined twice");
     m.append(type, id);
-    pending.push_back({lx.pos(), lx.line()});
+    pending.push_back(
+        {static_cast<std::uint32_t>(lx.pos()), static_cast<std::uint32_t>(lx.line())});
     lx.skipParameters();
     if (mapped) releaseBehind(lx.pos());
     lx.expect(';');
