@@ -39,7 +39,7 @@ measure() {
 row() {  # name file-bytes
   mb=$(python3 -c "print(f'{$2 / 1e6 / max($best, 1e-3):.0f}')")
   ratio=$(python3 -c "print(f'{$peak * 1024 / $2:.2f}')")
-  printf "  %-9s %6.2f s  %5s MB/s  peak %5d MB  %s x the file\n" "$1" "$best" "$mb" \
+  printf "  %-9s %6.2f s  %5s MB/s  peak %5d MiB  %s x the file\n" "$1" "$best" "$mb" \
     $((peak / 1024)) "$ratio"
 }
 
@@ -84,5 +84,5 @@ done
 
 echo
 measure "$tool" validate /dev/zero
-printf "/dev/zero as an IFC file: %.2f s, peak %d MB: %s\n" "$best" $((peak / 1024)) \
+printf "/dev/zero as an IFC file: %.2f s, peak %d MiB: %s\n" "$best" $((peak / 1024)) \
   "$("$tool" validate /dev/zero 2>&1 | tail -1 | sed 's/^ *//')"
