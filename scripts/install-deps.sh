@@ -3,7 +3,7 @@
 set -eu
 
 packages="cmake g++ make pkg-config libgeos-dev uuid-dev nlohmann-json3-dev libgtest-dev libsimdjson-dev \
-libbenchmark-dev clang libclang-rt-14-dev python3-jsonschema \
+libbenchmark-dev libzip-dev clang libclang-rt-14-dev python3-jsonschema \
 pybind11-dev python3-dev python3-pytest dpkg-dev"
 if [ "${STRUCTIFC_ORACLE:-1}" = 1 ]; then
   packages="$packages libifcplusplus-dev libboost-dev"

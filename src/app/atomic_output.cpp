@@ -69,6 +69,7 @@ struct SyncingSink {
   int fd;
   off_t written = 0, started = 0;
   bool inPlace = false;  // a device or a pipe: nothing to start writing back
+  off_t at = 0;          // where the next write goes: a ZIP writer seeks back to finish a header
 
   static ssize_t write(void* cookie, const char* buf, std::size_t n) {
     auto* s = static_cast<SyncingSink*>(cookie);
@@ -81,12 +82,21 @@ struct SyncingSink {
       }
       done += static_cast<std::size_t>(w);
     }
-    s->written += static_cast<off_t>(n);
+    s->at += static_cast<off_t>(n);
+    if (s->at > s->written) s->written = s->at;
     if (!s->inPlace && s->written - s->started >= kStep) {
       ::sync_file_range(s->fd, s->started, s->written - s->started, SYNC_FILE_RANGE_WRITE);
       s->started = s->written;
     }
     return static_cast<ssize_t>(n);
+  }
+  static int seek(void* cookie, off64_t* offset, int whence) {
+    auto* s = static_cast<SyncingSink*>(cookie);
+    const off_t to = ::lseek(s->fd, *offset, whence);
+    if (to < 0) return -1;
+    s->at = to;
+    *offset = to;
+    return 0;
   }
   static int close(void* cookie) { return ::close(static_cast<SyncingSink*>(cookie)->fd); }
 };
@@ -246,6 +256,7 @@ std::size_t writeFileAtomically(const std::string& path,
   cookie_io_functions_t io{};
   io.write = &SyncingSink::write;
   io.close = &SyncingSink::close;
+  io.seek = &SyncingSink::seek;
   std::FILE* out = ::fopencookie(&sink, "wb", io);
   if (!out) {
     const int err = errno;

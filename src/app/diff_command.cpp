@@ -8,13 +8,14 @@
 #include "app/diff_report.hpp"
 #include "app/element_table.hpp"
 #include "app/ifc_diff.hpp"
+#include "app/reader_jobs.hpp"
 #include "ifc/file.hpp"
 
 namespace structifc {
 
 namespace {
 
-constexpr const char* kUsage = "usage: structifc diff OLD.ifc NEW.ifc [--json]\n";
+constexpr const char* kUsage = "usage: structifc diff OLD.ifc NEW.ifc [--json] [--jobs N]\n";
 constexpr const char* kHelp =
     "Compares the elements of two IFC files, matched by GlobalId: those added, those\n"
     "removed, and for each changed one what changed: placement (the world placement, by\n"
@@ -23,6 +24,7 @@ constexpr const char* kHelp =
     "property or quantity as SetName.PropertyName.\n"
     "\n"
     "  --json   print {\"added\": [...], \"removed\": [...], \"changed\": [...]}\n"
+    "  --jobs N threads reading the files' values, shared between the two (default 1)\n"
     "\n"
     "Exit status: 0 no difference, 1 differences, 2 a file cannot be read, a GlobalId\n"
     "occurs twice in one file, or bad options.\n";
@@ -34,9 +36,9 @@ struct Side {
   std::string error;
 };
 
-void load(const std::string& path, Side& side) {
+void load(const std::string& path, Side& side, unsigned jobs) {
   try {
-    side.file.emplace(ifc::File::read_file(path));
+    side.file.emplace(ifc::File::read_file(path, jobs));
     side.table.emplace(*side.file);
   } catch (const std::bad_alloc&) {
     side.error = path + ": out of memory";
@@ -50,7 +52,15 @@ void load(const std::string& path, Side& side) {
 int diffCommand(const std::vector<std::string>& args) {
   std::vector<std::string> paths;
   bool asJson = false;
-  for (const std::string& a : args) {
+  unsigned jobs = 1;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    std::optional<std::string> bad;
+    if (takeJobsOption(args, i, jobs, bad)) {
+      if (!bad) continue;
+      std::cerr << "structifc diff: " << *bad << "\n" << kUsage;
+      return 2;
+    }
     if (a == "-h" || a == "--help") {
       std::cout << kUsage << "\n" << kHelp;
       return 0;
@@ -72,8 +82,10 @@ int diffCommand(const std::vector<std::string>& args) {
   }
 
   Side older, newer;
-  std::thread other([&] { load(paths[0], older); });
-  load(paths[1], newer);
+  // The two files are read side by side, each on half the threads given.
+  const unsigned each = jobs > 1 ? jobs / 2 : 1;
+  std::thread other([&] { load(paths[0], older, each); });
+  load(paths[1], newer, jobs > 1 ? jobs - each : 1);
   other.join();
   bool failed = false;
   for (const Side* s : {&older, &newer}) {

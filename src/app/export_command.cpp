@@ -4,6 +4,7 @@
 #include <malloc.h>
 #endif
 
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include "app/progress.hpp"
 #include "app/summary.hpp"
 #include "ifc/validate.hpp"
+#include "ifc/zip_archive.hpp"
 
 namespace structifc {
 namespace {
@@ -36,7 +38,8 @@ constexpr const char* kUsage =
 constexpr const char* kHelp =
     "Exports a building model (JSON) to an IFC4 file.\n"
     "\n"
-    "  -o, --output FILE    the IFC file to write; - writes to standard output\n"
+    "  -o, --output FILE    the IFC file to write; - writes to standard output;\n"
+    "                       NAME.ifczip writes a ZIP archive of one NAME.ifc\n"
     "  --strict             stop at the first member that fails and write nothing\n"
     "  --quiet              no progress bar and no summary (errors are still shown)\n"
     "  --no-validate        write the file without validating it first\n"
@@ -120,6 +123,21 @@ bool sameFile(const std::string& a, const std::string& b) {
     return std::filesystem::weakly_canonical(std::filesystem::absolute(p, ec), ec);
   };
   return normal(a) == normal(b);
+}
+
+// The other forms of IFC an output's name may ask for, which this program does not write:
+// writing STEP text under such a name would mislead every reader that goes by the name.
+const char* otherIfcForm(const std::string& path) {
+  const auto endsWith = [&](std::string_view tail) {
+    if (path.size() < tail.size()) return false;
+    for (std::size_t i = 0; i < tail.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(path[path.size() - tail.size() + i])) != tail[i])
+        return false;
+    return true;
+  };
+  if (endsWith(".ifcxml")) return "IFC-XML";
+  if (endsWith(".ifcjson")) return "IFC-JSON";
+  return nullptr;
 }
 
 // Writes the JSON report; false (said on standard error) when it cannot.
@@ -234,6 +252,10 @@ int exportCommand(const std::vector<std::string>& args) {
   if (!haveOutput || o.output.empty())
     return usageError("no output given (-o OUT.ifc, or -o - for standard output)");
   if (o.report == "-") return usageError("--report needs a file name");
+  if (const char* form = otherIfcForm(o.output))
+    return usageError("-o " + o.output + ": " + form +
+                      " is not written here; name the output .ifc (STEP text) or .ifczip (the "
+                      "same text in a ZIP archive)");
   if (!o.report.empty() && sameFile(o.output, o.report))
     return usageError("--report " + o.report + " names the output " + o.output +
                       ": the report would overwrite it");
@@ -251,6 +273,10 @@ int exportCommand(const std::vector<std::string>& args) {
   // back, so it is validated first, as standard output is.
   const OutputTarget target = toStdout ? OutputTarget{} : outputTarget(o.output);
   const bool inPlace = toStdout || target.inPlace;
+  if (target.inPlace && ifc::isZipName(o.output))
+    return usageError("-o " + o.output +
+                      ": a ZIP archive is finished by going back in it, which a pipe or a device "
+                      "cannot do; write a file and copy it");
   std::ostream& talk = toStdout || target.descriptor == STDOUT_FILENO ? std::cerr : std::cout;
   const auto start = std::chrono::steady_clock::now();
   ExportSummary summary;
@@ -342,8 +368,20 @@ int exportCommand(const std::vector<std::string>& args) {
   bool validatedWhileWriting = false;  // its time is then the validation's, not the write's
   try {
     ifc::Header& h = result->file->header();
+    const std::time_t writtenAt = o.seed ? fixedEpoch() : std::time(nullptr);
     h.name = toStdout ? std::string() : baseName(o.output);
-    h.time_stamp = isoTime(o.seed ? fixedEpoch() : std::time(nullptr));
+    h.time_stamp = isoTime(writtenAt);
+    // "-o NAME.ifczip": the same text as the one entry NAME.ifc of a ZIP archive, compressed
+    // as it is written.
+    const bool zipped = !toStdout && ifc::isZipName(o.output);
+    if (zipped) h.name = ifc::zipEntryName(o.output);
+    const ifc::File& built = *result->file;
+    const auto writeIfc = [&](std::FILE* f) {
+      if (zipped)
+        ifc::writeZipEntry(f, h.name, writtenAt, [&](std::FILE* text) { built.write(text); });
+      else
+        built.write(f);
+    };
     const auto t = std::chrono::steady_clock::now();
     if (toStdout) {
       std::cout.flush();
@@ -364,7 +402,7 @@ int exportCommand(const std::vector<std::string>& args) {
         summary.bytes = writeFileAtomically(o.output, [&](std::FILE* f) {
           std::exception_ptr writeError;
           try {
-            result->file->write(f);
+            writeIfc(f);
           } catch (...) {
             writeError = std::current_exception();
           }
@@ -379,14 +417,12 @@ int exportCommand(const std::vector<std::string>& args) {
       }
     } else if (o.validate && !inPlace) {
       validatedWhileWriting = true;
-      summary.bytes = writeFileAtomically(
-          o.output, [&](std::FILE* f) { result->file->write(f); },
-          [&] {
-            validate();
-            if (!summary.problems.empty()) throw Invalid{};
-          });
+      summary.bytes = writeFileAtomically(o.output, writeIfc, [&] {
+        validate();
+        if (!summary.problems.empty()) throw Invalid{};
+      });
     } else {
-      summary.bytes = writeFileAtomically(o.output, [&](std::FILE* f) { result->file->write(f); });
+      summary.bytes = writeFileAtomically(o.output, writeIfc);
     }
     summary.writeSeconds = since(t) - (validatedWhileWriting ? summary.validateSeconds : 0.0);
     summary.written = true;

@@ -6,6 +6,7 @@
 
 #include "app/commands.hpp"
 #include "app/element_sets_report.hpp"
+#include "app/reader_jobs.hpp"
 #include "core/value.hpp"
 #include "ifc/file.hpp"
 #include "ifc/validate.hpp"
@@ -13,13 +14,15 @@
 namespace structifc {
 namespace {
 
-constexpr const char* kUsage = "usage: structifc info FILE.ifc [--element GLOBALID|NAME]\n";
+constexpr const char* kUsage =
+    "usage: structifc info FILE.ifc [--element GLOBALID|NAME] [--jobs N]\n";
 constexpr const char* kHelp =
     "Describes an IFC4 file: its size, the number of problems validate finds, its storeys\n"
     "with the elements each contains (by type), and the number of entities of each type.\n"
     "\n"
     "  --element KEY   instead, the property and quantity sets of the elements whose\n"
     "                  GlobalId or Name is KEY\n"
+    "  --jobs N        threads reading the file's values (default 1)\n"
     "\n"
     "Exit status: 0 done, 1 no element has that GlobalId or Name, 2 the file cannot be read\n"
     "or bad options.\n";
@@ -33,8 +36,15 @@ std::string textOr(const ifc::Attr& a, const std::string& fallback) {
 int infoCommand(const std::vector<std::string>& args) {
   std::string path;
   std::optional<std::string> element;
+  unsigned jobs = 1;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    std::optional<std::string> bad;
+    if (takeJobsOption(args, i, jobs, bad)) {
+      if (!bad) continue;
+      std::cerr << "structifc info: " << *bad << "\n" << kUsage;
+      return 2;
+    }
     if (a == "-h" || a == "--help") {
       std::cout << kUsage << "\n" << kHelp;
       return 0;
@@ -61,7 +71,7 @@ int infoCommand(const std::vector<std::string>& args) {
   }
 
   try {
-    const ifc::File file = ifc::File::read_file(path);
+    const ifc::File file = ifc::File::read_file(path, jobs);
     if (element) {
       const std::vector<ifc::Entity> found = findElements(file, *element);
       if (found.empty()) {

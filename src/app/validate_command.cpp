@@ -1,17 +1,21 @@
 #include <iostream>
+#include <optional>
 
 #include "app/commands.hpp"
+#include "app/reader_jobs.hpp"
 #include "ifc/file.hpp"
 #include "ifc/validate.hpp"
 
 namespace structifc {
 namespace {
 
-constexpr const char* kUsage = "usage: structifc validate FILE.ifc\n";
+constexpr const char* kUsage = "usage: structifc validate FILE.ifc [--jobs N]\n";
 constexpr const char* kHelp =
     "Reads an IFC4 file and lists every problem: syntax, entity and attribute types and\n"
     "counts, references that do not resolve, duplicate GlobalIds, and the WHERE rules of\n"
-    "the entities this program writes.\n"
+    "the entities this program writes. FILE may be a .ifczip archive.\n"
+    "\n"
+    "  --jobs N   threads reading the file's values (default 1)\n"
     "\n"
     "Exit status: 0 no problems, 1 problems (listed on standard output), 2 the file\n"
     "cannot be opened or bad options.\n";
@@ -20,7 +24,15 @@ constexpr const char* kHelp =
 
 int validateCommand(const std::vector<std::string>& args) {
   std::string path;
-  for (const std::string& a : args) {
+  unsigned jobs = 1;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    std::optional<std::string> bad;
+    if (takeJobsOption(args, i, jobs, bad)) {
+      if (!bad) continue;
+      std::cerr << "structifc validate: " << *bad << "\n" << kUsage;
+      return 2;
+    }
     if (a == "-h" || a == "--help") {
       std::cout << kUsage << "\n" << kHelp;
       return 0;
@@ -43,7 +55,7 @@ int validateCommand(const std::vector<std::string>& args) {
   std::vector<std::string> problems;
   std::size_t entities = 0;
   try {
-    const ifc::File file = ifc::File::read_file(path);
+    const ifc::File file = ifc::File::read_file(path, jobs);
     entities = file.size();
     problems = ifc::validate(file);
   } catch (const ifc::StepError& e) {

@@ -30,6 +30,8 @@
 #include <tuple>
 #include <vector>
 
+#include "ifc/zip_archive.hpp"
+
 namespace structifc {
 namespace {
 
@@ -211,6 +213,17 @@ class Snapshots {
 void serveFile(int fd, Snapshots& snapshots, const fs::path& file, bool head) {
   const std::shared_ptr<const std::string> body = snapshots.get(file);
   if (!body) return error(fd, 404, "Not Found");
+  // A ZIP archive (".ifczip") is served as the STEP text it holds: the viewer reads STEP.
+  if (ifc::looksLikeZip(std::string_view(*body).substr(0, 4))) {
+    std::string text;
+    try {
+      text = ifc::readZipEntry(file.string(), std::size_t{4} << 30);
+    } catch (const std::exception& e) {
+      return respond(fd, 422, "Unprocessable Content", "text/plain; charset=utf-8",
+                     std::string(e.what()) + "\n");
+    }
+    return respond(fd, 200, "OK", "application/x-step", text, head);
+  }
   respond(fd, 200, "OK", contentType(file), *body, head);
 }
 

@@ -134,8 +134,9 @@ class File {
 
   /// Reads ISO 10303-21 text of an IFC4 file; StepError with the line for bad syntax, an
   /// unknown entity, a value of the wrong type or a reference to a missing instance.
-  static File read(std::string_view text);
-  static File read_file(const std::string& path);
+  /// `jobs` threads read the values of a large file (the result is the same).
+  static File read(std::string_view text, unsigned jobs = 1);
+  static File read_file(const std::string& path, unsigned jobs = 1);
 
   struct Impl;
   Impl& impl() const { return *impl_; }

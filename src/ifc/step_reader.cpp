@@ -1,24 +1,121 @@
 // Reads ISO 10303-21 text into a File. Two passes: the first finds every instance (so that
 // references may point forward), the second parses and checks the attribute values.
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
+#include <thread>
 #include <unordered_map>
 
 #include "ifc/file.hpp"
 #include "ifc/file_impl.hpp"
 #include "ifc/step_format.hpp"
+#include "ifc/zip_archive.hpp"
 
 namespace structifc::ifc {
 
 namespace {
 
 constexpr std::size_t kMaxDepth = 64;  // nesting of lists and typed values
+// Instance names and slot positions are 32-bit: a text of more would overflow them long
+// before it was read (a file of 4 GiB holds some 40 million instances).
+constexpr std::uint64_t kMaxInputBytes = (std::uint64_t{4} << 30) - 1;
+
+std::string tooLarge(std::uint64_t size) {
+  return std::to_string(size) + " bytes or more, larger than the " +
+         std::to_string(kMaxInputBytes) + " an IFC file may have here";
+}
+
+// The start of a STEP file, checked on the first bytes: a byte order mark, blanks and
+// comments, then "ISO-10303-21".
+void refuseIfNotStep(std::string_view head) {
+  std::size_t i = head.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  while (i < head.size()) {
+    const char c = head[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+      ++i;
+    } else if (head.substr(i, 2) == "/*") {
+      const std::size_t end = head.find("*/", i + 2);
+      if (end == std::string_view::npos) return;  // a long comment: the reader decides
+      i = end + 2;
+    } else {
+      break;
+    }
+  }
+  const std::string_view magic = "ISO-10303-21";
+  const std::string_view rest = head.substr(std::min(i, head.size()));
+  if (rest.substr(0, magic.size()) != magic.substr(0, std::min(magic.size(), rest.size())) ||
+      (rest.empty() && i < head.size()))
+    throw StepError(1, "not an ISO 10303-21 file (no ISO-10303-21; at the start)");
+}
+
+// Longest keyword (entity, section, defined type or enumeration name) taken: a run of
+// letters of gigabytes is noise, not a name to quote in a message.
+constexpr std::size_t kMaxKeyword = 256;
+
+// Character classes, by table: the lexer asks for each byte of the file.
+struct CharClasses {
+  bool word[256] = {};     // keyword characters: letters, digits, '_', '-'
+  bool blank[256] = {};    // what skipBlanks may skip from: blanks and '/'
+  bool special[256] = {};  // what skipping an instance must look at
+  constexpr CharClasses() {
+    for (int c = 0; c < 256; ++c)
+      word[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                c == '_' || c == '-';
+    for (unsigned char c : {' ', '\t', '\n', '\r', '\f', '\v', '/'}) blank[c] = true;
+    for (unsigned char c : {'(', ')', '\'', ';', '\n', '\r', '/'}) special[c] = true;
+  }
+};
+constexpr CharClasses kClass;
+
+// Instance name -> position: a table indexed by name while names are dense (as every
+// writer numbers them), a hash map once they are not.
+class IdTable {
+ public:
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  void reserve(std::size_t ids) { dense_.reserve(ids); }
+  /// False when `id` is there already.
+  bool insert(std::uint32_t id, std::uint32_t index) {
+    if (sparse_.empty() && id < std::max<std::size_t>(std::size_t{1} << 20, 4 * (count_ + 1))) {
+      if (id >= dense_.size())
+        dense_.resize(std::max<std::size_t>(id + 1, dense_.size() * 2), kNone);
+      if (dense_[id] != kNone) return false;
+      dense_[id] = index;
+    } else {
+      if (sparse_.empty())
+        for (std::uint32_t i = 0; i < dense_.size(); ++i)
+          if (dense_[i] != kNone) sparse_.emplace(i, dense_[i]);
+      dense_.clear();
+      dense_.shrink_to_fit();
+      if (!sparse_.emplace(id, index).second) return false;
+    }
+    ++count_;
+    return true;
+  }
+  std::uint32_t find(std::uint32_t id) const {
+    if (sparse_.empty()) return id < dense_.size() ? dense_[id] : kNone;
+    const auto it = sparse_.find(id);
+    return it == sparse_.end() ? kNone : it->second;
+  }
+
+ private:
+  std::vector<std::uint32_t> dense_;
+  std::unordered_map<std::uint32_t, std::uint32_t> sparse_;
+  std::size_t count_ = 0;
+};
 
 // Whether a line ends at s[i]: "\n", "\r\n" (counted at its "\n") or a lone "\r", as old Mac
 // files end their lines.
@@ -44,6 +141,7 @@ class Lexer {
   [[noreturn]] void fail(const std::string& why) const { throw StepError(line_, why); }
 
   void skipBlanks() {
+    if (pos_ < s_.size() && !kClass.blank[static_cast<unsigned char>(s_[pos_])]) return;
     while (pos_ < s_.size()) {
       const char c = s_[pos_];
       if (c == '\n' || c == '\r') {
@@ -82,12 +180,14 @@ class Lexer {
   }
 
   /// A keyword (entity or section name): letters, digits, '_' and '-'.
-  std::string_view keyword() {
+  std::string_view keyword(std::size_t longest = kMaxKeyword) {
     skipBlanks();
     const std::size_t start = pos_;
-    while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) ||
-                                s_[pos_] == '_' || s_[pos_] == '-'))
+    while (pos_ < s_.size() && kClass.word[static_cast<unsigned char>(s_[pos_])]) {
       ++pos_;
+      if (pos_ - start > longest)
+        fail("a name longer than " + std::to_string(longest) + " characters");
+    }
     if (start == pos_) {
       if (pos_ >= s_.size()) fail("unexpected end of file, expected a keyword");
       fail(std::string("expected a keyword, found '") + s_[pos_] + "'");
@@ -134,7 +234,14 @@ class Lexer {
   std::string string() {
     const std::size_t line = line_;
     const std::string_view raw = rawString();
+    // Most strings are plain ASCII: taken as they are.
+    if (std::none_of(raw.begin(), raw.end(), [](char c) {
+          return c == '\\' || c == '\'' || c == '\n' || c == '\r' ||
+                 static_cast<unsigned char>(c) >= 0x80;
+        }))
+      return std::string(raw);
     std::string withoutBreaks;
+    withoutBreaks.reserve(raw.size());
     // Line breaks inside a string are not part of its value.
     for (char c : raw)
       if (c != '\n' && c != '\r') withoutBreaks += c;
@@ -145,27 +252,79 @@ class Lexer {
     }
   }
 
+  /// The number of items of the list that starts here (at its '('), the position kept; false
+  /// when the list does not end.
+  bool countItems(std::size_t& items) {
+    const std::size_t pos = pos_, line = line_;
+    bool ended = false;
+    items = 0;
+    try {
+      if (peek() != '(') return false;
+      ++pos_;
+      if (peek() != ')') {
+        items = 1;
+        int depth = 1;
+        const std::size_t n = s_.size();
+        while (pos_ < n) {
+          const char c = s_[pos_];
+          if (c == '\'') {
+            rawString();
+            continue;
+          }
+          if (c == '(') ++depth;
+          if (c == ')' && --depth == 0) {
+            ended = true;
+            break;
+          }
+          if (c == ',' && depth == 1) ++items;
+          if (c == ';') break;
+          ++pos_;
+        }
+      } else {
+        ended = true;
+      }
+    } catch (const StepError&) {
+      ended = false;
+    }
+    pos_ = pos;
+    line_ = line;
+    return ended;
+  }
+
   /// Skips one instance's parameter list (from its '('), tracking strings and nesting.
   void skipParameters() {
     expect('(');
     int depth = 1;
+    const std::size_t n = s_.size();
     while (depth > 0) {
-      skipBlanks();
-      if (pos_ >= s_.size())
-        fail("unexpected end of file inside an instance (unbalanced parentheses)");
-      const char c = s_[pos_];
-      if (c == '\'') {
-        rawString();
-        continue;
+      while (pos_ < n && !kClass.special[static_cast<unsigned char>(s_[pos_])]) ++pos_;
+      if (pos_ >= n) fail("unexpected end of file inside an instance (unbalanced parentheses)");
+      switch (s_[pos_]) {
+        case '\'': rawString(); break;
+        case ';': fail("';' inside an instance (unbalanced parentheses)");
+        case '(': ++depth, ++pos_; break;
+        case ')': --depth, ++pos_; break;
+        case '/':
+          if (pos_ + 1 < n && s_[pos_ + 1] == '*')
+            skipBlanks();
+          else
+            ++pos_;
+          break;
+        default:  // a line break
+          line_ += endsLine(s_, pos_);
+          ++pos_;
       }
-      if (c == ';') fail("';' inside an instance (unbalanced parentheses)");
-      if (c == '(') ++depth;
-      if (c == ')') --depth;
-      ++pos_;
     }
   }
 
   Attr number() {
+    double d = 0;
+    std::int64_t i = 0;
+    return scanNumber(d, i) ? Attr(d) : Attr(i);
+  }
+
+  /// A number: true for a real (in `d`), false for an integer (in `i`).
+  bool scanNumber(double& d, std::int64_t& i) {
     skipBlanks();
     const std::size_t start = pos_;
     if (pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) ++pos_;
@@ -187,22 +346,27 @@ class Lexer {
     if (!t.empty() && t.front() == '+') t.remove_prefix(1);
     if (real) {
       // "1." and "1.E5" are valid STEP reals; from_chars wants digits after the point.
-      std::string fixed(t);
-      const std::size_t dot = fixed.find('.');
-      if (dot != std::string::npos &&
-          (dot + 1 == fixed.size() || !std::isdigit(static_cast<unsigned char>(fixed[dot + 1]))))
-        fixed.insert(dot + 1, "0");
-      double d = 0;
-      const auto r = std::from_chars(fixed.data(), fixed.data() + fixed.size(), d);
-      if (r.ec != std::errc() || r.ptr != fixed.data() + fixed.size())
+      char buf[80];
+      if (t.size() + 1 > sizeof buf)
+        fail("bad real number '" + std::string(t.substr(0, 64)) + "...'");
+      std::size_t len = t.size();
+      std::memcpy(buf, t.data(), len);
+      const std::size_t dot = t.find('.');
+      if (dot != std::string_view::npos &&
+          (dot + 1 == len || !std::isdigit(static_cast<unsigned char>(buf[dot + 1])))) {
+        std::memmove(buf + dot + 2, buf + dot + 1, len - dot - 1);
+        buf[dot + 1] = '0';
+        ++len;
+      }
+      const auto r = std::from_chars(buf, buf + len, d);
+      if (r.ec != std::errc() || r.ptr != buf + len)
         fail("bad real number '" + std::string(t) + "'");
-      return Attr(d);
+      return true;
     }
-    std::int64_t i = 0;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), i);
     if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
       fail("bad integer '" + std::string(t) + "'");
-    return Attr(i);
+    return false;
   }
 
  private:
@@ -214,7 +378,212 @@ class Lexer {
 // Resolves #id references while parsing values.
 using Resolve = std::function<Attr(std::uint32_t id)>;
 
-Attr parseValue(Lexer& lx, const File& file, const Resolve& resolve, std::size_t depth) {
+// The same for the instances of the data section, without a call through std::function per
+// reference.
+struct DataRefs {
+  Lexer& lx;
+  File& file;
+  const IdTable& ids;
+  std::uint32_t selfId = 0;
+  Attr operator()(std::uint32_t id) const {
+    const std::uint32_t at = ids.find(id);
+    if (at == IdTable::kNone)
+      lx.fail("#" + std::to_string(selfId) + " refers to #" + std::to_string(id) +
+              ", which is not in the file");
+    return Attr(Entity(&file, at));
+  }
+};
+
+template <class Refs>
+Attr parseValue(Lexer& lx, const File& file, const Refs& resolve, std::size_t depth);
+
+// Reads the values of the common kinds straight into their slots, as File::Impl::encode
+// would store them, with no value object in between: a list of millions of points or
+// references costs its slots and nothing more. Whatever it does not take on (a typed value,
+// a nested list, a value of the wrong kind, any error) it leaves untouched, lexer and
+// arenas as they were, for the general path that reads it and says what is wrong.
+class DirectValues {
+ public:
+  using Chars = decltype(File::Impl::chars);
+  /// Lists' elements and typed values go to `extra`, text to `chars`: the model's own
+  /// arenas, or a worker's, which are joined to the model's afterwards.
+  DirectValues(Lexer& lx, const File::Impl& m, const IdTable& ids, SlotArena& extra, Chars& chars)
+      : lx_(lx), m_(m), ids_(ids), extra_(extra), chars_(chars) {}
+
+  /// Reads one attribute's value into `out`.
+  bool read(const schema::TypeRef& declared, Slot& out) {
+    const std::size_t pos = lx_.pos(), line = lx_.line();
+    const std::size_t slotMark = extra_.size(), charMark = chars_.size();
+    if (value(declared, out, true)) return true;
+    lx_.seek(pos, line);
+    extra_.resize(slotMark);
+    chars_.resize(charMark);
+    return false;
+  }
+
+ private:
+  static schema::TypeRef underlying(schema::TypeRef t) {
+    while (t.kind == schema::Kind::Defined) t = schema::defined_types()[t.index].underlying;
+    return t;
+  }
+
+  bool value(const schema::TypeRef& declared, Slot& out, bool listAllowed) {
+    using schema::Kind;
+    const char c = lx_.peek();
+    if (c == '$') {
+      lx_.accept('$');
+      out = Slot();
+      return true;
+    }
+    const schema::TypeRef t = underlying(declared);
+    Slot s;
+    switch (t.kind) {
+      case Kind::Real:
+      case Kind::Number:
+      case Kind::Integer: {
+        if (c != '-' && c != '+' && !std::isdigit(static_cast<unsigned char>(c))) return false;
+        double d = 0;
+        std::int64_t i = 0;
+        const bool real = lx_.scanNumber(d, i);
+        if (t.kind == Kind::Integer) {
+          if (real) return false;
+          s.kind = SlotKind::Int;
+          s.i = i;
+        } else if (!real && t.kind == Kind::Number) {
+          s.kind = SlotKind::Int;
+          s.i = i;
+        } else {
+          s.kind = SlotKind::Real;
+          s.d = real ? d : static_cast<double>(i);
+          if (!std::isfinite(s.d)) return false;
+        }
+        break;
+      }
+      case Kind::String: {
+        if (c != '\'') return false;
+        std::string text;
+        try {
+          text = lx_.string();
+        } catch (const StepError&) {
+          return false;
+        }
+        if (!step::validUtf8(text)) return false;
+        s.kind = SlotKind::Text;
+        s.u = chars_.size();
+        s.count = static_cast<std::uint32_t>(text.size());
+        chars_ += text;
+        break;
+      }
+      case Kind::Enum:
+      case Kind::Boolean:
+      case Kind::Logical: {
+        if (c != '.') return false;
+        lx_.accept('.');
+        const std::string_view word = lx_.keyword();
+        if (!lx_.accept('.')) return false;
+        if (t.kind == Kind::Enum) {
+          if (word == "T" || word == "F" || word == "U") return false;
+          const int w = m_.schema.enumWord(t.index, word);
+          if (w < 0) return false;
+          s.kind = SlotKind::Enum;
+          s.type = static_cast<std::uint16_t>(t.index);
+          s.u = static_cast<std::uint64_t>(w);
+        } else if (word == "T" || word == "F") {
+          s.kind = SlotKind::Bool;
+          s.i = word == "T";
+        } else if (word == "U" && t.kind == Kind::Logical) {
+          s.kind = SlotKind::Unknown;
+        } else {
+          return false;
+        }
+        break;
+      }
+      case Kind::Select:
+        if (std::isalpha(static_cast<unsigned char>(c))) {
+          if (!typed(t, s)) return false;
+          break;
+        }
+        [[fallthrough]];
+      case Kind::Entity: {
+        if (c != '#') return false;
+        const std::uint32_t index = ids_.find(lx_.instanceName());
+        if (index == IdTable::kNone) return false;
+        const int type = m_.typeOf(index);
+        if (t.kind == Kind::Entity ? !m_.schema.isSubtype(type, t.index)
+                                   : !m_.schema.selectAcceptsEntity(t.index, type))
+          return false;
+        s.kind = SlotKind::Ref;
+        s.u = index;
+        break;
+      }
+      case Kind::Aggregate:
+        if (c != '(' || !listAllowed) return false;
+        return list(t, out);
+      default: return false;
+    }
+    out = s;
+    return true;
+  }
+
+  // A value of a defined type in a select, IFCREAL(1.): its value in a slot of its own.
+  bool typed(const schema::TypeRef& t, Slot& s) {
+    const int d = m_.schema.definedType(lx_.keyword());
+    if (d < 0 || !m_.schema.selectAcceptsDefined(t.index, d) || !lx_.accept('(')) return false;
+    const auto inner = static_cast<std::uint32_t>(extra_.size());
+    extra_.emplace_back();
+    if (!value(schema::defined_types()[d].underlying, extra_[inner], false) || !lx_.accept(')'))
+      return false;
+    s.kind = SlotKind::Typed;
+    s.type = static_cast<std::uint16_t>(d);
+    s.u = inner;
+    return true;
+  }
+
+  // A list (or a list of lists): its elements' slots first, side by side, then what they
+  // hold, as the general path lays them out.
+  bool list(const schema::TypeRef& t, Slot& out) {
+    const auto& agg = schema::aggregates()[t.index];
+    const bool nested = underlying(agg.element).kind == schema::Kind::Aggregate;
+    if (nested && !listAllowedInside_) return false;
+    std::size_t items = 0;
+    if (!lx_.countItems(items) || items > UINT32_MAX) return false;
+    lx_.accept('(');
+    const auto first = static_cast<std::uint32_t>(extra_.size());
+    const auto n = static_cast<std::uint32_t>(items);
+    extra_.resize(extra_.size() + n);
+    for (std::uint32_t k = 0; k < n; ++k) {
+      if (k > 0 && !lx_.accept(',')) return false;
+      if (lx_.peek() == '$') return false;  // said by the general path, if not allowed
+      listAllowedInside_ = false;
+      const bool ok = value(agg.element, extra_[first + k], nested);
+      listAllowedInside_ = true;
+      if (!ok) return false;
+    }
+    if (!lx_.accept(')')) return false;
+    const std::int64_t lower = agg.kind == schema::AggregateKind::Array ? 0 : agg.lower;
+    const std::int64_t upper = agg.kind == schema::AggregateKind::Array && agg.upper >= 0
+                                   ? agg.upper - agg.lower + 1
+                                   : agg.upper;
+    if (agg.kind == schema::AggregateKind::Array && agg.upper >= 0 && n != upper) return false;
+    if (n < lower || (upper >= 0 && n > upper)) return false;
+    Slot s;
+    s.kind = SlotKind::ListOf;
+    s.u = first;
+    s.count = n;
+    out = s;
+    return true;
+  }
+
+  Lexer& lx_;
+  const File::Impl& m_;
+  const IdTable& ids_;
+  SlotArena& extra_;
+  Chars& chars_;
+  bool listAllowedInside_ = true;  // two levels at most: a list of lists of values
+};
+
+template <class Refs>
+Attr parseValue(Lexer& lx, const File& file, const Refs& resolve, std::size_t depth) {
   if (depth > kMaxDepth) lx.fail("values nested too deeply");
   const char c = lx.peek();
   switch (c) {
@@ -227,7 +596,7 @@ Attr parseValue(Lexer& lx, const File& file, const Resolve& resolve, std::size_t
       std::string hex;
       while (lx.peek() != '"') {
         if (lx.atEnd()) lx.fail("unterminated binary");
-        hex += lx.keyword();
+        hex += lx.keyword(std::numeric_limits<std::size_t>::max());
       }
       lx.accept('"');
       return Attr(hex);
@@ -268,7 +637,8 @@ Attr parseValue(Lexer& lx, const File& file, const Resolve& resolve, std::size_t
   lx.fail(std::string("unexpected character '") + c + "'");
 }
 
-List parseParameters(Lexer& lx, const File& file, const Resolve& resolve) {
+template <class Refs>
+List parseParameters(Lexer& lx, const File& file, const Refs& resolve) {
   lx.expect('(');
   List values;
   if (!lx.accept(')')) {
@@ -330,17 +700,127 @@ void readHeader(Lexer& lx, File& file) {
   }
 }
 
+// Where an instance's values start; the k-th is instance k.
+// 32 bits each: an input is less than 4 GiB.
 struct Pending {
-  std::size_t pos;
-  std::size_t line;
-  std::uint32_t index;
+  std::uint32_t pos;
+  std::uint32_t line;
 };
+
+File readText(std::string_view text, bool mapped, unsigned jobs);
+
+// Below this many instances one thread reads them sooner than several start.
+constexpr std::uint32_t kParallelFrom = 20000;
+
+// The second pass on `jobs` threads, each over a run of instances of about equal text, with
+// arenas of its own for lists and text, joined to the model's in file order afterwards. An
+// instance the direct path does not take whole (or that has a problem) is left unset and
+// returned, in file order, for the one-thread path to read as before, so that the messages
+// and the first problem said stay the same.
+std::vector<std::uint32_t> readInParallel(std::string_view text, File::Impl& m, const IdTable& ids,
+                                          const std::vector<Pending>& pending, unsigned jobs) {
+  using Chars = decltype(File::Impl::chars);
+  struct Part {
+    std::uint32_t from = 0, to = 0;
+    SlotArena extra;
+    Chars chars;
+    std::vector<std::uint32_t> left;
+  };
+  const auto count = static_cast<std::uint32_t>(pending.size());
+  std::vector<Part> parts(jobs);
+  for (unsigned w = 0; w < jobs; ++w) {
+    // Split by text, not by count: instances differ in length by orders of magnitude.
+    const std::uint64_t at = text.size() * w / jobs;
+    parts[w].from = static_cast<std::uint32_t>(
+        std::lower_bound(pending.begin(), pending.end(), at,
+                         [](const Pending& p, std::uint64_t v) { return p.pos < v; }) -
+        pending.begin());
+  }
+  for (unsigned w = 0; w < jobs; ++w) parts[w].to = w + 1 < jobs ? parts[w + 1].from : count;
+
+  const auto work = [&](Part& part) {
+    Lexer lx(text);
+    DirectValues direct(lx, m, ids, part.extra, part.chars);
+    for (std::uint32_t index = part.from; index < part.to; ++index) {
+      const Pending& p = pending[index];
+      const EntityRec rec = m.entities[index];
+      const auto attributes = m.schema.attributes(rec.type);
+      const std::size_t slotMark = part.extra.size(), charMark = part.chars.size();
+      bool whole = true;
+      try {
+        lx.seek(p.pos, p.line);
+        lx.expect('(');
+        std::size_t given = 0;
+        if (!lx.accept(')')) {
+          do {
+            if (given >= rec.attr_count ||
+                !direct.read(attributes[given].type,
+                             m.slots[rec.first_slot + static_cast<std::uint32_t>(given)])) {
+              whole = false;
+              break;
+            }
+            ++given;
+          } while (lx.accept(','));
+          whole = whole && lx.accept(')');
+        }
+        whole = whole && given == rec.attr_count;
+      } catch (const StepError&) {
+        whole = false;
+      }
+      if (!whole) {
+        for (std::uint32_t k = 0; k < rec.attr_count; ++k) m.slots[rec.first_slot + k] = Slot();
+        part.extra.resize(slotMark);
+        part.chars.resize(charMark);
+        part.left.push_back(index);
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned w = 1; w < jobs; ++w) threads.emplace_back(work, std::ref(parts[w]));
+  work(parts[0]);
+  for (std::thread& t : threads) t.join();
+
+  std::vector<std::uint32_t> left;
+  for (Part& part : parts) {
+    const auto base = static_cast<std::uint32_t>(m.slots.size());
+    const std::uint64_t charBase = m.chars.size();
+    const auto shift = [&](Slot& s) {
+      if (s.kind == SlotKind::ListOf || s.kind == SlotKind::Typed)
+        s.u += base;
+      else if (s.kind == SlotKind::Text || s.kind == SlotKind::Binary)
+        s.u += charBase;
+    };
+    m.chars.append(part.chars);
+    Chars().swap(part.chars);
+    const std::size_t n = part.extra.size();
+    m.slots.grow_for_overwrite(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      Slot s = part.extra[k];
+      shift(s);
+      m.slots[base + k] = s;
+    }
+    part.extra = SlotArena();
+    for (std::uint32_t index = part.from; index < part.to; ++index) {
+      const EntityRec rec = m.entities[index];
+      for (std::uint32_t k = 0; k < rec.attr_count; ++k) shift(m.slots[rec.first_slot + k]);
+    }
+    left.insert(left.end(), part.left.begin(), part.left.end());
+  }
+  return left;
+}
 
 }  // namespace
 
-File File::read(std::string_view text) {
+File File::read(std::string_view text, unsigned jobs) {
+  return readText(text, false, jobs);
+}
+
+// `mapped`: the text is a private read-only mapping of a file (see releaseBehind).
+namespace {
+File readText(std::string_view text, bool mapped, unsigned jobs) {
+  if (text.size() > kMaxInputBytes) throw Error(tooLarge(text.size()));
   File file;
-  Impl& m = file.impl();
+  File::Impl& m = file.impl();
   m.keepSubnormals = true;
   // Some programs start their files with a UTF-8 byte order mark.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
@@ -354,8 +834,29 @@ File File::read(std::string_view text) {
   if (lx.keyword() != "DATA") lx.fail("expected DATA;");
   lx.expect(';');
 
+  // A mapped text's pages are handed back behind each pass (they stay in the page cache), so
+  // that the file and the model it becomes are not both held whole at the peak.
+  constexpr std::size_t kReleaseStep = std::size_t{16} << 20;
+  const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const auto base = reinterpret_cast<std::uintptr_t>(text.data());
+  std::size_t released = 0;  // bytes of the text from its start handed back in this pass
+  const auto releaseBehind = [&](std::size_t pos) {
+    if (pos < released + kReleaseStep) return;
+    const std::uintptr_t from = (base + released) & ~(pageSize - 1);
+    const std::uintptr_t to = (base + pos) & ~(pageSize - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    released = pos;
+  };
   std::vector<Pending> pending;
-  std::unordered_map<std::uint32_t, std::uint32_t> ids;
+  // Room for as many instances as the text could hold (the shortest take some 16 bytes),
+  // reserved and so only touched as used: growing by doubling would copy each table and hold
+  // both copies at its peak, the largest part of the memory a big file takes.
+  const std::size_t most = text.size() / 16 + 16;
+  pending.reserve(most);
+  m.entities.reserve(most);
+  m.chars.reserve(text.size());
+  IdTable ids;
+  ids.reserve(most);
   while (true) {
     if (lx.peek() != '#') {
       const std::string_view kw = lx.keyword();
@@ -372,11 +873,14 @@ File File::read(std::string_view text) {
     if (type < 0) throw StepError(line, "unknown IFC4 entity " + std::string(name));
     if (m.schema.def(type).abstract)
       throw StepError(line, "entity " + std::string(name) + " is abstract");
-    if (ids.count(id)) throw StepError(line, "instance #" + std::to_string(id) + " defined twice");
-    const std::uint32_t index = m.append(type, id);
-    ids.emplace(id, index);
-    pending.push_back({lx.pos(), lx.line(), index});
+    const std::uint32_t index = static_cast<std::uint32_t>(m.entities.size());
+    if (!ids.insert(id, index))
+      throw StepError(line, "instance #" + std::to_string(id) + " defined twice");
+    m.append(type, id);
+    pending.push_back(
+        {static_cast<std::uint32_t>(lx.pos()), static_cast<std::uint32_t>(lx.line())});
     lx.skipParameters();
+    if (mapped) releaseBehind(lx.pos());
     lx.expect(';');
   }
   if (lx.keyword() != "END-ISO-10303-21") lx.fail("expected END-ISO-10303-21;");
@@ -384,45 +888,119 @@ File File::read(std::string_view text) {
   if (!lx.atEnd()) lx.fail("text after END-ISO-10303-21;");
 
   m.keepListCounts = true;
-  for (const Pending& p : pending) {
+  // Values the direct path leaves are read as values and set once the count is known, as
+  // every value was before: the first problem found is the one said.
+  DirectValues direct(lx, m, ids, m.slots, m.chars);
+  std::vector<std::pair<std::size_t, Attr>> general;
+  const auto readInstance = [&](std::uint32_t index) {
+    const Pending& p = pending[index];
     lx.seek(p.pos, p.line);
-    const std::uint32_t selfId = m.entities[p.index].id;
-    const Resolve resolve = [&](std::uint32_t id) -> Attr {
-      const auto it = ids.find(id);
-      if (it == ids.end())
-        lx.fail("#" + std::to_string(selfId) + " refers to #" + std::to_string(id) +
-                ", which is not in the file");
-      return Attr(Entity(&file, it->second));
-    };
-    const List values = parseParameters(lx, file, resolve);
-    const int type = m.entities[p.index].type;
-    const std::size_t count = m.entities[p.index].attr_count;
-    if (values.size() != count)
-      throw StepError(p.line, "#" + std::to_string(selfId) + "=" + m.schema.upperName(type) +
+    const std::uint32_t selfId = m.entities[index].id;
+    const DataRefs resolve{lx, file, ids, selfId};
+    const EntityRec rec = m.entities[index];
+    const std::size_t count = rec.attr_count;
+    const auto attributes = m.schema.attributes(rec.type);
+    general.clear();
+    std::size_t given = 0;
+    lx.expect('(');
+    if (!lx.accept(')')) {
+      do {
+        if (given >= count ||
+            !direct.read(attributes[given].type,
+                         m.slots[rec.first_slot + static_cast<std::uint32_t>(given)]))
+          general.emplace_back(given, parseValue(lx, file, resolve, 0));
+        ++given;
+      } while (lx.accept(','));
+      lx.expect(')');
+    }
+    if (given != count)
+      throw StepError(p.line, "#" + std::to_string(selfId) + "=" + m.schema.upperName(rec.type) +
                                   " has " + std::to_string(count) + " attributes, the file gives " +
-                                  std::to_string(values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i) {
+                                  std::to_string(given));
+    for (const auto& [i, value] : general) {
       try {
-        m.setAttribute(p.index, i, values[i]);
+        m.setAttribute(index, i, value);
       } catch (const SchemaError& e) {
         throw StepError(p.line, "#" + std::to_string(selfId) + ": " + e.what());
       }
     }
+  };
+
+  const auto count = static_cast<std::uint32_t>(pending.size());
+  if (jobs > 1 && count >= kParallelFrom) {
+    for (const std::uint32_t index : readInParallel(text, m, ids, pending, jobs))
+      readInstance(index);
+    m.keepListCounts = false;
+    return file;
+  }
+  released = 0;
+  for (std::uint32_t index = 0; index < count; ++index) {
+    if (mapped) releaseBehind(pending[index].pos);
+    readInstance(index);
   }
   m.keepListCounts = false;
   return file;
 }
+}  // namespace
 
-File File::read_file(const std::string& path) {
+File File::read_file(const std::string& path, unsigned jobs) {
   // A folder opens as an empty stream, which would read as a file cut short.
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec))
     throw Error("cannot read " + path + ": it is a folder");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error("cannot open " + path);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return read(ss.str());
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw Error("cannot open " + path);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw Error("cannot read " + path + ": " + std::strerror(errno));
+
+  if (S_ISREG(st.st_mode)) {
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > kMaxInputBytes) throw Error(path + ": " + tooLarge(size));
+    if (size == 0) return read(std::string_view());
+    // Mapped, not copied: the text is read in place, once for the instances and once for
+    // their values, and the pages go back to the cache afterwards.
+    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (at == MAP_FAILED) throw Error("cannot read " + path + ": " + std::strerror(errno));
+    struct Unmapper {
+      void* at;
+      std::size_t size;
+      ~Unmapper() { ::munmap(at, size); }
+    } unmapper{at, size};
+    const std::string_view text(static_cast<const char*>(at), size);
+    if (looksLikeZip(text)) return read(readZipEntry(path, kMaxInputBytes), jobs);
+    return readText(text, true, jobs);
+  }
+
+  // A pipe or a device: its start must be a STEP file's (or an archive's) before the rest is
+  // taken in, so that /dev/zero or a stream of noise is refused at once, not after gigabytes.
+  std::string text;
+  std::size_t got = 0;
+  const auto fill = [&](std::size_t upTo) {
+    text.resize(upTo);
+    while (got < upTo) {
+      const ssize_t n = ::read(fd, text.data() + got, upTo - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw Error("cannot read " + path + ": " + std::strerror(errno));
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+    return got == upTo;
+  };
+  bool more = fill(std::size_t{1} << 16);
+  if (looksLikeZip(text))
+    throw Error(path + ": a ZIP archive is read from a file, not from a stream");
+  refuseIfNotStep(text);
+  while (more) {
+    if (text.size() >= kMaxInputBytes) throw Error(path + ": " + tooLarge(text.size()));
+    more = fill(std::min<std::size_t>(kMaxInputBytes + 1, text.size() * 2));
+  }
+  if (text.size() > kMaxInputBytes) throw Error(path + ": " + tooLarge(text.size()));
+  return read(text, jobs);
 }
 
 }  // namespace structifc::ifc

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -173,6 +174,8 @@ TEST_P(CliRefuses, ExitsTwoAndWritesNothing) {
                    : a == "FAILING" ? failing.string()
                    : a == "OUT"     ? (dir / "out.ifc").string()
                    : a == "MISSING" ? (dir / "no" / "such" / "out.ifc").string()
+                   : a == "OUTXML"  ? (dir / "out.ifcXML").string()
+                   : a == "OUTJSON" ? (dir / "out.ifcjson").string()
                                     : a);
   const auto before = files();
   const std::string model = slurp(failing);
@@ -198,8 +201,111 @@ INSTANTIATE_TEST_SUITE_P(
                        {"export", "FAILING", "-o", "OUT", "--report", "FAILING"}},
         NothingWritten{"ValidateMissingFile", {"validate", "OUT"}},
         NothingWritten{"InfoMissingFile", {"info", "OUT"}},
-        NothingWritten{"InfoOfAModel", {"info", "FAILING"}}),
+        NothingWritten{"InfoOfAModel", {"info", "FAILING"}},
+        NothingWritten{"XmlOutputName", {"export", "MODEL", "-o", "OUTXML"}},
+        NothingWritten{"JsonOutputName", {"export", "MODEL", "-o", "OUTJSON"}}),
     [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Cli, AnOutputNamedForAnotherIfcFormIsRefusedSayingSo) {
+  for (const char* name : {"m.ifcxml", "m.IFCJSON"}) {
+    const Outcome r =
+        run({"export", dataPath("frame.json"), "-o", (dir / name).string()}, dir / "err.txt");
+    EXPECT_EQ(r.code, 2) << name;
+    const std::string err = slurp(dir / "err.txt");
+    EXPECT_NE(err.find(" is not written here; name the output .ifc"), std::string::npos) << err;
+  }
+}
+
+// The entries of a ZIP archive: name and text.
+std::vector<std::pair<std::string, std::string>> zipEntries(const fs::path& archive) {
+  std::vector<std::pair<std::string, std::string>> out;
+  int code = 0;
+  zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  if (!z) return out;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+    std::string text(st.size, '\0');
+    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+    const zip_int64_t n = f ? zip_fread(f, text.data(), text.size()) : -1;
+    if (f) zip_fclose(f);
+    out.emplace_back(st.name, n == static_cast<zip_int64_t>(text.size()) ? text : "(unreadable)");
+  }
+  zip_discard(z);
+  return out;
+}
+
+// Writes an archive of the given entries.
+void writeZip(const fs::path& archive,
+              const std::vector<std::pair<std::string, std::string>>& entries) {
+  int code = 0;
+  zip_t* z = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  ASSERT_NE(z, nullptr);
+  for (const auto& [name, text] : entries)
+    zip_file_add(z, name.c_str(), zip_source_buffer(z, text.data(), text.size(), 0), 0);
+  ASSERT_EQ(zip_close(z), 0);
+}
+
+TEST_F(Cli, AnIfcZipHoldsTheSameTextAsThePlainFileAndEveryReaderTakesIt) {
+  const fs::path plain = dir / "frame.ifc", zipped = dir / "frame.ifczip";
+  for (const fs::path& out : {plain, zipped})
+    ASSERT_EQ(run({"export", dataPath("frame.json"), "-o", out.string(), "--deterministic", "1",
+                   "--quiet"})
+                  .code,
+              0);
+  EXPECT_EQ(files(), (std::vector<std::string>{"frame.ifc", "frame.ifczip"}));  // no temporary
+  const auto entries = zipEntries(zipped);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].first, "frame.ifc");
+  EXPECT_EQ(entries[0].second, slurp(plain));
+  EXPECT_LT(fs::file_size(zipped), fs::file_size(plain) / 2);
+
+  // Known by its first bytes, not its name.
+  fs::copy_file(zipped, dir / "renamed.ifc");
+  for (const fs::path& f : {zipped, dir / "renamed.ifc"}) {
+    const Outcome v = run({"validate", f.string()});
+    EXPECT_EQ(v.code, 0) << v.out;
+    EXPECT_NE(v.out.find("valid IFC4"), std::string::npos) << v.out;
+    const Outcome info = run({"info", f.string()});
+    EXPECT_EQ(info.code, 0);
+    EXPECT_NE(info.out.find("F5  elevation 12000.0  13 elements"), std::string::npos) << info.out;
+    EXPECT_EQ(run({"takeoff", f.string()}).code, 0);
+    const Outcome d = run({"diff", plain.string(), f.string()});
+    EXPECT_EQ(d.code, 0);
+    EXPECT_EQ(d.out, "no differences\n");
+  }
+  // The same export in another time zone gives the same archive: ZIP keeps a local time.
+  fs::create_directories(dir / "tokyo");
+  ASSERT_EQ(run({"export", dataPath("frame.json"), "-o", (dir / "tokyo" / "frame.ifczip").string(),
+                 "--deterministic", "1", "--quiet"},
+                "/dev/null", "TZ=Asia/Tokyo ")
+                .code,
+            0);
+  EXPECT_EQ(slurp(dir / "tokyo" / "frame.ifczip"), slurp(zipped));
+}
+
+TEST_F(Cli, AnArchiveThatHoldsNoSingleIfcFileIsRefusedNamingWhy) {
+  const std::string step = slurp(STRUCTIFC_SOURCE_DIR "/tests/ifc/data/foreign_features.ifc");
+  writeZip(dir / "none.ifczip", {{"readme.txt", "hello"}});
+  writeZip(dir / "two.ifczip", {{"a.ifc", step}, {"b.ifc", step}});
+  writeZip(dir / "one.ifczip", {{"readme.txt", "hello"}, {"dir/model.IFC", step}});
+  std::string cut = slurp(dir / "one.ifczip");
+  cut.resize(cut.size() / 2);
+  write("cut.ifczip", cut);
+  struct Case {
+    const char* file;
+    int code;
+    const char* message;  // in standard error
+  };
+  for (const Case& c : std::vector<Case>{{"none.ifczip", 2, "holds no .ifc file"},
+                                         {"two.ifczip", 2, "holds 2 .ifc files, expected one"},
+                                         {"cut.ifczip", 2, "not a readable ZIP archive"},
+                                         {"one.ifczip", 0, ""}}) {
+    const Outcome r = run({"validate", (dir / c.file).string()}, dir / "err.txt");
+    EXPECT_EQ(r.code, c.code) << c.file << ": " << r.out;
+    EXPECT_NE(slurp(dir / "err.txt").find(c.message), std::string::npos) << slurp(dir / "err.txt");
+  }
+}
 
 TEST_F(Cli, AFailedExportLeavesThePreviousFileUntouched) {
   const fs::path out = write("out.ifc", "previous");

@@ -224,8 +224,88 @@ TEST(StepReader, AcceptsAByteOrderMarkAndLowerCaseNames) {
   EXPECT_NE(f.to_string().find("#1=IFCCARTESIANPOINT((1.,2.));"), std::string::npos);
 }
 
+TEST(StepReader, AnEndlessDeviceIsRefusedByItsFirstBytes) {
+  // Read whole, /dev/zero would take all memory before the first check.
+  try {
+    (void)File::read_file("/dev/zero");
+    ADD_FAILURE() << "read without an error";
+  } catch (const StepError& e) {
+    EXPECT_NE(std::string(e.what()).find("not an ISO 10303-21 file"), std::string::npos)
+        << e.what();
+  }
+}
+
 TEST(StepReader, AMissingFileIsAnError) {
   EXPECT_THROW(File::read_file("no/such/file.ifc"), Error);
+}
+
+}  // namespace
+}  // namespace structifc::ifc
+
+namespace structifc::ifc {
+namespace {
+
+// A file of many instances of every kind the readers meet: shared points, lists of lists,
+// text with escapes, typed values, enumerations, derived values, optional values.
+std::string manyInstances(std::size_t points) {
+  std::string t = kHead;
+  t += "#1=IFCSIUNIT(*,.LENGTHUNIT.,.MILLI.,.METRE.);\n";
+  for (std::size_t i = 0; i < points; ++i) {
+    const std::string id = std::to_string(10 + 4 * i);
+    const auto ref = [&](int k) { return "#" + std::to_string(10 + 4 * i + k); };
+    t += "#" + id + "=IFCCARTESIANPOINT((" + std::to_string(i) + ".,2.5,-3.E-2));\n";
+    t += ref(1) + "=IFCPOLYLINE((#" + id + "," + (i ? "#" + std::to_string(6 + 4 * i) : "#" + id) +
+         "));\n";
+    t += ref(2) + "=IFCPROPERTYSINGLEVALUE('P" + std::to_string(i) +
+         "','caf\\X2\\00E9\\X0\\ ''x''',IFCLABEL('v'),$);\n";
+    t += ref(3) + "=IFCCARTESIANPOINTLIST2D(((0.,1.),(2.,3.)," + "(" + std::to_string(i) +
+         ".,4.)));\n";
+  }
+  return t + "ENDSEC;\nEND-ISO-10303-21;\n";
+}
+
+TEST(StepReader, ReadingOnSeveralThreadsGivesTheSameFile) {
+  const std::string text = manyInstances(12000);
+  const std::string once = File::read(text, 1).to_string();
+  for (unsigned jobs : {2u, 3u, 8u}) EXPECT_EQ(File::read(text, jobs).to_string(), once) << jobs;
+}
+
+TEST(StepReader, ReadingOnSeveralThreadsSaysTheSameFirstProblem) {
+  const std::string good = manyInstances(12000);
+  struct Case {
+    const char* name;
+    std::string from, to;  // the first `from` after the middle of the file becomes `to`
+  };
+  const std::vector<Case> cases{
+      {"missing reference", "=IFCPOLYLINE((#", "=IFCPOLYLINE((#9999999,#"},
+      {"wrong entity", "=IFCPOLYLINE((#", "=IFCPOLYLINE((#1,#"},
+      {"wrong kind", "IFCLABEL('v')", "IFCLABEL(3)"},
+      {"too few", "-3.E-2));", "-3.E-2),$,$);"},
+      {"bad syntax", "(0.,1.),", "(0.,1.)),"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = good;
+    // Two damages, one late and one in the middle: the earlier is the one said.
+    for (const std::size_t at : {text.size() * 3 / 4, text.size() / 2}) {
+      const std::size_t p = text.find(c.from, at);
+      ASSERT_NE(p, std::string::npos);
+      text.replace(p, c.from.size(), c.to);
+    }
+    std::string one, many;
+    try {
+      (void)File::read(text, 1);
+    } catch (const StepError& e) {
+      one = e.what();
+    }
+    try {
+      (void)File::read(text, 4);
+    } catch (const StepError& e) {
+      many = e.what();
+    }
+    EXPECT_FALSE(one.empty());
+    EXPECT_EQ(many, one);
+  }
 }
 
 }  // namespace
