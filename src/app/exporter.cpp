@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "app/element_properties.hpp"
+#include "app/element_types.hpp"
 #include "app/floor_plan.hpp"
 #include "app/materials.hpp"
+#include "app/member_axis.hpp"
 #include "app/stable_ids.hpp"
 #include "ifc/guid.hpp"
 
@@ -391,7 +393,11 @@ ExportResult buildExport(const Model& model, const ExportSettings& settings) {
   if (out.stopped) return out;
 
   const GuidScope guids(settings.deterministicSeed, model.storeys.size() + 1);
-  associateMaterials(*out.file, out.frame, out.storeys);
+  defineTypes(*out.file, out.frame, associateMaterials(*out.file, out.frame, out.storeys));
+  addAxesAndTags(*out.file, out.storeys);
+  // Tapered extrusions, revolutions and Boolean results lie outside the reference view:
+  // the design transfer view is the one that holds everything written.
+  out.file->header().description = {"ViewDefinition [DesignTransferView_V1.0]"};
   if (settings.properties) {
     // Seen through pointers, not copied: the elements of a tower are tens of megabytes.
     std::vector<const BuiltElement*> all;
