@@ -352,7 +352,8 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
         if (!m.get("Category").is_unset()) key += "/" + m.get("Category").as_text();
       } else {
         // A set or usage is shared by what it describes: keyed by the first of those.
-        key = "material/" + std::string(m.type()) + "/" + a.keyOf(firstOf(rel.get("RelatedObjects")));
+        key =
+            "material/" + std::string(m.type()) + "/" + a.keyOf(firstOf(rel.get("RelatedObjects")));
       }
     } else if (type == "IfcRelDefinesByType") {
       key = "typed/" + a.keyOf(rel.get("RelatingType").as_entity());
