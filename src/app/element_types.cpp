@@ -1,10 +1,8 @@
 #include "app/element_types.hpp"
 
 #include <string>
-#include <string_view>
 #include <unordered_map>
 
-#include "app/section_names.hpp"
 #include "ifc/guid.hpp"
 
 namespace structifc {
@@ -22,12 +20,6 @@ constexpr TypeClass kClasses[] = {
     {"IfcSlab", "IfcSlabType", "Pset_SlabCommon"},
 };
 
-const TypeClass* classOf(std::string_view occurrence) {
-  for (const TypeClass& c : kClasses)
-    if (c.occurrence == occurrence) return &c;
-  return nullptr;
-}
-
 struct TypeEntry {
   ifc::Entity type, set;
   std::vector<ifc::Entity> occurrences;
@@ -35,54 +27,42 @@ struct TypeEntry {
 
 }  // namespace
 
+int typeClassOf(std::string_view occurrence) {
+  for (std::size_t i = 0; i < std::size(kClasses); ++i)
+    if (kClasses[i].occurrence == occurrence) return static_cast<int>(i);
+  return -1;
+}
+
 void defineTypes(ifc::File& file, const SpatialFrame& frame, const std::vector<MaterialUse>& uses) {
   const ifc::Entity history = SpatialFrame::in(file, frame.ownerHistory);
-  std::vector<std::string> order;
+  std::vector<TypeEntry*> order;
   std::unordered_map<std::string, TypeEntry> types;
-  std::string key;
   for (const MaterialUse& use : uses) {
-    const BuiltElement& e = *use.element;
-    const TypeClass* c = classOf(e.entity.type());
-    if (!c) continue;
-    const ifc::Attr predefined = e.entity.get("PredefinedType");
-    const std::string word = predefined.is_unset() ? "NOTDEFINED" : predefined.as_text();
-    const ifc::Attr objectType = e.entity.get("ObjectType");
-    const std::string name = typeName(e.kind, e.section, e.materialEntry->name);
-    key.assign(c->type);
-    key += '\0';
-    key += word;
-    key += '\0';
-    if (!objectType.is_unset()) key += objectType.as_text();
-    key += '\0';
-    key += name;
-    key += '\0';
-    key += std::to_string(use.set.index());
-    auto [it, fresh] = types.try_emplace(key);
+    const BimUse& u = *use.use;
+    if (u.typeClass < 0 || u.typeKey.empty()) continue;
+    const TypeClass& c = kClasses[u.typeClass];
+    auto [it, fresh] = types.try_emplace(u.typeKey);
     TypeEntry& t = it->second;
     if (fresh) {
-      order.push_back(key);
-      const std::string section = e.section.is_text()     ? e.section.as_text()
-                                  : e.section.is_number() ? plainNumber(e.section.as_real())
-                                                          : text(e.section);
+      order.push_back(&t);
       const ifc::Entity reference =
           file.create("IfcPropertySingleValue",
-                      {"Reference", nullptr, file.typed("IfcIdentifier", section), nullptr});
+                      {"Reference", nullptr, file.typed("IfcIdentifier", u.reference), nullptr});
       const ifc::Entity common = file.create(
           "IfcPropertySet",
-          {create_guid(), history, std::string(c->commonSet), nullptr, ifc::List{reference}});
-      t.type = file.create(std::string(c->type),
-                           {create_guid(), history, name, nullptr, nullptr, ifc::List{common},
-                            nullptr, nullptr, objectType, ifc::Attr::enumeration(word)});
+          {create_guid(), history, std::string(c.commonSet), nullptr, ifc::List{reference}});
+      t.type = file.create(std::string(c.type),
+                           {create_guid(), history, u.name, nullptr, nullptr, ifc::List{common},
+                            nullptr, nullptr, u.objectType, ifc::Attr::enumeration(u.predefined)});
       t.set = use.set;
     }
-    t.occurrences.push_back(e.entity);
+    t.occurrences.insert(t.occurrences.end(), use.elements.begin(), use.elements.end());
   }
-  for (const std::string& k : order) {
-    const TypeEntry& t = types.at(k);
+  for (const TypeEntry* t : order) {
     file.create("IfcRelAssociatesMaterial",
-                {create_guid(), history, nullptr, nullptr, ifc::List{t.type}, t.set});
+                {create_guid(), history, nullptr, nullptr, ifc::List{t->type}, t->set});
     file.create("IfcRelDefinesByType",
-                {create_guid(), history, nullptr, nullptr, ifc::Attr(t.occurrences), t.type});
+                {create_guid(), history, nullptr, nullptr, ifc::Attr(t->occurrences), t->type});
   }
 }
 

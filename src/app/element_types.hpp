@@ -3,6 +3,7 @@
 // and material, named for them, carrying the material set its occurrences use and the
 // section string in its common property set.
 
+#include <string_view>
 #include <vector>
 
 #include "app/materials.hpp"
@@ -10,6 +11,9 @@
 #include "ifc/file.hpp"
 
 namespace structifc {
+
+/// The type class of an occurrence's entity type ("IfcBeam"): -1 when it has none.
+int typeClassOf(std::string_view occurrence);
 
 /// Creates the types of the elements in `uses` (in order of first use), their property
 /// sets, the association of each type with its material set and the IfcRelDefinesByType

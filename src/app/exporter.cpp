@@ -19,6 +19,7 @@
 #include "app/materials.hpp"
 #include "app/member_axis.hpp"
 #include "app/stable_ids.hpp"
+#include "app/storey_bim.hpp"
 #include "ifc/guid.hpp"
 
 namespace structifc {
@@ -196,6 +197,8 @@ void buildInPlace(ExportResult& out, const Model& model, const std::vector<Floor
       buildStorey(*out.file, out.frame, model, i, plans[model.storeys[i].floor], options));
   span.sets = out.file->size();
   if (settings.properties) addStoreyProperties(*out.file, model, out.storeys.back().elements);
+  // After the properties, which set the PredefinedType the types take.
+  addStoreyBim(*out.file, out.frame, out.storeys.back());
   span.to = out.file->size();
 }
 
@@ -285,6 +288,8 @@ void buildInParallel(ExportResult& out, const Model& model, const std::vector<Fl
             buildStorey(*part, out.frame, model, i, plans[model.storeys[i].floor], options);
         done.sets = part->size();
         if (settings.properties) addStoreyProperties(*part, model, done.result.elements);
+        // After the properties, which set the PredefinedType the types take.
+        addStoreyBim(*part, out.frame, done.result);
         done.part = std::move(part);
       } catch (...) {
         done.error = std::current_exception();
@@ -378,6 +383,9 @@ ExportResult buildExport(const Model& model, const ExportSettings& settings) {
   {
     const GuidScope guids(settings.deterministicSeed, 0);
     out.frame = buildSpatialFrame(*out.file, model, settings.frame);
+    // What every storey's axes and styled items refer to, before the workers clone the file.
+    out.frame.axisContext = addAxisContext(*out.file).index();
+    addMaterialStyles(*out.file, model, out.frame);
   }
 
   std::vector<FloorPlan> plans;
@@ -394,7 +402,6 @@ ExportResult buildExport(const Model& model, const ExportSettings& settings) {
 
   const GuidScope guids(settings.deterministicSeed, model.storeys.size() + 1);
   defineTypes(*out.file, out.frame, associateMaterials(*out.file, out.frame, out.storeys));
-  addAxesAndTags(*out.file, out.storeys);
   // Tapered extrusions, revolutions and Boolean results lie outside the reference view:
   // the design transfer view is the one that holds everything written.
   out.file->header().description = {"ViewDefinition [DesignTransferView_V1.0]"};

@@ -1,82 +1,19 @@
 #include "app/materials.hpp"
 
-#include <cmath>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
 #include "app/body_shape.hpp"
-#include "app/section_names.hpp"
+#include "core/record_tables.hpp"
 #include "ifc/guid.hpp"
-#include "members/walls/wall_record.hpp"
 
 namespace structifc {
 namespace {
 
-bool isLinear(MemberKind k) {
-  return k == MemberKind::Beam || k == MemberKind::SubBeam || k == MemberKind::Column ||
-         k == MemberKind::Brace;
-}
-
-bool near(double a, double b, double scale) {
-  return std::abs(a - b) <= 1e-6 * (1 + scale);
-}
-
-// Where the profile sits on the line its body is swept along (the profile's origin): the
-// cardinal point of its extent, none where it is neither a corner, a side's middle nor
-// the centre.
-std::optional<int> cardinalPoint(ifc::Entity profile) {
-  const std::optional<std::array<double, 4>> box = profileExtent(profile);
-  if (!box) {
-    // Parameterised profiles are centred on their bounding box.
-    if (profile && profile.is_a("IfcParameterizedProfileDef") && profile.get("Position").is_unset())
-      return 5;
-    return std::nullopt;
-  }
-  const double scale = std::max(box->at(2) - box->at(0), box->at(3) - box->at(1));
-  const auto place = [&](double lo, double hi) -> int {
-    if (near(lo + hi, 0, scale)) return 1;
-    if (near(lo, 0, scale)) return 0;
-    if (near(hi, 0, scale)) return 2;
-    return -1;
-  };
-  const int col = place(box->at(0), box->at(2)), row = place(box->at(1), box->at(3));
-  if (col < 0 || row < 0) return std::nullopt;
-  return row * 3 + col + 1;
-}
-
-// The body's top face above the element's own plane: the layers of a slab run down from it.
-double topOf(const BodyShape& body, double thickness) {
-  if (!body.solid || !body.solid.is_a("IfcExtrudedAreaSolid")) return thickness;
-  const Frame3 f = Frame3::of(body.solid.get("Position").as_entity());
-  const std::vector<double> d =
-      body.solid.get("ExtrudedDirection").as_entity().get("DirectionRatios").as_reals();
-  const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-  const Point3 dir = f.direction({d[0] / len, d[1] / len, d[2] / len});
-  const double depth = body.solid.get("Depth").as_real();
-  return f.origin[2] + std::max(0.0, dir[2] * depth);
-}
-
-double thicknessOf(const BuiltElement& e, const BodyShape& body) {
-  if (e.section.is_number()) return e.section.as_real();
-  if (body.solid && body.solid.is_a("IfcExtrudedAreaSolid"))
-    return body.solid.get("Depth").as_real();
-  return 0.0;
-}
-
-std::string materialKey(const Material& m) {
-  return m.name + '\0' + std::string(categoryWord(m.category));
-}
-
 struct MaterialEntry {
-  ifc::Entity material, style;
+  ifc::Entity material;
   std::vector<ifc::Entity> plain;  // elements that take the material itself
-};
-
-struct UsageEntry {
-  ifc::Entity usage;
-  std::vector<ifc::Entity> elements;
 };
 
 }  // namespace
@@ -93,6 +30,69 @@ std::array<double, 3> categoryColour(MaterialCategory c) {
   return {0.60, 0.60, 0.60};
 }
 
+std::string materialKey(const Material& m) {
+  return m.name + '\0' + std::string(categoryWord(m.category));
+}
+
+void addMaterialStyles(ifc::File& file, const Model& model, SpatialFrame& frame) {
+  const MaterialTable& table = model.materials;
+  std::vector<const Material*> wanted;
+  bool linear = false, slabs = false;
+  std::vector<bool> seenFloor(model.standardFloors.size());
+  const auto codes = [&](const std::vector<Record>& records, const RecordTable& t) {
+    const FieldSpec* f = t.find("materialCode");
+    for (const Record& r : records) {
+      if (!f || f->index >= r.size()) continue;
+      try {
+        wanted.push_back(&table.of(r[f->index]));
+      } catch (const Error&) {
+        // A code the table lacks fails its member; it takes no style.
+      }
+    }
+  };
+  for (const Storey& s : model.storeys) {
+    if (s.floor >= seenFloor.size() || seenFloor[s.floor]) continue;
+    seenFloor[s.floor] = true;
+    const StandardFloor& f = model.standardFloors[s.floor];
+    codes(f.beams, tables::beam);
+    codes(f.subBeams, tables::subBeam);
+    codes(f.columns, tables::column);
+    codes(f.braces, tables::brace);
+    codes(f.walls, tables::wall);
+    linear = linear || !f.beams.empty() || !f.subBeams.empty() || !f.columns.empty() ||
+             !f.braces.empty();
+    slabs = slabs || !f.slabs.empty() || !f.cantiSlabs.empty();
+  }
+  // Composite sections are concrete round a steel core, whatever their code names.
+  if (linear || slabs) wanted.push_back(&table.concrete());
+  if (linear) wanted.push_back(&table.steel());
+
+  std::unordered_map<std::string, std::uint32_t> made;
+  for (const Material* m : wanted) {
+    bool known = false;
+    for (const MaterialStyle& s : frame.styles) known = known || s.material == m;
+    if (known) continue;
+    auto [it, fresh] = made.try_emplace(materialKey(*m));
+    if (fresh) {
+      const std::array<double, 3> rgb = categoryColour(m->category);
+      const ifc::Entity colour = file.create("IfcColourRgb", {m->name, rgb[0], rgb[1], rgb[2]});
+      const ifc::Entity shading = file.create("IfcSurfaceStyleShading", {colour, 0.0});
+      it->second = file.create("IfcSurfaceStyle",
+                               {m->name, ifc::Attr::enumeration("BOTH"), ifc::List{shading}})
+                       .index();
+    }
+    frame.styles.push_back({m, it->second});
+  }
+}
+
+const MaterialStyle* styleOf(const SpatialFrame& frame, const Material& m) {
+  for (const MaterialStyle& s : frame.styles)
+    if (s.material == &m) return &s;
+  for (const MaterialStyle& s : frame.styles)
+    if (s.material->name == m.name && s.material->category == m.category) return &s;
+  return nullptr;
+}
+
 std::vector<MaterialUse> associateMaterials(ifc::File& file, const SpatialFrame& frame,
                                             const std::vector<StoreyResult>& storeys) {
   const ifc::Entity history = SpatialFrame::in(file, frame.ownerHistory);
@@ -100,8 +100,10 @@ std::vector<MaterialUse> associateMaterials(ifc::File& file, const SpatialFrame&
   std::vector<std::string> order;  // material keys in order of first use
   std::unordered_map<std::string, MaterialEntry> materials;
   std::unordered_map<std::string, ifc::Entity> sets;
-  std::vector<std::string> usageOrder;
-  std::unordered_map<std::string, UsageEntry> usages;
+  std::unordered_map<std::string, std::size_t> usageOf;  // usage key → its first use
+  std::vector<ifc::Entity> usageEntities;                // by first use
+  std::vector<std::vector<ifc::Entity>> usageElements;
+  std::unordered_map<std::string, std::size_t> useOf;  // usage and type → uses
   std::vector<MaterialUse> uses;
 
   const auto materialOf = [&](const Material& m) -> MaterialEntry& {
@@ -111,101 +113,86 @@ std::vector<MaterialUse> associateMaterials(ifc::File& file, const SpatialFrame&
     MaterialEntry& entry = it->second;
     entry.material = file.create(
         "IfcMaterial", {m.name, nullptr, ifc::Attr(std::string(categoryWord(m.category)))});
-    const std::array<double, 3> rgb = categoryColour(m.category);
-    const ifc::Entity colour = file.create("IfcColourRgb", {m.name, rgb[0], rgb[1], rgb[2]});
-    const ifc::Entity shading = file.create("IfcSurfaceStyleShading", {colour, 0.0});
-    entry.style = file.create("IfcSurfaceStyle",
-                              {m.name, ifc::Attr::enumeration("BOTH"), ifc::List{shading}});
-    const ifc::Entity styled =
-        file.create("IfcStyledItem", {nullptr, ifc::List{entry.style}, nullptr});
-    const ifc::Entity shown =
-        file.create("IfcStyledRepresentation", {context, "Style", "Material", ifc::List{styled}});
-    file.create("IfcMaterialDefinitionRepresentation",
-                {nullptr, nullptr, ifc::List{shown}, entry.material});
+    if (const MaterialStyle* s = styleOf(frame, m)) {
+      const ifc::Entity styled =
+          file.create("IfcStyledItem", {nullptr, ifc::List{file.at(s->style)}, nullptr});
+      const ifc::Entity shown =
+          file.create("IfcStyledRepresentation", {context, "Style", "Material", ifc::List{styled}});
+      file.create("IfcMaterialDefinitionRepresentation",
+                  {nullptr, nullptr, ifc::List{shown}, entry.material});
+    }
     return entry;
   };
 
-  std::string key;
-  for (const StoreyResult& s : storeys)
-    for (const BuiltElement& e : s.elements) {
-      if (!e.materialEntry) continue;
-      MaterialEntry& m = materialOf(*e.materialEntry);
-      const std::optional<BodyShape> body = bodyOf(e.entity);
-      if (body)
-        for (const ifc::Entity item : body->items)
-          file.create("IfcStyledItem", {item, ifc::List{m.style}, nullptr});
-      const bool linear = isLinear(e.kind);
-      const bool layered = e.kind == MemberKind::Wall || e.kind == MemberKind::Slab ||
-                           e.kind == MemberKind::CantiSlab;
-      if (!body || !body->solid || (!linear && !layered)) {
-        m.plain.push_back(e.entity);
-        continue;
-      }
-      const std::string name = typeName(e.kind, e.section, e.materialEntry->name);
-      key.assign(linear ? "P\0" : "L\0", 2);
-      key += name;
-      key += '\0';
-      key += materialKey(*e.materialEntry);
-      auto [set, freshSet] = sets.try_emplace(key);
-      const double thickness = linear ? 0.0 : thicknessOf(e, *body);
+  std::vector<std::size_t> local;  // a storey's uses → uses (SIZE_MAX: the material itself)
+  std::vector<MaterialEntry*> localMaterial;
+  for (const StoreyResult& s : storeys) {
+    local.assign(s.bimUses.size(), SIZE_MAX);
+    localMaterial.assign(s.bimUses.size(), nullptr);
+    for (std::size_t k = 0; k < s.bimUses.size(); ++k) {
+      const BimUse& u = s.bimUses[k];
+      MaterialEntry& m = materialOf(*u.material);
+      localMaterial[k] = &m;
+      if (u.set == BimUse::Set::None) continue;
+      auto [set, freshSet] = sets.try_emplace(u.setKey);
       if (freshSet) {
-        if (linear) {
+        if (u.set == BimUse::Set::Profile) {
+          const std::optional<BodyShape> body = bodyOf(s.elements.at(u.element).entity);
           const ifc::Entity profile = file.create(
-              "IfcMaterialProfile", {name, nullptr, m.material, body->profile, nullptr, nullptr});
+              "IfcMaterialProfile", {u.name, nullptr, m.material,
+                                     body ? body->profile : ifc::Entity(), nullptr, nullptr});
           set->second =
-              file.create("IfcMaterialProfileSet", {name, nullptr, ifc::List{profile}, nullptr});
+              file.create("IfcMaterialProfileSet", {u.name, nullptr, ifc::List{profile}, nullptr});
         } else {
           const ifc::Entity layer =
-              file.create("IfcMaterialLayer", {m.material, thickness, nullptr, name});
-          set->second = file.create("IfcMaterialLayerSet", {ifc::List{layer}, name});
+              file.create("IfcMaterialLayer", {m.material, u.thickness, nullptr, u.name});
+          set->second = file.create("IfcMaterialLayerSet", {ifc::List{layer}, u.name});
         }
       }
-      // The usage: how the set sits on this element.
-      std::string usageKey = key;
-      ifc::Entity usage;
-      std::optional<int> cardinal;
-      double offset = 0.0;
-      if (linear) {
-        cardinal = cardinalPoint(body->profile);
-        usageKey += "/cp" + std::to_string(cardinal.value_or(0));
-      } else {
-        if (e.kind == MemberKind::Wall) {
-          // Centred on the wall's axis, which lies the eccentricity off the body's middle.
-          const WallRecord w = decodeWall(*e.record);
-          offset = w.plan.ecc - thickness / 2.0;
-        } else {
-          offset = topOf(*body, thickness);
-        }
-        usageKey += "/o" + plainNumber(offset);
-      }
-      auto [u, freshUsage] = usages.try_emplace(usageKey);
+      auto [usage, freshUsage] = usageOf.try_emplace(u.usageKey, usageEntities.size());
       if (freshUsage) {
-        usageOrder.push_back(usageKey);
-        if (linear)
-          u->second.usage =
-              file.create("IfcMaterialProfileSetUsage",
-                          {set->second, cardinal ? ifc::Attr(*cardinal) : ifc::Attr(), nullptr});
-        else
-          u->second.usage = file.create(
+        if (u.set == BimUse::Set::Profile)
+          usageEntities.push_back(file.create(
+              "IfcMaterialProfileSetUsage",
+              {set->second, u.cardinal ? ifc::Attr(*u.cardinal) : ifc::Attr(), nullptr}));
+        else {
+          const bool wall = u.kind == MemberKind::Wall;
+          usageEntities.push_back(file.create(
               "IfcMaterialLayerSetUsage",
-              {set->second, ifc::Attr::enumeration(e.kind == MemberKind::Wall ? "AXIS2" : "AXIS3"),
-               ifc::Attr::enumeration(e.kind == MemberKind::Wall ? "POSITIVE" : "NEGATIVE"), offset,
-               nullptr});
+              {set->second, ifc::Attr::enumeration(wall ? "AXIS2" : "AXIS3"),
+               ifc::Attr::enumeration(wall ? "POSITIVE" : "NEGATIVE"), u.offset, nullptr}));
+        }
+        usageElements.emplace_back();
       }
-      u->second.elements.push_back(e.entity);
-      uses.push_back({&e, set->second});
+      auto [use, freshUse] = useOf.try_emplace(u.usageKey + '\1' + u.typeKey, uses.size());
+      if (freshUse) uses.push_back({&u, set->second, {}});
+      local[k] = use->second;
+      // The usage's own elements are gathered below through the use.
+      (void)usage;
     }
+    for (const BuiltElement& e : s.elements) {
+      if (e.bimUse == UINT32_MAX) continue;
+      const std::size_t k = e.bimUse;
+      if (local[k] == SIZE_MAX)
+        localMaterial[k]->plain.push_back(e.entity);
+      else
+        uses[local[k]].elements.push_back(e.entity);
+    }
+  }
   for (const std::string& k : order) {
     const MaterialEntry& m = materials.at(k);
     if (m.plain.empty()) continue;
     file.create("IfcRelAssociatesMaterial",
                 {create_guid(), history, nullptr, nullptr, ifc::Attr(m.plain), m.material});
   }
-  for (const std::string& k : usageOrder) {
-    const UsageEntry& u = usages.at(k);
-    file.create("IfcRelAssociatesMaterial",
-                {create_guid(), history, nullptr, nullptr, ifc::Attr(u.elements), u.usage});
+  // A usage's elements: those of its uses, in order of first use.
+  for (const MaterialUse& u : uses) {
+    std::vector<ifc::Entity>& into = usageElements[usageOf.at(u.use->usageKey)];
+    into.insert(into.end(), u.elements.begin(), u.elements.end());
   }
+  for (std::size_t i = 0; i < usageEntities.size(); ++i)
+    file.create("IfcRelAssociatesMaterial", {create_guid(), history, nullptr, nullptr,
+                                             ifc::Attr(usageElements[i]), usageEntities[i]});
   return uses;
 }
 

@@ -17,10 +17,19 @@ struct StoreyFrame {
   std::uint32_t placement = 0;  // its IfcLocalPlacement, at the storey's elevation
 };
 
+/// A material's surface style, made before any storey so that every storey's styled items
+/// refer to the one style.
+struct MaterialStyle {
+  const Material* material = nullptr;  // into the Model
+  std::uint32_t style = 0;             // IfcSurfaceStyle
+};
+
 struct SpatialFrame {
   std::uint32_t ownerHistory = 0;
   std::uint32_t project = 0, site = 0, building = 0;
   std::vector<StoreyFrame> storeys;  // in model order
+  std::uint32_t axisContext = 0;     // the 'Axis' sub-context; 0 until made
+  std::vector<MaterialStyle> styles;
 
   /// A frame entity in `file` (the file the frame was built in, or a clone of it).
   static ifc::Entity in(ifc::File& file, std::uint32_t position) { return file.at(position); }
