@@ -18,6 +18,7 @@
 #include "app/floor_plan.hpp"
 #include "app/materials.hpp"
 #include "app/member_axis.hpp"
+#include "app/shared_profiles.hpp"
 #include "app/stable_ids.hpp"
 #include "app/storey_bim.hpp"
 #include "ifc/guid.hpp"
@@ -193,6 +194,7 @@ void buildInPlace(ExportResult& out, const Model& model, const std::vector<Floor
                   StoreySpan& span) {
   span.from = out.file->size();
   const GuidScope guids(settings.deterministicSeed, i + 1);
+  const Sect::UseProfileLibrary shared(out.frame.profiles.get());
   out.storeys.push_back(
       buildStorey(*out.file, out.frame, model, i, plans[model.storeys[i].floor], options));
   span.sets = out.file->size();
@@ -284,6 +286,7 @@ void buildInParallel(ExportResult& out, const Model& model, const std::vector<Fl
           seen = members;
         };
         const GuidScope guids(settings.deterministicSeed, i + 1);
+        const Sect::UseProfileLibrary shared(out.frame.profiles.get());
         done.result =
             buildStorey(*part, out.frame, model, i, plans[model.storeys[i].floor], options);
         done.sets = part->size();
@@ -386,6 +389,7 @@ ExportResult buildExport(const Model& model, const ExportSettings& settings) {
     // What every storey's axes and styled items refer to, before the workers clone the file.
     out.frame.axisContext = addAxisContext(*out.file).index();
     addMaterialStyles(*out.file, model, out.frame);
+    out.frame.profiles = makeSharedProfiles(*out.file, model);
   }
 
   std::vector<FloorPlan> plans;

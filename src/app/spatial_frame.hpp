@@ -4,11 +4,13 @@
 // the frame was built (one per worker) resolves them in its own copy.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/model.hpp"
 #include "ifc/file.hpp"
+#include "sections/sect.hpp"
 
 namespace structifc {
 
@@ -30,6 +32,8 @@ struct SpatialFrame {
   std::vector<StoreyFrame> storeys;  // in model order
   std::uint32_t axisContext = 0;     // the 'Axis' sub-context; 0 until made
   std::vector<MaterialStyle> styles;
+  // The profiles of the sections members share; none until made.
+  std::shared_ptr<const Sect::ProfileLibrary> profiles;
 
   /// A frame entity in `file` (the file the frame was built in, or a clone of it).
   static ifc::Entity in(ifc::File& file, std::uint32_t position) { return file.at(position); }
