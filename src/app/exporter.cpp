@@ -14,9 +14,13 @@
 #include <vector>
 
 #include "app/element_properties.hpp"
+#include "app/element_types.hpp"
 #include "app/floor_plan.hpp"
 #include "app/materials.hpp"
+#include "app/member_axis.hpp"
+#include "app/shared_profiles.hpp"
 #include "app/stable_ids.hpp"
+#include "app/storey_bim.hpp"
 #include "ifc/guid.hpp"
 
 namespace structifc {
@@ -190,10 +194,13 @@ void buildInPlace(ExportResult& out, const Model& model, const std::vector<Floor
                   StoreySpan& span) {
   span.from = out.file->size();
   const GuidScope guids(settings.deterministicSeed, i + 1);
+  const Sect::UseProfileLibrary shared(out.frame.profiles.get());
   out.storeys.push_back(
       buildStorey(*out.file, out.frame, model, i, plans[model.storeys[i].floor], options));
   span.sets = out.file->size();
   if (settings.properties) addStoreyProperties(*out.file, model, out.storeys.back().elements);
+  // After the properties, which set the PredefinedType the types take.
+  addStoreyBim(*out.file, out.frame, out.storeys.back());
   span.to = out.file->size();
 }
 
@@ -279,10 +286,13 @@ void buildInParallel(ExportResult& out, const Model& model, const std::vector<Fl
           seen = members;
         };
         const GuidScope guids(settings.deterministicSeed, i + 1);
+        const Sect::UseProfileLibrary shared(out.frame.profiles.get());
         done.result =
             buildStorey(*part, out.frame, model, i, plans[model.storeys[i].floor], options);
         done.sets = part->size();
         if (settings.properties) addStoreyProperties(*part, model, done.result.elements);
+        // After the properties, which set the PredefinedType the types take.
+        addStoreyBim(*part, out.frame, done.result);
         done.part = std::move(part);
       } catch (...) {
         done.error = std::current_exception();
@@ -376,6 +386,10 @@ ExportResult buildExport(const Model& model, const ExportSettings& settings) {
   {
     const GuidScope guids(settings.deterministicSeed, 0);
     out.frame = buildSpatialFrame(*out.file, model, settings.frame);
+    // What every storey's axes and styled items refer to, before the workers clone the file.
+    out.frame.axisContext = addAxisContext(*out.file).index();
+    addMaterialStyles(*out.file, model, out.frame);
+    out.frame.profiles = makeSharedProfiles(*out.file, model);
   }
 
   std::vector<FloorPlan> plans;
@@ -391,7 +405,10 @@ ExportResult buildExport(const Model& model, const ExportSettings& settings) {
   if (out.stopped) return out;
 
   const GuidScope guids(settings.deterministicSeed, model.storeys.size() + 1);
-  associateMaterials(*out.file, out.frame, out.storeys);
+  defineTypes(*out.file, out.frame, associateMaterials(*out.file, out.frame, out.storeys));
+  // Tapered extrusions, revolutions and Boolean results lie outside the reference view:
+  // the design transfer view is the one that holds everything written.
+  out.file->header().description = {"ViewDefinition [DesignTransferView_V1.0]"};
   if (settings.properties) {
     // Seen through pointers, not copied: the elements of a tower are tens of megabytes.
     std::vector<const BuiltElement*> all;

@@ -4,12 +4,14 @@
 // the frame was built (one per worker) resolves them in its own copy.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/model.hpp"
 #include "ifc/file.hpp"
+#include "sections/sect.hpp"
 #include "structifc/version.hpp"
 
 namespace structifc {
@@ -19,10 +21,21 @@ struct StoreyFrame {
   std::uint32_t placement = 0;  // its IfcLocalPlacement, at the storey's elevation
 };
 
+/// A material's surface style, made before any storey so that every storey's styled items
+/// refer to the one style.
+struct MaterialStyle {
+  const Material* material = nullptr;  // into the Model
+  std::uint32_t style = 0;             // IfcSurfaceStyle
+};
+
 struct SpatialFrame {
   std::uint32_t ownerHistory = 0;
   std::uint32_t project = 0, site = 0, building = 0;
   std::vector<StoreyFrame> storeys;  // in model order
+  std::uint32_t axisContext = 0;     // the 'Axis' sub-context; 0 until made
+  std::vector<MaterialStyle> styles;
+  // The profiles of the sections members share; none until made.
+  std::shared_ptr<const Sect::ProfileLibrary> profiles;
 
   /// A frame entity in `file` (the file the frame was built in, or a clone of it).
   static ifc::Entity in(ifc::File& file, std::uint32_t position) { return file.at(position); }

@@ -327,6 +327,14 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
     const ifc::Entity set = sets[i].set != UINT32_MAX ? file.at(sets[i].set) : ifc::Entity();
     a.assign(defining[i], "defines/" + a.keyOf(set));
   }
+  // Types by their class and name, their own property sets by the type.
+  for (const ifc::Entity t : file.by_type("IfcTypeObject")) {
+    const std::string key = "type/" + std::string(t.type()) + "/" + nameOf(t);
+    a.assign(t, key);
+    const ifc::Attr psets = t.get("HasPropertySets");
+    if (!psets.is_unset())
+      for (const ifc::Entity set : psets.as_entities()) a.assign(set, key + "/" + nameOf(set));
+  }
   for (const ifc::Entity rel : file.by_type("IfcRelationship")) {
     if (a.has(rel)) continue;
     const std::string_view type = rel.type();
@@ -339,9 +347,16 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
       key = "voids/" + a.keyOf(rel.get("RelatedOpeningElement").as_entity());
     else if (type == "IfcRelAssociatesMaterial") {
       const ifc::Entity m = rel.get("RelatingMaterial").as_entity();
-      key = "material/" + nameOf(m) + "/" + std::string(m.type());
-      if (m.type() == "IfcMaterial" && !m.get("Category").is_unset())
-        key += "/" + m.get("Category").as_text();
+      if (m.type() == "IfcMaterial") {
+        key = "material/" + nameOf(m) + "/" + std::string(m.type());
+        if (!m.get("Category").is_unset()) key += "/" + m.get("Category").as_text();
+      } else {
+        // A set or usage is shared by what it describes: keyed by the first of those.
+        key =
+            "material/" + std::string(m.type()) + "/" + a.keyOf(firstOf(rel.get("RelatedObjects")));
+      }
+    } else if (type == "IfcRelDefinesByType") {
+      key = "typed/" + a.keyOf(rel.get("RelatingType").as_entity());
     } else {
       key = "relation/" + std::string(type) + "/" + a.keyOf(firstOf(rel.get("RelatedObjects")));
     }

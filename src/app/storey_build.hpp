@@ -5,10 +5,12 @@
 // so storeys can be built apart (each in its own clone of the file) and merged.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/bim_use.hpp"
 #include "app/floor_plan.hpp"
 #include "app/material_table.hpp"
 #include "app/member_kind.hpp"
@@ -40,6 +42,7 @@ struct BuiltElement {
   Value section;                            // section string; walls and slabs: their thickness
   Value material;                           // the record's material code; None where it has none
   const Material* materialEntry = nullptr;  // into the Model; none for openings and voids
+  std::uint32_t bimUse = UINT32_MAX;        // into StoreyResult::bimUses; none when unset
 };
 
 struct MemberFailure {
@@ -64,6 +67,7 @@ struct StoreyResult {
   std::vector<MemberFailure> failures;
   std::vector<SkippedMember> skipped;
   std::vector<std::string> messages;  // the library's messages, in order
+  std::vector<BimUse> bimUses;        // what the elements take of the shared BIM resources
   std::size_t members = 0;            // member steps done (a wall's holes are one step)
   bool stopped = false;               // a failure ended the storey (stopAtFailure)
 };

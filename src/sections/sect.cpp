@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/fields.hpp"
+#include "ifc/validate.hpp"
 #include "sections/catalogue.hpp"
 
 namespace structifc::Sect {
@@ -27,9 +28,9 @@ Catalogue& catalogue() {
   return c;
 }
 
-}  // namespace
+thread_local const ProfileLibrary* inUse = nullptr;
 
-std::vector<ifc::Entity> makeProfiles(ifc::File& file, double kind, const std::string& shapeValue) {
+std::vector<ifc::Entity> makeNew(ifc::File& file, double kind, const std::string& shapeValue) {
   // Codes are whole numbers; any other kind is simply not in the catalogue.
   if (!(std::abs(kind) < 1e9) || kind != std::floor(kind)) return {};
   ProfileMaker maker;
@@ -41,6 +42,58 @@ std::vector<ifc::Entity> makeProfiles(ifc::File& file, double kind, const std::s
     maker = it->second;
   }
   return maker(file, splitSection(shapeValue), shapeValue);
+}
+
+}  // namespace
+
+std::vector<ifc::Entity> makeProfiles(ifc::File& file, double kind, const std::string& shapeValue) {
+  if (inUse)
+    if (const std::vector<std::uint32_t>* held = inUse->find(kind, shapeValue)) {
+      std::vector<ifc::Entity> profiles;
+      profiles.reserve(held->size());
+      for (const std::uint32_t p : *held) profiles.push_back(file.at(p));
+      return profiles;
+    }
+  return makeNew(file, kind, shapeValue);
+}
+
+std::string ProfileLibrary::keyOf(double kind, const std::string& shapeValue) {
+  std::string key(reinterpret_cast<const char*>(&kind), sizeof kind);
+  key += shapeValue;
+  return key;
+}
+
+void ProfileLibrary::add(ifc::File& file, double kind, const std::string& shapeValue) {
+  auto [it, fresh] = byKey_.try_emplace(keyOf(kind, shapeValue));
+  if (!fresh) return;
+  const ifc::File::Mark mark = file.mark();
+  try {
+    for (const ifc::Entity e : makeNew(file, kind, shapeValue)) it->second.push_back(e.index());
+    // A profile that breaks a rule is left to its members, which fail on it alone.
+    if (!ifc::validateRange(file, mark.entities).empty()) {
+      file.rollback(mark);
+      it->second.clear();
+    }
+  } catch (const std::exception&) {
+    // The member fails on its own when it is built.
+    file.rollback(mark);
+    it->second.clear();
+  }
+  if (it->second.empty()) byKey_.erase(it);
+}
+
+const std::vector<std::uint32_t>* ProfileLibrary::find(double kind,
+                                                       const std::string& shapeValue) const {
+  const auto it = byKey_.find(keyOf(kind, shapeValue));
+  return it == byKey_.end() ? nullptr : &it->second;
+}
+
+UseProfileLibrary::UseProfileLibrary(const ProfileLibrary* library) : previous_(inUse) {
+  inUse = library;
+}
+
+UseProfileLibrary::~UseProfileLibrary() {
+  inUse = previous_;
 }
 
 void registerProfile(int code, ProfileMaker maker) {

@@ -1,8 +1,10 @@
 #pragma once
 // The section catalogue: profiles by section type code and section string.
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "geometry/vector.hpp"
@@ -15,6 +17,36 @@ namespace structifc::Sect {
 /// unknown code. Throws (naming the code and the string) for dimensions that cannot make
 /// a profile.
 std::vector<ifc::Entity> makeProfiles(ifc::File& file, double kind, const std::string& shapeValue);
+
+/// Profiles made once for the sections many members share. While one is in use on a thread
+/// (UseProfileLibrary), makeProfiles gives a section it holds the profiles it holds instead
+/// of making new ones. Made in a file before that file is cloned, its positions hold in
+/// every clone.
+class ProfileLibrary {
+ public:
+  /// Makes the section's profiles in `file` unless it holds them already; a section of no
+  /// known code, or one that fails, leaves nothing.
+  void add(ifc::File& file, double kind, const std::string& shapeValue);
+  /// The positions of the section's profiles; null when it does not hold them.
+  const std::vector<std::uint32_t>* find(double kind, const std::string& shapeValue) const;
+  std::size_t size() const { return byKey_.size(); }
+
+ private:
+  static std::string keyOf(double kind, const std::string& shapeValue);
+  std::unordered_map<std::string, std::vector<std::uint32_t>> byKey_;
+};
+
+/// Puts a library in use on this thread for the scope (null: none).
+class UseProfileLibrary {
+ public:
+  explicit UseProfileLibrary(const ProfileLibrary* library);
+  ~UseProfileLibrary();
+  UseProfileLibrary(const UseProfileLibrary&) = delete;
+  UseProfileLibrary& operator=(const UseProfileLibrary&) = delete;
+
+ private:
+  const ProfileLibrary* previous_;
+};
 
 /// Makes the profiles of one code from the split section string.
 using ProfileMaker = std::function<std::vector<ifc::Entity>(

@@ -284,9 +284,10 @@ INSTANTIATE_TEST_SUITE_P(
         Rewrite{"SameMaterialThroughAProfileSetUsage",
                 [](File& f) {
                   const Entity b = named(f, "Beam_2");
-                  const Entity old = relationOf(f, "IfcRelAssociatesMaterial", "RelatedObjects", b)
-                                         .get("RelatingMaterial")
-                                         .as_entity();
+                  const Entity old =
+                      materialOf(relationOf(f, "IfcRelAssociatesMaterial", "RelatedObjects", b)
+                                     .get("RelatingMaterial")
+                                     .as_entity());
                   const Entity same =
                       f.create("IfcMaterial",
                                {old.get("Name"), old.get("Description"), old.get("Category")});

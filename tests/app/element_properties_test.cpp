@@ -148,8 +148,11 @@ TEST_F(FrameProperties, IdenticalSetsAreWrittenOnceAndRelatedTogether) {
   // Six storeys of one standard floor: the columns' common sets are two (two sections).
   std::set<std::string> references;
   std::size_t columnCommonSets = 0;
-  for (const ifc::Entity& set : file().by_type("IfcPropertySet"))
-    if (set.get("Name").as_text() == "Pset_ColumnCommon") ++columnCommonSets;
+  // The occurrences' sets only: a column type carries a common set of its own.
+  for (const ifc::Entity& rel : file().by_type("IfcRelDefinesByProperties"))
+    if (rel.get("RelatingPropertyDefinition").as_entity().get("Name").as_text() ==
+        "Pset_ColumnCommon")
+      ++columnCommonSets;
   for (const ifc::Entity& c : file().by_type("IfcColumn"))
     references.insert(setsOf(c).at("Pset_ColumnCommon").at("Reference"));
   EXPECT_EQ(columnCommonSets, references.size());

@@ -10,6 +10,24 @@
 
 namespace structifc::testing {
 
+// The material a material association names: the usage's set's (first) material.
+inline ifc::Entity materialOf(ifc::Entity m) {
+  for (int depth = 0; m && depth < 8; ++depth) {
+    if (m.is_a("IfcMaterial")) return m;
+    if (m.is_a("IfcMaterialProfileSetUsage"))
+      m = m.get("ForProfileSet").as_entity();
+    else if (m.is_a("IfcMaterialLayerSetUsage"))
+      m = m.get("ForLayerSet").as_entity();
+    else if (m.is_a("IfcMaterialProfileSet"))
+      m = m.get("MaterialProfiles").as_entities().at(0);
+    else if (m.is_a("IfcMaterialLayerSet"))
+      m = m.get("MaterialLayers").as_entities().at(0);
+    else
+      m = m.get("Material").as_entity();
+  }
+  return {};
+}
+
 inline std::string dataPath(const std::string& name) {
   return std::string(STRUCTIFC_SOURCE_DIR) + "/tests/app/data/" + name;
 }

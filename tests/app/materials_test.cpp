@@ -22,7 +22,7 @@ using json = nlohmann::json;
 std::map<std::string, std::set<std::string>> materialsByElement(ifc::File& file) {
   std::map<std::string, std::set<std::string>> out;
   for (const ifc::Entity rel : file.by_type("IfcRelAssociatesMaterial")) {
-    const ifc::Entity m = rel.get("RelatingMaterial").as_entity();
+    const ifc::Entity m = materialOf(rel.get("RelatingMaterial").as_entity());
     const std::string label = m.get("Name").as_text() + "/" + m.get("Category").as_text();
     for (const ifc::Entity e : rel.get("RelatedObjects").as_entities())
       out[e.get("Name").as_text()].insert(label);

@@ -144,8 +144,10 @@ TEST_F(FrameExport, OneMaterialPerKindHoldsAllItsElements) {
   ASSERT_EQ(materials.size(), 2u);
   std::map<std::string, std::multiset<std::string>> byMaterial;
   for (const ifc::Entity rel : file().by_type("IfcRelAssociatesMaterial")) {
-    auto& names = byMaterial[nameOf(rel.get("RelatingMaterial").as_entity())];
-    for (const ifc::Entity e : rel.get("RelatedObjects").as_entities()) names.insert(nameOf(e));
+    auto& names = byMaterial[nameOf(materialOf(rel.get("RelatingMaterial").as_entity()))];
+    // Types hold the sets their occurrences use: the elements are what counts here.
+    for (const ifc::Entity e : rel.get("RelatedObjects").as_entities())
+      if (e.is_a("IfcElement")) names.insert(nameOf(e));
   }
   ASSERT_EQ(byMaterial.size(), 2u);
   const std::vector<std::string> steelParts(6, "Column_12_2");

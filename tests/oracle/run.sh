@@ -1,7 +1,8 @@
 #!/bin/sh
 # Exports the oracle models and the example tower with the structifc command, then checks
 # each file with two readers written elsewhere: web-ifc for the geometry of every element
-# (check.mjs, against the model's expect.json where there is one) and IFC++ for parsing.
+# (check.mjs, against the model's expect.json where there is one) and IFC++ for parsing;
+# on the tower, web-ifc also reads the types, materials and colours (bim.mjs).
 #   tests/oracle/run.sh BUILD_DIR
 set -eu
 
@@ -65,6 +66,18 @@ if [ -f "$root/examples/tower.json" ]; then
 else
   echo "FAIL tower: examples/tower.json is missing"
   failed=$((failed + 1))
+fi
+# web-ifc reads the tower's types, material set usages and colours (concrete and steel apart)
+if [ -f "$out/tower.ifc" ]; then
+  if node "$here/bim.mjs" "$out/tower.ifc" >"$out/tower.bim.log" 2>&1; then
+    passed=$((passed + 1))
+    echo "ok   tower-bim: $(grep '^bim:' "$out/tower.bim.log")"
+  else
+    failed=$((failed + 1))
+    failures="$failures tower-bim"
+    echo "FAIL tower-bim ($out/tower.bim.log):"
+    grep -v 'WEB-IFC' "$out/tower.bim.log" | sed 's/^/    /' | head -20
+  fi
 fi
 for model in "$root"/examples/*.json; do
   name=$(basename "$model" .json)
