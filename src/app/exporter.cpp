@@ -377,6 +377,7 @@ ExportResult buildExport(const Model& model, const ExportSettings& settings) {
     const GuidScope guids(settings.deterministicSeed, 0);
     out.frame = buildSpatialFrame(*out.file, model, settings.frame);
   }
+  out.messages = shortenedNameMessages(model);
 
   std::vector<FloorPlan> plans;
   plans.reserve(model.standardFloors.size());
