@@ -90,8 +90,9 @@ def split_statements(tokens):
 
 
 # ---------------------------------------------------------------- types
-# A parsed type is ("simple", KIND) | ("named", Name) |
-# ("aggr", KIND, lower, upper, unique, optional_elements, element).
+# A parsed type is ("simple", KIND, width, fixed) | ("named", Name) |
+# ("aggr", KIND, lower, upper, unique, optional_elements, element). A width (STRING(255),
+# STRING(22) FIXED) is kept for defined types, where IFC4 declares every one.
 
 
 def parse_bound(tokens):
@@ -146,12 +147,19 @@ def parse_type(tokens, pos, where):
         return ("aggr", AGGREGATE_KINDS[word], lower, upper, unique, optional, element), pos
     if word in SIMPLE_KINDS:
         pos += 1
+        width, fixed = None, False
         if pos < len(tokens) and tokens[pos] == "(":  # width: STRING(255), REAL(6)
             close = tokens.index(")", pos)
+            width = parse_bound(tokens[pos + 1 : close])
             pos = close + 1
         if pos < len(tokens) and tokens[pos].upper() == "FIXED":
+            fixed = True
             pos += 1
-        return ("simple", SIMPLE_KINDS[word]), pos
+        if word != "STRING":  # a REAL's is its precision; no BINARY of IFC4 has one
+            width, fixed = None, False
+        elif fixed and width is None:
+            raise SchemaError("%s: FIXED without a width" % where)
+        return ("simple", SIMPLE_KINDS[word], width, fixed), pos
     if re.match(r"^[A-Za-z_]\w*$", tokens[pos]):
         return ("named", tokens[pos]), pos + 1
     raise SchemaError("%s: unexpected token %r in type" % (where, tokens[pos]))
@@ -235,6 +243,11 @@ def parse_attribute(stmt, where):
         optional = True
         pos += 1
     typ, pos = parse_type(stmt, pos, where)
+    inner = typ
+    while inner[0] == "aggr":
+        inner = inner[6]
+    if inner[0] == "simple" and inner[2] is not None:
+        raise SchemaError("%s: a string width on an attribute is not kept; declare a TYPE" % where)
     return names, optional, typ, stmt[pos:]
 
 
@@ -465,7 +478,12 @@ def generate(schema, source_name, release="", sha256=""):
 
     w("constexpr DefinedType kDefinedTypes[] = {\n")
     for nm, ref in defined_rows:
-        w('    {"%s", %s},\n' % (nm, c_ref(ref)))
+        under = schema.defined[nm]
+        if under[0] == "simple" and under[2] is not None:
+            w('    {"%s", %s, %d, %s},\n' % (nm, c_ref(ref), under[2],
+                                           "true" if under[3] else "false"))
+        else:
+            w('    {"%s", %s},\n' % (nm, c_ref(ref)))
     w("};\n\n")
 
     w("constexpr Enumeration kEnumerations[] = {\n")

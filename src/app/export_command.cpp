@@ -315,6 +315,9 @@ int exportCommand(const std::vector<std::string>& args) {
     return 2;
   }
   collect(summary, *result);
+  // A name the file holds otherwise than the model gives it is said even when quiet.
+  for (const std::string& m : result->messages)
+    std::cerr << "structifc export: warning: " << m << "\n";
   // What traced the elements back to the model is in the summary now; validating and
   // writing need only the file, so the rest goes before they run.
   for (StoreyResult& s : result->storeys) std::vector<BuiltElement>().swap(s.elements);

@@ -391,6 +391,7 @@ ExportResult buildExport(const Model& model, const ExportSettings& settings) {
     addMaterialStyles(*out.file, model, out.frame);
     out.frame.profiles = makeSharedProfiles(*out.file, model);
   }
+  out.messages = shortenedNameMessages(model);
 
   std::vector<FloorPlan> plans;
   plans.reserve(model.standardFloors.size());

@@ -48,6 +48,7 @@ struct ExportResult {
   // move while they live.
   std::unique_ptr<ifc::File> file = std::make_unique<ifc::File>();
   SpatialFrame frame;
+  std::vector<std::string> messages;  // about the model as a whole (names shortened)
   std::vector<StoreyResult> storeys;  // one per model storey (fewer when stopped)
   bool stopped = false;               // stopAtFailure and a member failed
 

@@ -43,14 +43,16 @@ struct StandardFloor {
 };
 
 struct Storey {
-  std::string name;
-  std::size_t floor = 0;   // index into Model::standardFloors
+  std::string name;  // as written: shortened to fit a label when the model's is longer
+  std::optional<std::string> fullName;  // the model's whole name, when `name` is shortened
+  std::size_t floor = 0;                // index into Model::standardFloors
   double elevation = 0.0;  // resolved: stacked on the storey below when the model omits it
 };
 
 struct Model {
-  std::string name = "Project";
-  std::string lengthUnit = "mm";  // "mm" or "m"
+  std::string name = "Project";         // shortened to fit a label, as the storeys' names
+  std::optional<std::string> fullName;  // the model's whole name, when `name` is shortened
+  std::string lengthUnit = "mm";        // "mm" or "m"
   /// The project's own GlobalId as 32 hexadecimal digits: the namespace of its stable ids.
   std::optional<std::string> projectGuid;
   std::vector<StandardFloor> standardFloors;

@@ -12,10 +12,12 @@
 
 #include "app/georeference.hpp"
 #include "app/json_node.hpp"
+#include "app/label_fit.hpp"
 #include "app/model_text.hpp"
 #include "app/number_list.hpp"
 #include "core/record_tables.hpp"
 #include "ifc/guid.hpp"
+#include "ifc/validate.hpp"
 
 namespace structifc {
 
@@ -442,6 +444,22 @@ std::string string(const json& j, const std::string& path) {
   return std::string(j.get_string());
 }
 
+// A name the file writes as a label: shortened to fit when it is longer, its whole text kept
+// in `full` (for a property beside the label), which one string of the file must hold.
+void labelName(const json& j, const std::string& path, std::string& name,
+               std::optional<std::string>& full) {
+  std::string text = string(j, path);
+  if (text.size() > ifc::kMostTextBytes)
+    throw ModelError(path, std::to_string(text.size()) + " bytes, more than the " +
+                               std::to_string(ifc::kMostTextBytes) + " a name may have");
+  if (std::optional<std::string> shortened = shortenedLabel(text)) {
+    full = std::move(text);
+    name = std::move(*shortened);
+  } else {
+    name = std::move(text);
+  }
+}
+
 // An outline piece: two grid nodes [x, y, dz] or an arc [centre, start, end] of [x, y].
 void checkCords(const json& cords, const std::string& path) {
   array(cords, path);
@@ -675,7 +693,7 @@ Model readRoot(const json& root) {
       object(*p, "project");
       allowKeys(*p, "project", {"name", "lengthUnit", "guid"}, problems);
       if (const auto g = p->find("guid")) m.projectGuid = readGuid(*g, "project.guid");
-      if (const auto n = p->find("name")) m.name = string(*n, "project.name");
+      if (const auto n = p->find("name")) labelName(*n, "project.name", m.name, m.fullName);
       if (const auto u = p->find("lengthUnit")) {
         m.lengthUnit = string(*u, "project.lengthUnit");
         if (m.lengthUnit != "mm" && m.lengthUnit != "m")
@@ -720,7 +738,10 @@ Model readRoot(const json& root) {
       allowKeys(s, sp, {"name", "standardFloor", "elevation"}, problems);
       Storey st;
       const auto name = s.find("name");
-      st.name = name ? string(*name, member(sp, "name")) : "F" + std::to_string(i);
+      if (name)
+        labelName(*name, member(sp, "name"), st.name, st.fullName);
+      else
+        st.name = "F" + std::to_string(i);
       const auto ref = s.find("standardFloor");
       if (!ref) throw ModelError(member(sp, "standardFloor"), "missing");
       const Value id = toValue(*ref, member(sp, "standardFloor"));

@@ -39,6 +39,12 @@ F1, F2, ... by position. `elevation` is the level of the storey's base in the pr
 length unit; left out, it is the elevation of the storey below plus that storey's height (0
 for the first storey).
 
+The project's and the storeys' names are written as IFC labels, which hold 255 characters
+(counted as characters, not bytes). A longer name is written as its first 254 characters
+and "…" (cut between characters), with a warning, and kept whole in the property `FullName`
+of the set `structifc_Name` (on the project and the building, or on the storey); a name of
+more than 16 MiB is refused.
+
 ### Site
 
 | Key | What it holds |

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/georeference.hpp"
+#include "app/label_fit.hpp"
 #include "ifc/guid.hpp"
 #include "ifc/project_setup.hpp"
 
@@ -37,7 +38,36 @@ void addMassUnit(ifc::File& file, const ifc::Entity& project) {
   assignment.set("Units", ifc::Attr(units));
 }
 
+// A name shortened to fit its label keeps its whole text in a property of the objects it
+// names (IfcText has no bound).
+void addFullName(ifc::File& file, ifc::Entity history, const std::string& text,
+                 const std::vector<ifc::Entity>& objects) {
+  const ifc::Entity value = file.create(
+      "IfcPropertySingleValue", {"FullName", nullptr, file.typed("IfcText", text), nullptr});
+  const ifc::Entity set =
+      file.create("IfcPropertySet", {create_guid(), history, std::string(kFullNameSet), nullptr,
+                                     ifc::Attr(std::vector<ifc::Entity>{value})});
+  file.create("IfcRelDefinesByProperties",
+              {create_guid(), history, nullptr, nullptr, ifc::Attr(objects), set});
+}
+
 }  // namespace
+
+std::vector<std::string> shortenedNameMessages(const Model& model) {
+  std::vector<std::string> out;
+  const auto say = [&](const std::string& field, const std::string& whole, const char* on) {
+    out.push_back(field + ": " + std::to_string(characterCount(whole)) +
+                  " characters, more than the " + std::to_string(kLabelCharacters) +
+                  " an IfcLabel holds; written as its first " +
+                  std::to_string(kLabelCharacters - 1) + " and \"\u2026\", the whole name in " +
+                  "the property FullName of " + std::string(kFullNameSet) + " on " + on);
+  };
+  if (model.fullName) say("project.name", *model.fullName, "the project and the building");
+  for (std::size_t i = 0; i < model.storeys.size(); ++i)
+    if (model.storeys[i].fullName)
+      say("storeys[" + std::to_string(i) + "].name", *model.storeys[i].fullName, "the storey");
+  return out;
+}
 
 SpatialFrame buildSpatialFrame(ifc::File& file, const Model& model, const FrameSettings& settings) {
   const ifc::ProjectEntities p = ifc::setupProject(file, {.projectName = model.name,
@@ -75,6 +105,11 @@ SpatialFrame buildSpatialFrame(ifc::File& file, const Model& model, const FrameS
   aggregate(file, p.ownerHistory, p.project, {site});
   aggregate(file, p.ownerHistory, site, {building});
   aggregate(file, p.ownerHistory, building, storeys);
+
+  if (model.fullName) addFullName(file, p.ownerHistory, *model.fullName, {p.project, building});
+  for (std::size_t i = 0; i < model.storeys.size(); ++i)
+    if (model.storeys[i].fullName)
+      addFullName(file, p.ownerHistory, *model.storeys[i].fullName, {storeys[i]});
   return frame;
 }
 

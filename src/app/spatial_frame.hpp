@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/model.hpp"
@@ -40,6 +41,14 @@ struct SpatialFrame {
   /// A frame entity in `file` (the file the frame was built in, or a clone of it).
   static ifc::Entity in(ifc::File& file, std::uint32_t position) { return file.at(position); }
 };
+
+/// The property set holding "FullName", the whole text of a name shortened to fit its label
+/// (the project's, on the project and the building; a storey's, on the storey).
+inline constexpr std::string_view kFullNameSet = "structifc_Name";
+
+/// What the export says about a name it shortened: the field, its length, where the whole
+/// text is. Empty when the model's names fit.
+std::vector<std::string> shortenedNameMessages(const Model& model);
 
 struct FrameSettings {
   std::string version{kVersion};

@@ -263,7 +263,8 @@ Uuid nameUuid(const Uuid& ns, std::string_view name) {
 
 Uuid projectNamespace(const Model& model) {
   if (model.projectGuid) return fromHex(*model.projectGuid);
-  return nameUuid(kProjects, model.name);
+  // The whole name: two projects whose long names share the shortened label are two.
+  return nameUuid(kProjects, model.fullName ? *model.fullName : model.name);
 }
 
 void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& model,

@@ -21,6 +21,7 @@ std::string seconds(double s) {
 
 void collect(ExportSummary& summary, const ExportResult& result) {
   summary.storeys = result.storeys.size();
+  summary.messages = result.messages;
   for (const StoreyResult& s : result.storeys) {
     summary.members += s.members;
     for (const BuiltElement& e : s.elements) ++summary.elementsByType[std::string(e.entity.type())];

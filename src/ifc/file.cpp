@@ -115,11 +115,19 @@ void File::Impl::encode(const schema::TypeRef& type, const Attr& value, std::uin
       if (value.kind() != Attr::Kind::Text) mismatch();
       const std::string& t = value.as_text();
       if (type.kind == Kind::String && !step::validUtf8(t)) fail("text is not valid UTF-8");
-      if (!keepSubnormals && t.size() > kLabelCharacters && declared && boundedLabel(*declared)) {
-        std::size_t characters = 0;
-        for (const char c : t) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-        if (characters > kLabelCharacters)
-          fail("a label holds at most 255 characters, got " + std::to_string(characters));
+      // A string past its type's width (IfcLabel's 255 characters): a fixed width (a
+      // GlobalId's 22) is the validator's to report, so that a file can be made to test it.
+      if (!keepSubnormals && t.size() > schema.narrowestWidth() && declared &&
+          declared->kind == Kind::Defined) {
+        const SchemaIndex::StringWidth& w = schema.stringWidth(declared->index);
+        if (w.width > 0 && !w.fixed && t.size() > w.width) {
+          std::size_t characters = 0;
+          for (const char c : t) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+          if (characters > w.width)
+            fail(std::string("an ") + schema::defined_types()[w.declaredBy].name +
+                 " holds at most " + std::to_string(w.width) + " characters, got " +
+                 std::to_string(characters));
+        }
       }
       if (type.kind == Kind::Binary &&
           (t.empty() || t[0] < '0' || t[0] > '3' ||
@@ -180,8 +188,9 @@ void File::Impl::encode(const schema::TypeRef& type, const Attr& value, std::uin
         if (d < 0 || !schema.selectAcceptsDefined(type.index, d)) mismatch();
         const auto inner = static_cast<std::uint32_t>(slots.size());
         slots.emplace_back();
+        const schema::TypeRef typed{Kind::Defined, static_cast<std::int16_t>(d)};
         encode(schema::defined_types()[d].underlying, value.typed_value(), inner, entityType,
-               position);
+               position, &typed);
         s.kind = SlotKind::Typed;
         s.type = static_cast<std::uint16_t>(d);
         s.u = inner;

@@ -140,15 +140,6 @@ struct File::Impl {
   // A file read from elsewhere keeps its subnormal reals and over-long labels, so that the
   // validator can name them; built entities store such reals as zero and refuse such labels.
   bool keepSubnormals = false;
-  static constexpr std::size_t kLabelCharacters = 255;  // IfcLabel, IfcIdentifier
-  // IfcLabel, IfcIdentifier or a type defined on them.
-  bool boundedLabel(schema::TypeRef t) const {
-    static const int label = schema.definedType("IfcLabel"),
-                     identifier = schema.definedType("IfcIdentifier");
-    for (; t.kind == schema::Kind::Defined; t = schema::defined_types()[t.index].underlying)
-      if (t.index == label || t.index == identifier) return true;
-    return false;
-  }
   // The slots that Entity::set overwrote, with their old values, so that rollback can undo
   // changes to instances older than its mark.
   struct Overwrite {

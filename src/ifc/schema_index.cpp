@@ -72,6 +72,18 @@ SchemaIndex::SchemaIndex()
     definedNames_.emplace(upperDefined_[d], static_cast<int>(d));
   }
 
+  const auto defined = schema::defined_types();
+  widths_.resize(defined.size());
+  for (std::size_t d = 0; d < defined.size(); ++d) {
+    schema::TypeRef t{schema::Kind::Defined, static_cast<std::int16_t>(d)};
+    for (; t.kind == schema::Kind::Defined; t = defined[t.index].underlying)
+      if (const schema::DefinedType& u = defined[t.index]; u.width > 0) {
+        widths_[d] = {static_cast<std::uint32_t>(u.width), u.fixed, t.index};
+        if (!u.fixed) narrowest_ = std::min(narrowest_, widths_[d].width);
+        break;
+      }
+  }
+
   subtype_.assign(count_ * count_, 0);
   for (std::size_t e = 0; e < count_; ++e)
     for (int s = static_cast<int>(e); s != schema::kNone; s = entities_[s].supertype)

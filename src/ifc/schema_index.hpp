@@ -56,6 +56,18 @@ class SchemaIndex {
   int enumWord(int enumeration, std::string_view word) const;
   std::string_view word(int enumeration, int word) const;
 
+  /// The width a string of this defined type keeps to, its own or the nearest one it is
+  /// defined on (IfcBoxAlignment: IfcLabel's 255); width 0 when there is none.
+  struct StringWidth {
+    std::uint32_t width = 0;
+    bool fixed = false;
+    int declaredBy = -1;  // the defined type that declares it
+  };
+  const StringWidth& stringWidth(int defined) const { return widths_[defined]; }
+  /// The narrowest width that is not fixed: a string of no more bytes than this keeps to
+  /// every such width, whatever its type.
+  std::uint32_t narrowestWidth() const { return narrowest_; }
+
   /// "LIST [1:3] OF IfcLengthMeasure" and the like, for messages.
   std::string describe(const schema::TypeRef& t) const;
 
@@ -80,6 +92,8 @@ class SchemaIndex {
   std::vector<std::vector<bool>> selectEntities_;  // per select, per entity
   std::vector<std::vector<int>> selectDefined_;    // per select, sorted defined types
   std::vector<std::vector<int>> selectEnums_;      // per select, enumerations
+  std::vector<StringWidth> widths_;                // per defined type
+  std::uint32_t narrowest_ = UINT32_MAX;
 };
 
 }  // namespace structifc::ifc

@@ -125,7 +125,6 @@ struct Facts {
       faceSurface_, curve_, point0_, facetedBrep_, manifoldBrep_, mappedItem_, boundingBox_,
       shellModel_, faceModel_, element_, elementType_, windowStyle_, doorStyle_, structuralMember_,
       port_, definesByProperties_;
-  int label_, identifier_;  // defined types of at most 255 characters
   std::vector<int> noPredefinedRule_;
   struct Range {
     int defined;
@@ -259,21 +258,20 @@ Facts::Facts(const SchemaIndex& s_) {
   rangeOf_.assign(schema::defined_types().size(), -1);
   for (std::size_t k = 0; k < ranges_.size(); ++k)
     rangeOf_[static_cast<std::size_t>(ranges_[k].defined)] = static_cast<int>(k);
-  label_ = s_.definedType("IfcLabel");
-  identifier_ = s_.definedType("IfcIdentifier");
 }
 
-// Longer strings than this are refused whatever their type: no model's text comes near a
-// million bytes, and readers that hold a string whole (or copy it per use) run out of memory
-// or time on the hundreds of millions a broken or hostile file may give. Binaries (textures)
-// are exempt.
-constexpr std::uint32_t kMostTextBytes = 1u << 20;
-constexpr std::uint32_t kLabelCharacters = 255;  // IfcLabel, IfcIdentifier
 // Placements relative to placements: a building needs a handful (site, building, storey,
 // element, opening); readers resolve the chain recursively.
 constexpr int kMostPlacementDepth = 64;
 // Boolean results nested in their operands: readers recurse through them too.
 constexpr int kMostOperandDepth = 256;
+
+// UTF-8 characters, not bytes: what a string type's width counts.
+std::uint32_t characters(std::string_view s) {
+  std::uint32_t n = 0;
+  for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
 
 // Below the smallest normal double many readers' number parsers fail (underflow errors).
 bool subnormal(double d) {
@@ -310,7 +308,7 @@ class Validator : private Facts {
         mirrors = !differs[offset] && (failed_.empty() || !failed_.contains(r.from + offset));
       }
       if (!mirrors) attributes(i);
-      if (isA(i, root_)) globalId(i, guids);
+      if (isA(i, root_)) globalId(i, guids, !mirrors);
       if (!mirrors) rules(i);
       if (isA(i, definesByProperties_)) collectSetNames(i);
     }
@@ -466,7 +464,8 @@ class Validator : private Facts {
       return;
     }
     if (s.kind == SlotKind::Real && subnormal(s.d)) tinyReal(s.d, name);
-    if (s.kind == SlotKind::Text && s.count > kLabelCharacters) longText(t, s, name);
+    if (s.kind == SlotKind::Text && (s.count > s_.narrowestWidth() || fixedWidth(t)))
+      textWidth(t, s, name);
     if (s.kind == SlotKind::ListOf) {
       schema::TypeRef list = t;  // IfcLineIndex and the like: a defined type over a list
       while (list.kind == schema::Kind::Defined)
@@ -531,29 +530,27 @@ class Validator : private Facts {
             " is below the smallest normal real, which other readers cannot parse");
   }
 
-  // A string past the bound of every string, or one of IfcLabel or IfcIdentifier past its 255
-  // characters (counted as characters, not UTF-8 bytes).
-  void longText(schema::TypeRef t, const Slot& s, const char* name) {
-    bool binary = false, label = false;
-    for (schema::TypeRef u = t;; u = schema::defined_types()[u.index].underlying) {
-      label = label ||
-              (u.kind == schema::Kind::Defined && (u.index == label_ || u.index == identifier_));
-      if (u.kind != schema::Kind::Defined) {
-        binary = u.kind == schema::Kind::Binary;
-        break;
-      }
-    }
-    if (s.count > kMostTextBytes && !binary) {
+  bool fixedWidth(const schema::TypeRef& t) const {
+    return t.kind == schema::Kind::Defined && s_.stringWidth(t.index).fixed;
+  }
+
+  // A string past the bound of every string, or one of another width than its type's:
+  // IfcLabel and IfcIdentifier at most 255 characters, IfcGloballyUniqueId exactly 22
+  // (counted as characters, not UTF-8 bytes).
+  void textWidth(const schema::TypeRef& t, const Slot& s, const char* name) {
+    if (s.count > kMostTextBytes) {
       problem(std::string(name) + ": a string of " + std::to_string(s.count) +
               " bytes, more than the " + std::to_string(kMostTextBytes) + " any file needs");
       return;
     }
-    if (!label) return;
-    std::uint32_t characters = 0;
-    for (const char c : text(s)) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    if (characters > kLabelCharacters)
-      problem(std::string(name) + ": " + std::to_string(characters) +
-              " characters, more than the " + std::to_string(kLabelCharacters) + " of its type");
+    if (t.kind != schema::Kind::Defined) return;
+    const SchemaIndex::StringWidth& w = s_.stringWidth(t.index);
+    if (w.width == 0) return;
+    const std::uint32_t n = characters(text(s));
+    if (w.fixed ? n != w.width : n > w.width)
+      problem(std::string(name) + ": " + std::to_string(n) + " characters, " +
+              (w.fixed ? "where its type holds exactly " : "more than the ") +
+              std::to_string(w.width) + (w.fixed ? "" : " of its type"));
   }
 
   // --- chains ---------------------------------------------------------------------------
@@ -620,6 +617,7 @@ class Validator : private Facts {
   bool plain(schema::TypeRef t) const {
     while (t.kind == schema::Kind::Defined) {
       if (rangeOf_[static_cast<std::size_t>(t.index)] >= 0) return false;
+      if (s_.stringWidth(t.index).width > 0) return false;
       t = schema::defined_types()[t.index].underlying;
     }
     return t.kind != schema::Kind::Aggregate;
@@ -627,13 +625,18 @@ class Validator : private Facts {
 
   // A well-formed id waits in a short queue while its place in the table loads: inserting
   // at once would stall on a cache miss for nearly every id of a large file.
-  void globalId(std::uint32_t i, GuidSet& seen) {
+  // `widthChecked`: its attributes were checked, a GlobalId of other than 22 characters
+  // among them.
+  void globalId(std::uint32_t i, GuidSet& seen, bool widthChecked) {
     const Slot& s = m_.slots[rec(i).first_slot];
     if (s.kind != SlotKind::Text) return;  // reported as required
     const std::string_view g = text(s);
     const std::optional<unsigned __int128> bits = decodeGlobalId(g);
     if (!bits) {
-      problem("GlobalId '" + std::string(g) + "' is not a 22-character IFC GlobalId");
+      if (widthChecked && characters(g) != 22) return;
+      problem("GlobalId '" + std::string(g) +
+              "' is not an IFC GlobalId: 22 characters of 0-9, A-Z, a-z, _ and $, the first 0 "
+              "to 3");
       return;
     }
     if (pendingCount_ == kAhead) insertPending(seen);

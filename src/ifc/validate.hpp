@@ -1,11 +1,18 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "ifc/file.hpp"
 
 namespace structifc::ifc {
+
+/// Longer strings than this are refused whatever their type: a whole text kept beside a
+/// shortened name (a pasted document of a few megabytes) fits, but readers that hold a
+/// string whole (or copy it per use) run out of memory or time on the hundreds of millions
+/// a broken or hostile file may give. Binaries (textures) are exempt.
+inline constexpr std::uint32_t kMostTextBytes = 16u << 20;
 
 /// Every problem of the file, one line each ("#12=IfcDirection: ..."); empty when valid.
 /// Checks attribute types and counts, required attributes, dangling references, unique

@@ -218,6 +218,18 @@ TEST(SchemaTables, EnumerationWords) {
   EXPECT_EQ(words, expected);
 }
 
+// The widths IFC4 declares on its string types, and no others: STRING(255) twice and
+// STRING(22) FIXED. A width lost by the generator would leave its strings unchecked.
+TEST(SchemaTables, StringWidthsAreThoseTheSchemaDeclares) {
+  std::vector<std::string> widths;
+  for (const DefinedType& d : defined_types())
+    if (d.width > 0)
+      widths.push_back(std::string(d.name) + " " + std::to_string(d.width) +
+                       (d.fixed ? " fixed" : ""));
+  EXPECT_EQ(widths, (std::vector<std::string>{"IfcGloballyUniqueId 22 fixed", "IfcIdentifier 255",
+                                              "IfcLabel 255"}));
+}
+
 TEST(SchemaTables, DefinedTypes) {
   const auto underlying = [](std::string_view name) {
     const int i = find(defined_types(), name);

@@ -13,6 +13,7 @@
 #include "ifc/file.hpp"
 #include "ifc/guid.hpp"
 #include "ifc/project_setup.hpp"
+#include "ifc/schema_index.hpp"
 
 namespace structifc::ifc {
 namespace {
@@ -714,9 +715,9 @@ const std::vector<Rule>& rules() {
          Entity p = f.create("IfcLocalPlacement", {nullptr, place3(f)});
          for (int k = 1; k < (v ? 65 : 64); ++k) p = f.create("IfcLocalPlacement", {p, place3(f)});
        }},
-      {"bytes, more than the 1048576 any file needs",
+      {"bytes, more than the 16777216 any file needs",
        [](File& f, bool v) {
-         f.create("IfcMaterial", {"steel", std::string((1u << 20) + (v ? 1 : 0), 'x')});
+         f.create("IfcMaterial", {"steel", std::string(kMostTextBytes + (v ? 1 : 0), 'x')});
        }},
 
   };
@@ -813,6 +814,9 @@ TEST(Validate, ValuesLieInTheRangesOfTheirTypes) {
   }
 }
 
+const std::string kNotAGlobalId =
+    " is not an IFC GlobalId: 22 characters of 0-9, A-Z, a-z, _ and $, the first 0 to 3";
+
 TEST(Validate, GlobalIdsAreWellFormedAndUnique) {
   File f;
   const std::string id = create_guid();
@@ -824,14 +828,13 @@ TEST(Validate, GlobalIdsAreWellFormedAndUnique) {
   make(f, "IfcSlab", {{"GlobalId", "000000000000000000000-"}});
   beam(f);
   const auto problems = validate(f);
-  EXPECT_EQ(problems,
-            (std::vector<std::string>{
-                "#2=IfcColumn: GlobalId '" + id + "' is used by another instance",
-                "#3=IfcWall: GlobalId 'not a guid' is not a 22-character IFC GlobalId",
-                "#4=IfcSlab: GlobalId '4000000000000000000000' is not a 22-character IFC GlobalId",
-                "#5=IfcSlab: GlobalId 'G000000000000000000000' is not a 22-character IFC GlobalId",
-                "#6=IfcSlab: GlobalId '000000000000000000000-' is not a 22-character IFC GlobalId",
-            }));
+  EXPECT_EQ(problems, (std::vector<std::string>{
+                          "#2=IfcColumn: GlobalId '" + id + "' is used by another instance",
+                          "#3=IfcWall: GlobalId: 10 characters, where its type holds exactly 22",
+                          "#4=IfcSlab: GlobalId '4000000000000000000000'" + kNotAGlobalId,
+                          "#5=IfcSlab: GlobalId 'G000000000000000000000'" + kNotAGlobalId,
+                          "#6=IfcSlab: GlobalId '000000000000000000000-'" + kNotAGlobalId,
+                      }));
 }
 
 // Ids are checked a few instances behind the walk through the file: a repeat long after the
@@ -845,7 +848,7 @@ TEST(Validate, RepeatedGlobalIdsNearAndFarAreReportedInFileOrder) {
     beam(f, {{"GlobalId", k == 30 ? std::string("bad") : id}});
   }
   EXPECT_EQ(validate(f), (std::vector<std::string>{
-                             "#31=IfcBeam: GlobalId 'bad' is not a 22-character IFC GlobalId",
+                             "#31=IfcBeam: GlobalId: 3 characters, where its type holds exactly 22",
                              "#61=IfcBeam: GlobalId '" + far + "' is used by another instance",
                              "#100=IfcBeam: GlobalId '" + near + "' is used by another instance",
                          }));
@@ -884,6 +887,92 @@ TEST(Validate, OverlongLabelsOfAFileReadFromElsewhereAreNamedWhileBuiltOnesAreRe
   EXPECT_NE(problems[0].find("#1=IfcMaterial: Name: 256 characters, more than the 255 of its type"),
             std::string::npos)
       << problems[0];
+}
+
+// A STEP file of the given instances, read as a file from elsewhere is: nothing refused on
+// the way in, for the validator to name.
+File readStep(const std::string& data) {
+  return File::read(
+      "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nFILE_NAME('','',(''),(''),'','',"
+      "'');\nFILE_SCHEMA(('IFC4'));\nENDSEC;\nDATA;\n" +
+      data + "\nENDSEC;\nEND-ISO-10303-21;\n");
+}
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int k = 0; k < n; ++k) out += s;
+  return out;
+}
+
+// Every width the schema declares on a string type, at its bound and one past it, wherever
+// such a string sits: an attribute, a list item, a typed value in a select. Characters are
+// counted, not bytes (\X2\00E9\X0\ is one character of two UTF-8 bytes).
+TEST(Validate, StringsKeepToTheWidthOfTheirType) {
+  const std::string e = "\\X2\\00E9\\X0\\";  // é
+  const std::string ok = "22222222222222222222";
+  struct Case {
+    const char* what;
+    std::string valid, violating, message;
+  };
+  const Case cases[] = {
+      {"IfcLabel", "#1=IFCMATERIAL('" + repeat(e, 255) + "',$,$);",
+       "#1=IFCMATERIAL('" + repeat(e, 256) + "',$,$);",
+       "#1=IfcMaterial: Name: 256 characters, more than the 255 of its type"},
+      {"IfcIdentifier", "#1=IFCPROPERTYSINGLEVALUE('" + std::string(255, 'n') + "',$,$,$);",
+       "#1=IFCPROPERTYSINGLEVALUE('" + std::string(255, 'n') + e + "',$,$,$);",
+       "#1=IfcPropertySingleValue: Name: 256 characters, more than the 255 of its type"},
+      {"IfcLabel in a list",
+       "#1=IFCPOSTALADDRESS($,$,$,$,('a','" + std::string(255, 'b') + "'),$,$,$,$,$);",
+       "#1=IFCPOSTALADDRESS($,$,$,$,('a','" + std::string(256, 'b') + "'),$,$,$,$,$);",
+       "#1=IfcPostalAddress: AddressLines: 256 characters, more than the 255 of its type"},
+      {"IfcLabel typed in a select",
+       "#1=IFCPROPERTYSINGLEVALUE('p',$,IFCLABEL('" + std::string(255, 'v') + "'),$);",
+       "#1=IFCPROPERTYSINGLEVALUE('p',$,IFCLABEL('" + std::string(256, 'v') + "'),$);",
+       "#1=IfcPropertySingleValue: NominalValue: 256 characters, more than the 255 of its type"},
+      {"IfcGloballyUniqueId, one short", "#1=IFCPROJECT('" + ok + "00',$,'P',$,$,$,$,$,$);",
+       "#1=IFCPROJECT('" + ok + "0',$,'P',$,$,$,$,$,$);",
+       "#1=IfcProject: GlobalId: 21 characters, where its type holds exactly 22"},
+      {"IfcGloballyUniqueId, one long", "#1=IFCPROJECT('" + ok + "$_',$,'P',$,$,$,$,$,$);",
+       "#1=IFCPROJECT('" + ok + "000',$,'P',$,$,$,$,$,$);",
+       "#1=IfcProject: GlobalId: 23 characters, where its type holds exactly 22"},
+      {"IfcGloballyUniqueId, 22 bytes of 21 characters",
+       "#1=IFCPROJECT('" + ok + "zz',$,'P',$,$,$,$,$,$);",
+       "#1=IFCPROJECT('" + ok + e + "',$,'P',$,$,$,$,$,$);",
+       "#1=IfcProject: GlobalId: 21 characters, where its type holds exactly 22"},
+      {"IfcGloballyUniqueId, outside the alphabet",
+       "#1=IFCPROJECT('" + ok + "Az',$,'P',$,$,$,$,$,$);",
+       "#1=IFCPROJECT('" + ok + "A-',$,'P',$,$,$,$,$,$);",
+       "#1=IfcProject: GlobalId '" + ok + "A-'" + kNotAGlobalId},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto none = validate(readStep(c.valid));
+    EXPECT_TRUE(none.empty()) << join(none);
+    EXPECT_EQ(validate(readStep(c.violating)), std::vector<std::string>{c.message});
+  }
+}
+
+// Built entities refuse a string past a width that is not fixed, naming the type that
+// declares it; a GlobalId of the wrong width is left to the validator (tests make them).
+TEST(Validate, BuiltStringsPastTheirTypesWidthAreRefused) {
+  File f;
+  try {
+    f.create("IfcPropertySingleValue", {std::string(256, 'n')});
+    ADD_FAILURE() << "not refused";
+  } catch (const SchemaError& e) {
+    EXPECT_STREQ(e.what(),
+                 "IfcPropertySingleValue.Name: an IfcIdentifier holds at most 255 characters, "
+                 "got 256");
+  }
+  EXPECT_THROW(f.create("IfcPropertySingleValue",
+                        {"p", nullptr, f.typed("IfcLabel", std::string(256, 'v'))}),
+               SchemaError);
+  EXPECT_NO_THROW(beam(f, {{"GlobalId", std::string(30, '0')}}));
+  // A type defined on IfcLabel has its width.
+  const SchemaIndex& schema = SchemaIndex::get();
+  const SchemaIndex::StringWidth& w = schema.stringWidth(schema.definedType("IfcBoxAlignment"));
+  EXPECT_EQ(w.width, 255u);
+  EXPECT_STREQ(schema::defined_types()[static_cast<std::size_t>(w.declaredBy)].name, "IfcLabel");
 }
 
 TEST(Validate, SubnormalRealsOfAFileReadFromElsewhereAreNamedWhileBuiltOnesStoreZero) {

@@ -67,6 +67,7 @@ struct BadInput {
   std::optional<long> fileSizeLimit = {};
   bool fullStdout = false;  // standard output on /dev/full
   std::string modelPath = "model.json";
+  std::vector<std::string> inFile = {};  // fragments of the written file's STEP text
 };
 
 void PrintTo(const BadInput& c, std::ostream* os) {
@@ -89,6 +90,20 @@ const json kSlopedOpenCords = json::parse(
         [[0,6000,300],[0,3000,0]]])");
 const json kSlopedBrokenCords =
     json::parse(R"([[[0,0,0],[6000,0,0]], [[6000,6000,300],[0,6000,300]]])");
+
+// A project name of 5 MiB and a storey name of 300 accented characters: longer than a label.
+const std::string kLongProjectName = "Tower " + std::string(5u << 20, 'x') + " end";
+std::string longStoreyName() {
+  std::string s = "Level ";
+  for (int k = 0; k < 300; ++k) s += "\xC3\xA9";
+  return s;
+}
+// `n` accents as STEP writes them, and what follows them in one run (an ellipsis: 2026).
+std::string stepAccents(int n, const std::string& then = "") {
+  std::string s = "\\X2\\";
+  for (int k = 0; k < n; ++k) s += "00E9";
+  return s + then + "\\X0\\";
+}
 
 const BadInput kCases[] = {
     // The model cannot be read: nothing is built, nothing written.
@@ -471,6 +486,33 @@ const BadInput kCases[] = {
       "120000, more than 10 "
       "times the wider wall's width 200",
       "that end is left at the joint"}},
+    // Names longer than a label: shortened, the whole text kept in a property.
+    {"ProjectNameOfFiveMegabytes",
+     edit([](json& m) { m["project"]["name"] = kLongProjectName; }),
+     0,
+     {"structifc export: warning: project.name: 5242890 characters, more than the 255 an "
+      "IfcLabel holds; written as its first 254 and \"\xE2\x80\xA6\", the whole name in the "
+      "property FullName of structifc_Name on the project and the building"},
+     "out.ifc",
+     {},
+     false,
+     "model.json",
+     {"#5,'Tower " + std::string(248, 'x') + "\\X2\\2026\\X0\\',",
+      "IFCPROPERTYSINGLEVALUE('FullName',$,IFCTEXT('" + kLongProjectName + "'),$);"}},
+    {"StoreyNameOfThreeHundredCharacters",
+     edit([](json& m) {
+       m["storeys"].push_back({{"name", longStoreyName()}, {"standardFloor", 1}});
+     }),
+     0,
+     {"structifc export: warning: storeys[1].name: 306 characters, more than the 255 an IfcLabel "
+      "holds;",
+      "on the storey"},
+     "out.ifc",
+     {},
+     false,
+     "model.json",
+     {"IFCBUILDINGSTOREY('", "'Level " + stepAccents(248, "2026") + "'",
+      "IFCPROPERTYSINGLEVALUE('FullName',$,IFCTEXT('Level " + stepAccents(300) + "'),$);"}},
     // Identifiers are labels from the source model: two beams called 1 are still two beams,
     // and GlobalIds tell them apart. Only wall holes, found by identifier, make it an error.
     {"DuplicateBeamIdentifiers",
@@ -516,6 +558,10 @@ TEST_P(BadInputExport, SaysWhatAndWhereWithTheExitCode) {
   EXPECT_EQ(listDir(dir), (std::vector<std::string>{"model.json", "out.ifc"}));
   const RunResult v = runTool(STRUCTIFC_BINARY, {"validate", "out.ifc"}, dir);
   EXPECT_EQ(v.exitCode, 0) << v.output;
+  if (c.inFile.empty()) return;
+  const std::string file = readFile(dir / "out.ifc");
+  for (const std::string& s : c.inFile)
+    EXPECT_NE(file.find(s), std::string::npos) << s.substr(0, 200) << "... not in the file";
 }
 
 INSTANTIATE_TEST_SUITE_P(, BadInputExport, ::testing::ValuesIn(kCases),

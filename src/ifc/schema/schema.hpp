@@ -63,6 +63,10 @@ struct EntityDef {
 struct DefinedType {
   const char* name;
   TypeRef underlying;
+  // A string's width as declared, in characters: at most `width`, exactly when `fixed`
+  // (STRING(22) FIXED). 0: no bound of its own (a type defined on IfcLabel has IfcLabel's).
+  std::int32_t width = 0;
+  bool fixed = false;
 };
 
 struct Enumeration {
