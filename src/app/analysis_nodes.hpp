@@ -1,7 +1,7 @@
 #pragma once
 // The nodes of the analysis model: one per distinct position, members ending within the
-// tolerance of a node share it. Positions are hashed on a grid of the tolerance, so finding
-// a node looks at the 27 cells around a point instead of every node.
+// tolerance of a node share it. Positions are hashed on a grid of twice the tolerance, so
+// finding a node looks at the 8 cells nearest a point instead of every node.
 
 #include <array>
 #include <cstddef>

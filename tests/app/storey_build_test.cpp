@@ -144,7 +144,9 @@ TEST_F(FrameExport, OneMaterialPerKindHoldsAllItsElements) {
   std::map<std::string, std::multiset<std::string>> byMaterial;
   for (const ifc::Entity rel : file().by_type("IfcRelAssociatesMaterial")) {
     auto& names = byMaterial[nameOf(rel.get("RelatingMaterial").as_entity())];
-    for (const ifc::Entity e : rel.get("RelatedObjects").as_entities()) names.insert(nameOf(e));
+    // The elements; their analytical members share their material.
+    for (const ifc::Entity e : rel.get("RelatedObjects").as_entities())
+      if (e.is_a("IfcElement")) names.insert(nameOf(e));
   }
   ASSERT_EQ(byMaterial.size(), 2u);
   const std::vector<std::string> steelParts(6, "Column_12_2");
