@@ -28,15 +28,23 @@ Vector normalOf(const std::vector<Vector>& corners) {
 }  // namespace
 
 AnalysisWriter::AnalysisWriter(ifc::File& file, ifc::Entity history, ifc::Entity context,
-                               ifc::Entity placement)
-    : file_(file), history_(history), context_(context), placement_(placement) {}
+                               ifc::Entity placement, NodeTable& nodes, double supportLevel)
+    : file_(file),
+      history_(history),
+      context_(context),
+      placement_(placement),
+      table_(nodes),
+      supportLevel_(supportLevel),
+      tolerance_(nodes.tolerance()) {}
 
 ifc::Entity AnalysisWriter::direction(const Vector& v) {
   const ifc::Config& c = file_.config();
   if (v.x == 0 && v.y == 0 && v.z == 1) return c.directionZ;
   if (v.x == 1 && v.y == 0 && v.z == 0) return c.directionX;
   if (v.x == 0 && v.y == 1 && v.z == 0) return c.directionY;
-  return file_.create("IfcDirection", {ifc::List{v.x, v.y, v.z}});
+  ifc::Entity& d = directions_[{v.x, v.y, v.z}];
+  if (!d) d = file_.create("IfcDirection", {ifc::List{v.x, v.y, v.z}});
+  return d;
 }
 
 ifc::Entity AnalysisWriter::shape(const char* type, const std::vector<ifc::Entity>& items) {
@@ -45,32 +53,29 @@ ifc::Entity AnalysisWriter::shape(const char* type, const std::vector<ifc::Entit
   return file_.create("IfcProductDefinitionShape", {nullptr, nullptr, ifc::List{rep}});
 }
 
-void AnalysisWriter::writeNodes(const NodeTable& nodes, double supportLevel) {
-  tolerance_ = nodes.tolerance();
-  ifc::Entity fixed;
-  vertices_.reserve(nodes.size());
-  connections_.reserve(nodes.size());
-  for (std::size_t n = 0; n < nodes.size(); ++n) {
-    const Vector& p = nodes.position(n);
-    positions_.push_back(p);
-    const ifc::Entity vertex = file_.create(
-        "IfcVertexPoint", {file_.create("IfcCartesianPoint", {ifc::List{p.x, p.y, p.z}})});
-    vertices_.push_back(vertex);
-    ifc::Attr condition;
-    if (std::abs(p.z - supportLevel) < tolerance_) {
-      if (!fixed) {
-        const ifc::Attr rigid = file_.typed("IfcBoolean", true);
-        fixed = file_.create("IfcBoundaryNodeCondition",
-                             {"Fixed", rigid, rigid, rigid, rigid, rigid, rigid});
-      }
-      condition = fixed;
-      ++supports_;
+std::size_t AnalysisWriter::node(const Vector& p) {
+  const std::size_t n = table_.at(p);
+  if (n < connections_.size()) return n;
+  const Vector& q = table_.position(n);
+  const ifc::Entity point = file_.create("IfcCartesianPoint", {ifc::List{q.x, q.y, q.z}});
+  const ifc::Entity vertex = file_.create("IfcVertexPoint", {point});
+  points_.push_back(point);
+  vertices_.push_back(vertex);
+  ifc::Attr condition;
+  if (std::abs(q.z - supportLevel_) < tolerance_) {
+    if (!fixed_) {
+      const ifc::Attr rigid = file_.typed("IfcBoolean", true);
+      fixed_ = file_.create("IfcBoundaryNodeCondition",
+                            {"Fixed", rigid, rigid, rigid, rigid, rigid, rigid});
     }
-    connections_.push_back(
-        file_.create("IfcStructuralPointConnection",
-                     {create_guid(), history_, "Node_" + std::to_string(n + 1), nullptr, nullptr,
-                      placement_, shape("Vertex", {vertex}), condition, nullptr}));
+    condition = fixed_;
+    ++supports_;
   }
+  connections_.push_back(
+      file_.create("IfcStructuralPointConnection",
+                   {create_guid(), history_, "Node_" + std::to_string(n + 1), nullptr, nullptr,
+                    placement_, shape("Vertex", {vertex}), condition, nullptr}));
+  return n;
 }
 
 ifc::Entity AnalysisWriter::connect(ifc::Entity member, std::size_t node, const Vector& offset) {
@@ -87,12 +92,29 @@ ifc::Entity AnalysisWriter::connect(ifc::Entity member, std::size_t node, const 
                        nullptr, nullptr, eccentricity});
 }
 
-ifc::Entity AnalysisWriter::edge(std::size_t a, std::size_t b) {
-  return file_.create("IfcEdge", {vertices_.at(a), vertices_.at(b)});
+AnalysisWriter::Directed AnalysisWriter::edge(std::size_t a, std::size_t b, bool eitherWay) {
+  const auto key = [](std::size_t from, std::size_t to) {
+    return static_cast<std::uint64_t>(from) << 32 | static_cast<std::uint64_t>(to);
+  };
+  if (eitherWay) {
+    const auto back = edges_.find(key(b, a));
+    if (back != edges_.end()) return {back->second, false};
+  }
+  ifc::Entity& e = edges_[key(a, b)];
+  if (!e) e = file_.create("IfcEdge", {vertices_.at(a), vertices_.at(b)});
+  return {e, true};
+}
+
+ifc::Entity AnalysisWriter::oriented(const Directed& d) {
+  ifc::Entity& o = oriented_[static_cast<std::uint64_t>(d.edge.index()) << 1 | d.forward];
+  if (!o)
+    o = file_.create("IfcOrientedEdge",
+                     {ifc::Attr::derived(), ifc::Attr::derived(), d.edge, d.forward});
+  return o;
 }
 
 ifc::Entity AnalysisWriter::arcEdge(std::size_t a, std::size_t b, const Vector& centre, bool ccw) {
-  const Vector& p = positions_.at(a);
+  const Vector& p = table_.position(a);
   const double radius = std::hypot(p.x - centre.x, p.y - centre.y);
   const ifc::Entity position = file_.create(
       "IfcAxis2Placement3D",
@@ -102,11 +124,30 @@ ifc::Entity AnalysisWriter::arcEdge(std::size_t a, std::size_t b, const Vector& 
   return file_.create("IfcEdgeCurve", {vertices_.at(a), vertices_.at(b), circle, ccw});
 }
 
+ifc::Entity AnalysisWriter::plane(const std::vector<Vector>& corners, std::size_t firstNode) {
+  const Vector normal = unit(normalOf(corners));
+  const Vector& o = table_.position(firstNode);
+  // Panels in one plane (within the tolerance, facing one way) share it: the floor's panels,
+  // the walls along a grid line.
+  const auto round = [](double v, double step) { return std::llround(v / step); };
+  const std::array<std::int64_t, 4> key{round(normal.x, 1e-9), round(normal.y, 1e-9),
+                                        round(normal.z, 1e-9), round(normal.dot(o), tolerance_)};
+  ifc::Entity& plane = planes_[key];
+  if (plane) return plane;
+  // In the plane: the first side, square to the normal.
+  const Vector side = corners[1] - corners[0];
+  const Vector ref = unit(side - normal * side.dot(normal));
+  plane = file_.create("IfcPlane",
+                       {file_.create("IfcAxis2Placement3D",
+                                     {points_.at(firstNode), direction(normal), direction(ref)})});
+  return plane;
+}
+
 WrittenMember AnalysisWriter::curveMember(const std::string& name, const AnalysisLine& line,
                                           std::size_t end1, std::size_t end2) {
   const ifc::Entity e = line.centre ? arcEdge(end1, end2, *line.centre,
                                               counterClockwise(*line.centre, line.start, line.end))
-                                    : edge(end1, end2);
+                                    : edge(end1, end2, false).edge;
   WrittenMember w;
   w.member = file_.create("IfcStructuralCurveMember",
                           {create_guid(), history_, name, nullptr, nullptr, placement_,
@@ -119,12 +160,11 @@ WrittenMember AnalysisWriter::curveMember(const std::string& name, const Analysi
 WrittenMember AnalysisWriter::surfaceMember(const std::string& name, const AnalysisSurface& surface,
                                             const std::vector<std::size_t>& corners) {
   std::vector<ifc::Entity> faces;
-  const auto loop = [&](const std::vector<ifc::Entity>& edges) {
-    std::vector<ifc::Entity> oriented;
-    for (const ifc::Entity& e : edges)
-      oriented.push_back(
-          file_.create("IfcOrientedEdge", {ifc::Attr::derived(), ifc::Attr::derived(), e, true}));
-    const ifc::Entity l = file_.create("IfcEdgeLoop", {ifc::Attr(oriented)});
+  const auto loop = [&](const std::vector<Directed>& edges) {
+    std::vector<ifc::Entity> uses;
+    uses.reserve(edges.size());
+    for (const Directed& e : edges) uses.push_back(oriented(e));
+    const ifc::Entity l = file_.create("IfcEdgeLoop", {ifc::Attr(uses)});
     return file_.create("IfcFaceOuterBound", {l, true});
   };
   if (surface.arc) {
@@ -132,11 +172,12 @@ WrittenMember AnalysisWriter::surfaceMember(const std::string& name, const Analy
     const bool ccw = counterClockwise(a.centre, a.start, a.end);
     const std::size_t s = corners.at(0), e = corners.at(1), et = corners.at(2), st = corners.at(3);
     // The top is an arc where both ends stand as high; otherwise the chord stands for it.
-    const ifc::Entity top = std::abs(a.height1 - a.height2) < tolerance_
-                                ? arcEdge(et, st, a.centre, !ccw)
-                                : edge(et, st);
-    const ifc::Entity bound = loop({arcEdge(s, e, a.centre, ccw), edge(e, et), top, edge(st, s)});
-    const Vector& p = positions_.at(s);
+    const Directed top = std::abs(a.height1 - a.height2) < tolerance_
+                             ? Directed{arcEdge(et, st, a.centre, !ccw)}
+                             : edge(et, st, true);
+    const ifc::Entity bound =
+        loop({Directed{arcEdge(s, e, a.centre, ccw)}, edge(e, et, true), top, edge(st, s, true)});
+    const Vector& p = table_.position(s);
     const ifc::Entity position =
         file_.create("IfcAxis2Placement3D",
                      {file_.create("IfcCartesianPoint", {ifc::List{a.centre.x, a.centre.y, p.z}}),
@@ -151,25 +192,19 @@ WrittenMember AnalysisWriter::surfaceMember(const std::string& name, const Analy
           corners.begin() + static_cast<std::ptrdiff_t>(k),
           corners.begin() + static_cast<std::ptrdiff_t>(k + f.corners.size()));
       k += f.corners.size();
-      std::vector<ifc::Entity> edges;
+      std::vector<Directed> edges;
+      edges.reserve(ids.size());
       for (std::size_t i = 0; i < ids.size(); ++i) {
         const std::size_t j = (i + 1) % ids.size();
         const std::optional<Vector> centre = i < f.arcs.size() ? f.arcs[i] : std::nullopt;
-        edges.push_back(centre ? arcEdge(ids[i], ids[j], *centre,
-                                         counterClockwise(*centre, f.corners[i], f.corners[j]))
-                               : edge(ids[i], ids[j]));
+        edges.push_back(
+            centre ? Directed{arcEdge(ids[i], ids[j], *centre,
+                                      counterClockwise(*centre, f.corners[i], f.corners[j]))}
+                   : edge(ids[i], ids[j], true));
       }
       const ifc::Entity bound = loop(edges);
-      const Vector normal = unit(normalOf(f.corners));
-      // In the plane: the first side, square to the normal.
-      const Vector side = f.corners[1] - f.corners[0];
-      const Vector ref = unit(side - normal * side.dot(normal));
-      const Vector& o = f.corners[0];
-      const ifc::Entity plane = file_.create(
-          "IfcPlane", {file_.create("IfcAxis2Placement3D",
-                                    {file_.create("IfcCartesianPoint", {ifc::List{o.x, o.y, o.z}}),
-                                     direction(normal), direction(ref)})});
-      faces.push_back(file_.create("IfcFaceSurface", {ifc::List{bound}, plane, true}));
+      faces.push_back(
+          file_.create("IfcFaceSurface", {ifc::List{bound}, plane(f.corners, ids.at(0)), true}));
     }
   }
   WrittenMember w;

@@ -2,9 +2,16 @@
 // Writes the items of the analysis model: point connections at the nodes, curve and surface
 // members with their topology in the 'Reference' sub-context, and the relations from each
 // member's ends to its nodes. Every item sits on one shared placement, in building
-// coordinates.
+// coordinates. What IFC lets items share is written once: a node's vertex and point, the
+// edge between two nodes (a panel's side is the beam along it), the oriented edges of
+// panels, the planes of panels lying in one, and directions.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/analysis_geometry.hpp"
@@ -21,11 +28,15 @@ struct WrittenMember {
 
 class AnalysisWriter {
  public:
-  AnalysisWriter(ifc::File& file, ifc::Entity history, ifc::Entity context, ifc::Entity placement);
+  /// Nodes are those of `nodes`; the ones within its tolerance of `supportLevel` are held
+  /// rigidly.
+  AnalysisWriter(ifc::File& file, ifc::Entity history, ifc::Entity context, ifc::Entity placement,
+                 NodeTable& nodes, double supportLevel);
 
-  /// One IfcStructuralPointConnection per node of `nodes`, in node order; the nodes within
-  /// the table's tolerance of `supportLevel` are held rigidly.
-  void writeNodes(const NodeTable& nodes, double supportLevel);
+  /// The node at `p` (see NodeTable::at), its IfcStructuralPointConnection written when it
+  /// is new.
+  std::size_t node(const Vector& p);
+  /// The point connections, in node order.
   const std::vector<ifc::Entity>& nodes() const { return connections_; }
   std::size_t supports() const { return supports_; }
 
@@ -38,18 +49,31 @@ class AnalysisWriter {
                               const std::vector<std::size_t>& corners);
 
  private:
+  // A straight edge from node a to b: the one already between them where it runs that way
+  // (or either way, when `eitherWay`; `forward` then says which).
+  struct Directed {
+    ifc::Entity edge;
+    bool forward = true;
+  };
+  Directed edge(std::size_t a, std::size_t b, bool eitherWay);
+  ifc::Entity arcEdge(std::size_t a, std::size_t b, const Vector& centre, bool counterClockwise);
+  ifc::Entity oriented(const Directed& d);
   ifc::Entity direction(const Vector& v);
+  ifc::Entity plane(const std::vector<Vector>& corners, std::size_t firstNode);
   ifc::Entity shape(const char* type, const std::vector<ifc::Entity>& items);
   ifc::Entity connect(ifc::Entity member, std::size_t node, const Vector& offset);
-  ifc::Entity edge(std::size_t a, std::size_t b);
-  ifc::Entity arcEdge(std::size_t a, std::size_t b, const Vector& centre, bool counterClockwise);
 
   ifc::File& file_;
   ifc::Entity history_, context_, placement_;
-  std::vector<ifc::Entity> vertices_, connections_;
-  std::vector<Vector> positions_;
-  double tolerance_ = 0.0;
+  NodeTable& table_;
+  double supportLevel_, tolerance_;
+  ifc::Entity fixed_;
+  std::vector<ifc::Entity> vertices_, points_, connections_;
   std::size_t supports_ = 0;
+  std::unordered_map<std::uint64_t, ifc::Entity> edges_;     // node pair, in its order -> edge
+  std::unordered_map<std::uint64_t, ifc::Entity> oriented_;  // edge, orientation -> its use
+  std::map<std::array<double, 3>, ifc::Entity> directions_;
+  std::map<std::array<std::int64_t, 4>, ifc::Entity> planes_;  // normal and offset, rounded
 };
 
 }  // namespace structifc

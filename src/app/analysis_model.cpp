@@ -124,12 +124,11 @@ ifc::Entity memberMaterial(const ifc::Entity& elementMaterial) {
 AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, const Model& model,
                                    const std::vector<StoreyResult>& storeys) {
   AnalysisSummary summary;
-  const double tolerance = analysisTolerance(model);
-  NodeTable nodes(tolerance);
+  const bool any = std::any_of(storeys.begin(), storeys.end(), [](const StoreyResult& s) {
+    return std::any_of(s.elements.begin(), s.elements.end(), standsForMember);
+  });
+  if (!any) return summary;
 
-  // Where every member lies and which nodes it ends at, storey by storey: a column's top
-  // finds the node of the beams above it however the storeys were built.
-  std::vector<Planned> planned;
   std::vector<FloorRecord> floors;
   floors.reserve(model.standardFloors.size());
   CordsOf cordsOf;
@@ -137,6 +136,36 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
     floors.push_back(decodeFloor(f.record));
     for (const SlabEntry& e : f.slabs) cordsOf.emplace(&e.record, &e.cords);
   }
+
+  const ifc::Entity history = SpatialFrame::in(file, frame.ownerHistory);
+  const ifc::Entity building = SpatialFrame::in(file, frame.building);
+  const ifc::Entity context =
+      file.create("IfcGeometricRepresentationSubContext",
+                  {"Reference", "Model", ifc::Attr::derived(), ifc::Attr::derived(),
+                   ifc::Attr::derived(), ifc::Attr::derived(),
+                   file.first("IfcGeometricRepresentationContext"), nullptr, "GRAPH_VIEW"});
+  const ifc::Entity placement =
+      file.create("IfcLocalPlacement", {building.get("ObjectPlacement"), file.config().placement});
+
+  // The lowest storey's base level carries the supports.
+  double base = model.storeys.empty() ? 0.0 : model.storeys.front().elevation;
+  for (const Storey& s : model.storeys) base = std::min(base, s.elevation);
+
+  const double tolerance = analysisTolerance(model);
+  NodeTable nodes(tolerance);
+  AnalysisWriter writer(file, history, context, placement, nodes, base);
+
+  // The material each physical element is associated with.
+  std::unordered_map<std::uint32_t, ifc::Entity> materialOf;
+  for (const ifc::Entity& rel : file.by_type("IfcRelAssociatesMaterial")) {
+    const ifc::Entity m = rel.get("RelatingMaterial").as_entity();
+    for (const ifc::Entity& e : rel.get("RelatedObjects").as_entities()) materialOf[e.index()] = m;
+  }
+  std::vector<std::pair<ifc::Entity, std::vector<ifc::Entity>>> byMaterial;
+  std::vector<ifc::Entity> members;
+
+  // Member by member, storey by storey, each written as soon as it is placed: a column's top
+  // finds the node of the beams above it however the storeys were built.
   for (const StoreyResult& s : storeys) {
     const Record* last = nullptr;
     for (const BuiltElement& b : s.elements) {
@@ -157,84 +186,58 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
       p.elevation = storey.elevation;
       if (p.curve) {
         lift(p.line, p.elevation);
-        p.nodes = {nodes.at(p.line.start), nodes.at(p.line.end)};
+        p.nodes = {writer.node(p.line.start), writer.node(p.line.end)};
       } else {
         lift(p.surface, p.elevation);
         if (p.surface.arc) {
           const AnalysisArcFace& a = *p.surface.arc;
-          p.nodes = {nodes.at(a.start), nodes.at(a.end), nodes.at(lifted(a.end, a.height2)),
-                     nodes.at(lifted(a.start, a.height1))};
+          p.nodes = {writer.node(a.start), writer.node(a.end),
+                     writer.node(lifted(a.end, a.height2)),
+                     writer.node(lifted(a.start, a.height1))};
         } else {
           for (const AnalysisFace& f : p.surface.faces)
-            for (const Vector& c : f.corners) p.nodes.push_back(nodes.at(c));
+            for (const Vector& c : f.corners) p.nodes.push_back(writer.node(c));
         }
       }
-      planned.push_back(std::move(p));
+
+      const ifc::Entity element = b.entity;
+      const ifc::Attr name = element.get("Name");
+      const std::string label = name.is_unset() ? std::string() : name.as_text();
+      const WrittenMember w = p.curve ? writer.curveMember(label, p.line, p.nodes[0], p.nodes[1])
+                                      : writer.surfaceMember(label, p.surface, p.nodes);
+      ++(p.curve ? summary.curveMembers : summary.surfaceMembers);
+      members.push_back(w.member);
+      summary.ids.push_back({w.member.index(), element.index(), "analysis/member"});
+      for (std::size_t k = 0; k < w.connections.size(); ++k)
+        summary.ids.push_back(
+            {w.connections[k].index(), w.member.index(), "analysis/end#" + std::to_string(k)});
+      const ifc::Entity assigned = file.create(
+          "IfcRelAssignsToProduct",
+          {create_guid(), history, nullptr, nullptr, ifc::List{w.member}, nullptr, element});
+      summary.ids.push_back({assigned.index(), w.member.index(), "analysis/owner"});
+      const auto m = materialOf.find(element.index());
+      if (m == materialOf.end()) continue;
+      const ifc::Entity material = memberMaterial(m->second);
+      if (!material) continue;
+      auto g = std::find_if(byMaterial.begin(), byMaterial.end(),
+                            [&](const auto& x) { return x.first == material; });
+      if (g == byMaterial.end()) g = byMaterial.insert(g, {material, {}});
+      g->second.push_back(w.member);
     }
   }
-  if (planned.empty()) return summary;
+  for (const auto& [material, related] : byMaterial) {
+    const ifc::Entity rel =
+        file.create("IfcRelAssociatesMaterial",
+                    {create_guid(), history, nullptr, nullptr, ifc::Attr(related), material});
+    summary.ids.push_back({rel.index(), related.front().index(), "analysis/material"});
+  }
 
-  const ifc::Entity history = SpatialFrame::in(file, frame.ownerHistory);
-  const ifc::Entity building = SpatialFrame::in(file, frame.building);
-  const ifc::Entity context =
-      file.create("IfcGeometricRepresentationSubContext",
-                  {"Reference", "Model", ifc::Attr::derived(), ifc::Attr::derived(),
-                   ifc::Attr::derived(), ifc::Attr::derived(),
-                   file.first("IfcGeometricRepresentationContext"), nullptr, "GRAPH_VIEW"});
-  const ifc::Entity placement =
-      file.create("IfcLocalPlacement", {building.get("ObjectPlacement"), file.config().placement});
-
-  // The lowest storey's base level carries the supports.
-  double base = model.storeys.empty() ? 0.0 : model.storeys.front().elevation;
-  for (const Storey& s : model.storeys) base = std::min(base, s.elevation);
-
-  AnalysisWriter writer(file, history, context, placement);
-  writer.writeNodes(nodes, base);
   summary.nodes = nodes.size();
   summary.supports = writer.supports();
   std::vector<ifc::Entity> items = writer.nodes();
   for (std::size_t n = 0; n < nodes.size(); ++n)
     summary.ids.push_back({items[n].index(), DerivedId::kNoBasis, nodeKey(nodes, n)});
-
-  // The material each physical element is associated with.
-  std::unordered_map<std::uint32_t, ifc::Entity> materialOf;
-  for (const ifc::Entity& rel : file.by_type("IfcRelAssociatesMaterial")) {
-    const ifc::Entity m = rel.get("RelatingMaterial").as_entity();
-    for (const ifc::Entity& e : rel.get("RelatedObjects").as_entities()) materialOf[e.index()] = m;
-  }
-  std::vector<std::pair<ifc::Entity, std::vector<ifc::Entity>>> byMaterial;
-
-  for (const Planned& p : planned) {
-    const ifc::Entity element = p.element->entity;
-    const ifc::Attr name = element.get("Name");
-    const std::string label = name.is_unset() ? std::string() : name.as_text();
-    const WrittenMember w = p.curve ? writer.curveMember(label, p.line, p.nodes[0], p.nodes[1])
-                                    : writer.surfaceMember(label, p.surface, p.nodes);
-    ++(p.curve ? summary.curveMembers : summary.surfaceMembers);
-    items.push_back(w.member);
-    summary.ids.push_back({w.member.index(), element.index(), "analysis/member"});
-    for (std::size_t k = 0; k < w.connections.size(); ++k)
-      summary.ids.push_back(
-          {w.connections[k].index(), w.member.index(), "analysis/end#" + std::to_string(k)});
-    const ifc::Entity assigned = file.create(
-        "IfcRelAssignsToProduct",
-        {create_guid(), history, nullptr, nullptr, ifc::List{w.member}, nullptr, element});
-    summary.ids.push_back({assigned.index(), w.member.index(), "analysis/assigned"});
-    const auto m = materialOf.find(element.index());
-    if (m == materialOf.end()) continue;
-    const ifc::Entity material = memberMaterial(m->second);
-    if (!material) continue;
-    auto g = std::find_if(byMaterial.begin(), byMaterial.end(),
-                          [&](const auto& x) { return x.first == material; });
-    if (g == byMaterial.end()) g = byMaterial.insert(g, {material, {}});
-    g->second.push_back(w.member);
-  }
-  for (const auto& [material, members] : byMaterial) {
-    const ifc::Entity rel =
-        file.create("IfcRelAssociatesMaterial",
-                    {create_guid(), history, nullptr, nullptr, ifc::Attr(members), material});
-    summary.ids.push_back({rel.index(), members.front().index(), "analysis/material"});
-  }
+  items.insert(items.end(), members.begin(), members.end());
 
   const ifc::Entity analysis = file.create(
       "IfcStructuralAnalysisModel", {create_guid(), history, "Structural analysis model", nullptr,
