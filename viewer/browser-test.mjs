@@ -55,6 +55,11 @@ for (const m of text.matchAll(/^#(\d+)\s*=\s*([A-Z0-9]+)\((.*)\);\s*$/gm))
   instances.set(Number(m[1]), { type: m[2], attrs: m[3] });
 const bodies = [...instances.values()].filter((e) => BODY_TYPES.has(e.type) && splitTop(e.attrs)[6] !== '$');
 const storeyCount = [...instances.values()].filter((e) => e.type === 'IFCBUILDINGSTOREY').length;
+const ofType = (t) => [...instances.values()].filter((e) => e.type === t);
+const analysisFile = { curves: ofType('IFCSTRUCTURALCURVEMEMBER').length,
+  surfaces: ofType('IFCSTRUCTURALSURFACEMEMBER').length,
+  nodes: ofType('IFCSTRUCTURALPOINTCONNECTION').length,
+  supports: ofType('IFCSTRUCTURALPOINTCONNECTION').filter((e) => splitTop(e.attrs)[7] !== '$').length };
 const stepText = (s) => (s === '$' ? null : s.replace(/^'|'$/g, '').replace(/''/g, "'"));
 
 // ---- serve it
@@ -170,6 +175,30 @@ try {
     console.log(`picked: ${JSON.stringify(panel)}`);
   }
   await page.screenshot({ path: shot });
+
+  // the analysis model instead of the bodies, with its toggle, and back
+  if (analysisFile.curves + analysisFile.surfaces) {
+    const before = await page.evaluate(() => window.viewer.analysis);
+    check(before.available && !before.shown && before.bodiesVisible, 'analysis model read, bodies shown first');
+    await page.locator('#analysis').check();
+    const on = await page.evaluate(() => window.viewer.analysis);
+    check(on.shown && !on.bodiesVisible, 'the toggle shows the analysis model instead of the bodies');
+    check(['curves', 'surfaces', 'nodes', 'supports'].every((k) => on[k] === analysisFile[k]),
+      `analysis: ${on.curves} curve, ${on.surfaces} surface members, ${on.nodes} nodes, ` +
+      `${on.supports} supports (file: ${JSON.stringify(analysisFile)})`);
+    check(on.curveSegments >= on.curves, `${on.curveSegments} line segments for ${on.curves} curve members`);
+    // the lines run through the bodies: their box lies within the bodies' (1 m slack)
+    const inside = on.box && on.bodyBox && [0, 1, 2].every((i) =>
+      on.box[0][i] >= on.bodyBox[0][i] - 1 && on.box[1][i] <= on.bodyBox[1][i] + 1 &&
+      on.box[1][i] - on.box[0][i] > 0.5 * (on.bodyBox[1][i] - on.bodyBox[0][i]));
+    check(inside, `analysis box ${JSON.stringify(on.box)} fills the bodies' ${JSON.stringify(on.bodyBox)}`);
+    const analysisShot = shot.replace(/\.png$/, '-analysis.png');
+    await page.screenshot({ path: analysisShot });
+    check(!fs.readFileSync(analysisShot).equals(fs.readFileSync(shot)), `analysis view drawn (${analysisShot})`);
+    await page.locator('#analysis').uncheck();
+    const off = await page.evaluate(() => window.viewer.analysis);
+    check(!off.shown && off.bodiesVisible, 'the toggle shows the bodies again');
+  }
   check(fs.statSync(shot).size > 10000, `screenshot saved to ${shot}`);
   check(errors.length === 0, `no page errors${errors.length ? ': ' + errors.join('; ') : ''}`);
 } finally {

@@ -33,7 +33,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: structifc export MODEL.json -o OUT.ifc [--strict] [--quiet] [--no-validate]\n"
     "                        [--report FILE.json] [--jobs N] [--deterministic SEED]\n"
-    "                        [--no-quantities] [--fail-on-skip] [--ids stable|time]\n";
+    "                        [--no-quantities] [--no-analysis] [--fail-on-skip]\n"
+    "                        [--ids stable|time]\n";
 
 constexpr const char* kHelp =
     "Exports a building model (JSON) to an IFC4 file.\n"
@@ -53,6 +54,8 @@ constexpr const char* kHelp =
     "  --deterministic SEED fixed time stamps (SOURCE_DATE_EPOCH, or 2000-01-01) and, with\n"
     "                       --ids time, ids from SEED: two exports of one model are identical\n"
     "  --no-quantities      leave out the elements' base quantities\n"
+    "  --no-analysis        leave out the structural analysis model (members as lines and\n"
+    "                       panels between shared nodes)\n"
     "  --fail-on-skip       exit 1 when a member is skipped (an undefined section type,\n"
     "                       material code 10, ...), as for a member that failed\n"
     "  -h, --help           this text\n"
@@ -65,7 +68,8 @@ constexpr const char* kHelp =
 
 struct Options {
   std::string model, output, report;
-  bool strict = false, quiet = false, validate = true, quantities = true, failOnSkip = false;
+  bool strict = false, quiet = false, validate = true, quantities = true, analysis = true,
+       failOnSkip = false;
   GlobalIds ids = GlobalIds::Stable;
   unsigned jobs = 0;
   std::optional<std::uint64_t> seed;
@@ -229,6 +233,8 @@ int exportCommand(const std::vector<std::string>& args) {
       o.validate = false;
     } else if (a == "--no-quantities") {
       o.quantities = false;
+    } else if (a == "--no-analysis") {
+      o.analysis = false;
     } else if (a == "--jobs" || a == "-j" || a == "--deterministic") {
       if (i + 1 >= args.size()) return usageError(a + " needs a number");
       const std::string& v = args[++i];
@@ -302,6 +308,7 @@ int exportCommand(const std::vector<std::string>& args) {
     settings.deterministicSeed = o.seed;
     settings.ids = o.ids;
     settings.quantities = o.quantities;
+    settings.analysis = o.analysis;
     if (o.seed) settings.frame.creationDate = fixedEpoch();
     settings.progress = [&](std::size_t storeys, std::size_t members) {
       bar.update(storeys, members);

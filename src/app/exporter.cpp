@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/analysis_model.hpp"
 #include "app/element_properties.hpp"
 #include "app/element_types.hpp"
 #include "app/floor_plan.hpp"
@@ -418,8 +419,10 @@ ExportResult buildExport(const Model& model, const ExportSettings& settings) {
     addSharedProperties(*out.file, all,
                         {.quantities = settings.quantities, .lengthUnit = model.lengthUnit});
   }
+  AnalysisSummary analysis;
+  if (settings.analysis) analysis = buildAnalysisModel(*out.file, out.frame, model, out.storeys);
   if (settings.ids == GlobalIds::Stable)
-    assignStableIds(*out.file, out.frame, model, out.storeys, workers);
+    assignStableIds(*out.file, out.frame, model, out.storeys, workers, analysis.ids);
   return out;
 }
 

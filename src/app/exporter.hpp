@@ -35,6 +35,8 @@ struct ExportSettings {
   /// Predefined types and property sets of the elements; base quantities too.
   bool properties = true;
   bool quantities = true;
+  /// The structural analysis model beside the physical elements.
+  bool analysis = true;
   /// A storey repeating the standard floor of an earlier one is a copy of that storey's
   /// instances (fresh GlobalIds, its own storey) instead of being built again; the file is
   /// the same either way. Off only to compare the two.

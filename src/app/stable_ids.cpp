@@ -268,7 +268,8 @@ Uuid projectNamespace(const Model& model) {
 }
 
 void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& model,
-                     const std::vector<StoreyResult>& storeys, unsigned workers) {
+                     const std::vector<StoreyResult>& storeys, unsigned workers,
+                     const std::vector<DerivedId>& derived) {
   const Uuid ns = projectNamespace(model);
   Assigner a(file, ns);
   const ifc::Entity project = SpatialFrame::in(file, frame.project);
@@ -302,6 +303,10 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
   for (const Ids& ids : byStorey)
     for (const auto& [e, u] : ids) a.put(e, u);
   byStorey.clear();
+  for (const DerivedId& d : derived) {
+    const Uuid* basis = d.basis == DerivedId::kNoBasis ? nullptr : a.idOf(file.at(d.basis));
+    a.put(d.entity, nameUuid(basis ? *basis : ns, d.key));
+  }
 
   // Property sets by their name and the first object they describe (worked out in chunks
   // on the workers: the objects' ids are all known by now), then the relations by what

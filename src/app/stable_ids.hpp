@@ -5,6 +5,7 @@
 // of a key such as "storey/F1/beams/7#0/whole#0" in the project's namespace.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,13 +27,24 @@ Uuid nameUuid(const Uuid& ns, std::string_view name);
 /// hexadecimal digits), otherwise derived from the project's name.
 Uuid projectNamespace(const Model& model);
 
+/// An id worked out by whoever made the entity: the name-based UUID of `key` in the id of
+/// `basis` (an entity given its id before, an element say), or in the project's namespace
+/// when `basis` is kNoBasis. Given in order, after the elements' ids.
+struct DerivedId {
+  static constexpr std::uint32_t kNoBasis = UINT32_MAX;
+  std::uint32_t entity = 0;
+  std::uint32_t basis = kNoBasis;
+  std::string key;
+};
+
 /// Gives every rooted entity of `file` its stable GlobalId: the spatial frame, the elements
 /// of `storeys` (by storey name, member kind, identifier, its order among members of that
 /// identifier, and the part of the member), and the relations and property sets by what
-/// they relate. Ids stay unique: a key met twice takes an ordinal. The storeys' elements and
-/// the property sets are worked out on up to `workers` threads; the ids are the same
-/// whatever their number.
+/// they relate, `derived` as it says. Ids stay unique: a key met twice takes an ordinal. The
+/// storeys' elements and the property sets are worked out on up to `workers` threads; the ids are
+/// the same whatever their number.
 void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& model,
-                     const std::vector<StoreyResult>& storeys, unsigned workers = 1);
+                     const std::vector<StoreyResult>& storeys, unsigned workers = 1,
+                     const std::vector<DerivedId>& derived = {});
 
 }  // namespace structifc

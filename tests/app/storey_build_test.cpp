@@ -145,7 +145,8 @@ TEST_F(FrameExport, OneMaterialPerKindHoldsAllItsElements) {
   std::map<std::string, std::multiset<std::string>> byMaterial;
   for (const ifc::Entity rel : file().by_type("IfcRelAssociatesMaterial")) {
     auto& names = byMaterial[nameOf(materialOf(rel.get("RelatingMaterial").as_entity()))];
-    // Types hold the sets their occurrences use: the elements are what counts here.
+    // Types hold the sets their occurrences use, analytical members share their elements'
+    // material: the elements are what counts here.
     for (const ifc::Entity e : rel.get("RelatedObjects").as_entities())
       if (e.is_a("IfcElement")) names.insert(nameOf(e));
   }

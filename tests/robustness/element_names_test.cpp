@@ -48,6 +48,7 @@ TEST(ElementNames, AwkwardTextExportsAndReadsBackUnchanged) {
   EXPECT_EQ(ifc::validate(file), std::vector<std::string>{});
   std::map<std::string, int> names;
   for (const auto& e : file.by_type("IfcRoot")) {
+    if (e.is_a("IfcStructuralItem")) continue;  // an analytical member takes its element's name
     const ifc::Attr n = e.get("Name");
     if (!n.is_unset()) ++names[n.as_text()];
   }

@@ -5,6 +5,7 @@
 import * as THREE from 'three';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
 import * as WebIFC from 'web-ifc';
+import { AnalysisView, isAnalysisItem } from './analysis.js';
 
 const view = document.getElementById('view');
 const status = document.getElementById('status');
@@ -40,6 +41,7 @@ const ifc = new WebIFC.IfcAPI();
 // the .wasm sits beside the page
 ifc.SetWasmPath('./');
 const ready = ifc.Init(undefined, true);
+const analysis = new AnalysisView(scene, render, () => state.model);
 
 // What is loaded: one three.js group per storey (plus one for elements in no storey).
 const state = {
@@ -71,6 +73,8 @@ window.viewer = {
     return { x: (p.x + 1) / 2 * view.clientWidth, y: (1 - p.y) / 2 * view.clientHeight };
   },
   get elementIds() { return [...state.elements.keys()]; },
+  get analysis() { return analysis.state; },
+  showAnalysis(on) { analysis.show(on); },
 };
 
 // Colours of the element kinds, for files that carry no styles of their own.
@@ -92,6 +96,7 @@ function clearModel() {
     scene.remove(state.model);
     state.model.traverse((o) => { if (o.isMesh) { o.geometry.dispose(); o.material.dispose(); } });
   }
+  analysis.clear();
   if (state.modelID >= 0) ifc.CloseModel(state.modelID);
   Object.assign(state, { loaded: false, error: null, model: null, modelID: -1, picked: null });
   state.elements = new Map();
@@ -149,6 +154,8 @@ async function load(name, bytes) {
   const storeyOf = storeyOfElements(modelID);
 
   ifc.StreamAllMeshes(modelID, (flat) => {
+    // web-ifc meshes the analysis model's faces: that view draws them itself
+    if (isAnalysisItem(ifc.GetLineType(modelID, flat.expressID))) return;
     const storey = byId.get(storeyOf.get(flat.expressID)) || loose;
     const kindColour = KIND_COLOURS.get(ifc.GetLineType(modelID, flat.expressID));
     const meshes = [];
@@ -190,6 +197,7 @@ async function load(name, bytes) {
   for (const s of state.storeys) model.add(s.group);
   scene.add(model);
   state.model = model;
+  analysis.load(ifc, modelID);
   model.updateMatrixWorld(true);
   showStoreys();
   frame(model);
@@ -247,6 +255,8 @@ function pickAt(x, y) {
   const ray = new THREE.Raycaster();
   ray.setFromCamera(new THREE.Vector2(x / view.clientWidth * 2 - 1, 1 - y / view.clientHeight * 2), camera);
   const visible = [];
+  // the analysis model stands in for the bodies: nothing to pick
+  if (state.model && !state.model.visible) { select(null); return null; }
   for (const s of state.storeys) if (s.group.visible) visible.push(...s.group.children);
   const hit = ray.intersectObjects(visible, false)[0];
   select(hit ? hit.object.userData.expressID : null);
