@@ -6,8 +6,8 @@
 // saves a screenshot. With --max-load it checks the time the first load takes against
 // SECONDS, and leaves out opening the file a second time through the file picker.
 //   node browser-test.mjs BUILD_DIR [FILE.ifc] [--max-load SECONDS]
-//     (default FILE BUILD_DIR/tower.ifc; screenshot BUILD_DIR/viewer.png, or
-//      BUILD_DIR/viewer-NAME.png for another FILE)
+//     (default FILE BUILD_DIR/tower.ifc, screenshot BUILD_DIR/viewer.png; for another
+//      FILE the screenshot is BUILD_DIR/viewer-NAME.png)
 
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -24,7 +24,8 @@ if (maxLoad !== null && !(maxLoad > 0)) {
 }
 const build = path.resolve(args[0] || 'build');
 const file = path.resolve(args[1] || path.join(build, 'tower.ifc'));
-const shot = path.join(build, args[1] ? `viewer-${path.basename(file, '.ifc')}.png` : 'viewer.png');
+const shot = path.join(build, file === path.join(build, 'tower.ifc') ? 'viewer.png'
+  : `viewer-${path.basename(file, '.ifc')}.png`);
 const browserPath = process.env.CHROMIUM || '/usr/bin/chromium';
 const LOAD_TIMEOUT = 120000;
 

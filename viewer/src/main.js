@@ -179,10 +179,11 @@ async function load(name, bytes) {
     for (let i = 0; i < flat.geometries.size(); i++) {
       const pg = flat.geometries.get(i);
       const g = ifc.GetGeometry(modelID, pg.geometryExpressID);
-      const v = ifc.GetVertexArray(g.GetVertexData(), g.GetVertexDataSize());
-      const idx = ifc.GetIndexArray(g.GetIndexData(), g.GetIndexDataSize());
-      g.delete?.();
-      if (!idx.length) continue;
+      // views of web-ifc's memory, copied into the merged buffers before the geometry is freed
+      const heap = ifc.wasmModule;
+      const v = heap.HEAPF32.subarray(g.GetVertexData() / 4, g.GetVertexData() / 4 + g.GetVertexDataSize());
+      const idx = heap.HEAPU32.subarray(g.GetIndexData() / 4, g.GetIndexData() / 4 + g.GetIndexDataSize());
+      if (!idx.length) { g.delete?.(); continue; }
       const c = pg.color;
       const colour = pg.hasColor || kindColour === undefined ? new THREE.Color(c.x, c.y, c.z)
         : new THREE.Color(kindColour);
@@ -197,6 +198,7 @@ async function load(name, bytes) {
         materials.set(key, mat);
       }
       merged.add(storey.group, mat, flat.expressID, v, idx, pg.flatTransformation);
+      g.delete?.();
       pieces++;
     }
     if (pieces) {
