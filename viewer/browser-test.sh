@@ -1,5 +1,5 @@
 #!/bin/sh
-# The viewer's browser test with the viewer of BUILD_DIR/viewer (viewer/build.sh): on
+# The viewer's loading checks, then its browser test with the viewer of BUILD_DIR/viewer (viewer/build.sh): on
 # BUILD_DIR/tower.ifc (make demo), then on a 30-storey synthetic tower exported into
 # BUILD_DIR, which must open within 15 s; installs Debian's chromium when it is missing.
 #   viewer/browser-test.sh BUILD_DIR
@@ -17,6 +17,7 @@ fi
 [ -d "$here/node_modules/playwright-core" ] || (cd "$here" && npm ci --no-audit --no-fund)
 CHROMIUM=${CHROMIUM:-$(command -v chromium)}
 export CHROMIUM
+node "$here/profile-positions-test.mjs"
 node "$here/browser-test.mjs" "$build" "$build/tower.ifc"
 
 tool="$build/src/app/structifc"
