@@ -1,7 +1,8 @@
 #!/bin/sh
-# The viewer's loading checks, then its browser test with the viewer of BUILD_DIR/viewer (viewer/build.sh): on
-# BUILD_DIR/tower.ifc (make demo), then on a 30-storey synthetic tower exported into
-# BUILD_DIR, which must open within 15 s; installs Debian's chromium when it is missing.
+# The viewer's loading checks, then its browser test with the viewer of BUILD_DIR/viewer
+# (viewer/build.sh): on BUILD_DIR/tower.ifc (make demo), then on a 30-storey synthetic
+# tower exported into BUILD_DIR, which must open within 15 s; installs Debian's chromium
+# when it is missing.
 #   viewer/browser-test.sh BUILD_DIR
 set -eu
 [ $# -eq 1 ] || { echo "usage: viewer/browser-test.sh BUILD_DIR" >&2; exit 2; }
