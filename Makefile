@@ -80,7 +80,8 @@ regen-schema:
 viewer: deps
 	./viewer/build.sh $(BUILD)
 
-# The viewer in headless chromium on the demo tower; leaves $(BUILD)/viewer.png.
+# The viewer in headless chromium on the demo tower (leaves $(BUILD)/viewer.png) and on a
+# 30-storey synthetic tower, which must open within 15 s.
 browser-test: demo viewer
 	./viewer/browser-test.sh $(BUILD)
 

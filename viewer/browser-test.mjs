@@ -2,9 +2,12 @@
 // Browser test of the viewer: serves FILE with `structifc view`, opens it in headless
 // chromium (Debian's, driven by playwright-core), waits for the model, checks the elements
 // drawn and the storeys against the file, hides and shows a storey, picks an element and
-// checks what the panel shows against the file, and saves a screenshot.
-//   node browser-test.mjs BUILD_DIR [FILE.ifc]   (default BUILD_DIR/tower.ifc;
-//                                                 screenshot BUILD_DIR/viewer.png)
+// checks what the panel shows against the file and that a hidden storey is not picked, and
+// saves a screenshot. With --max-load it checks the time the first load takes against
+// SECONDS, and leaves out opening the file a second time through the file picker.
+//   node browser-test.mjs BUILD_DIR [FILE.ifc] [--max-load SECONDS]
+//     (default FILE BUILD_DIR/tower.ifc, screenshot BUILD_DIR/viewer.png; for another
+//      FILE the screenshot is BUILD_DIR/viewer-NAME.png)
 
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -12,9 +15,17 @@ import net from 'node:net';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
-const build = path.resolve(process.argv[2] || 'build');
-const file = path.resolve(process.argv[3] || path.join(build, 'tower.ifc'));
-const shot = path.join(build, 'viewer.png');
+const args = process.argv.slice(2);
+const maxAt = args.indexOf('--max-load');
+const maxLoad = maxAt >= 0 ? Number(args.splice(maxAt, 2)[1]) : null;
+if (maxLoad !== null && !(maxLoad > 0)) {
+  console.error('browser-test: --max-load takes a number of seconds');
+  process.exit(2);
+}
+const build = path.resolve(args[0] || 'build');
+const file = path.resolve(args[1] || path.join(build, 'tower.ifc'));
+const shot = path.join(build, file === path.join(build, 'tower.ifc') ? 'viewer.png'
+  : `viewer-${path.basename(file, '.ifc')}.png`);
 const browserPath = process.env.CHROMIUM || '/usr/bin/chromium';
 const LOAD_TIMEOUT = 120000;
 
@@ -77,10 +88,12 @@ const url = await new Promise((resolve, reject) => {
 });
 console.log(`viewer at ${url}`);
 
-// ---- the server answers only for its own files: raw requests, since fetch would
-// normalise the dots away
+// ---- the server answers only for its own files and its own address: raw requests,
+// since fetch would normalise the dots away; each names the server's host unless it
+// names one of its own
 function rawRequest(head) {
-  const { hostname, port } = new URL(url);
+  const { hostname, port, host } = new URL(url);
+  if (!/\r\nHost:/i.test(head)) head = head.replace('\r\n', `\r\nHost: ${host}\r\n`);
   return new Promise((resolve, reject) => {
     const sock = net.connect(Number(port), hostname);
     const chunks = [];
@@ -96,7 +109,8 @@ function rawRequest(head) {
 }
 const modelPath = new URL(url).searchParams.get('file');
 for (const [req, want, what] of [
-  [`GET /${modelPath} HTTP/1.1\r\nHost: x\r\n\r\n`, 200, 'the model'],
+  [`GET /${modelPath} HTTP/1.1\r\n\r\n`, 200, 'the model'],
+  [`GET /${modelPath} HTTP/1.1\r\nHost: x\r\n\r\n`, 403, 'the model for another host name'],
   ['GET /viewer.js HTTP/1.1\r\n\r\n', 200, 'a viewer file'],
   ['GET /../index.html HTTP/1.1\r\n\r\n', 404, 'a path up out of the viewer'],
   ['GET /models/../viewer.js HTTP/1.1\r\n\r\n', 404, 'a path with dots'],
@@ -121,9 +135,15 @@ try {
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
+  const started = Date.now();
   await page.goto(url);
   await page.waitForFunction(() => window.viewer && (window.viewer.loaded || window.viewer.error),
-    null, { timeout: LOAD_TIMEOUT, polling: 250 });
+    null, { timeout: LOAD_TIMEOUT, polling: 100 });
+  const loadSeconds = (Date.now() - started) / 1000;
+  const steps = await page.evaluate(() => window.viewer.timings);
+  console.log(`loaded in ${loadSeconds.toFixed(1)} s (${Object.entries(steps || {}).map(([k, v]) =>
+    `${k} ${v.toFixed(1)} s`).join(', ')})`);
+  if (maxLoad !== null) check(loadSeconds <= maxLoad, `loaded in ${loadSeconds.toFixed(1)} s, at most ${maxLoad} s`);
   const state = await page.evaluate(() => ({ loaded: window.viewer.loaded, error: window.viewer.error,
     count: window.viewer.elementCount, storeys: window.viewer.storeys }));
   check(state.loaded, `model loaded${state.error ? ': ' + state.error : ''}`);
@@ -142,23 +162,25 @@ try {
   const shown = await page.evaluate((n) => window.viewer.storeys.find((s) => s.name === n).visible, top);
   check(hidden === false && shown === true, `storey ${top} hidden and shown again`);
 
-  // the same file again through the file picker
-  const loads = await page.evaluate(() => window.viewer.loads);
-  await page.locator('#file').setInputFiles(file);
-  await page.waitForFunction((n) => window.viewer.loads > n || window.viewer.error, loads,
-    { timeout: LOAD_TIMEOUT, polling: 250 });
-  const again = await page.evaluate(() => window.viewer.elementCount);
-  check(again === bodies.length, `opened again with the file picker: ${again} elements`);
+  if (maxLoad === null) { // the same file again through the file picker
+    const loads = await page.evaluate(() => window.viewer.loads);
+    await page.locator('#file').setInputFiles(file);
+    await page.waitForFunction((n) => window.viewer.loads > n || window.viewer.error, loads,
+      { timeout: LOAD_TIMEOUT, polling: 250 });
+    const again = await page.evaluate(() => window.viewer.elementCount);
+    check(again === bodies.length, `opened again with the file picker: ${again} elements`);
+  }
 
   // pick: click the screen point of elements until one is hit, then compare with the file
   const ids = await page.evaluate(() => window.viewer.elementIds);
   const canvas = await page.locator('#view canvas').boundingBox();
-  let picked = null;
+  let picked = null, at = null;
   for (const id of ids.slice(0, 200)) {
     const p = await page.evaluate((i) => window.viewer.screenPointOf(i), id);
     if (!p || p.x < 5 || p.y < 5 || p.x > canvas.width - 5 || p.y > canvas.height - 5) continue;
     await page.mouse.click(canvas.x + p.x, canvas.y + p.y);
     picked = await page.evaluate(() => window.viewer.picked);
+    at = p;
     if (picked) break;
   }
   check(picked !== null, 'a click on an element picks it');
@@ -173,6 +195,36 @@ try {
     check((panel.Description === '-' ? null : panel.Description) === stepText(attrs[3] ?? '$') ||
       (attrs[3] || '').includes('\\X2\\'), `panel shows Description ${panel.Description}`);
     console.log(`picked: ${JSON.stringify(panel)}`);
+
+    // the picked element is drawn in the highlight where it was clicked
+    const pixel = await page.evaluate(({ x, y }) => {
+      const src = document.querySelector('#view canvas');
+      const c = document.createElement('canvas');
+      c.width = src.width;
+      c.height = src.height;
+      const g = c.getContext('2d');
+      g.drawImage(src, 0, 0);
+      const k = src.width / src.clientWidth;
+      return [...g.getImageData(Math.round(x * k), Math.round(y * k), 1, 1).data];
+    }, at);
+    const [r, g, b] = pixel;
+    check(r > 180 && g > 80 && g < r - 40 && b < g - 40, `picked element highlighted (pixel ${pixel.slice(0, 3)})`);
+
+    // with its storey hidden the same click passes through it; shown again, it is picked again
+    const storey = await page.evaluate((i) => window.viewer.storeyOf(i), picked.expressID);
+    const box = page.locator(`#storeys input[data-storey="${storey}"]`);
+    await box.uncheck();
+    await page.mouse.click(canvas.x + at.x, canvas.y + at.y);
+    const through = await page.evaluate(() => {
+      const p = window.viewer.picked;
+      return p && { id: p.expressID, storey: window.viewer.storeyOf(p.expressID) };
+    });
+    check(!through || (through.id !== picked.expressID && through.storey !== storey),
+      `storey ${storey} hidden: the click picks ${through ? `#${through.id} of ${through.storey}` : 'nothing'}`);
+    await box.check();
+    await page.mouse.click(canvas.x + at.x, canvas.y + at.y);
+    const back = await page.evaluate(() => window.viewer.picked);
+    check(back && back.expressID === picked.expressID, `storey ${storey} shown: #${back && back.expressID} picked again`);
   }
   await page.screenshot({ path: shot });
 

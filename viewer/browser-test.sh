@@ -1,6 +1,8 @@
 #!/bin/sh
-# The viewer's browser test on BUILD_DIR/tower.ifc (make demo) with the viewer of
-# BUILD_DIR/viewer (viewer/build.sh); installs Debian's chromium when it is missing.
+# The viewer's loading checks, then its browser test with the viewer of BUILD_DIR/viewer
+# (viewer/build.sh): on BUILD_DIR/tower.ifc (make demo), then on a 30-storey synthetic
+# tower exported into BUILD_DIR, which must open within 15 s; installs Debian's chromium
+# when it is missing.
 #   viewer/browser-test.sh BUILD_DIR
 set -eu
 [ $# -eq 1 ] || { echo "usage: viewer/browser-test.sh BUILD_DIR" >&2; exit 2; }
@@ -14,4 +16,12 @@ if [ -z "${CHROMIUM:-}" ] && ! command -v chromium >/dev/null 2>&1; then
   $sudo apt-get install -y -qq --no-install-recommends chromium >/dev/null
 fi
 [ -d "$here/node_modules/playwright-core" ] || (cd "$here" && npm ci --no-audit --no-fund)
-CHROMIUM=${CHROMIUM:-$(command -v chromium)} exec node "$here/browser-test.mjs" "$build" "$build/tower.ifc"
+CHROMIUM=${CHROMIUM:-$(command -v chromium)}
+export CHROMIUM
+node "$here/profile-positions-test.mjs"
+node "$here/browser-test.mjs" "$build" "$build/tower.ifc"
+
+tool="$build/src/app/structifc"
+"$tool" synth --storeys 30 -o "$build/tower30.json"
+"$tool" export "$build/tower30.json" -o "$build/tower30.ifc" >/dev/null
+node "$here/browser-test.mjs" "$build" "$build/tower30.ifc" --max-load 15

@@ -6,6 +6,8 @@ import * as THREE from 'three';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
 import * as WebIFC from 'web-ifc';
 import { AnalysisView, isAnalysisItem } from './analysis.js';
+import { MergedModel } from './merged_model.js';
+import { withProfilePositions } from './profile_positions.js';
 
 const view = document.getElementById('view');
 const status = document.getElementById('status');
@@ -46,9 +48,11 @@ const analysis = new AnalysisView(scene, render, () => state.model);
 // What is loaded: one three.js group per storey (plus one for elements in no storey).
 const state = {
   loaded: false, loads: 0, error: null, file: null, modelID: -1, model: null,
-  elements: new Map(), // expressID -> [meshes]
+  elements: new Map(), // expressID -> its pieces in the merged buffers
+  merged: null,        // MergedModel
   storeys: [],         // {expressID, name, elevation, group, elements}
   picked: null,
+  timings: null,       // seconds spent in each step of the last load
 };
 window.viewer = {
   get loaded() { return state.loaded; },
@@ -61,14 +65,18 @@ window.viewer = {
       visible: s.group.visible }));
   },
   get picked() { return state.picked; },
+  get timings() { return state.timings; },
+  /// the name of the storey an element is listed under
+  storeyOf(expressID) {
+    const s = state.storeys.find((st) => st.ids.has(expressID));
+    return s ? s.name : null;
+  },
   setStoreyVisible,
   pickAt,
   /// the canvas point (in CSS pixels from its top left) of an element's centre
   screenPointOf(expressID) {
-    const meshes = state.elements.get(expressID);
-    if (!meshes) return null;
-    const box = new THREE.Box3();
-    for (const m of meshes) box.expandByObject(m);
+    const box = state.merged && state.merged.boxOf(expressID);
+    if (!box) return null;
     const p = box.getCenter(new THREE.Vector3()).project(camera);
     return { x: (p.x + 1) / 2 * view.clientWidth, y: (1 - p.y) / 2 * view.clientHeight };
   },
@@ -98,7 +106,9 @@ function clearModel() {
   }
   analysis.clear();
   if (state.modelID >= 0) ifc.CloseModel(state.modelID);
-  Object.assign(state, { loaded: false, error: null, model: null, modelID: -1, picked: null });
+  Object.assign(state, { loaded: false, error: null, model: null, modelID: -1, picked: null,
+    merged: null });
+  overlay = [];
   state.elements = new Map();
   state.storeys = [];
   storeyList.replaceChildren();
@@ -131,12 +141,21 @@ function storeyOfElements(modelID) {
   return of;
 }
 
+function stopwatch() {
+  let last = performance.now();
+  const laps = {};
+  return { laps, lap(what) { const now = performance.now(); laps[what] = (now - last) / 1000; last = now; } };
+}
+
 async function load(name, bytes) {
   await ready;
   clearModel();
   state.file = name;
   setStatus(`Loading ${name} ...`);
-  const modelID = ifc.OpenModel(bytes, { COORDINATE_TO_ORIGIN: false, CIRCLE_SEGMENTS: 32 });
+  const clock = stopwatch();
+  const patched = withProfilePositions(bytes);
+  clock.lap('patch');
+  const modelID = ifc.OpenModel(patched, { COORDINATE_TO_ORIGIN: false, CIRCLE_SEGMENTS: 32 });
   if (modelID < 0) throw new Error(`${name} is not an IFC file web-ifc can read`);
   state.modelID = modelID;
 
@@ -146,51 +165,59 @@ async function load(name, bytes) {
   for (let i = 0; i < storeyIds.size(); i++) {
     const line = ifc.GetLine(modelID, storeyIds.get(i));
     const s = { expressID: line.expressID, name: unwrap(line.Name) || `#${line.expressID}`,
-      elevation: Number(unwrap(line.Elevation) ?? 0), group: new THREE.Group(), elements: 0 };
+      elevation: Number(unwrap(line.Elevation) ?? 0), group: new THREE.Group(), elements: 0,
+      ids: new Set() };
     byId.set(s.expressID, s);
     state.storeys.push(s);
   }
-  const loose = { expressID: 0, name: '(no storey)', elevation: -Infinity, group: new THREE.Group(), elements: 0 };
+  const loose = { expressID: 0, name: '(no storey)', elevation: -Infinity, group: new THREE.Group(),
+    elements: 0, ids: new Set() };
   const storeyOf = storeyOfElements(modelID);
+  clock.lap('open');
 
+  const merged = new MergedModel();
+  const materials = new Map(); // one per colour: batches of the same look share it
   ifc.StreamAllMeshes(modelID, (flat) => {
     // web-ifc meshes the analysis model's faces: that view draws them itself
     if (isAnalysisItem(ifc.GetLineType(modelID, flat.expressID))) return;
     const storey = byId.get(storeyOf.get(flat.expressID)) || loose;
     const kindColour = KIND_COLOURS.get(ifc.GetLineType(modelID, flat.expressID));
-    const meshes = [];
+    let pieces = 0;
     for (let i = 0; i < flat.geometries.size(); i++) {
       const pg = flat.geometries.get(i);
       const g = ifc.GetGeometry(modelID, pg.geometryExpressID);
-      const v = ifc.GetVertexArray(g.GetVertexData(), g.GetVertexDataSize());
-      const idx = ifc.GetIndexArray(g.GetIndexData(), g.GetIndexDataSize());
-      g.delete?.();
-      if (!idx.length) continue;
-      const buf = new THREE.InterleavedBuffer(new Float32Array(v), 6);
-      const geom = new THREE.BufferGeometry();
-      geom.setAttribute('position', new THREE.InterleavedBufferAttribute(buf, 3, 0));
-      geom.setAttribute('normal', new THREE.InterleavedBufferAttribute(buf, 3, 3));
-      geom.setIndex(new THREE.BufferAttribute(new Uint32Array(idx), 1));
+      // views of web-ifc's memory, copied into the merged buffers before the geometry is freed
+      const heap = ifc.wasmModule;
+      const v = heap.HEAPF32.subarray(g.GetVertexData() / 4, g.GetVertexData() / 4 + g.GetVertexDataSize());
+      const idx = heap.HEAPU32.subarray(g.GetIndexData() / 4, g.GetIndexData() / 4 + g.GetIndexDataSize());
+      if (!idx.length) { g.delete?.(); continue; }
       const c = pg.color;
       const colour = pg.hasColor || kindColour === undefined ? new THREE.Color(c.x, c.y, c.z)
         : new THREE.Color(kindColour);
-      const mat = new THREE.MeshLambertMaterial({ color: colour,
-        transparent: c.w < 1, opacity: c.w, side: THREE.DoubleSide });
       // slab tops meet the beam tops: push slabs back so the beams show
-      if (kindColour === KIND_COLOURS.get(WebIFC.IFCSLAB))
-        Object.assign(mat, { polygonOffset: true, polygonOffsetFactor: 1, polygonOffsetUnits: 1 });
-      const mesh = new THREE.Mesh(geom, mat);
-      mesh.matrixAutoUpdate = false;
-      mesh.matrix.fromArray(pg.flatTransformation);
-      mesh.userData.expressID = flat.expressID;
-      storey.group.add(mesh);
-      meshes.push(mesh);
+      const pushBack = kindColour === KIND_COLOURS.get(WebIFC.IFCSLAB);
+      const key = `${colour.getHexString()} ${c.w} ${pushBack}`;
+      let mat = materials.get(key);
+      if (!mat) {
+        mat = new THREE.MeshLambertMaterial({ color: colour,
+          transparent: c.w < 1, opacity: c.w, side: THREE.DoubleSide });
+        if (pushBack) Object.assign(mat, { polygonOffset: true, polygonOffsetFactor: 1, polygonOffsetUnits: 1 });
+        materials.set(key, mat);
+      }
+      merged.add(storey.group, mat, flat.expressID, v, idx, pg.flatTransformation);
+      g.delete?.();
+      pieces++;
     }
-    if (meshes.length) {
-      state.elements.set(flat.expressID, meshes);
+    if (pieces) {
       storey.elements++;
+      storey.ids.add(flat.expressID);
     }
   });
+  clock.lap('mesh');
+  merged.build();
+  clock.lap('merge');
+  state.merged = merged;
+  state.elements = merged.pieces;
 
   if (loose.elements) state.storeys.push(loose);
   state.storeys.sort((a, b) => b.elevation - a.elevation);
@@ -201,6 +228,8 @@ async function load(name, bytes) {
   model.updateMatrixWorld(true);
   showStoreys();
   frame(model);
+  clock.lap('draw');
+  state.timings = clock.laps;
   state.loaded = true;
   state.loads++;
   setStatus(`${name}: ${state.elements.size} elements in ${state.storeys.length} storeys.`);
@@ -249,7 +278,7 @@ function frame(object) {
 }
 
 const highlight = new THREE.MeshLambertMaterial({ color: 0xffa500, emissive: 0x663300, side: THREE.DoubleSide });
-let restore = [];
+let overlay = []; // the picked element drawn again in the highlight
 
 function pickAt(x, y) {
   const ray = new THREE.Raycaster();
@@ -257,25 +286,25 @@ function pickAt(x, y) {
   const visible = [];
   // the analysis model stands in for the bodies: nothing to pick
   if (state.model && !state.model.visible) { select(null); return null; }
-  for (const s of state.storeys) if (s.group.visible) visible.push(...s.group.children);
+  for (const s of state.storeys)
+    if (s.group.visible) for (const o of s.group.children) if (o.userData.batch) visible.push(o);
   const hit = ray.intersectObjects(visible, false)[0];
-  select(hit ? hit.object.userData.expressID : null);
+  select(hit ? MergedModel.elementOf(hit) : null);
   return state.picked;
 }
 
 function select(expressID) {
-  for (const [mesh, mat] of restore) mesh.material = mat;
-  restore = [];
+  // the overlays share their batch's buffers: taken out, not disposed
+  for (const { mesh, parent } of overlay) parent.remove(mesh);
+  overlay = [];
   if (expressID == null) {
     state.picked = null;
     showPicked(null);
     render();
     return;
   }
-  for (const mesh of state.elements.get(expressID) || []) {
-    restore.push([mesh, mesh.material]);
-    mesh.material = highlight;
-  }
+  overlay = state.merged.overlayOf(expressID, highlight);
+  for (const { mesh, parent } of overlay) parent.add(mesh);
   const line = ifc.GetLine(state.modelID, expressID);
   state.picked = {
     expressID,
