@@ -1,7 +1,8 @@
 #!/bin/sh
 # The viewer's loading checks, then its browser test with the viewer of BUILD_DIR/viewer
 # (viewer/build.sh): on BUILD_DIR/tower.ifc (make demo), then on a 30-storey synthetic
-# tower exported into BUILD_DIR, which must open within 15 s; installs Debian's chromium
+# tower exported into BUILD_DIR (picking and storeys on a large model; its load time is
+# printed, and held to 15 s by bench/viewer.sh, not here); installs Debian's chromium
 # when it is missing.
 #   viewer/browser-test.sh BUILD_DIR
 set -eu
@@ -24,4 +25,4 @@ node "$here/browser-test.mjs" "$build" "$build/tower.ifc"
 tool="$build/src/app/structifc"
 "$tool" synth --storeys 30 -o "$build/tower30.json"
 "$tool" export "$build/tower30.json" -o "$build/tower30.ifc" >/dev/null
-node "$here/browser-test.mjs" "$build" "$build/tower30.ifc" --max-load 15
+node "$here/browser-test.mjs" "$build" "$build/tower30.ifc" ${MAX_LOAD:+--max-load "$MAX_LOAD"}

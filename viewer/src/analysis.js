@@ -53,6 +53,7 @@ export class AnalysisView {
   }
 
   clear() {
+    this.source = null;
     if (this.group) {
       this.scene.remove(this.group);
       this.group.traverse((o) => { o.geometry?.dispose(); o.material?.dispose(); });
@@ -65,9 +66,20 @@ export class AnalysisView {
     this.note.textContent = '';
   }
 
+  /// Offers the toggle when `modelID` holds an analysis model, which is read only when first
+  /// shown: reading it line by line costs seconds on a large model that may never need it.
+  prepare(ifc, modelID) {
+    this.clear();
+    const any = [WebIFC.IFCSTRUCTURALCURVEMEMBER, WebIFC.IFCSTRUCTURALSURFACEMEMBER,
+      WebIFC.IFCSTRUCTURALPOINTCONNECTION].some((t) => ifc.GetLineIDsWithType(modelID, t).size() > 0);
+    if (!any) return;
+    this.source = { ifc, modelID };
+    this.box.disabled = false;
+    this.note.textContent = 'read when first shown';
+  }
+
   /// Reads the analysis model of `modelID`; the toggle stays off when the file has none.
   load(ifc, modelID) {
-    this.clear();
     const lines = new Map();
     const line = (id) => {
       if (!id) return null;
@@ -187,6 +199,7 @@ export class AnalysisView {
 
   /// Shows the analysis model instead of the bodies, or the bodies again.
   show(on) {
+    if (on && !this.group && this.source) this.load(this.source.ifc, this.source.modelID);
     if (!this.group) on = false;
     this.shown = on;
     this.box.checked = on;
@@ -202,7 +215,7 @@ export class AnalysisView {
     const bodies = this.bodies();
     const bodyBox = bodies ? new THREE.Box3().setFromObject(bodies) : new THREE.Box3();
     const lines = this.group ? this.group.children[0].geometry.attributes.position.count / 2 : 0;
-    return { available: !!this.group, shown: this.shown, bodiesVisible: bodies ? bodies.visible : false,
+    return { available: !!(this.group || this.source), shown: this.shown, bodiesVisible: bodies ? bodies.visible : false,
       ...this.counts, curveSegments: lines, box: box.isEmpty() ? null : [box.min.toArray(), box.max.toArray()],
       bodyBox: bodyBox.isEmpty() ? null : [bodyBox.min.toArray(), bodyBox.max.toArray()] };
   }

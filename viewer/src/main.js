@@ -177,9 +177,12 @@ async function load(name, bytes) {
 
   const merged = new MergedModel();
   const materials = new Map(); // one per colour: batches of the same look share it
-  ifc.StreamAllMeshes(modelID, (flat) => {
-    // web-ifc meshes the analysis model's faces: that view draws them itself
-    if (isAnalysisItem(ifc.GetLineType(modelID, flat.expressID))) return;
+  // The elements but their openings, as web-ifc streams by default, and not the analysis
+  // model's items: web-ifc would mesh their faces, which that view draws itself as lines, at a
+  // cost that grows with the model.
+  const bodyTypes = ifc.GetAllTypesOfModel(modelID).map((t) => t.typeID)
+    .filter((t) => ifc.IsIfcElement(t) && t !== WebIFC.IFCOPENINGELEMENT && !isAnalysisItem(t));
+  ifc.StreamAllMeshesWithTypes(modelID, bodyTypes, (flat) => {
     const storey = byId.get(storeyOf.get(flat.expressID)) || loose;
     const kindColour = KIND_COLOURS.get(ifc.GetLineType(modelID, flat.expressID));
     let pieces = 0;
@@ -224,7 +227,7 @@ async function load(name, bytes) {
   for (const s of state.storeys) model.add(s.group);
   scene.add(model);
   state.model = model;
-  analysis.load(ifc, modelID);
+  analysis.prepare(ifc, modelID);
   model.updateMatrixWorld(true);
   showStoreys();
   frame(model);
