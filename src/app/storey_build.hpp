@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ struct BuiltElement {
   Value section;                            // section string; walls and slabs: their thickness
   Value material;                           // the record's material code; None where it has none
   const Material* materialEntry = nullptr;  // into the Model; none for openings and voids
+  /// An opening: the area of its host's face (a wall's side, a slab's plan) it takes out, the
+  /// part within the host less what an earlier opening of the host already took; nothing
+  /// where it was not worked out (the opening's own cross-section counts then).
+  std::optional<double> voidArea;
 };
 
 struct MemberFailure {
