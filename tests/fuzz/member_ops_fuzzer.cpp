@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "core/floor_record.hpp"
+#include "members/slabs/slab_hole_fit.hpp"
+#include "members/walls/wall_hole_fit.hpp"
 #include "structifc.hpp"
 
 namespace {
@@ -265,6 +268,20 @@ structifc::JointBeams beamsAtJoints(const Record& beam, const std::vector<Record
   return out;
 }
 
+// What the openings of a host remove: finite, and never more than lies within the host nor
+// than the opening itself.
+void checkFits(const std::vector<structifc::OpeningFit>& fits) {
+  for (const structifc::OpeningFit& f : fits) {
+    const double slack = 1e-9 * f.area;
+    if (!std::isfinite(f.area) || !std::isfinite(f.inside) || !std::isfinite(f.removed) ||
+        f.removed < 0 || f.removed > f.inside + slack || f.inside > f.area + slack) {
+      std::fprintf(stderr, "opening fit out of order: area %g, inside %g, removed %g\n", f.area,
+                   f.inside, f.removed);
+      std::abort();
+    }
+  }
+}
+
 void run(ifc::File& file, Bytes& in) {
   const std::uint8_t op = in.byte(), variant = in.byte();
   switch (op % 8) {
@@ -316,6 +333,11 @@ void run(ifc::File& file, Bytes& in) {
       Call c{{pick(kWalls, variant), pick(kWallHoles, in.byte()), pick(kWallHoles, in.byte())}};
       mutateAll(c, in);
       const std::vector<Record> holes(c.records.begin() + 1, c.records.end());
+      // Where the holes lie in the wall's elevation, as the export checks them first.
+      const structifc::WallRecord wall = structifc::decodeWall(c.records[0]);
+      checkFits(structifc::fitWallHoles(
+          wall, structifc::wallHeights(wall, structifc::decodeFloor(kStdFlr)),
+          structifc::decodeWallHoles(wall.plan.id, holes)));
       structifc::CreateHolesInWall(file, c.records[0], holes);
       break;
     }
@@ -341,8 +363,14 @@ void run(ifc::File& file, Bytes& in) {
       const Value flrTk = c.records[7].empty() ? Value() : c.records[7][0];
       const auto built = structifc::CreateSlab(file, c.records[0], c.records[6], flrTk,
                                                Value::List(c.records[1]), adj, props);
-      if (built && !built->empty())
+      if (built && !built->empty()) {
+        const structifc::SlabRecord slab = structifc::decodeSlab(c.records[0]);
+        const std::vector<structifc::SlabHoleRecord> holes{
+            structifc::decodeSlabHole(c.records[4], slab.label),
+            structifc::decodeSlabHole(pick(kSlabHoles, shape), slab.label)};
+        checkFits(structifc::fitSlabHoles(slab, holes, {}));
         structifc::CreateHolesInSlab(file, built->front(), c.records[0], {c.records[4]}, flrTk);
+      }
       break;
     }
     default: {  // a cantilever slab beside the slab panels it may take its thickness from
