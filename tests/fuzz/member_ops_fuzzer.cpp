@@ -232,6 +232,12 @@ const Record kFoldedProps[] = {
 const Record kSlabHoles[] = {{1, 0, 0, 0, 0, 1, "1,900,600", 0, 2000, 2000},
                              {1, 0, 800, -1800, 0, 1, "1,1000,1000", 0, 3000, 3000}};
 
+// Second holes for the fit of a panel's holes: turned past the edge, overlapping the first
+// seed hole, wholly outside. A table of its own, so that the seed corpus keeps its meaning.
+const Record kFitSlabHoles[] = {{2, 0, 600, 700, 30, 1, "1,800,600", 0, 0, 0},
+                                {3, 0, 0, 0, 0, 1, "1,900,600", 0, 2500, 2300},
+                                {4, 0, 0, 0, 0, 1, "1,900,600", 0, 7000, 2000}};
+
 const Record kCantiSlabs[] = {
     {0, 61, 0, 0, -1, 0, 1500, 120, 0, 0, 6000, 0, "G1", 0, 0, 0, 0, 0},
     {0, 1, 0, 0, 1, 0, 1200, 150, 0, 0, 6000, 0, "X2Y0;", -1, 3000, -3000, 0, 0},
@@ -367,7 +373,7 @@ void run(ifc::File& file, Bytes& in) {
         const structifc::SlabRecord slab = structifc::decodeSlab(c.records[0]);
         const std::vector<structifc::SlabHoleRecord> holes{
             structifc::decodeSlabHole(c.records[4], slab.label),
-            structifc::decodeSlabHole(pick(kSlabHoles, shape), slab.label)};
+            structifc::decodeSlabHole(pick(kFitSlabHoles, shape), slab.label)};
         checkFits(structifc::fitSlabHoles(slab, holes, {}));
         structifc::CreateHolesInSlab(file, built->front(), c.records[0], {c.records[4]}, flrTk);
       }
