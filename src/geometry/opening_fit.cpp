@@ -60,8 +60,28 @@ class Geos {
   GEOSGeometry* intersection(const GEOSGeometry* a, const GEOSGeometry* b) {
     return keep(GEOSIntersection_r(ctx_, a, b));
   }
-  GEOSGeometry* unite(const GEOSGeometry* a, const GEOSGeometry* b) {
-    return keep(GEOSUnion_r(ctx_, a, b));
+  /// The area a and b share, without keeping their intersection.
+  double sharedArea(const GEOSGeometry* a, const GEOSGeometry* b) {
+    GEOSGeometry* both = GEOSIntersection_r(ctx_, a, b);
+    if (!both) fail("the geometry library failed");
+    double area = 0;
+    const int ok = GEOSArea_r(ctx_, both, &area);
+    GEOSGeom_destroy_r(ctx_, both);
+    if (!ok) fail("cannot measure an area");
+    return area;
+  }
+
+  /// The union of `*total` and `more` in place of `*total`, which it frees when `owned` says
+  /// it was made here (the first is one of the openings, owned by the context).
+  void unite(GEOSGeometry*& total, bool& owned, const GEOSGeometry* more) {
+    GEOSGeometry* both = GEOSUnion_r(ctx_, total, more);
+    if (!both) fail("the geometry library failed");
+    if (owned) GEOSGeom_destroy_r(ctx_, total);
+    total = both;
+    owned = true;
+  }
+  void release(GEOSGeometry* g, bool owned) {
+    if (owned && g) GEOSGeom_destroy_r(ctx_, g);
   }
 
   GEOSContextHandle_t ctx() const { return ctx_; }
@@ -143,36 +163,42 @@ std::vector<OpeningFit> fitOpenings(const FaceRing& host, const std::vector<Face
     if (f.area - f.inside <= tolerance * f.area) f.inside = f.area;
   }
 
-  // Each opening against the earlier ones whose boxes meet its own, by the boxes' left edges.
-  std::vector<std::size_t> order(openings.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(),
-            [&](std::size_t a, std::size_t b) { return boxes[a].xLo < boxes[b].xLo; });
-  std::vector<std::vector<std::size_t>> earlier(openings.size());
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    const std::size_t i = order[k];
-    if (!within[i]) continue;
-    for (std::size_t m = k + 1; m < order.size() && boxes[order[m]].xLo < boxes[i].xHi; ++m) {
-      const std::size_t j = order[m];
-      if (!within[j] || !boxes[i].meets(boxes[j])) continue;
-      earlier[std::max(i, j)].push_back(std::min(i, j));
-    }
-  }
+  // What each opening shares with the union of the earlier ones is what they already took
+  // out. The union grows one opening at a time (n unions, not one per pair), and only an
+  // opening whose box meets the union's is intersected with it.
+  GEOSGeometry* before = nullptr;
+  bool ownBefore = false;
+  struct Release {
+    Geos& g;
+    GEOSGeometry*& geometry;
+    bool& owned;
+    ~Release() { g.release(geometry, owned); }
+  } releaseBefore{g, before, ownBefore};
+  Box beforeBox{};
   for (std::size_t i = 0; i < openings.size(); ++i) {
     OpeningFit& f = fits[i];
     f.removed = f.inside;
-    if (f.inside == 0 || earlier[i].empty()) continue;
-    std::sort(earlier[i].begin(), earlier[i].end());
-    GEOSGeometry* before = nullptr;
-    for (const std::size_t j : earlier[i]) {
-      if (fits[j].inside == 0) continue;
-      const double shared = g.area(g.intersection(within[i], within[j]));
-      if (shared <= tolerance * std::min(f.area, fits[j].area)) continue;
-      if (!f.overlaps) f.overlaps = j;
-      before = before ? g.unite(before, within[j]) : within[j];
+    if (f.inside == 0) continue;
+    if (before && boxes[i].meets(beforeBox)) {
+      const double shared = g.sharedArea(within[i], before);
+      if (shared > tolerance * f.area) {
+        f.removed = std::max(0.0, f.inside - shared);
+        // The first earlier opening it overlaps, for the message.
+        for (std::size_t j = 0; j < i && !f.overlaps; ++j)
+          if (fits[j].inside > 0 && boxes[i].meets(boxes[j]) &&
+              g.sharedArea(within[i], within[j]) > tolerance * std::min(f.area, fits[j].area))
+            f.overlaps = j;
+      }
     }
-    if (before) f.removed = std::max(0.0, f.inside - g.area(g.intersection(within[i], before)));
     if (f.removed <= tolerance * f.area) f.removed = 0;
+    if (!before) {
+      before = within[i];
+      beforeBox = boxes[i];
+    } else {
+      g.unite(before, ownBefore, within[i]);
+      beforeBox = {std::min(beforeBox.xLo, boxes[i].xLo), std::min(beforeBox.yLo, boxes[i].yLo),
+                   std::max(beforeBox.xHi, boxes[i].xHi), std::max(beforeBox.yHi, boxes[i].yHi)};
+    }
   }
   return fits;
 }

@@ -26,9 +26,9 @@ struct OpeningFit {
 
 /// The fit of each opening (a simple ring, normally a rectangle) in the host (a simple ring):
 /// the sum of `removed` is the area of the union of the openings within the host. An area below
-/// `tolerance` times the opening's own area counts as none (rounding at the host's edges). Openings
-/// are compared pairwise only where their boxes meet. GeometryError when the geometry library
-/// fails.
+/// `tolerance` times the opening's own area counts as none (rounding at the host's edges). Each
+/// opening is compared with the union of the earlier ones, grown one opening at a time.
+/// GeometryError when the geometry library fails.
 std::vector<OpeningFit> fitOpenings(const FaceRing& host, const std::vector<FaceRing>& openings,
                                     double tolerance);
 
