@@ -5,13 +5,15 @@ usage: bench/scaling.py STRUCTIFC_BINARY
 
 A path that grows linearly shows ratios near the size ratio (4); a quadratic one near 16.
 Shapes: many beams on one joint (connection lists), one curved slab of many outline pieces
-(the outline chain)."""
+(the outline chain), one wall of many openings, each overlapping the one before (the openings'
+fit in their host)."""
 import json, math, os, resource, subprocess, sys, tempfile, time
 
-def floor(beams=(), slabs=()):
+def floor(beams=(), slabs=(), walls=(), wallHoles=None):
     return {"project": {"name": "scaling", "lengthUnit": "mm"},
             "standardFloors": [{"id": 1, "record": [1, 3000], "slabThickness": 120,
-                                "beams": list(beams), "slabs": list(slabs)}],
+                                "beams": list(beams), "slabs": list(slabs), "walls": list(walls),
+                                "wallHoles": wallHoles or {}}],
             "storeys": [{"name": "F1", "standardFloor": 1, "elevation": 0}]}
 
 def star(n):  # n beams radiating from one joint
@@ -27,6 +29,12 @@ def curved(n):  # one round panel of n arc pieces, given in shuffled order
     order = pts[:1] + pts[1::2] + pts[2::2]
     return floor(slabs=[{"record": [0, "0,1,1,", "0,0,1,", "0,0,0,", 120, 0, 51], "cords": order}])
 
+def holes(n):  # one wall 10 m long per 1000 openings, each 20 wide and 10 along from the last
+    length = 10000.0 * max(1, n // 1000)
+    return floor(walls=[[0, 1, 0, 0, "J1", "J2", 0, 0, length, 0, 200, 1, 1, 0, 0, 0, 0, 0, 0]],
+                 wallHoles={"1": [[10 + 10 * i * length / 10000 / max(1, n // 1000), 0, 20, 2100]
+                                  for i in range(n)]})
+
 def run(binary, model):
     with tempfile.TemporaryDirectory() as d:
         path = os.path.join(d, "m.json")
@@ -40,7 +48,8 @@ def run(binary, model):
 
 def main():
     binary = sys.argv[1]
-    for name, make, small in (("beams on one joint", star, 1000), ("curved outline pieces", curved, 20000)):
+    for name, make, small in (("beams on one joint", star, 1000), ("curved outline pieces", curved, 20000),
+                              ("openings of one wall", holes, 1000)):
         # Each size in its own process so that peak memory is the export's own.
         res = []
         for n in (small, 4 * small):

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <unordered_map>
@@ -174,6 +175,25 @@ double distanceToSegment(const Vector& p, const Vector& a, const Vector& b) {
   return (p - (a + ab * t)).Length();
 }
 
+// A beam from p1 to p2 lies along the edge a-z when both its ends are on the edge's line and
+// it covers more than the tolerance of the edge: it may end at the corners or run past them.
+bool alongEdge(const Vector& p1, const Vector& p2, const Vector& a, const Vector& z) {
+  if (distanceToSegment(p1, a, z) <= kOnOutlineTol && distanceToSegment(p2, a, z) <= kOnOutlineTol)
+    return true;
+  const Vector az = z - a;
+  const double length = az.Length();
+  if (length <= kOnOutlineTol) return false;
+  const Vector u = az * (1.0 / length);
+  const auto offLine = [&](const Vector& p) {
+    const Vector ap = p - a;
+    return (ap - u * ap.dot(u)).Length();
+  };
+  if (offLine(p1) > kOnOutlineTol || offLine(p2) > kOnOutlineTol) return false;
+  const double t1 = (p1 - a).dot(u), t2 = (p2 - a).dot(u);
+  const double covered = std::min(length, std::max(t1, t2)) - std::max(0.0, std::min(t1, t2));
+  return covered > kOnOutlineTol;
+}
+
 std::vector<std::pair<Vector, Vector>> outlineEdges(const Record& slab, const Value& cords) {
   std::vector<std::pair<Vector, Vector>> edges;
   std::vector<double> vx, vy;
@@ -282,15 +302,41 @@ BeamLocator::BeamLocator(const std::vector<Record>& beams) : beams_(&beams) {
   }
   std::sort(byX_.begin(), byX_.end(),
             [](const Entry& a, const Entry& b) { return a.xMin < b.xMin; });
+  if (byX_.empty()) return;
+  maxX_.assign(4 * byX_.size(), -std::numeric_limits<double>::infinity());
+  // Built bottom up over halves: node n covers [lo, hi), its children 2n and 2n + 1 the halves.
+  const auto build = [this](auto& self, std::size_t node, std::size_t lo,
+                            std::size_t hi) -> double {
+    if (hi - lo == 1) return maxX_[node] = byX_[lo].xMax;
+    const std::size_t mid = lo + (hi - lo) / 2;
+    return maxX_[node] = std::max(self(self, 2 * node, lo, mid), self(self, 2 * node + 1, mid, hi));
+  };
+  build(build, 1, 0, byX_.size());
+}
+
+// The boxes of byX_[lo, end) that reach xLo and meet [yLo, yHi]: runs whose largest x falls
+// short of the box are passed over whole.
+void BeamLocator::visit(std::size_t node, std::size_t lo, std::size_t hi, std::size_t end,
+                        double xLo, double yLo, double yHi, std::vector<std::size_t>& out) const {
+  if (lo >= end || maxX_[node] < xLo) return;
+  if (hi - lo == 1) {
+    const Entry& e = byX_[lo];
+    if (e.yMax >= yLo && e.yMin <= yHi) out.push_back(e.beam);
+    return;
+  }
+  const std::size_t mid = lo + (hi - lo) / 2;
+  visit(2 * node, lo, mid, end, xLo, yLo, yHi, out);
+  visit(2 * node + 1, mid, hi, end, xLo, yLo, yHi, out);
 }
 
 void BeamLocator::within(double xLo, double yLo, double xHi, double yHi,
                          std::vector<std::size_t>& out) const {
   out = unplaced_;
-  const auto first = std::lower_bound(byX_.begin(), byX_.end(), xLo,
-                                      [](const Entry& e, double x) { return e.xMin < x; });
-  for (auto it = first; it != byX_.end() && it->xMin <= xHi; ++it)
-    if (it->xMax <= xHi && it->yMin >= yLo && it->yMax <= yHi) out.push_back(it->beam);
+  // Only boxes starting at or before xHi can meet the box.
+  const std::size_t end = std::upper_bound(byX_.begin(), byX_.end(), xHi,
+                                           [](double x, const Entry& e) { return x < e.xMin; }) -
+                          byX_.begin();
+  if (end > 0) visit(1, 0, byX_.size(), end, xLo, yLo, yHi, out);
   std::sort(out.begin(), out.end());
 }
 
@@ -305,26 +351,18 @@ std::vector<Record> adjacentBeams(const Record& slab, const Value& cords,
       lo[0] = std::min(lo[0], p->x), lo[1] = std::min(lo[1], p->y);
       hi[0] = std::max(hi[0], p->x), hi[1] = std::max(hi[1], p->y);
     }
-  const auto inBox = [&](const Record& b, std::size_t at) {
-    if (b.size() < at + 2 || !b[at].is_number() || !b[at + 1].is_number()) return true;
-    const double x = b[at].as_real(), y = b[at + 1].as_real();
-    return x >= lo[0] - kOnOutlineTol && x <= hi[0] + kOnOutlineTol && y >= lo[1] - kOnOutlineTol &&
-           y <= hi[1] + kOnOutlineTol;
-  };
-  // A floor has thousands of beams and panels: look closer only at beams inside the outline's
-  // box, in floor order.
+  // A floor has thousands of beams and panels: look closer only at beams whose box meets the
+  // outline's, in floor order.
   std::vector<std::size_t> candidates;
   locator.within(lo[0] - kOnOutlineTol, lo[1] - kOnOutlineTol, hi[0] + kOnOutlineTol,
                  hi[1] + kOnOutlineTol, candidates);
   const std::vector<Record>& beams = locator.beams();
   for (const std::size_t i : candidates) {
     const Record& b = beams[i];
-    if (!inBox(b, kBeamX1) || !inBox(b, kBeamX2)) continue;
     const Ends e = ends(b, kBeamJoint1, kBeamX1);
     if (!e.usable) continue;
     for (const auto& [a, z] : edges) {
-      if (distanceToSegment(e.p1, a, z) <= kOnOutlineTol &&
-          distanceToSegment(e.p2, a, z) <= kOnOutlineTol) {
+      if (alongEdge(e.p1, e.p2, a, z)) {
         // An adjoining-beam entry: the beam's identifier, its joints and its offset.
         out.push_back(Record{b[kBeamId], b[kBeamJoint1], b[kBeamJoint2], offsetOf(b)});
         break;

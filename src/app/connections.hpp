@@ -61,20 +61,22 @@ class FloorConnections {
 FloorConnections deriveConnections(const std::vector<Record>& beams,
                                    const std::vector<Record>& walls);
 
-/// Entries for the beams lying along a slab panel's outline (both ends within 1 unit of
-/// one outline edge): [beam id, joint 1, joint 2, vertical offset of the beam top]. The
-/// outline is the record's vertex lists, or the straight outline pieces when those are empty.
+/// Entries for the beams lying along a slab panel's outline: both ends within 1 unit of the
+/// line of one outline edge and covering more than 1 unit of that edge, so that a beam running
+/// on past the panel's corners is the panel's beam as much as one ending at them:
+/// [beam id, joint 1, joint 2, vertical offset of the beam top]. The outline is the record's
+/// vertex lists, or the straight outline pieces when those are empty.
 std::vector<Record> adjacentBeams(const Record& slab, const Value& cords,
                                   const std::vector<Record>& beams);
 
-/// The beams of one floor with the box of their ends, ordered by the smaller x, so that the
-/// panels of a floor each look at the beams under them instead of at every beam. Keeps a reference
-/// to `beams`.
+/// The beams of one floor with the box of their ends, so that the panels of a floor each look
+/// at the beams whose box meets theirs instead of at every beam: the boxes ordered by their
+/// smaller x, under a tree of the largest x of each run of them. Keeps a reference to `beams`.
 class BeamLocator {
  public:
   explicit BeamLocator(const std::vector<Record>& beams);
-  /// The positions in floor order of the beams with both ends in the box, and of those
-  /// whose coordinates are not numbers.
+  /// The positions in floor order of the beams whose box meets the box (edges included), and
+  /// of those whose coordinates are not numbers.
   void within(double xLo, double yLo, double xHi, double yHi, std::vector<std::size_t>& out) const;
   const std::vector<Record>& beams() const { return *beams_; }
 
@@ -84,7 +86,11 @@ class BeamLocator {
     std::size_t beam;
   };
   const std::vector<Record>* beams_;
+  void visit(std::size_t node, std::size_t lo, std::size_t hi, std::size_t end, double xLo,
+             double yLo, double yHi, std::vector<std::size_t>& out) const;
+
   std::vector<Entry> byX_;
+  std::vector<double> maxX_;  // the largest xMax of each node's run of byX_, node 1 the root
   std::vector<std::size_t> unplaced_;
 };
 

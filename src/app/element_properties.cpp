@@ -424,9 +424,12 @@ void sharedProperties(ifc::File& file, const std::vector<const BuiltElement*>& e
               m->grossVolume * std::min(1.0, hm->section.width / m->section.width);
         continue;
       }
+      // The part of the opening within its host, less what an earlier opening already took,
+      // when the build worked it out.
+      const double area = b.voidArea.value_or(m->section.area);
       if (const std::optional<double> thickness = number(h.section)) {
-        removed[shape[*host]].volume += m->section.area * *thickness;
-        removed[shape[*host]].area += m->section.area;
+        removed[shape[*host]].volume += area * *thickness;
+        removed[shape[*host]].area += area;
       }
     }
 

@@ -107,8 +107,10 @@ instead.
 A slab panel's `cords` is its outline as a list of pieces, each either two grid nodes
 `[x, y, dz]` (a straight edge) or three points `[x, y]` (an arc: its centre, its start and its
 end); an arc piece makes a curved panel. `adjBeams` lists the
-[adjoining beams](#adjoining-beam-entry) along its edges, `props` its
-[property rows](#slab-property-row), `holes` its [holes](#slab-hole).
+[adjoining beams](#adjoining-beam-entry) along its edges (without it, the floor's beams with
+both ends on the line of one of its edges and covering part of that edge, whether they end at
+its corners or run on past them), `props` its [property rows](#slab-property-row), `holes` its
+[holes](#slab-hole).
 
 ## Records: positional and named
 

@@ -24,10 +24,12 @@
 #include "members/slabs/canti_slab.hpp"
 #include "members/slabs/canti_thickness.hpp"
 #include "members/slabs/slab.hpp"
+#include "members/slabs/slab_hole_fit.hpp"
 #include "members/slabs/slab_hole_record.hpp"
 #include "members/slabs/slab_holes.hpp"
 #include "members/slabs/slab_thickness.hpp"
 #include "members/walls/wall.hpp"
+#include "members/walls/wall_hole_fit.hpp"
 #include "members/walls/wall_holes.hpp"
 
 namespace structifc {
@@ -289,9 +291,19 @@ class StoreyBuilder {
     contained_.push_back(e);
   }
 
-  void addOpening(ifc::Entity opening, ifc::Entity host, MemberKind kind, const Record& r) {
+  void addOpening(ifc::Entity opening, ifc::Entity host, MemberKind kind, const Record& r,
+                  std::optional<double> voidArea = std::nullopt) {
     place(opening, storeyPlacement_);
-    add(opening, kind, ElementRole::Opening, r, kNone, kNone).host = host;
+    BuiltElement& b = add(opening, kind, ElementRole::Opening, r, kNone, kNone);
+    b.host = host;
+    b.voidArea = voidArea;
+  }
+
+  // What an opening takes out of its host, where that is not all of its own cross-section
+  // (which the quantities measure from its body, exactly).
+  static std::optional<double> voidArea(const OpeningFit& fit) {
+    if (fit.removed == fit.area) return std::nullopt;
+    return fit.removed;
   }
 
   void voids(ifc::Entity host, ifc::Entity opening) {
@@ -361,12 +373,22 @@ class StoreyBuilder {
       return;
     }
     step(MemberKind::WallHoles, id, [&] {
-      const Elements openings =
-          buildHolesInWall(file_, *decoded, decodeWallHoles(decoded->plan.id, holes->second));
-      for (std::size_t k = 0; k < openings.size(); ++k) {
+      const std::vector<WallHoleRecord> all = decodeWallHoles(decoded->plan.id, holes->second);
+      const std::vector<OpeningFit> fits =
+          fitWallHoles(*decoded, wallHeights(*decoded, floorRecord_), all);
+      // A hole wholly outside the wall cuts nothing: it is left out, with its message.
+      std::vector<WallHoleRecord> kept;
+      std::vector<std::size_t> at;
+      for (std::size_t k = 0; k < all.size(); ++k)
+        if (fits[k].inside > 0) {
+          kept.push_back(all[k]);
+          at.push_back(k);
+        }
+      const Elements openings = buildHolesInWall(file_, *decoded, kept);
+      for (std::size_t k = 0; k < openings.size() && k < at.size(); ++k) {
         voids(wall, openings[k]);
-        addOpening(openings[k], wall, MemberKind::WallHoles,
-                   k < holes->second.size() ? holes->second[k] : w);
+        addOpening(openings[k], wall, MemberKind::WallHoles, holes->second[at[k]],
+                   voidArea(fits[at[k]]));
       }
     });
   }
@@ -401,21 +423,30 @@ class StoreyBuilder {
     }
     step(MemberKind::SlabHoles, id, [&] {
       std::vector<SlabHoleRecord> holes;
+      std::vector<std::string> labels;
       holes.reserve(s.holes.size());
-      for (const Record& h : s.holes) holes.push_back(decodeSlabHole(h, slab->label));
-      // Each opening voids the panel piece that holds it, and is cut along that piece.
+      for (const Record& h : s.holes) {
+        holes.push_back(decodeSlabHole(h, slab->label));
+        const std::size_t idField = tables::slabHole["id"].index;
+        labels.push_back(slab->label + " hole " + (idField < h.size() ? text(h[idField]) : "?"));
+      }
+      const std::vector<OpeningFit> fits = fitSlabHoles(*slab, holes, labels);
+      // Each opening voids the panel piece that holds it, and is cut along that piece; one
+      // wholly outside the panel cuts nothing and is left out, with its message.
       std::vector<std::vector<std::size_t>> byPiece(panels.size());
       for (std::size_t k = 0; k < holes.size(); ++k)
-        byPiece[panels.size() == 2 ? triangleOf(*slab, holes[k]) : 0].push_back(k);
+        if (fits[k].inside > 0)
+          byPiece[panels.size() == 2 ? triangleOf(*slab, holes[k]) : 0].push_back(k);
       for (std::size_t p = 0; p < panels.size(); ++p) {
         if (byPiece[p].empty()) continue;
         std::vector<SlabHoleRecord> piece;
         for (std::size_t k : byPiece[p]) piece.push_back(holes[k]);
         const Elements openings = buildHolesInSlab(file_, panels[p], *slab, piece);
         for (std::size_t k = 0; k < openings.size(); ++k) {
+          const std::size_t hole = byPiece[p][std::min(k, byPiece[p].size() - 1)];
           voids(panels[p], openings[k]);
-          addOpening(openings[k], panels[p], MemberKind::SlabHoles,
-                     s.holes[byPiece[p][std::min(k, byPiece[p].size() - 1)]]);
+          addOpening(openings[k], panels[p], MemberKind::SlabHoles, s.holes[hole],
+                     voidArea(fits[hole]));
         }
       }
     });

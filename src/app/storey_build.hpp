@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ struct BuiltElement {
   Value material;                           // the record's material code; None where it has none
   const Material* materialEntry = nullptr;  // into the Model; none for openings and voids
   std::uint32_t bimUse = UINT32_MAX;        // into StoreyResult::bimUses; none when unset
+  /// An opening: the area of its host's face (a wall's side, a slab's plan) it takes out, the
+  /// part within the host less what an earlier opening of the host already took; nothing
+  /// where it was not worked out (the opening's own cross-section counts then).
+  std::optional<double> voidArea;
 };
 
 struct MemberFailure {

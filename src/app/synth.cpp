@@ -374,8 +374,11 @@ class FloorBuilder {
       json s = flatSlab({corners[q][0], corners[q][1], corners[q][2], corners[q][3]}, b);
       if (q == holeIn) {
         const double rotation = rng_.oneIn(3) ? 30.0 : 0.0;
+        // Turned, the hole's far corner swings back towards the panel's edge: start it further
+        // in, so that all of it lies within the panel.
+        const double in = rotation != 0.0 ? 800 : 600;
         s["holes"] = json::array(
-            {slabHole(1, corners[q][0], 600 + 100 * rng_.below(10), 700, rotation, "1,800,600")});
+            {slabHole(1, corners[q][0], in + 100 * rng_.below(10), 700, rotation, "1,800,600")});
       }
       slabs_.push_back(std::move(s));
     }

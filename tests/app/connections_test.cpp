@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,7 @@ TEST(Connections, OneLocatorFindsTheBeamsOfEachPanel) {
       beam(13, "E", "F", 0, 6000, 6000, 6000),    // top of the left panel
       beam(14, "F", "G", 30000, 0, 36000, 0),     // far away
       beam(16, "K", "L", 0, 12000, 6000, 12000),  // above the panels, within their x
-      beam(17, "M", "N", 0, 3000, 0, 9000),       // leaving the left panel's box
+      beam(17, "M", "N", 0, 3000, 0, 9000),       // along the left edge and on past its corner
       {0, 15, 0, "H", "I", "x", 0, 6000, 0},      // coordinates that are not numbers
   };
   const BeamLocator locator(beams);
@@ -94,11 +95,53 @@ TEST(Connections, OneLocatorFindsTheBeamsOfEachPanel) {
     return out;
   };
   EXPECT_EQ(ids(adjacentBeams(left, Value::List{}, locator)),
-            (std::vector<std::string>{"11", "12", "13"}));
+            (std::vector<std::string>{"11", "12", "13", "17"}));
   EXPECT_EQ(ids(adjacentBeams(right, Value::List{}, locator)),
             (std::vector<std::string>{"10", "12"}));
   EXPECT_EQ(ids(adjacentBeams(right, Value::List{}, beams)),
             ids(adjacentBeams(right, Value::List{}, locator)));
+}
+
+// Beams framing a panel often run on to the next bay: a beam along an edge is the panel's
+// whether it ends at the corners, runs past one or both, or covers part of the edge; a beam on
+// an edge's line that only touches a corner, one beside the edge, and one crossing it are not.
+TEST(Connections, BeamsRunningPastThePanelsCornersAreItsBeams) {
+  const Record panel{0, "6000,12000,12000,6000,", "0,0,6000,6000,", "0,0,0,0,", 120, 0, 51};
+  const struct {
+    const char* what;
+    Record beam;
+    bool adjoins;
+  } cases[] = {
+      {"past both corners", beam(1, "A", "B", 0, 0, 18000, 0), true},
+      {"past both corners, drawn backwards", beam(2, "A", "B", 18000, 6000, 0, 6000), true},
+      {"past one corner", beam(3, "A", "B", 12000, -3000, 12000, 3000), true},
+      {"past one corner, 0.5 off the line", beam(4, "A", "B", 6000.5, 3000, 6000.5, 9000), true},
+      {"on the line, only touching a corner", beam(5, "A", "B", 12000, 0, 18000, 0), false},
+      {"on the line, short of the corner", beam(6, "A", "B", 0, 0, 5000, 0), false},
+      {"parallel, 2 beside the edge", beam(7, "A", "B", 0, -2, 18000, -2), false},
+      {"crossing the edge", beam(8, "A", "B", 9000, -3000, 9000, 3000), false},
+      {"at a slant through a corner", beam(9, "A", "B", 3000, -3000, 9000, 3000), false},
+  };
+  std::vector<Record> beams;
+  for (const auto& c : cases) beams.push_back(c.beam);
+  const std::vector<Record> adj = adjacentBeams(panel, Value::List{}, beams);
+  for (const auto& c : cases) {
+    const bool found =
+        std::any_of(adj.begin(), adj.end(), [&](const Record& r) { return r[0] == c.beam[1]; });
+    EXPECT_EQ(found, c.adjoins) << c.what;
+  }
+}
+
+// A panel on beams set 300 low sits on them, also when the beams run past its corners.
+TEST(Connections, APanelTakesTheLevelOfBeamsRunningPastItsCorners) {
+  std::vector<Record> beams{beam(1, "A", "B", -6000, 0, 18000, 0),
+                            beam(2, "C", "D", -6000, 6000, 18000, 6000)};
+  for (Record& b : beams) b[12] = b[13] = -300;
+  const Record panel{0, "0,6000,6000,0,", "0,0,6000,6000,", "0,0,0,0,", 120, 0, 51};
+  const std::vector<Record> adj = adjacentBeams(panel, Value::List{}, BeamLocator(beams));
+  ASSERT_EQ(adj.size(), 2u);
+  EXPECT_EQ(adj[0], (Record{1, "A", "B", -300.0}));
+  EXPECT_EQ(adj[1], (Record{2, "C", "D", -300.0}));
 }
 
 TEST(Connections, ListsReferToTheFloorsRecordsNotCopies) {

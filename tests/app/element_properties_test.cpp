@@ -358,6 +358,119 @@ TEST(Quantities, OfOpenedWallsAndSlabsAreLessTheirOpenings) {
   }
 }
 
+// Openings outside their host, reaching out of it or overlapping one another: a hole wholly
+// outside is left out, the net quantities take out only what lies within the host and an
+// overlap once, and each case says so naming the host and the hole. The wall is 6 by 3 m of
+// side and 200 thick (18 m2, 3.6 m3), the slab 6 by 4 m and 120 thick (24 m2, 2.88 m3).
+TEST(Quantities, OfOpeningsOutsideOrOverlappingTakeOutOnlyWhatIsRemoved) {
+  struct Case {
+    const char* what;
+    const char* wallHoles;        // [placement, bottom, width, height], ...
+    const char* slabHoles;        // [id, .., eccX, eccY, rotation, .., section, .., x0, y0], ...
+    double netSideArea, netArea;  // m2; the volumes follow from the thicknesses
+    std::size_t openings;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"within",
+       "[1, 0, 1000, 2000]",
+       R"([5, 0, 0, 0, 0, 1, "1,1000,600", 0, 2000, 1000])",
+       16,
+       23.4,
+       2,
+       {}},
+      {"wholly outside",
+       "[8000, 0, 1000, 2000]",
+       R"([5, 0, 0, 0, 0, 1, "1,1000,600", 0, 7000, 1000])",
+       18,
+       24,
+       0,
+       {"wall 1 hole 1 lies wholly outside wall 1 (from 8000.0 to 9000.0 along it, 0.0 to 2000.0 "
+        "up): "
+        "not cut",
+        "slab 1 hole 5 lies wholly outside slab 1: not cut"}},
+      // Half of each beyond the host's end: 0.5 by 2 m and 0.5 by 0.6 m within.
+      {"partly outside",
+       "[5500, 0, 1000, 2000]",
+       R"([5, 0, 0, 0, 0, 1, "1,1000,600", 0, 5500, 1000])",
+       17,
+       23.7,
+       2,
+       {"wall 1 hole 1 reaches outside wall 1 (50.0% of it): cut as given, the wall's net "
+        "quantities take out only the part within",
+        "slab 1 hole 5 reaches outside slab 1 (50.0% of it)"}},
+      // Larger than the host on every side: all of it is taken out, nothing more.
+      {"larger than the host",
+       "[0, -500, 7000, 4000]",
+       R"([5, 0, -500, -500, 0, 1, "1,7000,5000", 0, 0, 0])",
+       0,
+       0,
+       2,
+       {"wall 1 hole 1 reaches outside wall 1", "slab 1 hole 5 reaches outside slab 1"}},
+      // 1 by 2 m and 1 by 2 m sharing 0.5 by 1 m; 1 by 0.6 m twice, sharing 0.5 by 0.3 m.
+      {"overlapping",
+       "[1000, 0, 1000, 2000], [1500, 1000, 1000, 2000]",
+       R"([5, 0, 0, 0, 0, 1, "1,1000,600", 0, 2000, 1000],
+          [6, 0, 0, 0, 0, 1, "1,1000,600", 0, 2500, 1300])",
+       14.5,
+       22.95,
+       4,
+       {"wall 1 hole 2 overlaps wall 1 hole 1: the wall's net quantities take out the overlap once",
+        "slab 1 hole 6 overlaps slab 1 hole 5: the slab's net quantities take out the overlap "
+        "once"}},
+      // The same hole twice takes out its area once; a third overlapping both, once more.
+      {"repeated",
+       "[1, 0, 1000, 2000], [1, 0, 1000, 2000], [500, 1000, 1000, 2000]",
+       R"([5, 0, 0, 0, 0, 1, "1,1000,600", 0, 2000, 1000],
+          [6, 0, 0, 0, 0, 1, "1,1000,600", 0, 2000, 1000])",
+       18 - 2 - 1.5,
+       23.4,
+       5,
+       {"wall 1 hole 2 overlaps wall 1 hole 1", "wall 1 hole 3 overlaps wall 1 hole 1",
+        "slab 1 hole 6 overlaps slab 1 hole 5"}},
+      // Turned 90 degrees about its reference point: 0.6 by 1 m to the left of it, half out.
+      {"turned, partly outside",
+       "[1, 0, 1000, 2000]",
+       R"([5, 0, 0, 0, 90, 1, "1,1000,600", 0, 300, 1000])",
+       16,
+       23.7,
+       2,
+       {"slab 1 hole 5 reaches outside slab 1 (50.0% of it)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Model model = readModel(std::string(R"({"standardFloors": [{"id": 1, "record": [1, 3000],
+      "slabThickness": 120,
+      "walls": [[0, 1, 0, 0, 1, 2, 0, 0, 6000, 0, 200, 1, 1, 0, 0, 0, 0, 0, 0]],
+      "wallHoles": {"1": [)") + c.wallHoles +
+                                  R"(]},
+      "slabs": [{"record": [0, "0,6000,6000,0,", "0,0,4000,4000,", "0,0,0,0,", 120, 0, 1],
+                 "holes": [)" + c.slabHoles +
+                                  R"(]}]}],
+      "storeys": [{"standardFloor": 1}]})");
+    const ExportResult r = fixedExport(model);
+    ASSERT_TRUE(r.storeys[0].failures.empty()) << r.storeys[0].failures[0].message;
+    EXPECT_EQ(r.file->by_type("IfcOpeningElement").size(), c.openings);
+    const auto wall = quantitiesOf(*r.file, "Wall_1");
+    const auto slab = quantitiesOf(*r.file, "Slab_1");
+    ASSERT_TRUE(wall.count("NetSideArea") && wall.count("GrossVolume"));
+    ASSERT_TRUE(slab.count("NetArea") && slab.count("GrossVolume"));
+    // A host without openings gives no NetVolume: its GrossVolume is the net one.
+    const auto net = [](const std::map<std::string, double>& q) {
+      return q.count("NetVolume") ? q.at("NetVolume") : q.at("GrossVolume");
+    };
+    EXPECT_NEAR(wall.at("NetSideArea"), c.netSideArea, 1e-9);
+    EXPECT_NEAR(net(wall), c.netSideArea * 0.2, 1e-9);
+    EXPECT_NEAR(slab.at("NetArea"), c.netArea, 1e-9);
+    EXPECT_NEAR(net(slab), c.netArea * 0.12, 1e-9);
+    std::string said;
+    for (const std::string& m : r.storeys[0].messages) said += m + "\n";
+    for (const std::string& m : c.messages)
+      EXPECT_NE(said.find(m), std::string::npos) << m << "\nin:\n" << said;
+    if (c.messages.empty()) EXPECT_EQ(said, "");
+  }
+}
+
 // Arcs measured along their centre line, and a straight cantilever's plan.
 TEST(Quantities, OfArcMembersAndCantileversFollowTheirCentreLineAndPlan) {
   const Model model = readModel(R"({"standardFloors": [{"id": 1, "record": [1, 3000],

@@ -307,3 +307,59 @@ TEST(SkippedMembers, AreRecordedWithTheirReason) {
 
 }  // namespace
 }  // namespace structifc::testing
+
+namespace structifc::testing {
+namespace {
+
+// Where the slab named `name` is placed in its storey (the level a panel is put at).
+std::vector<double> placedAt(const ifc::File& file, const std::string& name) {
+  for (const ifc::Entity& e : file.by_type("IfcSlab"))
+    if (e.get("Name").as_text() == name)
+      return e.get("ObjectPlacement")
+          .as_entity()
+          .get("RelativePlacement")
+          .as_entity()
+          .get("Location")
+          .as_entity()
+          .get("Coordinates")
+          .as_reals();
+  return {};
+}
+
+// Beams set 300 low under both edges of a panel whose outline pieces lie on the grid's level
+// (its own vertex levels differ): the panel sits on the beams at the same level whether they
+// end at its corners or run 3 m past them (it used to float 300 above them).
+TEST(SlabPanels, SitOnBeamsRunningPastTheirCornersAsOnBeamsEndingAtThem) {
+  const auto withCords = [](std::string text) {
+    const std::string cords = R"([[[0, 0, 0], [6000, 0, 0]], [[6000, 0, 0], [6000, 6000, 0]],
+        [[6000, 6000, 0], [0, 6000, 0]], [[0, 6000, 0], [0, 0, 0]]])";
+    return text.replace(text.find("CORDS"), 5, cords);
+  };
+  const auto model = [&](int past) {
+    const std::string a = std::to_string(-past), b = std::to_string(6000 + past);
+    return readModel(
+        withCords(R"({"standardFloors": [{"id": 1, "record": [1, 3000], "slabThickness": 120,
+      "beams": [[0, 1, 0, "A", "B", )" +
+                  a + ", 0, " + b + R"(, 0, "1,300,600", 6, 1, -300, -300, 0, 0, 0],
+                [0, 2, 0, "C", "D", )" +
+                  a + ", 6000, " + b + R"(, 6000, "1,300,600", 6, 1, -300, -300, 0, 0, 0]],
+      "slabs": [{"record": [0, "0,6000,6000,0,", "0,0,6000,6000,", "0,0,-300,-300,", 120, 0, 1], "cords": CORDS}]}],
+      "storeys": [{"standardFloor": 1}]})"));
+  };
+  const ExportResult atCorners = fixedExport(model(0));
+  const ExportResult past = fixedExport(model(3000));
+  const std::vector<double> level = placedAt(*atCorners.file, "Slab_1");
+  ASSERT_EQ(level.size(), 3u);
+  EXPECT_EQ(placedAt(*past.file, "Slab_1"), level);
+  // And that level is the beams' own, not the floor's: 300 below where it is without beams.
+  const ExportResult alone = fixedExport(readModel(withCords(R"({"standardFloors": [{"id": 1,
+      "record": [1, 3000], "slabThickness": 120,
+      "slabs": [{"record": [0, "0,6000,6000,0,", "0,0,6000,6000,", "0,0,-300,-300,", 120, 0, 1], "cords": CORDS}]}],
+      "storeys": [{"standardFloor": 1}]})")));
+  const std::vector<double> floorLevel = placedAt(*alone.file, "Slab_1");
+  ASSERT_EQ(floorLevel.size(), 3u);
+  EXPECT_NEAR(level[2], floorLevel[2] - 300, 1e-9);
+}
+
+}  // namespace
+}  // namespace structifc::testing

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "core/floor_record.hpp"
+#include "members/slabs/slab_hole_fit.hpp"
+#include "members/walls/wall_hole_fit.hpp"
 #include "structifc.hpp"
 
 namespace {
@@ -229,6 +232,12 @@ const Record kFoldedProps[] = {
 const Record kSlabHoles[] = {{1, 0, 0, 0, 0, 1, "1,900,600", 0, 2000, 2000},
                              {1, 0, 800, -1800, 0, 1, "1,1000,1000", 0, 3000, 3000}};
 
+// Second holes for the fit of a panel's holes: turned past the edge, overlapping the first
+// seed hole, wholly outside. A table of its own, so that the seed corpus keeps its meaning.
+const Record kFitSlabHoles[] = {{2, 0, 600, 700, 30, 1, "1,800,600", 0, 0, 0},
+                                {3, 0, 0, 0, 0, 1, "1,900,600", 0, 2500, 2300},
+                                {4, 0, 0, 0, 0, 1, "1,900,600", 0, 7000, 2000}};
+
 const Record kCantiSlabs[] = {
     {0, 61, 0, 0, -1, 0, 1500, 120, 0, 0, 6000, 0, "G1", 0, 0, 0, 0, 0},
     {0, 1, 0, 0, 1, 0, 1200, 150, 0, 0, 6000, 0, "X2Y0;", -1, 3000, -3000, 0, 0},
@@ -263,6 +272,20 @@ structifc::JointBeams beamsAtJoints(const Record& beam, const std::vector<Record
       if (beam.size() > end && o.size() > 4 && (o[3] == beam[end] || o[4] == beam[end]))
         out.emplace_back(beam[end], o);
   return out;
+}
+
+// What the openings of a host remove: finite, and never more than lies within the host nor
+// than the opening itself.
+void checkFits(const std::vector<structifc::OpeningFit>& fits) {
+  for (const structifc::OpeningFit& f : fits) {
+    const double slack = 1e-9 * f.area;
+    if (!std::isfinite(f.area) || !std::isfinite(f.inside) || !std::isfinite(f.removed) ||
+        f.removed < 0 || f.removed > f.inside + slack || f.inside > f.area + slack) {
+      std::fprintf(stderr, "opening fit out of order: area %g, inside %g, removed %g\n", f.area,
+                   f.inside, f.removed);
+      std::abort();
+    }
+  }
 }
 
 void run(ifc::File& file, Bytes& in) {
@@ -316,6 +339,11 @@ void run(ifc::File& file, Bytes& in) {
       Call c{{pick(kWalls, variant), pick(kWallHoles, in.byte()), pick(kWallHoles, in.byte())}};
       mutateAll(c, in);
       const std::vector<Record> holes(c.records.begin() + 1, c.records.end());
+      // Where the holes lie in the wall's elevation, as the export checks them first.
+      const structifc::WallRecord wall = structifc::decodeWall(c.records[0]);
+      checkFits(structifc::fitWallHoles(
+          wall, structifc::wallHeights(wall, structifc::decodeFloor(kStdFlr)),
+          structifc::decodeWallHoles(wall.plan.id, holes)));
       structifc::CreateHolesInWall(file, c.records[0], holes);
       break;
     }
@@ -341,8 +369,14 @@ void run(ifc::File& file, Bytes& in) {
       const Value flrTk = c.records[7].empty() ? Value() : c.records[7][0];
       const auto built = structifc::CreateSlab(file, c.records[0], c.records[6], flrTk,
                                                Value::List(c.records[1]), adj, props);
-      if (built && !built->empty())
+      if (built && !built->empty()) {
+        const structifc::SlabRecord slab = structifc::decodeSlab(c.records[0]);
+        const std::vector<structifc::SlabHoleRecord> holes{
+            structifc::decodeSlabHole(c.records[4], slab.label),
+            structifc::decodeSlabHole(pick(kFitSlabHoles, shape), slab.label)};
+        checkFits(structifc::fitSlabHoles(slab, holes, {}));
         structifc::CreateHolesInSlab(file, built->front(), c.records[0], {c.records[4]}, flrTk);
+      }
       break;
     }
     default: {  // a cantilever slab beside the slab panels it may take its thickness from

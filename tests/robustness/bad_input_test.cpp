@@ -513,6 +513,48 @@ const BadInput kCases[] = {
      "model.json",
      {"IFCBUILDINGSTOREY('", "'Level " + stepAccents(248, "2026") + "'",
       "IFCPROPERTYSINGLEVALUE('FullName',$,IFCTEXT('Level " + stepAccents(300) + "'),$);"}},
+    // Openings outside their host cut nothing and are left out; those reaching out of it or
+    // overlapping are cut as given, and the host's net quantities count what is removed.
+    {"WallHoleOutsideItsWall",
+     edit([](json& m) {
+       floor0(m)["wallHoles"]["41"].push_back({8000, 0, 900, 2100});
+     }),
+     0,
+     {"F1: wall 41 hole 3 lies wholly outside wall 41 (from 8000.0 to 8900.0 along it, 0.0 to "
+      "2100.0 up): not cut",
+      "IfcOpeningElement 3"}},
+    {"WallHoleReachingOutsideItsWall",
+     edit([](json& m) {
+       floor0(m)["wallHoles"]["41"].push_back({5500, 0, 1000, 2100});
+     }),
+     0,
+     {"F1: wall 41 hole 3 reaches outside wall 41 (50.0% of it): cut as given, the wall's net "
+      "quantities take out only the part within",
+      "IfcOpeningElement 4"}},
+    {"WallHolesOverlapping",
+     edit([](json& m) {
+       floor0(m)["wallHoles"]["41"].push_back({2600, 0, 900, 2100});
+     }),
+     0,
+     {"F1: wall 41 hole 3 overlaps wall 41 hole 1: the wall's net quantities take out the "
+      "overlap once",
+      "IfcOpeningElement 4"}},
+    {"SlabHoleOutsideItsPanel",
+     edit([](json& m) {
+       floor0(m)["slabs"][0]["holes"].push_back(
+           json::parse(R"([2, 0, 0, 0, 0, 1, "1,900,600", 0, 7000, 2000])"));
+     }),
+     0,
+     {"F1: slab 51 hole 2 lies wholly outside slab 51: not cut", "IfcOpeningElement 3"}},
+    {"SlabHolesOverlapping",
+     edit([](json& m) {
+       floor0(m)["slabs"][0]["holes"].push_back(
+           json::parse(R"([2, 0, 0, 0, 0, 1, "1,900,600", 0, 2500, 2300])"));
+     }),
+     0,
+     {"F1: slab 51 hole 2 overlaps slab 51 hole 1: the slab's net quantities take out the overlap "
+      "once",
+      "IfcOpeningElement 4"}},
     // Identifiers are labels from the source model: two beams called 1 are still two beams,
     // and GlobalIds tell them apart. Only wall holes, found by identifier, make it an error.
     {"DuplicateBeamIdentifiers",
