@@ -830,7 +830,10 @@ void adviseHuge(const void* p, std::size_t bytes) {
   if (from < to) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
-Model parsePadded(const char* data, std::size_t size, std::size_t capacity) {
+// `dropText` lets the text go once parsed: the document holds its own copy of the strings,
+// and the records made next take over its memory, already faulted in, instead of fresh pages.
+template <typename DropText>
+Model parsePadded(const char* data, std::size_t size, std::size_t capacity, DropText dropText) {
   simdjson::dom::parser parser(std::max<std::size_t>(size, 64));
   if (parser.allocate(std::max<std::size_t>(size, 64), kMaxDepth) != simdjson::SUCCESS)
     throw ModelError("", "cannot take the model into memory");
@@ -845,14 +848,16 @@ Model parsePadded(const char* data, std::size_t size, std::size_t capacity) {
   if (err == simdjson::DEPTH_ERROR)
     throw ModelError("", "not JSON of a model: nested deeper than " + std::to_string(kMaxDepth));
   if (err != simdjson::SUCCESS) refuseText(std::string_view(data, size), err);
+  dropText();
   return readRoot(json(root));
 }
 
 }  // namespace
 
 Model readModel(std::string_view text) {
-  const simdjson::padded_string padded(text);
-  return parsePadded(padded.data(), padded.size(), padded.size() + simdjson::SIMDJSON_PADDING);
+  simdjson::padded_string padded(text);
+  return parsePadded(padded.data(), padded.size(), padded.size() + simdjson::SIMDJSON_PADDING,
+                     [&] { padded = simdjson::padded_string(); });
 }
 
 Model readModelFile(const std::string& path) {
@@ -860,8 +865,8 @@ Model readModelFile(const std::string& path) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec))
     throw ModelError("", path + ": is a folder, not a model");
-  const ModelText text = readModelText(path);
-  return parsePadded(text.data(), text.size(), text.capacity());
+  ModelText text = readModelText(path);
+  return parsePadded(text.data(), text.size(), text.capacity(), [&] { text.clear(); });
 }
 
 }  // namespace structifc

@@ -23,12 +23,14 @@ const char* kindName(Value::Kind k) {
 }
 
 Value::Value(std::string s)
-    : bits_(reinterpret_cast<std::uint64_t>(new detail::TextRep(std::move(s)))), kind_(Kind::Text) {}
+    : bits_(reinterpret_cast<std::uint64_t>(new detail::TextRep(std::move(s)))),
+      kind_(Kind::Text) {}
 
 Value::Value(std::string_view s) : Value(std::string(s)) {}
 
 Value::Value(List l)
-    : bits_(reinterpret_cast<std::uint64_t>(new detail::ListRep(std::move(l)))), kind_(Kind::List) {}
+    : bits_(reinterpret_cast<std::uint64_t>(new detail::ListRep(std::move(l)))),
+      kind_(Kind::List) {}
 
 void Value::destroy() noexcept {
   if (kind_ == Kind::Text)

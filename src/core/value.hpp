@@ -31,8 +31,8 @@ class Value {
   Value(std::nullptr_t) noexcept {}
   Value(bool b) noexcept : bits_(b ? 1 : 0), kind_(Kind::Bool) {}
   template <std::integral T>
-  requires(!std::same_as<T, bool> && !std::same_as<T, char>) Value(T i) noexcept
-      : bits_(static_cast<std::uint64_t>(static_cast<std::int64_t>(i))), kind_(Kind::Int) {}
+  requires(!std::same_as<T, bool> && !std::same_as<T, char>) Value(T i)
+  noexcept : bits_(static_cast<std::uint64_t>(static_cast<std::int64_t>(i))), kind_(Kind::Int) {}
   Value(double d) noexcept : bits_(std::bit_cast<std::uint64_t>(d)), kind_(Kind::Real) {}
   Value(const char* s) : Value(std::string_view(s)) {}
   Value(std::string s);
