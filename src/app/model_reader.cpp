@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "app/georeference.hpp"
@@ -157,6 +158,41 @@ struct Path {
   }
 };
 
+// The texts of one standard floor, each held once however many records repeat it (a model
+// names a few dozen sections for thousands of members). Per floor, so that the workers
+// building different storeys never share a text's count.
+class TextPool {
+ public:
+  Value get(std::string_view s) {
+    const auto it = texts_.find(s);
+    if (it != texts_.end()) return it->second;
+    Value v(s);
+    texts_.emplace(std::string_view(v.as_text()), v);
+    return v;
+  }
+
+ private:
+  std::unordered_map<std::string_view, Value> texts_;
+};
+
+// The pool of the floor being read on this thread; none outside a floor.
+thread_local TextPool* currentPool = nullptr;
+
+class PoolScope {
+ public:
+  explicit PoolScope(TextPool& pool) : before_(currentPool) { currentPool = &pool; }
+  PoolScope(const PoolScope&) = delete;
+  PoolScope& operator=(const PoolScope&) = delete;
+  ~PoolScope() { currentPool = before_; }
+
+ private:
+  TextPool* before_;
+};
+
+Value textValue(std::string_view s) {
+  return currentPool ? currentPool->get(s) : Value(s);
+}
+
 Value toValue(const json& j, const Path& where) {
   switch (j.type()) {
     case json::Type::NULL_VALUE: return {};
@@ -169,7 +205,7 @@ Value toValue(const json& j, const Path& where) {
       return static_cast<std::int64_t>(u);
     }
     case json::Type::DOUBLE: return j.get_double();
-    case json::Type::STRING: return j.get_string();
+    case json::Type::STRING: return textValue(j.get_string());
     case json::Type::ARRAY: {
       Value::List list;
       list.reserve(j.size());
@@ -517,6 +553,8 @@ StandardFloor readFloor(const json& j, const std::string& path, Problems& proble
             {"id", "record", "slabThickness", "beams", "subBeams", "columns", "braces", "walls",
              "wallHoles", "slabs", "cantiSlabs"},
             problems);
+  TextPool texts;
+  const PoolScope scope(texts);
   StandardFloor f;
   const auto id = j.find("id");
   if (!id) throw ModelError(member(path, "id"), "missing");
