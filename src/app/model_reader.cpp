@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <initializer_list>
@@ -14,7 +15,6 @@
 #include "app/georeference.hpp"
 #include "app/json_node.hpp"
 #include "app/model_text.hpp"
-#include "app/number_list.hpp"
 #include "core/record_tables.hpp"
 #include "ifc/guid.hpp"
 
@@ -164,15 +164,16 @@ struct Path {
 class TextPool {
  public:
   Value get(std::string_view s) {
-    const auto it = texts_.find(s);
-    if (it != texts_.end()) return it->second;
-    Value v(s);
-    texts_.emplace(std::string_view(v.as_text()), v);
-    return v;
+    // A small table by hash, a later text taking the place of an earlier one: texts that
+    // repeat (sections, material codes) stay in it, one-off texts cost no more than a hash.
+    Value& slot = slots_[std::hash<std::string_view>{}(s) % kSlots];
+    if (!slot.is_text() || slot.as_text() != s) slot = Value(s);
+    return slot;
   }
 
  private:
-  std::unordered_map<std::string_view, Value> texts_;
+  static constexpr std::size_t kSlots = 256;
+  std::array<Value, kSlots> slots_;
 };
 
 // The pool of the floor being read on this thread; none outside a floor.
@@ -227,9 +228,16 @@ Value toValue(const json& j, const std::string& path) {
 bool isNumberList(const std::string& s) {
   if (!s.empty() && (std::isdigit(static_cast<unsigned char>(s.back())) || s.back() == '.'))
     return false;
+  if (s.empty()) return true;
+  // The pieces parseNumberList reads, checked without keeping them.
+  const std::string_view body = std::string_view(s).substr(0, s.size() - 1);
   try {
-    parseNumberList(s);
-    return true;
+    for (std::size_t start = 0;;) {
+      const std::size_t comma = body.find(',', start);
+      parseNumber(body.substr(start, comma == std::string_view::npos ? comma : comma - start));
+      if (comma == std::string_view::npos) return true;
+      start = comma + 1;
+    }
   } catch (const Error&) {
     return false;
   }

@@ -141,7 +141,7 @@ std::string text(const Value& v) {
 }
 
 double parseNumber(std::string_view s) {
-  const std::string original(s);
+  const std::string_view original = s;
   auto blank = [](char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
   };
@@ -156,13 +156,15 @@ double parseNumber(std::string_view s) {
   const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
   if (s.empty() || ec == std::errc::invalid_argument || ptr != s.data() + s.size() ||
       s.front() == '+')
-    throw ValueError("\"" + original + "\" is not a number");
+    throw ValueError("\"" + std::string(original) + "\" is not a number");
   if (ec == std::errc::result_out_of_range) {
     // An underflow reads as zero (or the nearest subnormal), as a float parse does.
     d = std::strtod(std::string(s).c_str(), nullptr);
-    if (std::abs(d) >= 1.0) throw ValueError("\"" + original + "\" is not a finite number");
+    if (std::abs(d) >= 1.0)
+      throw ValueError("\"" + std::string(original) + "\" is not a finite number");
   }
-  if (!std::isfinite(d)) throw ValueError("\"" + original + "\" is not a finite number");
+  if (!std::isfinite(d))
+    throw ValueError("\"" + std::string(original) + "\" is not a finite number");
   return d;
 }
 
