@@ -895,6 +895,8 @@ Model parsePadded(const char* data, std::size_t size, std::size_t capacity, Drop
     throw ModelError("", "not JSON of a model: nested deeper than " + std::to_string(kMaxDepth));
   if (err != simdjson::SUCCESS) refuseText(std::string_view(data, size), err);
   dropText();
+  // The document no longer needs the index: its memory goes back before the records grow.
+  parser.implementation->structural_indexes.reset();
   return readRoot(json(root));
 }
 
