@@ -223,6 +223,16 @@ Value toValue(const json& j, const std::string& path) {
   return toValue(j, Path{nullptr, &path});
 }
 
+// Digits with an optional minus, as most coordinates are: a number whatever its value, so
+// there is nothing to parse to know it.
+bool isPlainInteger(std::string_view s) {
+  if (!s.empty() && s.front() == '-') s.remove_prefix(1);
+  if (s.empty() || s.size() > 300) return false;
+  for (const char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 // The list's last character closes it and is dropped unread: a list ending in a digit or a
 // point would lose part of its last number.
 bool isNumberList(const std::string& s) {
@@ -234,7 +244,9 @@ bool isNumberList(const std::string& s) {
   try {
     for (std::size_t start = 0;;) {
       const std::size_t comma = body.find(',', start);
-      parseNumber(body.substr(start, comma == std::string_view::npos ? comma : comma - start));
+      const std::string_view piece =
+          body.substr(start, comma == std::string_view::npos ? comma : comma - start);
+      if (!isPlainInteger(piece)) parseNumber(piece);
       if (comma == std::string_view::npos) return true;
       start = comma + 1;
     }
