@@ -15,6 +15,7 @@
 namespace structifc {
 
 namespace detail {
+struct Shared;
 struct TextRep;
 struct ListRep;
 }  // namespace detail
@@ -86,6 +87,7 @@ class Value {
   friend bool operator==(const Value& a, const Value& b);
 
  private:
+  detail::Shared& body() const noexcept;
   void share() const noexcept;
   void release() noexcept;
   void destroy() noexcept;
@@ -103,7 +105,7 @@ static_assert(sizeof(Value) == 16);
 namespace detail {
 // The count of values holding the body; the last to let go frees it.
 struct Shared {
-  std::atomic<std::uint32_t> refs{1};
+  std::atomic<std::size_t> refs{1};
 };
 struct TextRep : Shared {
   explicit TextRep(std::string t) : text(std::move(t)) {}
@@ -115,14 +117,18 @@ struct ListRep : Shared {
 };
 }  // namespace detail
 
+inline detail::Shared& Value::body() const noexcept {
+  if (kind_ == Kind::Text) return *textRep();
+  return *listRep();
+}
+
 inline void Value::share() const noexcept {
   // A new holder needs no ordering: it came from one already holding the body.
-  reinterpret_cast<detail::Shared*>(bits_)->refs.fetch_add(1, std::memory_order_relaxed);
+  body().refs.fetch_add(1, std::memory_order_relaxed);
 }
 
 inline void Value::release() noexcept {
-  if (reinterpret_cast<detail::Shared*>(bits_)->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
-    destroy();
+  if (body().refs.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy();
 }
 
 inline bool Value::as_bool() const {
