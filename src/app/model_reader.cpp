@@ -3,18 +3,19 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "app/georeference.hpp"
 #include "app/json_node.hpp"
 #include "app/label_fit.hpp"
 #include "app/model_text.hpp"
-#include "app/number_list.hpp"
 #include "core/record_tables.hpp"
 #include "ifc/guid.hpp"
 #include "ifc/validate.hpp"
@@ -159,6 +160,42 @@ struct Path {
   }
 };
 
+// The texts of one standard floor, each held once however many records repeat it (a model
+// names a few dozen sections for thousands of members). Per floor, so that the workers
+// building different storeys never share a text's count.
+class TextPool {
+ public:
+  Value get(std::string_view s) {
+    // A small table by hash, a later text taking the place of an earlier one: texts that
+    // repeat (sections, material codes) stay in it, one-off texts cost no more than a hash.
+    Value& slot = slots_[std::hash<std::string_view>{}(s) % kSlots];
+    if (!slot.is_text() || slot.as_text() != s) slot = Value(s);
+    return slot;
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 256;
+  std::array<Value, kSlots> slots_;
+};
+
+// The pool of the floor being read on this thread; none outside a floor.
+thread_local TextPool* currentPool = nullptr;
+
+class PoolScope {
+ public:
+  explicit PoolScope(TextPool& pool) : before_(currentPool) { currentPool = &pool; }
+  PoolScope(const PoolScope&) = delete;
+  PoolScope& operator=(const PoolScope&) = delete;
+  ~PoolScope() { currentPool = before_; }
+
+ private:
+  TextPool* before_;
+};
+
+Value textValue(std::string_view s) {
+  return currentPool ? currentPool->get(s) : Value(s);
+}
+
 Value toValue(const json& j, const Path& where) {
   switch (j.type()) {
     case json::Type::NULL_VALUE: return {};
@@ -171,7 +208,7 @@ Value toValue(const json& j, const Path& where) {
       return static_cast<std::int64_t>(u);
     }
     case json::Type::DOUBLE: return j.get_double();
-    case json::Type::STRING: return j.get_string();
+    case json::Type::STRING: return textValue(j.get_string());
     case json::Type::ARRAY: {
       Value::List list;
       list.reserve(j.size());
@@ -188,14 +225,33 @@ Value toValue(const json& j, const std::string& path) {
   return toValue(j, Path{nullptr, &path});
 }
 
+// Digits with an optional minus, as most coordinates are: a number whatever its value, so
+// there is nothing to parse to know it.
+bool isPlainInteger(std::string_view s) {
+  if (!s.empty() && s.front() == '-') s.remove_prefix(1);
+  if (s.empty() || s.size() > 300) return false;
+  for (const char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 // The list's last character closes it and is dropped unread: a list ending in a digit or a
 // point would lose part of its last number.
 bool isNumberList(const std::string& s) {
   if (!s.empty() && (std::isdigit(static_cast<unsigned char>(s.back())) || s.back() == '.'))
     return false;
+  if (s.empty()) return true;
+  // The pieces parseNumberList reads, checked without keeping them.
+  const std::string_view body = std::string_view(s).substr(0, s.size() - 1);
   try {
-    parseNumberList(s);
-    return true;
+    for (std::size_t start = 0;;) {
+      const std::size_t comma = body.find(',', start);
+      const std::string_view piece =
+          body.substr(start, comma == std::string_view::npos ? comma : comma - start);
+      if (!isPlainInteger(piece)) parseNumber(piece);
+      if (comma == std::string_view::npos) return true;
+      start = comma + 1;
+    }
   } catch (const Error&) {
     return false;
   }
@@ -535,6 +591,8 @@ StandardFloor readFloor(const json& j, const std::string& path, Problems& proble
             {"id", "record", "slabThickness", "beams", "subBeams", "columns", "braces", "walls",
              "wallHoles", "slabs", "cantiSlabs"},
             problems);
+  TextPool texts;
+  const PoolScope scope(texts);
   StandardFloor f;
   const auto id = j.find("id");
   if (!id) throw ModelError(member(path, "id"), "missing");
@@ -851,7 +909,10 @@ void adviseHuge(const void* p, std::size_t bytes) {
   if (from < to) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
-Model parsePadded(const char* data, std::size_t size, std::size_t capacity) {
+// `dropText` lets the text go once parsed: the document holds its own copy of the strings,
+// and the records made next take over its memory, already faulted in, instead of fresh pages.
+template <typename DropText>
+Model parsePadded(const char* data, std::size_t size, std::size_t capacity, DropText dropText) {
   simdjson::dom::parser parser(std::max<std::size_t>(size, 64));
   if (parser.allocate(std::max<std::size_t>(size, 64), kMaxDepth) != simdjson::SUCCESS)
     throw ModelError("", "cannot take the model into memory");
@@ -866,14 +927,18 @@ Model parsePadded(const char* data, std::size_t size, std::size_t capacity) {
   if (err == simdjson::DEPTH_ERROR)
     throw ModelError("", "not JSON of a model: nested deeper than " + std::to_string(kMaxDepth));
   if (err != simdjson::SUCCESS) refuseText(std::string_view(data, size), err);
+  dropText();
+  // The document no longer needs the index: its memory goes back before the records grow.
+  parser.implementation->structural_indexes.reset();
   return readRoot(json(root));
 }
 
 }  // namespace
 
 Model readModel(std::string_view text) {
-  const simdjson::padded_string padded(text);
-  return parsePadded(padded.data(), padded.size(), padded.size() + simdjson::SIMDJSON_PADDING);
+  simdjson::padded_string padded(text);
+  return parsePadded(padded.data(), padded.size(), padded.size() + simdjson::SIMDJSON_PADDING,
+                     [&] { padded = simdjson::padded_string(); });
 }
 
 Model readModelFile(const std::string& path) {
@@ -881,8 +946,8 @@ Model readModelFile(const std::string& path) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec))
     throw ModelError("", path + ": is a folder, not a model");
-  const ModelText text = readModelText(path);
-  return parsePadded(text.data(), text.size(), text.capacity());
+  ModelText text = readModelText(path);
+  return parsePadded(text.data(), text.size(), text.capacity(), [&] { text.clear(); });
 }
 
 }  // namespace structifc

@@ -22,6 +22,11 @@ class ModelText {
   std::size_t size() const { return size_; }
   /// Bytes allocated: at least the parser's padding beyond size().
   std::size_t capacity() const { return capacity_; }
+  /// Frees the bytes.
+  void clear() {
+    data_.reset();
+    size_ = capacity_ = 0;
+  }
 
  private:
   std::unique_ptr<char[]> data_;

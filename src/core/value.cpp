@@ -22,37 +22,26 @@ const char* kindName(Value::Kind k) {
   return "?";
 }
 
-namespace {
-[[noreturn]] void wrongKind(const char* wanted, const Value& v) {
-  throw TypeError(std::string("expected ") + wanted + ", got " + kindName(v.kind()) + " " +
-                  text(v));
-}
-}  // namespace
+Value::Value(std::string s)
+    : bits_(reinterpret_cast<std::uint64_t>(new detail::TextRep(std::move(s)))),
+      kind_(Kind::Text) {}
 
-bool Value::as_bool() const {
-  if (!is_bool()) wrongKind("a bool", *this);
-  return std::get<bool>(data_);
-}
+Value::Value(std::string_view s) : Value(std::string(s)) {}
 
-std::int64_t Value::as_int() const {
-  if (!is_int()) wrongKind("an integer", *this);
-  return std::get<std::int64_t>(data_);
-}
+Value::Value(List l)
+    : bits_(reinterpret_cast<std::uint64_t>(new detail::ListRep(std::move(l)))),
+      kind_(Kind::List) {}
 
-double Value::as_real() const {
-  if (is_int()) return static_cast<double>(std::get<std::int64_t>(data_));
-  if (!is_real()) wrongKind("a number", *this);
-  return std::get<double>(data_);
+void Value::destroy() noexcept {
+  if (kind_ == Kind::Text)
+    delete textRep();
+  else
+    delete listRep();
 }
 
-const std::string& Value::as_text() const {
-  if (!is_text()) wrongKind("text", *this);
-  return std::get<std::string>(data_);
-}
-
-const Value::List& Value::as_list() const {
-  if (!is_list()) wrongKind("a list", *this);
-  return std::get<List>(data_);
+void Value::wrongKind(const char* wanted) const {
+  throw TypeError(std::string("expected ") + wanted + ", got " + kindName(kind()) + " " +
+                  text(*this));
 }
 
 std::size_t Value::size() const {
@@ -72,7 +61,16 @@ bool operator==(const Value& a, const Value& b) {
     if (a.is_int() && b.is_int()) return a.as_int() == b.as_int();
     return a.as_real() == b.as_real();
   }
-  return a.data_ == b.data_;
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
+    case Value::Kind::None: return true;
+    case Value::Kind::Bool: return a.as_bool() == b.as_bool();
+    case Value::Kind::Text: return a.as_text() == b.as_text();
+    case Value::Kind::List: return a.as_list() == b.as_list();
+    case Value::Kind::Int:
+    case Value::Kind::Real: break;  // compared above
+  }
+  return false;
 }
 
 const Value& at(const Record& record, std::size_t index) {
@@ -143,7 +141,7 @@ std::string text(const Value& v) {
 }
 
 double parseNumber(std::string_view s) {
-  const std::string original(s);
+  const std::string_view original = s;
   auto blank = [](char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
   };
@@ -158,13 +156,15 @@ double parseNumber(std::string_view s) {
   const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
   if (s.empty() || ec == std::errc::invalid_argument || ptr != s.data() + s.size() ||
       s.front() == '+')
-    throw ValueError("\"" + original + "\" is not a number");
+    throw ValueError("\"" + std::string(original) + "\" is not a number");
   if (ec == std::errc::result_out_of_range) {
     // An underflow reads as zero (or the nearest subnormal), as a float parse does.
     d = std::strtod(std::string(s).c_str(), nullptr);
-    if (std::abs(d) >= 1.0) throw ValueError("\"" + original + "\" is not a finite number");
+    if (std::abs(d) >= 1.0)
+      throw ValueError("\"" + std::string(original) + "\" is not a finite number");
   }
-  if (!std::isfinite(d)) throw ValueError("\"" + original + "\" is not a finite number");
+  if (!std::isfinite(d))
+    throw ValueError("\"" + std::string(original) + "\" is not a finite number");
   return d;
 }
 

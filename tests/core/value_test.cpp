@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/errors.hpp"
 
@@ -97,6 +100,45 @@ TEST(ValueAccess, IndexErrorsNameTheIndexAndTheSize) {
   EXPECT_EQ(l[1], Value(20));
   EXPECT_THROW_MSG(l[2], IndexError, "index 2 out of range for a list of 2");
   EXPECT_THROW(Value(5)[0], TypeError);
+}
+
+// Text and lists are shared between copies: each copy must keep its own reading, whatever
+// happens to the others, and the last one frees the body.
+TEST(ValueCopies, OutliveTheOriginalAndSurviveReassignment) {
+  const std::string longText(100, 'x');  // beyond any in-place string form
+  auto original = std::make_unique<Value>(Value::List{longText, Value::List{1, "two"}, 3.5});
+  Value copy = *original;
+  Value moved = Value(*original);
+  original.reset();
+  EXPECT_EQ(copy[0].as_text(), longText);
+  EXPECT_EQ(text(moved), "['" + longText + "', [1, 'two'], 3.5]");
+  copy = copy;  // self-assignment keeps the value
+  EXPECT_EQ(copy[1][1].as_text(), "two");
+  Value target = "old";
+  target = std::move(moved);
+  EXPECT_TRUE(moved.is_none());
+  EXPECT_EQ(target, copy);
+  target = 7;
+  EXPECT_EQ(copy[1][1].as_text(), "two");
+  Record record(3, copy[0]);
+  record.resize(40, copy[1]);  // reallocation moves the values
+  EXPECT_EQ(record[39][0], Value(1));
+  EXPECT_EQ(record[2].as_text(), longText);
+}
+
+TEST(ValueCopies, MadeAndDroppedOnSeveralThreadsAtOnce) {
+  const Value shared = Value::List{"section 1,300,600", Value::List{"G2", "G3"}};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int k = 0; k < 100000; ++k) {
+        const Value copy = shared;
+        const Value inner = copy[1];
+        if (inner.size() != 2) std::abort();
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(text(shared), "['section 1,300,600', ['G2', 'G3']]");
 }
 
 TEST(ParseNumber, AcceptsWhatAFloatParseAccepts) {
