@@ -5,7 +5,9 @@ Usage: tools/gen_schema.py IFC4.exp [output.cpp]
 
 Only what a STEP reader and writer needs is kept: defined types, enumerations,
 selects and entities with their flattened explicit attributes. Functions,
-rules, INVERSE, UNIQUE and WHERE clauses are dropped.
+rules, INVERSE, UNIQUE and WHERE clauses are dropped. Rows refer to each other
+through named constants rather than numbers, so that a schema edit changes a few
+lines of the output.
 """
 
 import hashlib
@@ -350,21 +352,34 @@ class Tables:
                 seen.add(nm.upper())
                 self.index[nm] = (kind, i)
         self.aggregates = []  # tuples (kind, elemref, lower, upper, unique, optional)
-        self.aggregate_index = {}
+        self.aggregate_index = {}  # key -> (index, C++ constant)
 
     def ref(self, typ, where):
+        """(kind, index, C++ constant) of a type. Equal anonymous aggregates share one
+        row, named by what they are (kAggList_2_N_IfcCartesianPoint) rather than by
+        one of the attributes using them, so that no edit elsewhere renames them."""
         if typ[0] == "simple":
-            return (typ[1], -1)
+            return (typ[1], -1, "kNone")
         if typ[0] == "named":
             if typ[1] not in self.index:
                 raise SchemaError("%s: unknown type %s" % (where, typ[1]))
-            return self.index[typ[1]]
+            kind, i = self.index[typ[1]]
+            return (kind, i, "k" + typ[1])
         _, kind, lower, upper, unique, optional, element = typ
-        key = (kind, self.ref(element, where), lower, upper, unique, optional)
+        elem = self.ref(element, where)
+        key = (kind, elem, lower, upper, unique, optional)
         if key not in self.aggregate_index:
-            self.aggregate_index[key] = len(self.aggregates)
+            if elem[0] == "Aggregate":
+                inner = elem[2][len("kAgg") :]
+            else:
+                inner = elem[0] if elem[2] == "kNone" else elem[2][len("k") :]
+            cname = "kAgg%s%s%s_%d_%s_%s" % (kind, "Unique" if unique else "",
+                                             "Optional" if optional else "", lower,
+                                             "N" if upper < 0 else upper, inner)
+            self.aggregate_index[key] = (len(self.aggregates), cname)
             self.aggregates.append(key)
-        return ("Aggregate", self.aggregate_index[key])
+        i, cname = self.aggregate_index[key]
+        return ("Aggregate", i, cname)
 
     def flattened(self, name, cache):
         """Explicit attributes of an entity, supertype's first: [(name, ref, optional, derived)]."""
@@ -394,8 +409,7 @@ class Tables:
 
 
 def c_ref(ref):
-    kind, index = ref
-    return "{K::%s, %d}" % (kind, index)
+    return "{K::%s, %s}" % (ref[0], ref[2])
 
 
 def generate(schema, source_name, release="", sha256=""):
@@ -411,6 +425,7 @@ def generate(schema, source_name, release="", sha256=""):
     for name in t.entity_names:
         sup = schema.entities[name]["supertype"]
         children.setdefault(sup, []).append(name)
+    placed = []  # (name, supertype whose run it extends in place, or None)
 
     def place(name):
         attrs = flat[name]
@@ -420,9 +435,11 @@ def generate(schema, source_name, release="", sha256=""):
             if b + c == len(attr_rows) and attr_rows[b : b + c] == attrs[:c]:
                 attr_rows.extend(attrs[c:])
                 spans[name] = (b, len(attrs))
+                placed.append((name, sup))
                 return
         spans[name] = (len(attr_rows), len(attrs))
         attr_rows.extend(attrs)
+        placed.append((name, None))
 
     stack = list(reversed(children.get(None, [])))
     while stack:
@@ -440,13 +457,24 @@ def generate(schema, source_name, release="", sha256=""):
         if any(isinstance(m, tuple) for m in names):
             raise SchemaError("TYPE %s: BASED_ON selects are not supported" % nm)
         refs = [t.ref(("named", m), "TYPE " + nm) for m in names]
-        select_rows.append((nm, len(members), len(refs)))
+        select_rows.append((nm, len(refs)))
         members.extend(refs)
     words = []
     enum_rows = []
     for nm in t.enum_names:
-        enum_rows.append((nm, len(words), len(schema.enums[nm])))
+        enum_rows.append((nm, len(schema.enums[nm])))
         words.extend(schema.enums[nm])
+
+    # Rows name what they refer to rather than number it, and every start of a run
+    # is the previous start plus the previous run's length, so one attribute, word
+    # or member more changes a few lines here, not every index after it.
+    seen = set()
+
+    def constant(cname):
+        if cname in seen:
+            raise SchemaError("two table rows would both be named %s" % cname)
+        seen.add(cname)
+        return cname
 
     out = []
     w = out.append
@@ -462,16 +490,84 @@ def generate(schema, source_name, release="", sha256=""):
     w("using K = Kind;\n")
     w("using A = AggregateKind;\n\n")
 
+    def index_enum(comment, typ, names):
+        w("// %s\n" % comment)
+        w("enum %s : std::int16_t {\n" % typ)
+        for cname in names:
+            w("    %s,\n" % constant(cname))
+        w("};\n\n")
+
+    def run_enum(comment, typ, prefix, runs):
+        """runs: [(name, length)] in table order."""
+        w("// %s\n" % comment)
+        w("enum %s : std::uint16_t {\n" % typ)
+        prev = None
+        for nm, length in runs:
+            start = "0" if prev is None else "%s%s + %d" % (prefix, prev[0], prev[1])
+            w("    %s = %s,\n" % (constant(prefix + nm), start))
+            prev = (nm, length)
+        w("};\n\n")
+
+    index_enum("Positions in kEntities.", "EntityIndex", ["k" + nm for nm in t.entity_names])
+    index_enum("Positions in kDefinedTypes.", "DefinedIndex", ["k" + nm for nm in t.defined_names])
+    index_enum("Positions in kEnumerations.", "EnumIndex", ["k" + nm for nm in t.enum_names])
+    index_enum("Positions in kSelects.", "SelectIndex", ["k" + nm for nm in t.select_names])
+    index_enum("Positions in kAggregates.", "AggregateIndex",
+               [t.aggregate_index[key][1] for key in t.aggregates])
+
+    w("// How many attributes each entity has, its supertype's first; in table order.\n")
+    w("enum AttributeCount : std::uint16_t {\n")
+    for nm, _ in placed:
+        sup = schema.entities[nm]["supertype"]
+        own = len(flat[nm]) - (0 if sup is None else len(flat[sup]))
+        if sup is None:
+            count = "%d" % own
+        elif own == 0:
+            count = "kCount" + sup
+        else:
+            count = "kCount%s + %d" % (sup, own)
+        w("    %s = %s,\n" % (constant("kCount" + nm), count))
+    w("};\n\n")
+
+    w("// Where each entity's attributes start in kAttributes, in table order; a subtype\n")
+    w("// that extends its supertype's run in place starts where the supertype does.\n")
+    w("enum AttributeRun : std::uint16_t {\n")
+    last = None
+    for nm, in_place in placed:
+        if in_place is not None:
+            start = "kAttr" + in_place
+        elif last is None:
+            start = "0"
+        else:
+            start = "kAttr%s + kCount%s" % (last, last)
+        w("    %s = %s,\n" % (constant("kAttr" + nm), start))
+        last = nm
+    w("};\n\n")
+    run_enum("Where each enumeration's words start in kEnumWords.", "WordRun", "kWords", enum_rows)
+    run_enum("Where each select's members start in kSelectMembers.", "MemberRun", "kMembers",
+             select_rows)
+
     w("constexpr EntityDef kEntities[] = {\n")
     for nm in t.entity_names:
         ent = schema.entities[nm]
-        sup = -1 if ent["supertype"] is None else t.index[ent["supertype"]][1]
-        b, c = spans[nm]
-        w('    {"%s", %d, %s, %d, %d},\n' % (nm, sup, "true" if ent["abstract"] else "false", b, c))
+        sup = "kNone" if ent["supertype"] is None else "k" + ent["supertype"]
+        abstract = "true" if ent["abstract"] else "false"
+        w('    {"%s", %s, %s, kAttr%s, kCount%s},\n' % (nm, sup, abstract, nm, nm))
     w("};\n\n")
 
     w("constexpr Attribute kAttributes[] = {\n")
-    for attr, ref, optional, derived in attr_rows:
+    # A comment where each entity's own rows begin: a run of its own, or what it
+    # appends to its supertype's.
+    notes = {}
+    for nm, in_place in placed:
+        b, c = spans[nm]
+        if in_place is None:
+            notes[b] = nm
+        elif c > spans[in_place][1]:
+            notes[b + spans[in_place][1]] = "%s, after %s's" % (nm, in_place)
+    for i, (attr, ref, optional, derived) in enumerate(attr_rows):
+        if i in notes:
+            w("    // %s\n" % notes[i])
         w('    {"%s", %s, %s, %s},\n' % (attr, c_ref(ref), "true" if optional else "false",
                                        "true" if derived else "false"))
     w("};\n\n")
@@ -487,8 +583,8 @@ def generate(schema, source_name, release="", sha256=""):
     w("};\n\n")
 
     w("constexpr Enumeration kEnumerations[] = {\n")
-    for nm, b, c in enum_rows:
-        w('    {"%s", %d, %d},\n' % (nm, b, c))
+    for nm, c in enum_rows:
+        w('    {"%s", kWords%s, %d},\n' % (nm, nm, c))
     w("};\n\n")
 
     w("constexpr const char* kEnumWords[] = {\n")
@@ -497,8 +593,8 @@ def generate(schema, source_name, release="", sha256=""):
     w("};\n\n")
 
     w("constexpr Select kSelects[] = {\n")
-    for nm, b, c in select_rows:
-        w('    {"%s", %d, %d},\n' % (nm, b, c))
+    for nm, c in select_rows:
+        w('    {"%s", kMembers%s, %d},\n' % (nm, nm, c))
     w("};\n\n")
 
     w("constexpr TypeRef kSelectMembers[] = {\n")
