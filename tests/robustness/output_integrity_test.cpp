@@ -2,6 +2,7 @@
 // writes a temporary beside the target and renames it, so a refused, failed or killed run
 // never leaves a partial file under the target's name.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -129,6 +130,9 @@ TEST_F(OutputIntegrity, APipeOrADeviceAtTheOutputIsWrittenThroughNotReplaced) {
   std::string received;
   std::thread reader([&] { received = readFile(dir / "out.ifc"); });
   const RunResult r = exportModel("model.json");
+  // An export that failed before opening the pipe leaves the reader waiting for a writer:
+  // open and close one so that it sees the end either way.
+  if (const int fd = ::open((dir / "out.ifc").c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
   reader.join();
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_TRUE(received.starts_with("ISO-10303-21;"));
