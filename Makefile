@@ -34,7 +34,7 @@ test: unit-tests sanitize-tests fuzz-tests oracle-tests browser-test install-tes
   schema-tables-test
 
 unit-tests: build
-	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --timeout 600 -j$(JOBS)
 
 # The unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize-tests: deps
@@ -42,7 +42,7 @@ sanitize-tests: deps
 	  -DSTRUCTIFC_SANITIZE=address,undefined
 	cmake --build $(BUILD)-asan -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS)
+	  ctest --test-dir $(BUILD)-asan --output-on-failure --timeout 900 -j$(JOBS)
 
 # A bounded libFuzzer run of each fuzzer from its committed corpus.
 fuzz-tests: deps
