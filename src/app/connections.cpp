@@ -264,6 +264,8 @@ FloorConnections::FloorConnections(const std::vector<Record>& beams,
 
 void FloorConnections::beamEntries(std::size_t self, const Value& jt,
                                    std::vector<std::pair<Value, std::size_t>>& out) const {
+  // Most floors have no joint large enough: spare them the key.
+  if (beamFans_.empty()) return neighboursAt(self, jt, beamEnds_, beamIdx_, out);
   const std::string key = jointKey(jt);
   const auto fanAt = beamFans_.find(key);
   if (fanAt == beamFans_.end()) return neighboursAt(self, jt, beamEnds_, beamIdx_, out);
