@@ -4,14 +4,19 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "app/joint_fan.hpp"
 #include "app/number_list.hpp"
+#include "core/errors.hpp"
 #include "core/fields.hpp"
 #include "core/record_tables.hpp"
 #include "geometry/joint_limits.hpp"
 #include "geometry/vector.hpp"
+#include "members/beams/adjust.hpp"
+#include "members/beams/beam_record.hpp"
 
 namespace structifc {
 namespace {
@@ -124,35 +129,47 @@ JointIndex indexJoints(const std::vector<Ends>& members, const RecordTable& tabl
   return idx;
 }
 
-// The members met by `self` at its joints, as (joint, index) in the order the operations want.
+// The members met by `self` at its joint `jt` (one of its own), as (joint, index) in the
+// order the operations want, appended to `out`.
+void neighboursAt(std::size_t self, const Value& jt, const std::vector<Ends>& members,
+                  const JointIndex& idx, std::vector<std::pair<Value, std::size_t>>& out) {
+  const auto it = idx.find(jointKey(jt));
+  if (it == idx.end()) return;
+  const Vector da = members[self].away(jt);
+  struct Candidate {
+    std::size_t index;
+    double skew;  // distance from a right angle
+  };
+  std::vector<Candidate> found;
+  for (std::size_t b : it->second) {
+    if (b == self) continue;
+    const double angle = da.getAngle(members[b].away(jt));
+    if (angle > std::numbers::pi - kStraightThroughTol) continue;
+    found.push_back({b, std::abs(angle - std::numbers::pi / 2)});
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Candidate& x, const Candidate& y) { return x.skew > y.skew; });
+  for (const Candidate& c : found) out.emplace_back(jt, c.index);
+}
+
+// The members met by `self` at its joints.
 std::vector<std::pair<Value, std::size_t>> neighbours(std::size_t self,
                                                       const std::vector<Ends>& members,
                                                       const JointIndex& idx) {
   std::vector<std::pair<Value, std::size_t>> out;
   const Ends& a = members[self];
   if (!a.usable) return out;
-  for (const Value* jt : {&a.j1, &a.j2}) {
-    if (jt == &a.j2 && a.j2 == a.j1) break;
-    const auto it = idx.find(jointKey(*jt));
-    if (it == idx.end()) continue;
-    const Vector da = a.away(*jt);
-    struct Candidate {
-      std::size_t index;
-      double skew;  // distance from a right angle
-    };
-    std::vector<Candidate> found;
-    for (std::size_t b : it->second) {
-      if (b == self) continue;
-      const double angle = da.getAngle(members[b].away(*jt));
-      if (angle > std::numbers::pi - kStraightThroughTol) continue;
-      found.push_back({b, std::abs(angle - std::numbers::pi / 2)});
-    }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Candidate& x, const Candidate& y) { return x.skew > y.skew; });
-    for (const Candidate& c : found) out.emplace_back(*jt, c.index);
-  }
+  neighboursAt(self, a.j1, members, idx, out);
+  if (!(a.j2 == a.j1)) neighboursAt(self, a.j2, members, idx, out);
   return out;
 }
+
+// Entries act on the end independently, so the last that moves it and the first that folds
+// back decide it; an entry whose angle is this far from parallel (its sine at least this)
+// moves the end by at most the wider width / sine, well within the fold-back limit, and so do
+// all entries after it. Only an eccentric entry, kept out of the fans, moves an end further.
+constexpr double kNoFoldBackSine = 1.1 / kMaxEndMoveWidths;
+static_assert(kNoFoldBackSine > 1.0 / kMaxEndMoveWidths);
 
 bool isArcWall(const Record& w) {
   return w.size() > kWallArcFlag && w[kWallArcFlag].is_number() && w[kWallArcFlag].as_real() < 0;
@@ -222,6 +239,13 @@ std::vector<std::pair<Vector, Vector>> outlineEdges(const Record& slab, const Va
 
 }  // namespace
 
+struct FloorConnections::BeamFan {
+  JointFan fan;
+  std::vector<BeamRecord> beams;  // by position in the joint's list
+  std::vector<JointMember> members;
+  std::vector<double> widths;
+};
+
 FloorConnections::FloorConnections(const std::vector<Record>& beams,
                                    const std::vector<Record>& walls)
     : beams_(&beams), walls_(&walls) {
@@ -230,10 +254,104 @@ FloorConnections::FloorConnections(const std::vector<Record>& beams,
   wallEnds_.reserve(walls.size());
   for (const Record& w : walls) wallEnds_.push_back(ends(w, kWallJoint1, kWallX1));
   beamIdx_ = indexJoints(beamEnds_, tables::beam, kBeamId, beams, beamFaults_);
+  for (const auto& [key, list] : beamIdx_) {
+    if (list.size() <= kAllPairsUpTo) continue;
+    auto f = std::make_shared<BeamFan>(BeamFan{.fan = JointFan({}, kStraightThroughTol)});
+    std::vector<Vector> away;
+    bool plain = true;
+    for (const std::size_t b : list) {
+      const Ends& e = beamEnds_[b];
+      away.push_back(e.away(jointKey(e.j1) == key ? e.j1 : e.j2));
+      try {
+        f->beams.push_back(decodeBeam(beams[b]));
+        f->members.push_back(jointMember(beams[b]));
+        f->widths.push_back(beamWidth(f->beams.back()));
+      } catch (const Error&) {
+        plain = false;
+        break;
+      }
+      if (f->beams.back().eccentricity != 0 || f->members.back().line.ecc != 0) {
+        plain = false;
+        break;
+      }
+    }
+    if (!plain) continue;
+    f->fan = JointFan(std::move(away), kStraightThroughTol);
+    beamFans_.emplace(key, std::move(f));
+  }
   wallIdx_ = indexJoints(wallEnds_, tables::wall, tables::wall["id"].index, walls, wallFaults_);
 }
 
+void FloorConnections::beamEntries(std::size_t self, const Value& jt,
+                                   std::vector<std::pair<Value, std::size_t>>& out) const {
+  // Most floors have no joint large enough: spare them the key.
+  if (beamFans_.empty()) return neighboursAt(self, jt, beamEnds_, beamIdx_, out);
+  const std::string key = jointKey(jt);
+  const auto fanAt = beamFans_.find(key);
+  if (fanAt == beamFans_.end()) return neighboursAt(self, jt, beamEnds_, beamIdx_, out);
+  const BeamFan& f = *fanAt->second;
+  const std::vector<std::size_t>& list = beamIdx_.at(key);
+  const std::size_t pos =
+      static_cast<std::size_t>(std::lower_bound(list.begin(), list.end(), self) - list.begin());
+  const BeamRecord& own = f.beams[pos];
+  const double w0 = f.widths[pos];
+
+  // What the entry does, or nothing when it fails the beam.
+  const auto step = [&](const JointFan::Entry& e) -> std::optional<EntryStep::Kind> {
+    try {
+      return stepEntry(own, w0, jt, f.members[e.pos]).kind;
+    } catch (const Error&) {
+      return std::nullopt;
+    }
+  };
+  std::optional<JointFan::Entry> fails, foldsBack, moves;
+  JointFan::Walk front = f.fan.front(pos);
+  while (const auto e = front.next()) {
+    if (std::cos(e->skew) >= kNoFoldBackSine) break;
+    const auto kind = step(*e);
+    if (!kind) {
+      fails = e;
+      break;
+    }
+    if (*kind == EntryStep::Kind::FoldsBack) {
+      foldsBack = e;
+      break;
+    }
+  }
+  if (!fails) {
+    JointFan::Walk back = f.fan.back(pos);
+    while (const auto e = back.next()) {
+      const auto kind = step(*e);
+      // A failing entry lies along the beam, in front of every other: none moves the end.
+      if (!kind) break;
+      if (*kind == EntryStep::Kind::Moves) {
+        moves = e;
+        break;
+      }
+    }
+  }
+  std::vector<JointFan::Entry> picked;
+  for (const auto& e : {fails, foldsBack, moves})
+    if (e) picked.push_back(*e);
+  std::sort(picked.begin(), picked.end(), [](const JointFan::Entry& a, const JointFan::Entry& b) {
+    return a.skew != b.skew ? a.skew > b.skew : a.pos < b.pos;
+  });
+  for (const JointFan::Entry& e : picked) out.emplace_back(jt, list[e.pos]);
+}
+
 JointBeams FloorConnections::beamsAt(std::size_t i) const {
+  JointBeams out;
+  if (!beams_ || i >= beams_->size() || !beamFaults_[i].empty()) return out;
+  const Ends& a = beamEnds_[i];
+  if (!a.usable) return out;
+  std::vector<std::pair<Value, std::size_t>> found;
+  beamEntries(i, a.j1, found);
+  if (!(a.j2 == a.j1)) beamEntries(i, a.j2, found);
+  for (const auto& [jt, b] : found) out.emplace_back(jt, (*beams_)[b]);
+  return out;
+}
+
+JointBeams FloorConnections::allBeamsAt(std::size_t i) const {
   JointBeams out;
   if (!beams_ || i >= beams_->size() || !beamFaults_[i].empty()) return out;
   for (const auto& [jt, b] : neighbours(i, beamEnds_, beamIdx_)) out.emplace_back(jt, (*beams_)[b]);

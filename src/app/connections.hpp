@@ -2,6 +2,7 @@
 // The connected-member lists of one standard floor, derived from the joint identifiers of
 // the records: the members met at each joint, as the beam, wall and slab operations take them.
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,12 +24,23 @@ namespace structifc {
 /// to the records they were derived from (which must outlive this): a joint shared by many
 /// members costs memory in proportion to its members, not to their pairs.
 ///
+/// At a joint of more than kAllPairsUpTo beams, each beam's list there holds only the entries
+/// that decide its end in adjustBeam (the last that moves it, the first that folds back, the
+/// first that fails it), in list order, found by walking the joint's members sorted once by
+/// direction: its adjusted end and messages are those of the whole list, at a cost in
+/// proportion to the joint's members rather than their pairs. Joints with a beam whose fields
+/// do not read or that is eccentric (whose steps may fail anywhere in the list) keep the
+/// whole lists.
+///
 /// A joint identifier whose members' ends lie more than kJointPositionTol apart names two
 /// places: the members away from where the joint's first member has it have a fault naming
 /// that member (and so does the first member when none agrees with it); they are left out of
 /// every other member's lists.
 class FloorConnections {
  public:
+  /// Joints of up to this many beams take every pair: every joint of a real floor.
+  static constexpr std::size_t kAllPairsUpTo = 8;
+
   FloorConnections() = default;
   FloorConnections(const std::vector<Record>& beams, const std::vector<Record>& walls);
 
@@ -48,12 +60,22 @@ class FloorConnections {
     Vector away(const Value& jt) const { return jt == j1 ? p2 - p1 : p1 - p2; }
   };
   using JointIndex = std::unordered_map<std::string, std::vector<std::size_t>>;
+  struct BeamFan;  // a large joint's beams sorted by direction, read as adjustBeam reads them
+
+  /// beamsAt with the whole lists at every joint, as the fast path must match.
+  JointBeams allBeamsAt(std::size_t beam) const;
 
  private:
+  /// Beam `beam`'s entries at its joint `jt`: the whole list, or its deciding entries when the
+  /// joint has a fan.
+  void beamEntries(std::size_t beam, const Value& jt,
+                   std::vector<std::pair<Value, std::size_t>>& out) const;
+
   const std::vector<Record>* beams_ = nullptr;
   const std::vector<Record>* walls_ = nullptr;
   std::vector<Ends> beamEnds_, wallEnds_;
   JointIndex beamIdx_, wallIdx_;
+  std::unordered_map<std::string, std::shared_ptr<const BeamFan>> beamFans_;
   std::vector<std::string> beamFaults_, wallFaults_;
 };
 

@@ -122,14 +122,78 @@ JointEnd adjustOneJt(const JointInput& in) {
   return out;
 }
 
+JointMember jointMember(const Record& b) {
+  const Fields fb(b, T);
+  JointMember m{.record = &b};
+  try {
+    m.w = widthOf(splitSection(fb.text(T["sectionString"])), fb.text(T["sectionString"]));
+  } catch (Error& e) {
+    e.within(fb.label());
+    throw;
+  }
+  m.line = {.x1 = fb.number(T["x1"]),
+            .y1 = fb.number(T["y1"]),
+            .x2 = fb.number(T["x2"]),
+            .y2 = fb.number(T["y2"]),
+            .ecc = fb.number(T["eccentricity"])};
+  m.startJoint = &fb.at(T["joint1"]);
+  return m;
+}
+
+double beamWidth(const BeamRecord& beam) {
+  return widthOf(beam.sectionParts, beam.section);
+}
+
+EntryStep stepEntry(const BeamRecord& beam, double w0, const Value& jt, const JointMember& m) {
+  const Record& b = *m.record;
+  const auto where = [&] { return jointLabel(jt, b); };
+  const Vector p1(beam.x1, beam.y1, 0);
+  const Vector p2(beam.x2, beam.y2, 0);
+  const Value& startJoint = beam.joint1;
+  const PlanLine& line = m.line;
+  const double w = m.w;
+  const JointInput in{.startJoint = startJoint,
+                      .p1 = p1,
+                      .p2 = p2,
+                      .v0 = p2 - p1,
+                      .w0 = w0,
+                      .jt = jt,
+                      .b = b,
+                      .bStartJoint = *m.startJoint,
+                      .w = w,
+                      .v1 = Vector(line.x2 - line.x1, line.y2 - line.y1, 0),
+                      .ecc = 0.0};
+  EntryStep out;
+  // A beam that carries this one on in a straight line leaves its end at the node. Tested
+  // before the eccentricity, whose shifted centre lines would not cross either.
+  const JointSide side = sideOf(in);
+  out.angle = side.v11.getAngle(side.v00);
+  if (continuesInLine(out.angle)) return out;
+  requireCrossing(in, out.angle);
+
+  JointInput withEcc = in;
+  if (beam.eccentricity != 0 || line.ecc != 0) {
+    try {
+      const PlanLine own{beam.x1, beam.y1, beam.x2, beam.y2, beam.eccentricity};
+      withEcc.ecc = reviseEcc(centLineOffset(own), centLineOffset(line), jt == startJoint);
+    } catch (Error& e) {
+      e.within(where());
+      throw;
+    }
+  }
+  out.end = adjustOneJt(withEcc);
+  // Beams folding back onto each other would run on far past the joint.
+  out.moved = (Vector(out.end.x, out.end.y, 0) - (jt == startJoint ? p1 : p2)).Length();
+  out.wider = std::max(w, w0);
+  out.kind = out.moved > kMaxEndMoveWidths * out.wider ? EntryStep::Kind::FoldsBack
+                                                       : EntryStep::Kind::Moves;
+  return out;
+}
+
 AdjustedEnds adjustBeam(const BeamRecord& beam, const JointBeams& connectBeams) {
   AdjustedEnds r{.x1 = beam.x1, .y1 = beam.y1, .x2 = beam.x2, .y2 = beam.y2};
 
-  const Vector p1(r.x1, r.y1, 0);
-  const Vector p2(r.x2, r.y2, 0);
-  const Vector v0 = p2 - p1;
-  const double w0 = widthOf(beam.sectionParts, beam.section);
-
+  const double w0 = beamWidth(beam);
   const Value& startJoint = beam.joint1;
   const Value& endJoint = beam.joint2;
   double angle1 = 0.0, angle2 = 0.0;
@@ -143,65 +207,22 @@ AdjustedEnds adjustBeam(const BeamRecord& beam, const JointBeams& connectBeams) 
     if (jt != startJoint && jt != endJoint)
       throw ValueError(where() + ": the joint is neither end of the beam (" + text(startJoint) +
                        ", " + text(endJoint) + ")");
-    const Fields fb(b, T);
-    double w = 0.0;
-    PlanLine line;
-    const Value* bStart = nullptr;
+    JointMember m;
     try {
-      try {
-        w = widthOf(splitSection(fb.text(T["sectionString"])), fb.text(T["sectionString"]));
-      } catch (Error& e) {
-        e.within(fb.label());
-        throw;
-      }
-      line = {.x1 = fb.number(T["x1"]),
-              .y1 = fb.number(T["y1"]),
-              .x2 = fb.number(T["x2"]),
-              .y2 = fb.number(T["y2"]),
-              .ecc = fb.number(T["eccentricity"])};
-      bStart = &fb.at(T["joint1"]);
+      m = jointMember(b);
     } catch (Error& e) {
       e.within(where());
       throw;
     }
-    const JointInput in{.startJoint = startJoint,
-                        .p1 = p1,
-                        .p2 = p2,
-                        .v0 = v0,
-                        .w0 = w0,
-                        .jt = jt,
-                        .b = b,
-                        .bStartJoint = *bStart,
-                        .w = w,
-                        .v1 = Vector(line.x2 - line.x1, line.y2 - line.y1, 0),
-                        .ecc = 0.0};
-    // A beam that carries this one on in a straight line leaves its end at the node. Tested
-    // before the eccentricity, whose shifted centre lines would not cross either.
-    const JointSide side = sideOf(in);
-    const double angle = side.v11.getAngle(side.v00);
-    if (continuesInLine(angle)) continue;
-    requireCrossing(in, angle);
-
-    JointInput withEcc = in;
-    if (beam.eccentricity != 0 || line.ecc != 0) {
-      try {
-        const PlanLine own{beam.x1, beam.y1, beam.x2, beam.y2, beam.eccentricity};
-        withEcc.ecc = reviseEcc(centLineOffset(own), centLineOffset(line), jt == startJoint);
-      } catch (Error& e) {
-        e.within(where());
-        throw;
-      }
-    }
-    const JointEnd e = adjustOneJt(withEcc);
-    // Beams folding back onto each other would run on far past the joint.
-    const double moved = (Vector(e.x, e.y, 0) - (jt == startJoint ? p1 : p2)).Length();
-    const double wider = std::max(w, w0);
-    if (moved > kMaxEndMoveWidths * wider) {
+    const EntryStep step = stepEntry(beam, w0, jt, m);
+    if (step.kind == EntryStep::Kind::InLine) continue;
+    const JointEnd& e = step.end;
+    if (step.kind == EntryStep::Kind::FoldsBack) {
       // Once per end: a joint of many members would say it for every pair.
       bool& told = jt == startJoint ? toldStart : toldEnd;
       if (!told)
-        message(
-            foldBackMessage(memberLabel(T, beam.id) + " " + where(), "beam", angle, moved, wider));
+        message(foldBackMessage(memberLabel(T, beam.id) + " " + where(), "beam", step.angle,
+                                step.moved, step.wider));
       told = true;
       continue;
     }

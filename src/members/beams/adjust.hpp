@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/value.hpp"
+#include "geometry/eccentricity.hpp"
 #include "geometry/vector.hpp"
 #include "ifc/elements.hpp"
 #include "members/beams/beam_record.hpp"
@@ -62,5 +63,32 @@ struct JointEnd {
 /// beam's start joint is the start, anything else the end. Throws as adjustBeam does, and
 /// ZeroDivisionError for a beam in line with this one (which adjustBeam passes over).
 JointEnd adjustOneJt(const JointInput& in);
+
+/// A connected beam's fields as the joint step reads them.
+struct JointMember {
+  const Record* record = nullptr;
+  double w = 0.0;  // its width
+  PlanLine line;
+  const Value* startJoint = nullptr;
+};
+
+/// Reads them; throws as the fields do, labelled with the connected beam only.
+JointMember jointMember(const Record& b);
+
+/// The beam's own width, field 1 of its section string.
+double beamWidth(const BeamRecord& beam);
+
+/// What one entry does to the beam's end at `jt`: nothing (the beams run on in line), an
+/// end that would fold back past the joint (moved more than kMaxEndMoveWidths times the
+/// wider width), or a moved end. Entries act on their end independently: adjustBeam keeps the
+/// last that moves it and tells of the first that folds back. Throws as adjustBeam does, the
+/// message naming the joint and the connected beam.
+struct EntryStep {
+  enum class Kind { InLine, FoldsBack, Moves };
+  Kind kind = Kind::InLine;
+  JointEnd end;
+  double angle = 0.0, moved = 0.0, wider = 0.0;
+};
+EntryStep stepEntry(const BeamRecord& beam, double w0, const Value& jt, const JointMember& m);
 
 }  // namespace structifc
