@@ -27,69 +27,69 @@ Vector normalOf(const std::vector<Vector>& corners) {
 
 }  // namespace
 
-AnalysisWriter::AnalysisWriter(ifc::File& file, ifc::Entity history, ifc::Entity context,
-                               ifc::Entity placement, NodeTable& nodes, double supportLevel)
-    : file_(file),
-      history_(history),
-      context_(context),
-      placement_(placement),
+AnalysisWriter::AnalysisWriter(ifc::File& part, const AnalysisShared& shared,
+                               const NodeTable& nodes, double supportLevel,
+                               std::function<bool(std::size_t)> owned)
+    : file_(part),
+      shared_(shared),
       table_(nodes),
       supportLevel_(supportLevel),
-      tolerance_(nodes.tolerance()) {}
+      tolerance_(nodes.tolerance()),
+      owned_(std::move(owned)),
+      nodes_(nodes.size()) {
+  edges_.reserve(1024);
+  oriented_.reserve(1024);
+}
 
 ifc::Entity AnalysisWriter::direction(const Vector& v) {
-  const ifc::Config& c = file_.config();
-  if (v.x == 0 && v.y == 0 && v.z == 1) return c.directionZ;
-  if (v.x == 1 && v.y == 0 && v.z == 0) return c.directionX;
-  if (v.x == 0 && v.y == 1 && v.z == 0) return c.directionY;
+  if (v.x == 0 && v.y == 0 && v.z == 1) return shared_.directionZ;
+  if (v.x == 1 && v.y == 0 && v.z == 0) return shared_.directionX;
+  if (v.x == 0 && v.y == 1 && v.z == 0) return shared_.directionY;
   ifc::Entity& d = directions_[{v.x, v.y, v.z}];
   if (!d) d = file_.create("IfcDirection", {ifc::List{v.x, v.y, v.z}});
   return d;
 }
 
 ifc::Entity AnalysisWriter::shape(const char* type, const std::vector<ifc::Entity>& items) {
-  const ifc::Entity rep =
-      file_.create("IfcTopologyRepresentation", {context_, "Reference", type, ifc::Attr(items)});
+  const ifc::Entity rep = file_.create("IfcTopologyRepresentation",
+                                       {shared_.context, "Reference", type, ifc::Attr(items)});
   return file_.create("IfcProductDefinitionShape", {nullptr, nullptr, ifc::List{rep}});
 }
 
-std::size_t AnalysisWriter::node(const Vector& p) {
-  const std::size_t n = table_.at(p);
-  if (n < connections_.size()) return n;
-  const Vector& q = table_.position(n);
-  const ifc::Entity point = file_.create("IfcCartesianPoint", {ifc::List{q.x, q.y, q.z}});
-  const ifc::Entity vertex = file_.create("IfcVertexPoint", {point});
-  points_.push_back(point);
-  vertices_.push_back(vertex);
-  ifc::Attr condition;
-  if (std::abs(q.z - supportLevel_) < tolerance_) {
-    if (!fixed_) {
-      const ifc::Attr rigid = file_.typed("IfcBoolean", true);
-      fixed_ = file_.create("IfcBoundaryNodeCondition",
-                            {"Fixed", rigid, rigid, rigid, rigid, rigid, rigid});
-    }
-    condition = fixed_;
-    ++supports_;
+const NodeEntities& AnalysisWriter::node(std::size_t n) {
+  NodeEntities& e = nodes_.at(n);
+  if (e.connection) return e;
+  if (!owned_(n)) {
+    e = {file_.create("IfcCartesianPoint"), file_.create("IfcVertexPoint"),
+         file_.create("IfcStructuralPointConnection")};
+    uses_.push_back({n, true});
+    return e;
   }
-  connections_.push_back(
+  const Vector& q = table_.position(n);
+  e.point = file_.create("IfcCartesianPoint", {ifc::List{q.x, q.y, q.z}});
+  e.vertex = file_.create("IfcVertexPoint", {e.point});
+  const ifc::Attr condition =
+      std::abs(q.z - supportLevel_) < tolerance_ ? ifc::Attr(shared_.fixed) : ifc::Attr();
+  e.connection =
       file_.create("IfcStructuralPointConnection",
-                   {create_guid(), history_, "Node_" + std::to_string(n + 1), nullptr, nullptr,
-                    placement_, shape("Vertex", {vertex}), condition, nullptr}));
-  return n;
+                   {create_guid(), shared_.history, "Node_" + std::to_string(n + 1), nullptr,
+                    nullptr, shared_.placement, shape("Vertex", {e.vertex}), condition, nullptr});
+  uses_.push_back({n, false});
+  return e;
 }
 
 ifc::Entity AnalysisWriter::connect(ifc::Entity member, std::size_t node, const Vector& offset) {
-  const ifc::Entity to = connections_.at(node);
+  const NodeEntities& n = this->node(node);
   if (offset.Length() < tolerance_)
     return file_.create("IfcRelConnectsStructuralMember",
-                        {create_guid(), history_, nullptr, nullptr, member, to, nullptr, nullptr,
-                         nullptr, nullptr});
+                        {create_guid(), shared_.history, nullptr, nullptr, member, n.connection,
+                         nullptr, nullptr, nullptr, nullptr});
   // The body stands off the node: the offset from the node, in the model's axes.
-  const ifc::Entity eccentricity = file_.create(
-      "IfcConnectionPointEccentricity", {vertices_[node], nullptr, offset.x, offset.y, offset.z});
+  const ifc::Entity eccentricity = file_.create("IfcConnectionPointEccentricity",
+                                                {n.vertex, nullptr, offset.x, offset.y, offset.z});
   return file_.create("IfcRelConnectsWithEccentricity",
-                      {create_guid(), history_, nullptr, nullptr, member, to, nullptr, nullptr,
-                       nullptr, nullptr, eccentricity});
+                      {create_guid(), shared_.history, nullptr, nullptr, member, n.connection,
+                       nullptr, nullptr, nullptr, nullptr, eccentricity});
 }
 
 AnalysisWriter::Directed AnalysisWriter::edge(std::size_t a, std::size_t b, bool eitherWay) {
@@ -101,7 +101,7 @@ AnalysisWriter::Directed AnalysisWriter::edge(std::size_t a, std::size_t b, bool
     if (back != edges_.end()) return {back->second, false};
   }
   ifc::Entity& e = edges_[key(a, b)];
-  if (!e) e = file_.create("IfcEdge", {vertices_.at(a), vertices_.at(b)});
+  if (!e) e = file_.create("IfcEdge", {node(a).vertex, node(b).vertex});
   return {e, true};
 }
 
@@ -121,7 +121,7 @@ ifc::Entity AnalysisWriter::arcEdge(std::size_t a, std::size_t b, const Vector& 
       {file_.create("IfcCartesianPoint", {ifc::List{centre.x, centre.y, p.z}}), nullptr, nullptr});
   const ifc::Entity circle = file_.create("IfcCircle", {position, radius});
   // The circle runs counter-clockwise seen from above: a clockwise arc runs against it.
-  return file_.create("IfcEdgeCurve", {vertices_.at(a), vertices_.at(b), circle, ccw});
+  return file_.create("IfcEdgeCurve", {node(a).vertex, node(b).vertex, circle, ccw});
 }
 
 ifc::Entity AnalysisWriter::plane(const std::vector<Vector>& corners, std::size_t firstNode) {
@@ -139,7 +139,7 @@ ifc::Entity AnalysisWriter::plane(const std::vector<Vector>& corners, std::size_
   const Vector ref = unit(side - normal * side.dot(normal));
   plane = file_.create("IfcPlane",
                        {file_.create("IfcAxis2Placement3D",
-                                     {points_.at(firstNode), direction(normal), direction(ref)})});
+                                     {node(firstNode).point, direction(normal), direction(ref)})});
   return plane;
 }
 
@@ -149,9 +149,10 @@ WrittenMember AnalysisWriter::curveMember(const std::string& name, const Analysi
                                               counterClockwise(*line.centre, line.start, line.end))
                                     : edge(end1, end2, false).edge;
   WrittenMember w;
-  w.member = file_.create("IfcStructuralCurveMember",
-                          {create_guid(), history_, name, nullptr, nullptr, placement_,
-                           shape("Edge", {e}), "RIGID_JOINED_MEMBER", direction(line.axis)});
+  w.member =
+      file_.create("IfcStructuralCurveMember",
+                   {create_guid(), shared_.history, name, nullptr, nullptr, shared_.placement,
+                    shape("Edge", {e}), "RIGID_JOINED_MEMBER", direction(line.axis)});
   w.connections.push_back(connect(w.member, end1, line.offset1));
   w.connections.push_back(connect(w.member, end2, line.offset2));
   return w;
@@ -209,8 +210,8 @@ WrittenMember AnalysisWriter::surfaceMember(const std::string& name, const Analy
   }
   WrittenMember w;
   w.member = file_.create("IfcStructuralSurfaceMember",
-                          {create_guid(), history_, name, nullptr, nullptr, placement_,
-                           shape("Face", faces), "SHELL", surface.thickness});
+                          {create_guid(), shared_.history, name, nullptr, nullptr,
+                           shared_.placement, shape("Face", faces), "SHELL", surface.thickness});
   std::vector<std::size_t> seen;
   for (const std::size_t n : corners) {
     bool again = false;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -26,19 +27,35 @@ struct WrittenMember {
   std::vector<ifc::Entity> connections;  // one per end (a surface: per distinct corner)
 };
 
+/// The entities of a node as a part refers to them.
+struct NodeEntities {
+  ifc::Entity point, vertex, connection;
+};
+
+/// What a part's writer needs of the file it is merged into, as stand-ins in the part.
+struct AnalysisShared {
+  ifc::Entity history, context, placement, fixed;
+  ifc::Entity directionX, directionY, directionZ;
+};
+
+/// Writes one part of the analysis model (a storey's members) into a file of its own, to be
+/// merged with File::append_mapped. Nodes are found before (their numbers are `nodes`'); a
+/// node is written by the part that owns it and stood in for by the others.
 class AnalysisWriter {
  public:
-  /// Nodes are those of `nodes`; the ones within its tolerance of `supportLevel` are held
-  /// rigidly.
-  AnalysisWriter(ifc::File& file, ifc::Entity history, ifc::Entity context, ifc::Entity placement,
-                 NodeTable& nodes, double supportLevel);
+  /// `owned(n)` says whether this part writes node n; the nodes within the table's tolerance
+  /// of `supportLevel` are held by `shared.fixed`.
+  AnalysisWriter(ifc::File& part, const AnalysisShared& shared, const NodeTable& nodes,
+                 double supportLevel, std::function<bool(std::size_t)> owned);
 
-  /// The node at `p` (see NodeTable::at), its IfcStructuralPointConnection written when it
-  /// is new.
-  std::size_t node(const Vector& p);
-  /// The point connections, in node order.
-  const std::vector<ifc::Entity>& nodes() const { return connections_; }
-  std::size_t supports() const { return supports_; }
+  /// Node n's entities in the part: written on first use when owned, else stand-ins.
+  const NodeEntities& node(std::size_t n);
+  /// The nodes this part wrote or stood in for, and which were stand-ins.
+  struct NodeUse {
+    std::size_t node;
+    bool standIn;
+  };
+  const std::vector<NodeUse>& nodeUses() const { return uses_; }
 
   /// `ends` are the nodes of line.start and line.end.
   WrittenMember curveMember(const std::string& name, const AnalysisLine& line, std::size_t end1,
@@ -64,12 +81,12 @@ class AnalysisWriter {
   ifc::Entity connect(ifc::Entity member, std::size_t node, const Vector& offset);
 
   ifc::File& file_;
-  ifc::Entity history_, context_, placement_;
-  NodeTable& table_;
+  AnalysisShared shared_;
+  const NodeTable& table_;
   double supportLevel_, tolerance_;
-  ifc::Entity fixed_;
-  std::vector<ifc::Entity> vertices_, points_, connections_;
-  std::size_t supports_ = 0;
+  std::function<bool(std::size_t)> owned_;
+  std::vector<NodeEntities> nodes_;  // by node number; unset until used
+  std::vector<NodeUse> uses_;
   std::unordered_map<std::uint64_t, ifc::Entity> edges_;     // node pair, in its order -> edge
   std::unordered_map<std::uint64_t, ifc::Entity> oriented_;  // edge, orientation -> its use
   std::map<std::array<double, 3>, ifc::Entity> directions_;

@@ -1,8 +1,14 @@
 #include "app/analysis_model.hpp"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
 #include <cstdlib>
+#include <exception>
+#include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -121,8 +127,56 @@ ifc::Entity memberMaterial(const ifc::Entity& elementMaterial) {
   return elementMaterial;
 }
 
+namespace {
+
+// Runs work(i) for i in [0, n) on up to `workers` threads, each taking the next i.
+template <class Work>
+void inParallel(std::size_t n, unsigned workers, Work&& work) {
+  workers = static_cast<unsigned>(std::min<std::size_t>(std::max(workers, 1u), n));
+  if (workers <= 1) {
+    for (std::size_t i = 0; i < n; ++i) work(i);
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> threads;
+  threads.reserve(workers);
+  for (unsigned t = 0; t < workers; ++t)
+    threads.emplace_back([&] {
+      for (std::size_t i = next++; i < n; i = next++) work(i);
+    });
+  for (std::thread& t : threads) t.join();
+}
+
+// A storey's members as planned, with what they take from the file (read before any part
+// is written, so that the workers never touch the file).
+struct StoreyPlan {
+  std::vector<Planned> members;
+  std::vector<std::string> labels;
+  std::vector<ifc::Entity> materials;  // the member's material, or none
+  std::exception_ptr error;
+};
+
+// A storey's part of the analysis model, built on a worker into a file of its own.
+struct StoreyPart {
+  ifc::File file;
+  std::vector<std::uint32_t> into;  // per part instance: what it stands for, or kAppended
+  std::vector<AnalysisWriter::NodeUse> nodes;
+  std::vector<NodeEntities> nodeEntities;  // parallel to nodes
+  struct Member {
+    WrittenMember written;
+    ifc::Entity assigned;
+  };
+  std::vector<Member> members;
+  std::exception_ptr error;
+};
+
+constexpr std::uint32_t kNoNode = UINT32_MAX;
+
+}  // namespace
+
 AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, const Model& model,
-                                   const std::vector<StoreyResult>& storeys) {
+                                   const std::vector<StoreyResult>& storeys, unsigned workers,
+                                   const std::optional<std::uint64_t>& seed) {
   AnalysisSummary summary;
   const bool any = std::any_of(storeys.begin(), storeys.end(), [](const StoreyResult& s) {
     return std::any_of(s.elements.begin(), s.elements.end(), standsForMember);
@@ -150,10 +204,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
   // The lowest storey's base level carries the supports.
   double base = model.storeys.empty() ? 0.0 : model.storeys.front().elevation;
   for (const Storey& s : model.storeys) base = std::min(base, s.elevation);
-
   const double tolerance = analysisTolerance(model);
-  NodeTable nodes(tolerance);
-  AnalysisWriter writer(file, history, context, placement, nodes, base);
 
   // The material each physical element is associated with.
   std::unordered_map<std::uint32_t, ifc::Entity> materialOf;
@@ -161,69 +212,184 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
     const ifc::Entity m = rel.get("RelatingMaterial").as_entity();
     for (const ifc::Entity& e : rel.get("RelatedObjects").as_entities()) materialOf[e.index()] = m;
   }
+
+  // Each storey's members planned on the workers: pure values and reads of the file.
+  std::vector<StoreyPlan> plans(storeys.size());
+  inParallel(storeys.size(), workers, [&](std::size_t i) {
+    StoreyPlan& sp = plans[i];
+    try {
+      const Record* last = nullptr;
+      for (const BuiltElement& b : storeys[i].elements) {
+        if (!standsForMember(b) || b.record == last) continue;
+        last = b.record;
+        const Storey& storey = model.storeys.at(b.storey);
+        Planned p;
+        try {
+          p = plan(b, model, floors.at(storey.floor), tolerance, cordsOf);
+        } catch (Error& e) {
+          const FieldSpec* id = recordTable(b.kind).idField;
+          e.within(storey.name + ": " + std::string(memberKindName(b.kind)) + " " +
+                   (id && id->index < b.record->size() ? text((*b.record)[id->index])
+                                                       : std::string("?")) +
+                   ": analysis model");
+          throw;
+        }
+        p.elevation = storey.elevation;
+        if (p.curve)
+          lift(p.line, p.elevation);
+        else
+          lift(p.surface, p.elevation);
+        const ifc::Attr name = b.entity.get("Name");
+        sp.labels.push_back(name.is_unset() ? std::string() : name.as_text());
+        const auto m = materialOf.find(b.entity.index());
+        sp.materials.push_back(m == materialOf.end() ? ifc::Entity() : memberMaterial(m->second));
+        sp.members.push_back(std::move(p));
+      }
+    } catch (...) {
+      sp.error = std::current_exception();
+    }
+  });
+  for (const StoreyPlan& sp : plans)
+    if (sp.error) std::rethrow_exception(sp.error);
+
+  // The nodes, member by member, storey by storey: a column's top finds the node of the
+  // beams above it however the storeys were built. A node belongs to the storey that met it
+  // first, whose part writes it.
+  NodeTable nodes(tolerance);
+  std::vector<std::uint32_t> owner;
+  std::size_t planned = 0;
+  for (const StoreyPlan& sp : plans) planned += sp.members.size();
+  nodes.reserve(planned);
+  owner.reserve(planned);
+  for (std::size_t i = 0; i < plans.size(); ++i)
+    for (Planned& p : plans[i].members) {
+      const auto at = [&](const Vector& v) {
+        const std::size_t n = nodes.at(v);
+        if (n == owner.size()) owner.push_back(static_cast<std::uint32_t>(i));
+        return n;
+      };
+      if (p.curve) {
+        p.nodes = {at(p.line.start), at(p.line.end)};
+      } else if (p.surface.arc) {
+        const AnalysisArcFace& a = *p.surface.arc;
+        p.nodes = {at(a.start), at(a.end), at(lifted(a.end, a.height2)),
+                   at(lifted(a.start, a.height1))};
+      } else {
+        for (const AnalysisFace& f : p.surface.faces)
+          for (const Vector& c : f.corners) p.nodes.push_back(at(c));
+      }
+    }
+  for (std::size_t n = 0; n < nodes.size(); ++n)
+    summary.supports += std::abs(nodes.position(n).z - base) < tolerance;
+  ifc::Entity fixed;
+  if (summary.supports) {
+    const ifc::Attr rigid = file.typed("IfcBoolean", true);
+    fixed = file.create("IfcBoundaryNodeCondition",
+                        {"Fixed", rigid, rigid, rigid, rigid, rigid, rigid});
+  }
+
+  // Each storey's part on the workers; what a part stands in for is noted as it is made.
+  const ifc::Config& config = file.config();
+  std::vector<StoreyPart> parts(storeys.size());
+  inParallel(storeys.size(), workers, [&](std::size_t i) {
+    StoreyPart& part = parts[i];
+    const StoreyPlan& sp = plans[i];
+    if (sp.members.empty()) return;
+    try {
+      std::optional<ScopedDeterministicGuids> guids;
+      if (seed) guids.emplace(*seed, storeys.size() + 2 + i);
+      ifc::File& f = part.file;
+      std::vector<std::pair<std::uint32_t, std::uint32_t>> standIns;  // part, file
+      const auto standIn = [&](const ifc::Entity& e) {
+        if (!e) return ifc::Entity();
+        const ifc::Entity s = f.create(e.type());
+        standIns.emplace_back(s.index(), e.index());
+        return s;
+      };
+      const AnalysisShared shared{standIn(history),           standIn(context),
+                                  standIn(placement),         standIn(fixed),
+                                  standIn(config.directionX), standIn(config.directionY),
+                                  standIn(config.directionZ)};
+      std::vector<ifc::Entity> elements;
+      elements.reserve(sp.members.size());
+      for (const Planned& p : sp.members) elements.push_back(standIn(p.element->entity));
+      AnalysisWriter writer(f, shared, nodes, base, [&](std::size_t n) { return owner[n] == i; });
+      part.members.reserve(sp.members.size());
+      for (std::size_t k = 0; k < sp.members.size(); ++k) {
+        const Planned& p = sp.members[k];
+        StoreyPart::Member m;
+        m.written = p.curve ? writer.curveMember(sp.labels[k], p.line, p.nodes[0], p.nodes[1])
+                            : writer.surfaceMember(sp.labels[k], p.surface, p.nodes);
+        m.assigned =
+            f.create("IfcRelAssignsToProduct", {create_guid(), shared.history, nullptr, nullptr,
+                                                ifc::List{m.written.member}, nullptr, elements[k]});
+        part.members.push_back(std::move(m));
+      }
+      // Where each stand-in points, the nodes' by number until the merge knows them.
+      part.into.assign(f.size(), ifc::File::kAppended);
+      for (const auto& [in, of] : standIns) part.into[in] = of;
+      part.nodes = writer.nodeUses();
+      part.nodeEntities.reserve(part.nodes.size());
+      for (const AnalysisWriter::NodeUse& u : part.nodes)
+        part.nodeEntities.push_back(writer.node(u.node));
+    } catch (...) {
+      part.error = std::current_exception();
+    }
+  });
+  for (const StoreyPart& part : parts)
+    if (part.error) std::rethrow_exception(part.error);
+
+  std::size_t added = 0, texts = 0;
+  for (const StoreyPart& part : parts) {
+    added += part.file.size();
+    texts += part.file.text_size();
+  }
+  file.reserve(added + 3, texts);
+
+  // Merged in storey order: a node's owner comes before every storey standing in for it.
+  std::vector<std::array<std::uint32_t, 3>> nodeAt(nodes.size(), {kNoNode, kNoNode, kNoNode});
   std::vector<std::pair<ifc::Entity, std::vector<ifc::Entity>>> byMaterial;
   std::vector<ifc::Entity> members;
-
-  // Member by member, storey by storey, each written as soon as it is placed: a column's top
-  // finds the node of the beams above it however the storeys were built.
-  for (const StoreyResult& s : storeys) {
-    const Record* last = nullptr;
-    for (const BuiltElement& b : s.elements) {
-      if (!standsForMember(b) || b.record == last) continue;
-      last = b.record;
-      const Storey& storey = model.storeys.at(b.storey);
-      Planned p;
-      try {
-        p = plan(b, model, floors.at(storey.floor), tolerance, cordsOf);
-      } catch (Error& e) {
-        const FieldSpec* id = recordTable(b.kind).idField;
-        e.within(
-            storey.name + ": " + std::string(memberKindName(b.kind)) + " " +
-            (id && id->index < b.record->size() ? text((*b.record)[id->index]) : std::string("?")) +
-            ": analysis model");
-        throw;
-      }
-      p.elevation = storey.elevation;
-      if (p.curve) {
-        lift(p.line, p.elevation);
-        p.nodes = {writer.node(p.line.start), writer.node(p.line.end)};
-      } else {
-        lift(p.surface, p.elevation);
-        if (p.surface.arc) {
-          const AnalysisArcFace& a = *p.surface.arc;
-          p.nodes = {writer.node(a.start), writer.node(a.end),
-                     writer.node(lifted(a.end, a.height2)),
-                     writer.node(lifted(a.start, a.height1))};
-        } else {
-          for (const AnalysisFace& f : p.surface.faces)
-            for (const Vector& c : f.corners) p.nodes.push_back(writer.node(c));
-        }
-      }
-
-      const ifc::Entity element = b.entity;
-      const ifc::Attr name = element.get("Name");
-      const std::string label = name.is_unset() ? std::string() : name.as_text();
-      const WrittenMember w = p.curve ? writer.curveMember(label, p.line, p.nodes[0], p.nodes[1])
-                                      : writer.surfaceMember(label, p.surface, p.nodes);
-      ++(p.curve ? summary.curveMembers : summary.surfaceMembers);
-      members.push_back(w.member);
-      summary.ids.push_back({w.member.index(), element.index(), "analysis/member"});
-      for (std::size_t k = 0; k < w.connections.size(); ++k)
-        summary.ids.push_back(
-            {w.connections[k].index(), w.member.index(), "analysis/end#" + std::to_string(k)});
-      const ifc::Entity assigned = file.create(
-          "IfcRelAssignsToProduct",
-          {create_guid(), history, nullptr, nullptr, ifc::List{w.member}, nullptr, element});
-      summary.ids.push_back({assigned.index(), w.member.index(), "analysis/owner"});
-      const auto m = materialOf.find(element.index());
-      if (m == materialOf.end()) continue;
-      const ifc::Entity material = memberMaterial(m->second);
+  members.reserve(planned);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    StoreyPart& part = parts[i];
+    if (part.members.empty()) continue;
+    for (std::size_t k = 0; k < part.nodes.size(); ++k) {
+      if (!part.nodes[k].standIn) continue;
+      const NodeEntities& e = part.nodeEntities[k];
+      const auto& at = nodeAt[part.nodes[k].node];
+      part.into[e.point.index()] = at[0];
+      part.into[e.vertex.index()] = at[1];
+      part.into[e.connection.index()] = at[2];
+    }
+    const std::vector<std::uint32_t> to = file.append_mapped(part.file, part.into);
+    const auto moved = [&](const ifc::Entity& e) { return file.at(to[e.index()]); };
+    for (std::size_t k = 0; k < part.nodes.size(); ++k) {
+      if (part.nodes[k].standIn) continue;
+      const NodeEntities& e = part.nodeEntities[k];
+      nodeAt[part.nodes[k].node] = {to[e.point.index()], to[e.vertex.index()],
+                                    to[e.connection.index()]};
+    }
+    const StoreyPlan& sp = plans[i];
+    for (std::size_t k = 0; k < part.members.size(); ++k) {
+      const StoreyPart::Member& m = part.members[k];
+      const ifc::Entity member = moved(m.written.member);
+      ++(sp.members[k].curve ? summary.curveMembers : summary.surfaceMembers);
+      members.push_back(member);
+      const ifc::Entity element = sp.members[k].element->entity;
+      summary.ids.push_back({member.index(), element.index(), "analysis/member"});
+      for (std::size_t c = 0; c < m.written.connections.size(); ++c)
+        summary.ids.push_back({to[m.written.connections[c].index()], member.index(),
+                               "analysis/end#" + std::to_string(c)});
+      summary.ids.push_back({to[m.assigned.index()], member.index(), "analysis/owner"});
+      const ifc::Entity& material = sp.materials[k];
       if (!material) continue;
       auto g = std::find_if(byMaterial.begin(), byMaterial.end(),
                             [&](const auto& x) { return x.first == material; });
       if (g == byMaterial.end()) g = byMaterial.insert(g, {material, {}});
-      g->second.push_back(w.member);
+      g->second.push_back(member);
     }
+    part = StoreyPart();  // its memory back before the next is merged
   }
   for (const auto& [material, related] : byMaterial) {
     const ifc::Entity rel =
@@ -233,12 +399,13 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
   }
 
   summary.nodes = nodes.size();
-  summary.supports = writer.supports();
-  std::vector<ifc::Entity> items = writer.nodes();
-  for (std::size_t n = 0; n < nodes.size(); ++n)
-    summary.ids.push_back({items[n].index(), DerivedId::kNoBasis, nodeKey(nodes, n)});
+  std::vector<ifc::Entity> items;
+  items.reserve(nodes.size() + members.size());
+  for (std::size_t n = 0; n < nodes.size(); ++n) {
+    items.push_back(file.at(nodeAt[n][2]));
+    summary.ids.push_back({nodeAt[n][2], DerivedId::kNoBasis, nodeKey(nodes, n)});
+  }
   items.insert(items.end(), members.begin(), members.end());
-
   const ifc::Entity analysis = file.create(
       "IfcStructuralAnalysisModel", {create_guid(), history, "Structural analysis model", nullptr,
                                      nullptr, "LOADING_3D", nullptr, nullptr, nullptr, placement});

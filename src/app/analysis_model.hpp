@@ -3,10 +3,11 @@
 // secondary beams, columns and braces, surface members for walls and slab panels, point
 // connections at the nodes where they meet (shared across storeys), rigid supports at the
 // base of the lowest storey, all grouped in one IfcStructuralAnalysisModel that serves the
-// building. Built once, after every storey, from the records of the elements that were
-// built.
+// building. Built after every storey, from the records of the elements that were built.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "app/model.hpp"
@@ -26,9 +27,13 @@ struct AnalysisSummary {
 /// Two member ends closer than this in every axis share a node: 1 mm in the model's unit.
 double analysisTolerance(const Model& model);
 
-/// Appends the analysis model of the elements built in `storeys` to `file`.
+/// Appends the analysis model of the elements built in `storeys` to `file`: each storey's
+/// part built on up to `workers` threads into a file of its own, merged in storey order (the
+/// file is the same whatever their number). With a seed, each part draws its GlobalIds from a
+/// sequence of its own.
 AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, const Model& model,
-                                   const std::vector<StoreyResult>& storeys);
+                                   const std::vector<StoreyResult>& storeys, unsigned workers = 1,
+                                   const std::optional<std::uint64_t>& seed = std::nullopt);
 
 /// What an analytical member is made of, given the material definition its physical element
 /// is associated with: the material itself, or the set a usage stands on (an analytical

@@ -22,6 +22,13 @@ class NodeTable {
   /// are), else a new one at `p`.
   std::size_t at(const Vector& p);
 
+  /// Room for `n` nodes.
+  void reserve(std::size_t n) {
+    points_.reserve(n);
+    next_.reserve(n);
+    cells_.reserve(n);
+  }
+
   std::size_t size() const { return points_.size(); }
   const Vector& position(std::size_t node) const { return points_[node]; }
   double tolerance() const { return tolerance_; }

@@ -420,7 +420,9 @@ ExportResult buildExport(const Model& model, const ExportSettings& settings) {
                         {.quantities = settings.quantities, .lengthUnit = model.lengthUnit});
   }
   AnalysisSummary analysis;
-  if (settings.analysis) analysis = buildAnalysisModel(*out.file, out.frame, model, out.storeys);
+  if (settings.analysis)
+    analysis = buildAnalysisModel(*out.file, out.frame, model, out.storeys, workers,
+                                  settings.deterministicSeed);
   if (settings.ids == GlobalIds::Stable)
     assignStableIds(*out.file, out.frame, model, out.storeys, workers, analysis.ids);
   return out;

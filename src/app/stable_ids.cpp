@@ -303,9 +303,35 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
   for (const Ids& ids : byStorey)
     for (const auto& [e, u] : ids) a.put(e, u);
   byStorey.clear();
-  for (const DerivedId& d : derived) {
-    const Uuid* basis = d.basis == DerivedId::kNoBasis ? nullptr : a.idOf(file.at(d.basis));
-    a.put(d.entity, nameUuid(basis ? *basis : ns, d.key));
+  // Derived ids in rounds, each on the workers: an id whose basis is derived before it in
+  // the list waits for the round after its basis's (as given in order, one after another).
+  {
+    std::unordered_map<std::uint32_t, std::size_t> derivedAt;  // entity -> its place
+    derivedAt.reserve(derived.size());
+    std::vector<std::uint32_t> round(derived.size(), 0);
+    std::uint32_t rounds = 1;
+    for (std::size_t k = 0; k < derived.size(); ++k) {
+      const DerivedId& d = derived[k];
+      if (d.basis != DerivedId::kNoBasis)
+        if (const auto it = derivedAt.find(d.basis); it != derivedAt.end())
+          round[k] = round[it->second] + 1;
+      rounds = std::max(rounds, round[k] + 1);
+      derivedAt[d.entity] = k;
+    }
+    std::vector<Uuid> ids(derived.size());
+    for (std::uint32_t r = 0; r < rounds; ++r) {
+      constexpr std::size_t kChunk = 4096;
+      inParallel((derived.size() + kChunk - 1) / kChunk, workers, [&](std::size_t c) {
+        for (std::size_t k = c * kChunk; k < std::min(derived.size(), (c + 1) * kChunk); ++k) {
+          if (round[k] != r) continue;
+          const DerivedId& d = derived[k];
+          const Uuid* basis = d.basis == DerivedId::kNoBasis ? nullptr : a.idOf(file.at(d.basis));
+          ids[k] = nameUuid(basis ? *basis : ns, d.key);
+        }
+      });
+      for (std::size_t k = 0; k < derived.size(); ++k)
+        if (round[k] == r) a.put(derived[k].entity, ids[k]);
+    }
   }
 
   // Property sets by their name and the first object they describe (worked out in chunks

@@ -509,6 +509,68 @@ void File::append(const File& part, std::size_t from) {
   m.idIndexValid = false;
 }
 
+std::size_t File::text_size() const {
+  return impl_->chars.size();
+}
+
+void File::reserve(std::size_t entities, std::size_t texts) {
+  Impl& m = *impl_;
+  m.entities.reserve(m.entities.size() + entities);
+  m.chars.reserve(m.chars.size() + texts);
+}
+
+std::vector<std::uint32_t> File::append_mapped(const File& part,
+                                               std::span<const std::uint32_t> into) {
+  Impl& m = *impl_;
+  const Impl& p = *part.impl_;
+  if (into.size() != p.entities.size())
+    throw IndexError("append_mapped: " + std::to_string(into.size()) + " places for a part of " +
+                     std::to_string(p.entities.size()) + " instances");
+  std::vector<std::uint32_t> to(into.begin(), into.end());
+  auto next = static_cast<std::uint32_t>(m.entities.size());
+  for (std::uint32_t& t : to) {
+    if (t == kAppended)
+      t = next++;
+    else if (t >= m.entities.size())
+      throw IndexError("append_mapped: no instance " + std::to_string(t) + " to stand for");
+  }
+  // The stand-ins' slots are copied with the rest, unset and unreferenced: their runs need
+  // no renumbering that way.
+  const auto slotShift = static_cast<std::int64_t>(m.slots.size());
+  const auto charShift = static_cast<std::int64_t>(m.chars.size());
+  m.chars.append(p.chars);
+  m.slots.grow_for_overwrite(p.slots.size());
+  for (std::size_t s = 0; s < p.slots.size(); ++s) {
+    Slot sl = p.slots[s];
+    switch (sl.kind) {
+      case SlotKind::Ref: sl.u = to[sl.u]; break;
+      case SlotKind::ListOf:
+      case SlotKind::Typed:
+        sl.u = static_cast<std::uint64_t>(static_cast<std::int64_t>(sl.u) + slotShift);
+        break;
+      case SlotKind::Text:
+      case SlotKind::Binary:
+        sl.u = static_cast<std::uint64_t>(static_cast<std::int64_t>(sl.u) + charShift);
+        break;
+      default: break;
+    }
+    m.slots[static_cast<std::size_t>(slotShift) + s] = sl;
+  }
+  if (m.byType.empty()) m.byType.resize(m.schema.entityCount());
+  for (std::size_t i = 0; i < p.entities.size(); ++i) {
+    if (into[i] != kAppended) continue;
+    EntityRec r = p.entities[i];
+    r.first_slot = static_cast<std::uint32_t>(static_cast<std::int64_t>(r.first_slot) + slotShift);
+    const auto index = static_cast<std::uint32_t>(m.entities.size());
+    r.id = m.next_id++;
+    if (r.id != index + 1) m.dense = false;
+    m.entities.push_back(r);
+    m.byType[r.type].push_back(index);
+  }
+  m.idIndexValid = false;
+  return to;
+}
+
 void File::set_global_id(std::size_t position, std::string_view id) {
   Impl& m = impl();
   if (position >= m.entities.size())

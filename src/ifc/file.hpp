@@ -109,6 +109,19 @@ class File {
   /// own: its references below `from` mean this file's instances at those positions.
   /// This is how storeys built in parallel are merged in storey order.
   void append(const File& part, std::size_t from);
+  /// Characters of text held (for reserve).
+  std::size_t text_size() const;
+  /// Room for `entities` more instances and `texts` more characters of text, so that
+  /// growing by that much copies nothing (the value slots grow in chunks anyway).
+  void reserve(std::size_t entities, std::size_t texts = 0);
+  /// Marks an instance of a part that append_mapped adds to this file.
+  static constexpr std::uint32_t kAppended = UINT32_MAX;
+  /// Appends the instances of `part`, a file grown on its own, whose instance i stands for
+  /// this file's instance `into[i]`, or is added (renumbered after the last id) where that is
+  /// kAppended; references follow. The stand-ins (made with their type alone) are not copied.
+  /// Returns where each of the part's instances now is. This is how parts built in parallel
+  /// that refer to instances of this file are merged.
+  std::vector<std::uint32_t> append_mapped(const File& part, std::span<const std::uint32_t> into);
   /// Appends a copy of this file's instances at positions [from, to), renumbered after the
   /// last id: references into the range point to the copies, a reference to a position
   /// listed first in a pair of `moved` to the second of that pair, any other stays. The
