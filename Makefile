@@ -23,12 +23,12 @@ build: deps
 
 # The model format's schema and reference, printed from the record tables.
 docs: build
-	$(BUILD)/src/app/structifc schema > docs/structifc-model.schema.json
-	$(BUILD)/src/app/structifc schema --reference > docs/model-format.md
+	$(BUILD)/src/cli/structifc schema > docs/structifc-model.schema.json
+	$(BUILD)/src/cli/structifc schema --reference > docs/model-format.md
 
 demo: build
-	$(BUILD)/src/app/structifc export examples/tower.json -o $(BUILD)/tower.ifc
-	$(BUILD)/src/app/structifc validate $(BUILD)/tower.ifc
+	$(BUILD)/src/cli/structifc export examples/tower.json -o $(BUILD)/tower.ifc
+	$(BUILD)/src/cli/structifc validate $(BUILD)/tower.ifc
 
 test: unit-tests sanitize-tests fuzz-tests oracle-tests browser-test install-tests \
   schema-tables-test

@@ -14,10 +14,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/exporter.hpp"
-#include "app/model_reader.hpp"
-#include "app/synth.hpp"
 #include "counting_buffer.hpp"
+#include "export/exporter.hpp"
+#include "export/model_reader.hpp"
+#include "export/synth.hpp"
 #include "ifc/file.hpp"
 #include "ifc/validate.hpp"
 

@@ -12,7 +12,7 @@ set -eu
 build=$(cd "$1" && pwd)
 shift
 sizes=${*:-10 30 100}
-tool=$build/src/app/structifc
+tool=$build/src/cli/structifc
 baseline=$build/bench/tools/fwrite_baseline
 [ -x "$tool" ] || { echo "bench: $tool is not built" >&2; exit 1; }
 command -v python3 >/dev/null 2>&1 || { echo "bench: needs python3 to read the reports" >&2; exit 1; }

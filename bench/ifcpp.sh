@@ -8,7 +8,7 @@ set -eu
 build=$(cd "$1" && pwd)
 beams=${2:-100000}
 runs=${RUNS:-3}
-tool=$build/src/app/structifc
+tool=$build/src/cli/structifc
 ifcpp=$build/bench/tools/ifcpp_beams
 [ -x "$ifcpp" ] || { echo "bench: $ifcpp is not built (needs libifcplusplus-dev)" >&2; exit 1; }
 work=$(mktemp -d)

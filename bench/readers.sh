@@ -12,7 +12,7 @@ set -eu
 build=$(cd "$1" && pwd)
 small=${2:-15}
 large=${3:-60}
-tool=$build/src/app/structifc
+tool=$build/src/cli/structifc
 [ -x "$tool" ] || { echo "bench: $tool is not built" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "bench: needs /usr/bin/time (Debian package time)" >&2; exit 1; }
 command -v python3 >/dev/null 2>&1 || { echo "bench: needs python3 to write the list files" >&2; exit 1; }

@@ -74,7 +74,7 @@ const analysisFile = { curves: ofType('IFCSTRUCTURALCURVEMEMBER').length,
 const stepText = (s) => (s === '$' ? null : s.replace(/^'|'$/g, '').replace(/''/g, "'"));
 
 // ---- serve it
-const tool = path.join(build, 'src/app/structifc');
+const tool = path.join(build, 'src/cli/structifc');
 const server = spawn(tool, ['view', file, '--viewer', path.join(build, 'viewer')], { stdio: ['ignore', 'pipe', 'inherit'] });
 const url = await new Promise((resolve, reject) => {
   let out = '';

@@ -22,7 +22,7 @@ export CHROMIUM
 node "$here/profile-positions-test.mjs"
 node "$here/browser-test.mjs" "$build" "$build/tower.ifc"
 
-tool="$build/src/app/structifc"
+tool="$build/src/cli/structifc"
 "$tool" synth --storeys 30 -o "$build/tower30.json"
 "$tool" export "$build/tower30.json" -o "$build/tower30.ifc" >/dev/null
 node "$here/browser-test.mjs" "$build" "$build/tower30.ifc" ${MAX_LOAD:+--max-load "$MAX_LOAD"}

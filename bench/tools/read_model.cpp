@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/huge_heap.hpp"
-#include "app/model_reader.hpp"
-#include "app/model_text.hpp"
+#include "cli/huge_heap.hpp"
+#include "export/model_reader.hpp"
+#include "export/model_text.hpp"
 
 namespace {
 

@@ -2,5 +2,5 @@
 // The elements two IFC4 files differ in, matched by GlobalId, and their text and JSON
 // reports.
 
-#include "app/diff_report.hpp"
-#include "app/ifc_diff.hpp"
+#include "export/diff_report.hpp"
+#include "export/ifc_diff.hpp"

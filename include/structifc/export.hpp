@@ -3,5 +3,5 @@
 // report of an export (ExportSummary, collect, summaryJson: what `structifc export
 // --report` writes).
 
-#include "app/exporter.hpp"
-#include "app/summary.hpp"
+#include "export/exporter.hpp"
+#include "export/summary.hpp"

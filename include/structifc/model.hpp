@@ -2,5 +2,5 @@
 // The building model: structifc::Model, read from the JSON model by readModel (text) or
 // readModelFile (a path).
 
-#include "app/model.hpp"
-#include "app/model_reader.hpp"
+#include "export/model.hpp"
+#include "export/model_reader.hpp"

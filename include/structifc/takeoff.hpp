@@ -1,4 +1,4 @@
 #pragma once
 // The quantity take-off of an IFC4 file, grouped by storey, material, type or section.
 
-#include "app/takeoff.hpp"
+#include "export/takeoff.hpp"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/analysis_geometry.hpp"
-#include "app/analysis_nodes.hpp"
-#include "app/exporter.hpp"
+#include "export/analysis_geometry.hpp"
+#include "export/analysis_nodes.hpp"
+#include "export/exporter.hpp"
 #include "export_fixture.hpp"
 #include "ifc/validate.hpp"
 

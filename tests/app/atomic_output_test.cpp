@@ -1,6 +1,6 @@
 // Writing through a temporary: the target is replaced whole or not at all.
 
-#include "app/atomic_output.hpp"
+#include "cli/atomic_output.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

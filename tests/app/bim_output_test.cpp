@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
-#include "app/exporter.hpp"
-#include "app/section_names.hpp"
+#include "export/exporter.hpp"
+#include "export/section_names.hpp"
 #include "export_fixture.hpp"
 
 namespace structifc::testing {

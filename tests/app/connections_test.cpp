@@ -1,6 +1,6 @@
 // Connected-member lists of a small frame, derived from the joint identifiers.
 
-#include "app/connections.hpp"
+#include "export/connections.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/element_table.hpp"
-#include "app/ifc_diff.hpp"
-#include "app/world_placement.hpp"
+#include "export/element_table.hpp"
+#include "export/ifc_diff.hpp"
+#include "export/world_placement.hpp"
 #include "export_fixture.hpp"
 #include "ifc/attr.hpp"
 #include "ifc/file.hpp"

@@ -1,6 +1,6 @@
 // Predefined types, property sets and base quantities of the test frame's elements.
 
-#include "app/element_properties.hpp"
+#include "export/element_properties.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
-#include "app/commands.hpp"
-#include "app/exporter.hpp"
+#include "cli/commands.hpp"
+#include "export/exporter.hpp"
 #include "export_fixture.hpp"
 #include "ifc/attr.hpp"
 #include "ifc/validate.hpp"

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "app/exporter.hpp"
-#include "app/model.hpp"
-#include "app/model_reader.hpp"
+#include "export/exporter.hpp"
+#include "export/model.hpp"
+#include "export/model_reader.hpp"
 #include "ifc/guid.hpp"
 
 namespace structifc::testing {

@@ -1,14 +1,14 @@
 // Georeferencing from the model's "site": the site's position and the map conversion.
 
-#include "app/georeference.hpp"
+#include "export/georeference.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "app/exporter.hpp"
-#include "app/model_reader.hpp"
+#include "export/exporter.hpp"
+#include "export/model_reader.hpp"
 #include "export_fixture.hpp"
 #include "ifc/attr.hpp"
 #include "ifc/validate.hpp"

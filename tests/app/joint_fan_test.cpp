@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/connections.hpp"
 #include "core/errors.hpp"
 #include "core/messages.hpp"
 #include "core/record_tables.hpp"
+#include "export/connections.hpp"
 #include "members/beams/adjust.hpp"
 
 namespace structifc {

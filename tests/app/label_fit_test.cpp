@@ -1,15 +1,15 @@
 // Names longer than a label holds: shortened between characters, the whole text kept in a
 // property of what they name, said in the export's messages.
 
-#include "app/label_fit.hpp"
+#include "export/label_fit.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/exporter.hpp"
-#include "app/model_reader.hpp"
-#include "app/stable_ids.hpp"
+#include "export/exporter.hpp"
+#include "export/model_reader.hpp"
+#include "export/stable_ids.hpp"
 #include "ifc/step_format.hpp"
 #include "ifc/validate.hpp"
 

@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
-#include "app/exporter.hpp"
 #include "core/record_tables.hpp"
+#include "export/exporter.hpp"
 #include "export_fixture.hpp"
 
 namespace structifc::testing {

@@ -1,6 +1,6 @@
 // Malformed models are refused with the JSON path of the first bad value.
 
-#include "app/model_reader.hpp"
+#include "export/model_reader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/model_text.hpp"
+#include "export/model_text.hpp"
 #include "ifc/guid.hpp"
 
 namespace structifc {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/exporter.hpp"
+#include "export/exporter.hpp"
 #include "export_fixture.hpp"
 #include "ifc/file.hpp"
 

@@ -1,6 +1,6 @@
 // The worked examples of the model reference are a floor that reads and exports as it stands.
 
-#include "app/reference_examples.hpp"
+#include "export/reference_examples.hpp"
 
 #include <gtest/gtest.h>
 

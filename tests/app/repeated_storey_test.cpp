@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "app/exporter.hpp"
+#include "export/exporter.hpp"
 #include "export_fixture.hpp"
 #include "ifc/file.hpp"
 #include "ifc/validate.hpp"

@@ -1,7 +1,7 @@
 // Stable GlobalIds: a re-export of an unchanged model gives every entity the id it had, and
 // an edit changes only the ids of the members it touches.
 
-#include "app/stable_ids.hpp"
+#include "export/stable_ids.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <set>
 #include <string>
 
-#include "app/exporter.hpp"
-#include "app/ifc_diff.hpp"
+#include "export/exporter.hpp"
+#include "export/ifc_diff.hpp"
 #include "export_fixture.hpp"
 #include "ifc/guid.hpp"
 #include "ifc/validate.hpp"

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "app/exporter.hpp"
+#include "export/exporter.hpp"
 #include "export_fixture.hpp"
 #include "ifc/validate.hpp"
 #include "ifc_test_support.hpp"

@@ -1,7 +1,7 @@
 // The synthetic tower and the example model: they read as models, every member of them
 // builds, and the files are valid IFC.
 
-#include "app/synth.hpp"
+#include "export/synth.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "app/connections.hpp"
-#include "app/exporter.hpp"
-#include "app/model_reader.hpp"
-#include "app/synth_command.hpp"
+#include "cli/synth_command.hpp"
 #include "core/errors.hpp"
 #include "core/messages.hpp"
+#include "export/connections.hpp"
+#include "export/exporter.hpp"
+#include "export/model_reader.hpp"
 #include "ifc_test_support.hpp"
 #include "members/beams/beam.hpp"
 #include "members/columns/brace.hpp"

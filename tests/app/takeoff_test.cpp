@@ -1,7 +1,7 @@
 // The take-off against the quantities the file states: totals, groups, units, and the
 // command's CSV and exit codes.
 
-#include "app/takeoff.hpp"
+#include "export/takeoff.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

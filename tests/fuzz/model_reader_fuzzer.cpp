@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/exporter.hpp"
-#include "app/model_reader.hpp"
 #include "core/errors.hpp"
 #include "core/messages.hpp"
+#include "export/exporter.hpp"
+#include "export/model_reader.hpp"
 #include "ifc/validate.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -10,7 +10,7 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$(cd "$1" && pwd)
-tool=$build/src/app/structifc
+tool=$build/src/cli/structifc
 ifcpp=$build/tests/oracle/ifcpp_check
 out=$build/oracle
 

@@ -1,0 +1,226 @@
+#include "export/analysis_members.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "ifc/guid.hpp"
+
+namespace structifc {
+namespace {
+
+// The turn from a to b about the vertical through c is counter-clockwise.
+bool counterClockwise(const Vector& c, const Vector& a, const Vector& b) {
+  return (a.x - c.x) * (b.y - c.y) - (a.y - c.y) * (b.x - c.x) > 0;
+}
+
+// The polygon's normal by Newell's sum: sound for any simple outline, warped a little or not.
+Vector normalOf(const std::vector<Vector>& corners) {
+  Vector n;
+  if (corners.size() < 3) return Vector(0, 0, 1);  // two arcs: a flat panel
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const Vector& p = corners[i];
+    const Vector& q = corners[(i + 1) % corners.size()];
+    n = n + Vector((p.y - q.y) * (p.z + q.z), (p.z - q.z) * (p.x + q.x), (p.x - q.x) * (p.y + q.y));
+  }
+  return n;
+}
+
+}  // namespace
+
+AnalysisWriter::AnalysisWriter(ifc::File& part, const AnalysisShared& shared,
+                               const NodeTable& nodes, double supportLevel,
+                               std::function<bool(std::size_t)> owned)
+    : file_(part),
+      shared_(shared),
+      table_(nodes),
+      supportLevel_(supportLevel),
+      tolerance_(nodes.tolerance()),
+      owned_(std::move(owned)),
+      nodes_(nodes.size()) {
+  edges_.reserve(1024);
+  oriented_.reserve(1024);
+}
+
+ifc::Entity AnalysisWriter::direction(const Vector& v) {
+  if (v.x == 0 && v.y == 0 && v.z == 1) return shared_.directionZ;
+  if (v.x == 1 && v.y == 0 && v.z == 0) return shared_.directionX;
+  if (v.x == 0 && v.y == 1 && v.z == 0) return shared_.directionY;
+  ifc::Entity& d = directions_[{v.x, v.y, v.z}];
+  if (!d) d = file_.create("IfcDirection", {ifc::List{v.x, v.y, v.z}});
+  return d;
+}
+
+ifc::Entity AnalysisWriter::shape(const char* type, const std::vector<ifc::Entity>& items) {
+  const ifc::Entity rep = file_.create("IfcTopologyRepresentation",
+                                       {shared_.context, "Reference", type, ifc::Attr(items)});
+  return file_.create("IfcProductDefinitionShape", {nullptr, nullptr, ifc::List{rep}});
+}
+
+const NodeEntities& AnalysisWriter::node(std::size_t n) {
+  NodeEntities& e = nodes_.at(n);
+  if (e.connection) return e;
+  if (!owned_(n)) {
+    e = {file_.create("IfcCartesianPoint"), file_.create("IfcVertexPoint"),
+         file_.create("IfcStructuralPointConnection")};
+    uses_.push_back({n, true});
+    return e;
+  }
+  const Vector& q = table_.position(n);
+  e.point = file_.create("IfcCartesianPoint", {ifc::List{q.x, q.y, q.z}});
+  e.vertex = file_.create("IfcVertexPoint", {e.point});
+  const ifc::Attr condition =
+      std::abs(q.z - supportLevel_) < tolerance_ ? ifc::Attr(shared_.fixed) : ifc::Attr();
+  e.connection =
+      file_.create("IfcStructuralPointConnection",
+                   {create_guid(), shared_.history, "Node_" + std::to_string(n + 1), nullptr,
+                    nullptr, shared_.placement, shape("Vertex", {e.vertex}), condition, nullptr});
+  uses_.push_back({n, false});
+  return e;
+}
+
+ifc::Entity AnalysisWriter::connect(ifc::Entity member, std::size_t node, const Vector& offset) {
+  const NodeEntities& n = this->node(node);
+  if (offset.Length() < tolerance_)
+    return file_.create("IfcRelConnectsStructuralMember",
+                        {create_guid(), shared_.history, nullptr, nullptr, member, n.connection,
+                         nullptr, nullptr, nullptr, nullptr});
+  // The body stands off the node: the offset from the node, in the model's axes.
+  const ifc::Entity eccentricity = file_.create("IfcConnectionPointEccentricity",
+                                                {n.vertex, nullptr, offset.x, offset.y, offset.z});
+  return file_.create("IfcRelConnectsWithEccentricity",
+                      {create_guid(), shared_.history, nullptr, nullptr, member, n.connection,
+                       nullptr, nullptr, nullptr, nullptr, eccentricity});
+}
+
+AnalysisWriter::Directed AnalysisWriter::edge(std::size_t a, std::size_t b, bool eitherWay) {
+  const auto key = [](std::size_t from, std::size_t to) {
+    return static_cast<std::uint64_t>(from) << 32 | static_cast<std::uint64_t>(to);
+  };
+  if (eitherWay) {
+    const auto back = edges_.find(key(b, a));
+    if (back != edges_.end()) return {back->second, false};
+  }
+  ifc::Entity& e = edges_[key(a, b)];
+  if (!e) e = file_.create("IfcEdge", {node(a).vertex, node(b).vertex});
+  return {e, true};
+}
+
+ifc::Entity AnalysisWriter::oriented(const Directed& d) {
+  ifc::Entity& o = oriented_[static_cast<std::uint64_t>(d.edge.index()) << 1 | d.forward];
+  if (!o)
+    o = file_.create("IfcOrientedEdge",
+                     {ifc::Attr::derived(), ifc::Attr::derived(), d.edge, d.forward});
+  return o;
+}
+
+ifc::Entity AnalysisWriter::arcEdge(std::size_t a, std::size_t b, const Vector& centre, bool ccw) {
+  const Vector& p = table_.position(a);
+  const double radius = std::hypot(p.x - centre.x, p.y - centre.y);
+  const ifc::Entity position = file_.create(
+      "IfcAxis2Placement3D",
+      {file_.create("IfcCartesianPoint", {ifc::List{centre.x, centre.y, p.z}}), nullptr, nullptr});
+  const ifc::Entity circle = file_.create("IfcCircle", {position, radius});
+  // The circle runs counter-clockwise seen from above: a clockwise arc runs against it.
+  return file_.create("IfcEdgeCurve", {node(a).vertex, node(b).vertex, circle, ccw});
+}
+
+ifc::Entity AnalysisWriter::plane(const std::vector<Vector>& corners, std::size_t firstNode) {
+  const Vector normal = unit(normalOf(corners));
+  const Vector& o = table_.position(firstNode);
+  // Panels in one plane (within the tolerance, facing one way) share it: the floor's panels,
+  // the walls along a grid line.
+  const auto round = [](double v, double step) { return std::llround(v / step); };
+  const std::array<std::int64_t, 4> key{round(normal.x, 1e-9), round(normal.y, 1e-9),
+                                        round(normal.z, 1e-9), round(normal.dot(o), tolerance_)};
+  ifc::Entity& plane = planes_[key];
+  if (plane) return plane;
+  // In the plane: the first side, square to the normal.
+  const Vector side = corners[1] - corners[0];
+  const Vector ref = unit(side - normal * side.dot(normal));
+  plane = file_.create("IfcPlane",
+                       {file_.create("IfcAxis2Placement3D",
+                                     {node(firstNode).point, direction(normal), direction(ref)})});
+  return plane;
+}
+
+WrittenMember AnalysisWriter::curveMember(const std::string& name, const AnalysisLine& line,
+                                          std::size_t end1, std::size_t end2) {
+  const ifc::Entity e = line.centre ? arcEdge(end1, end2, *line.centre,
+                                              counterClockwise(*line.centre, line.start, line.end))
+                                    : edge(end1, end2, false).edge;
+  WrittenMember w;
+  w.member =
+      file_.create("IfcStructuralCurveMember",
+                   {create_guid(), shared_.history, name, nullptr, nullptr, shared_.placement,
+                    shape("Edge", {e}), "RIGID_JOINED_MEMBER", direction(line.axis)});
+  w.connections.push_back(connect(w.member, end1, line.offset1));
+  w.connections.push_back(connect(w.member, end2, line.offset2));
+  return w;
+}
+
+WrittenMember AnalysisWriter::surfaceMember(const std::string& name, const AnalysisSurface& surface,
+                                            const std::vector<std::size_t>& corners) {
+  std::vector<ifc::Entity> faces;
+  const auto loop = [&](const std::vector<Directed>& edges) {
+    std::vector<ifc::Entity> uses;
+    uses.reserve(edges.size());
+    for (const Directed& e : edges) uses.push_back(oriented(e));
+    const ifc::Entity l = file_.create("IfcEdgeLoop", {ifc::Attr(uses)});
+    return file_.create("IfcFaceOuterBound", {l, true});
+  };
+  if (surface.arc) {
+    const AnalysisArcFace& a = *surface.arc;
+    const bool ccw = counterClockwise(a.centre, a.start, a.end);
+    const std::size_t s = corners.at(0), e = corners.at(1), et = corners.at(2), st = corners.at(3);
+    // The top is an arc where both ends stand as high; otherwise the chord stands for it.
+    const Directed top = std::abs(a.height1 - a.height2) < tolerance_
+                             ? Directed{arcEdge(et, st, a.centre, !ccw)}
+                             : edge(et, st, true);
+    const ifc::Entity bound =
+        loop({Directed{arcEdge(s, e, a.centre, ccw)}, edge(e, et, true), top, edge(st, s, true)});
+    const Vector& p = table_.position(s);
+    const ifc::Entity position =
+        file_.create("IfcAxis2Placement3D",
+                     {file_.create("IfcCartesianPoint", {ifc::List{a.centre.x, a.centre.y, p.z}}),
+                      nullptr, nullptr});
+    const ifc::Entity cylinder = file_.create(
+        "IfcCylindricalSurface", {position, std::hypot(p.x - a.centre.x, p.y - a.centre.y)});
+    faces.push_back(file_.create("IfcFaceSurface", {ifc::List{bound}, cylinder, true}));
+  } else {
+    std::size_t k = 0;
+    for (const AnalysisFace& f : surface.faces) {
+      std::vector<std::size_t> ids(
+          corners.begin() + static_cast<std::ptrdiff_t>(k),
+          corners.begin() + static_cast<std::ptrdiff_t>(k + f.corners.size()));
+      k += f.corners.size();
+      std::vector<Directed> edges;
+      edges.reserve(ids.size());
+      for (std::size_t i = 0; i < ids.size(); ++i) {
+        const std::size_t j = (i + 1) % ids.size();
+        const std::optional<Vector> centre = i < f.arcs.size() ? f.arcs[i] : std::nullopt;
+        edges.push_back(
+            centre ? Directed{arcEdge(ids[i], ids[j], *centre,
+                                      counterClockwise(*centre, f.corners[i], f.corners[j]))}
+                   : edge(ids[i], ids[j], true));
+      }
+      const ifc::Entity bound = loop(edges);
+      faces.push_back(
+          file_.create("IfcFaceSurface", {ifc::List{bound}, plane(f.corners, ids.at(0)), true}));
+    }
+  }
+  WrittenMember w;
+  w.member = file_.create("IfcStructuralSurfaceMember",
+                          {create_guid(), shared_.history, name, nullptr, nullptr,
+                           shared_.placement, shape("Face", faces), "SHELL", surface.thickness});
+  std::vector<std::size_t> seen;
+  for (const std::size_t n : corners) {
+    bool again = false;
+    for (const std::size_t m : seen) again = again || m == n;
+    if (again) continue;
+    seen.push_back(n);
+    w.connections.push_back(connect(w.member, n, surface.offset));
+  }
+  return w;
+}
+
+}  // namespace structifc

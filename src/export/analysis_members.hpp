@@ -1,0 +1,96 @@
+#pragma once
+// Writes the items of the analysis model: point connections at the nodes, curve and surface
+// members with their topology in the 'Reference' sub-context, and the relations from each
+// member's ends to its nodes. Every item sits on one shared placement, in building
+// coordinates. What IFC lets items share is written once: a node's vertex and point, the
+// edge between two nodes (a panel's side is the beam along it), the oriented edges of
+// panels, the planes of panels lying in one, and directions.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "export/analysis_geometry.hpp"
+#include "export/analysis_nodes.hpp"
+#include "ifc/file.hpp"
+
+namespace structifc {
+
+/// A member and the relations that tie its ends to nodes, as written.
+struct WrittenMember {
+  ifc::Entity member;
+  std::vector<ifc::Entity> connections;  // one per end (a surface: per distinct corner)
+};
+
+/// The entities of a node as a part refers to them.
+struct NodeEntities {
+  ifc::Entity point, vertex, connection;
+};
+
+/// What a part's writer needs of the file it is merged into, as stand-ins in the part.
+struct AnalysisShared {
+  ifc::Entity history, context, placement, fixed;
+  ifc::Entity directionX, directionY, directionZ;
+};
+
+/// Writes one part of the analysis model (a storey's members) into a file of its own, to be
+/// merged with File::append_mapped. Nodes are found before (their numbers are `nodes`'); a
+/// node is written by the part that owns it and stood in for by the others.
+class AnalysisWriter {
+ public:
+  /// `owned(n)` says whether this part writes node n; the nodes within the table's tolerance
+  /// of `supportLevel` are held by `shared.fixed`.
+  AnalysisWriter(ifc::File& part, const AnalysisShared& shared, const NodeTable& nodes,
+                 double supportLevel, std::function<bool(std::size_t)> owned);
+
+  /// Node n's entities in the part: written on first use when owned, else stand-ins.
+  const NodeEntities& node(std::size_t n);
+  /// The nodes this part wrote or stood in for, and which were stand-ins.
+  struct NodeUse {
+    std::size_t node;
+    bool standIn;
+  };
+  const std::vector<NodeUse>& nodeUses() const { return uses_; }
+
+  /// `ends` are the nodes of line.start and line.end.
+  WrittenMember curveMember(const std::string& name, const AnalysisLine& line, std::size_t end1,
+                            std::size_t end2);
+  /// `corners` are the nodes of the faces' corners in order (an arc face: base start, base
+  /// end, top end, top start).
+  WrittenMember surfaceMember(const std::string& name, const AnalysisSurface& surface,
+                              const std::vector<std::size_t>& corners);
+
+ private:
+  // A straight edge from node a to b: the one already between them where it runs that way
+  // (or either way, when `eitherWay`; `forward` then says which).
+  struct Directed {
+    ifc::Entity edge;
+    bool forward = true;
+  };
+  Directed edge(std::size_t a, std::size_t b, bool eitherWay);
+  ifc::Entity arcEdge(std::size_t a, std::size_t b, const Vector& centre, bool counterClockwise);
+  ifc::Entity oriented(const Directed& d);
+  ifc::Entity direction(const Vector& v);
+  ifc::Entity plane(const std::vector<Vector>& corners, std::size_t firstNode);
+  ifc::Entity shape(const char* type, const std::vector<ifc::Entity>& items);
+  ifc::Entity connect(ifc::Entity member, std::size_t node, const Vector& offset);
+
+  ifc::File& file_;
+  AnalysisShared shared_;
+  const NodeTable& table_;
+  double supportLevel_, tolerance_;
+  std::function<bool(std::size_t)> owned_;
+  std::vector<NodeEntities> nodes_;  // by node number; unset until used
+  std::vector<NodeUse> uses_;
+  std::unordered_map<std::uint64_t, ifc::Entity> edges_;     // node pair, in its order -> edge
+  std::unordered_map<std::uint64_t, ifc::Entity> oriented_;  // edge, orientation -> its use
+  std::map<std::array<double, 3>, ifc::Entity> directions_;
+  std::map<std::array<std::int64_t, 4>, ifc::Entity> planes_;  // normal and offset, rounded
+};
+
+}  // namespace structifc

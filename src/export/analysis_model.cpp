@@ -1,0 +1,424 @@
+#include "export/analysis_model.hpp"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+
+#include "core/errors.hpp"
+#include "core/record_tables.hpp"
+#include "export/analysis_geometry.hpp"
+#include "export/analysis_members.hpp"
+#include "export/analysis_nodes.hpp"
+#include "ifc/guid.hpp"
+#include "members/slabs/slab_thickness.hpp"
+
+namespace structifc {
+namespace {
+
+// One member of the analysis model before anything is written: its place, its nodes.
+const Value kNoCords = Value::List{};
+
+struct Planned {
+  const BuiltElement* element = nullptr;
+  double elevation = 0.0;
+  bool curve = true;
+  AnalysisLine line;
+  AnalysisSurface surface;
+  std::vector<std::size_t> nodes;  // curve: its two ends; surface: its corners, face by face
+};
+
+Vector lifted(Vector p, double dz) {
+  p.z += dz;
+  return p;
+}
+
+void lift(AnalysisLine& l, double dz) {
+  l.start.z += dz;
+  l.end.z += dz;
+  if (l.centre) l.centre->z += dz;
+}
+
+void lift(AnalysisSurface& s, double dz) {
+  for (AnalysisFace& f : s.faces)
+    for (Vector& c : f.corners) c.z += dz;
+  if (s.arc) {
+    s.arc->centre.z += dz;
+    s.arc->start.z += dz;
+    s.arc->end.z += dz;
+  }
+}
+
+// The element standing for a member: the first whole element or assembly of its record on
+// its storey (a composite section's parts and a body's second piece are not members apart).
+bool standsForMember(const BuiltElement& b) {
+  if (b.role != ElementRole::Whole && b.role != ElementRole::Assembly) return false;
+  switch (b.kind) {
+    case MemberKind::Beam:
+    case MemberKind::SubBeam:
+    case MemberKind::Column:
+    case MemberKind::Brace:
+    case MemberKind::Wall:
+    case MemberKind::Slab: return b.record != nullptr;
+    default: return false;
+  }
+}
+
+// A built thickness: a number, or the text form a plain thickness is passed on in.
+double numberOf(const Value& v) {
+  if (v.is_real()) return v.as_real();
+  if (v.is_int()) return static_cast<double>(v.as_int());
+  return std::strtod(text(v).c_str(), nullptr);
+}
+
+using CordsOf = std::unordered_map<const Record*, const Value*>;  // slab record -> its cords
+
+Planned plan(const BuiltElement& b, const Model& model, const FloorRecord& floor, double tolerance,
+             const CordsOf& cordsOf) {
+  const Record& r = *b.record;
+  Planned p;
+  p.element = &b;
+  switch (b.kind) {
+    case MemberKind::Beam: p.line = beamLine(decodeBeam(r), floor); break;
+    case MemberKind::SubBeam: p.line = subBeamLine(decodeSubBeam(r), floor); break;
+    case MemberKind::Column: p.line = columnLine(decodeColumn(r), floor); break;
+    case MemberKind::Brace: p.line = braceLine(decodeBrace(r), floor); break;
+    case MemberKind::Wall:
+      p.curve = false;
+      p.surface = wallSurface(decodeWall(r), floor);
+      break;
+    default: {
+      p.curve = false;
+      const SlabRecord slab = decodeSlab(r);
+      const StandardFloor& f = model.standardFloors.at(model.storeys.at(b.storey).floor);
+      const auto cords = cordsOf.find(&r);
+      p.surface = slabSurface(slab, floor, numberOf(getSlabThick(slab, f.slabThickness)), tolerance,
+                              cords == cordsOf.end() ? kNoCords : *cords->second);
+    }
+  }
+  return p;
+}
+
+// The key of a node's id: its position on the grid, which no reordering of the model moves.
+std::string nodeKey(const NodeTable& nodes, std::size_t n) {
+  const auto c = nodes.cell(n);
+  return "analysis/node/" + std::to_string(c[0]) + "," + std::to_string(c[1]) + "," +
+         std::to_string(c[2]);
+}
+
+}  // namespace
+
+double analysisTolerance(const Model& model) {
+  return model.lengthUnit == "m" ? 0.001 : 1.0;
+}
+
+ifc::Entity memberMaterial(const ifc::Entity& elementMaterial) {
+  if (!elementMaterial) return {};
+  const std::string_view type = elementMaterial.type();
+  if (type == "IfcMaterialProfileSetUsage") return elementMaterial.get("ForProfileSet").as_entity();
+  if (type == "IfcMaterialLayerSetUsage") return elementMaterial.get("ForLayerSet").as_entity();
+  return elementMaterial;
+}
+
+namespace {
+
+// Runs work(i) for i in [0, n) on up to `workers` threads, each taking the next i.
+template <class Work>
+void inParallel(std::size_t n, unsigned workers, Work&& work) {
+  workers = static_cast<unsigned>(std::min<std::size_t>(std::max(workers, 1u), n));
+  if (workers <= 1) {
+    for (std::size_t i = 0; i < n; ++i) work(i);
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> threads;
+  threads.reserve(workers);
+  for (unsigned t = 0; t < workers; ++t)
+    threads.emplace_back([&] {
+      for (std::size_t i = next++; i < n; i = next++) work(i);
+    });
+  for (std::thread& t : threads) t.join();
+}
+
+// A storey's members as planned, with what they take from the file (read before any part
+// is written, so that the workers never touch the file).
+struct StoreyPlan {
+  std::vector<Planned> members;
+  std::vector<std::string> labels;
+  std::vector<ifc::Entity> materials;  // the member's material, or none
+  std::exception_ptr error;
+};
+
+// A storey's part of the analysis model, built on a worker into a file of its own.
+struct StoreyPart {
+  ifc::File file;
+  std::vector<std::uint32_t> into;  // per part instance: what it stands for, or kAppended
+  std::vector<AnalysisWriter::NodeUse> nodes;
+  std::vector<NodeEntities> nodeEntities;  // parallel to nodes
+  struct Member {
+    WrittenMember written;
+    ifc::Entity assigned;
+  };
+  std::vector<Member> members;
+  std::exception_ptr error;
+};
+
+constexpr std::uint32_t kNoNode = UINT32_MAX;
+
+}  // namespace
+
+AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, const Model& model,
+                                   const std::vector<StoreyResult>& storeys, unsigned workers,
+                                   const std::optional<std::uint64_t>& seed) {
+  AnalysisSummary summary;
+  const bool any = std::any_of(storeys.begin(), storeys.end(), [](const StoreyResult& s) {
+    return std::any_of(s.elements.begin(), s.elements.end(), standsForMember);
+  });
+  if (!any) return summary;
+
+  std::vector<FloorRecord> floors;
+  floors.reserve(model.standardFloors.size());
+  CordsOf cordsOf;
+  for (const StandardFloor& f : model.standardFloors) {
+    floors.push_back(decodeFloor(f.record));
+    for (const SlabEntry& e : f.slabs) cordsOf.emplace(&e.record, &e.cords);
+  }
+
+  const ifc::Entity history = SpatialFrame::in(file, frame.ownerHistory);
+  const ifc::Entity building = SpatialFrame::in(file, frame.building);
+  const ifc::Entity context =
+      file.create("IfcGeometricRepresentationSubContext",
+                  {"Reference", "Model", ifc::Attr::derived(), ifc::Attr::derived(),
+                   ifc::Attr::derived(), ifc::Attr::derived(),
+                   file.first("IfcGeometricRepresentationContext"), nullptr, "GRAPH_VIEW"});
+  const ifc::Entity placement =
+      file.create("IfcLocalPlacement", {building.get("ObjectPlacement"), file.config().placement});
+
+  // The lowest storey's base level carries the supports.
+  double base = model.storeys.empty() ? 0.0 : model.storeys.front().elevation;
+  for (const Storey& s : model.storeys) base = std::min(base, s.elevation);
+  const double tolerance = analysisTolerance(model);
+
+  // The material each physical element is associated with.
+  std::unordered_map<std::uint32_t, ifc::Entity> materialOf;
+  for (const ifc::Entity& rel : file.by_type("IfcRelAssociatesMaterial")) {
+    const ifc::Entity m = rel.get("RelatingMaterial").as_entity();
+    for (const ifc::Entity& e : rel.get("RelatedObjects").as_entities()) materialOf[e.index()] = m;
+  }
+
+  // Each storey's members planned on the workers: pure values and reads of the file.
+  std::vector<StoreyPlan> plans(storeys.size());
+  inParallel(storeys.size(), workers, [&](std::size_t i) {
+    StoreyPlan& sp = plans[i];
+    try {
+      const Record* last = nullptr;
+      for (const BuiltElement& b : storeys[i].elements) {
+        if (!standsForMember(b) || b.record == last) continue;
+        last = b.record;
+        const Storey& storey = model.storeys.at(b.storey);
+        Planned p;
+        try {
+          p = plan(b, model, floors.at(storey.floor), tolerance, cordsOf);
+        } catch (Error& e) {
+          const FieldSpec* id = recordTable(b.kind).idField;
+          e.within(storey.name + ": " + std::string(memberKindName(b.kind)) + " " +
+                   (id && id->index < b.record->size() ? text((*b.record)[id->index])
+                                                       : std::string("?")) +
+                   ": analysis model");
+          throw;
+        }
+        p.elevation = storey.elevation;
+        if (p.curve)
+          lift(p.line, p.elevation);
+        else
+          lift(p.surface, p.elevation);
+        const ifc::Attr name = b.entity.get("Name");
+        sp.labels.push_back(name.is_unset() ? std::string() : name.as_text());
+        const auto m = materialOf.find(b.entity.index());
+        sp.materials.push_back(m == materialOf.end() ? ifc::Entity() : memberMaterial(m->second));
+        sp.members.push_back(std::move(p));
+      }
+    } catch (...) {
+      sp.error = std::current_exception();
+    }
+  });
+  for (const StoreyPlan& sp : plans)
+    if (sp.error) std::rethrow_exception(sp.error);
+
+  // The nodes, member by member, storey by storey: a column's top finds the node of the
+  // beams above it however the storeys were built. A node belongs to the storey that met it
+  // first, whose part writes it.
+  NodeTable nodes(tolerance);
+  std::vector<std::uint32_t> owner;
+  std::size_t planned = 0;
+  for (const StoreyPlan& sp : plans) planned += sp.members.size();
+  nodes.reserve(planned);
+  owner.reserve(planned);
+  for (std::size_t i = 0; i < plans.size(); ++i)
+    for (Planned& p : plans[i].members) {
+      const auto at = [&](const Vector& v) {
+        const std::size_t n = nodes.at(v);
+        if (n == owner.size()) owner.push_back(static_cast<std::uint32_t>(i));
+        return n;
+      };
+      if (p.curve) {
+        p.nodes = {at(p.line.start), at(p.line.end)};
+      } else if (p.surface.arc) {
+        const AnalysisArcFace& a = *p.surface.arc;
+        p.nodes = {at(a.start), at(a.end), at(lifted(a.end, a.height2)),
+                   at(lifted(a.start, a.height1))};
+      } else {
+        for (const AnalysisFace& f : p.surface.faces)
+          for (const Vector& c : f.corners) p.nodes.push_back(at(c));
+      }
+    }
+  for (std::size_t n = 0; n < nodes.size(); ++n)
+    summary.supports += std::abs(nodes.position(n).z - base) < tolerance;
+  ifc::Entity fixed;
+  if (summary.supports) {
+    const ifc::Attr rigid = file.typed("IfcBoolean", true);
+    fixed = file.create("IfcBoundaryNodeCondition",
+                        {"Fixed", rigid, rigid, rigid, rigid, rigid, rigid});
+  }
+
+  // Each storey's part on the workers; what a part stands in for is noted as it is made.
+  const ifc::Config& config = file.config();
+  std::vector<StoreyPart> parts(storeys.size());
+  inParallel(storeys.size(), workers, [&](std::size_t i) {
+    StoreyPart& part = parts[i];
+    const StoreyPlan& sp = plans[i];
+    if (sp.members.empty()) return;
+    try {
+      std::optional<ScopedDeterministicGuids> guids;
+      if (seed) guids.emplace(*seed, storeys.size() + 2 + i);
+      ifc::File& f = part.file;
+      std::vector<std::pair<std::uint32_t, std::uint32_t>> standIns;  // part, file
+      const auto standIn = [&](const ifc::Entity& e) {
+        if (!e) return ifc::Entity();
+        const ifc::Entity s = f.create(e.type());
+        standIns.emplace_back(s.index(), e.index());
+        return s;
+      };
+      const AnalysisShared shared{standIn(history),           standIn(context),
+                                  standIn(placement),         standIn(fixed),
+                                  standIn(config.directionX), standIn(config.directionY),
+                                  standIn(config.directionZ)};
+      std::vector<ifc::Entity> elements;
+      elements.reserve(sp.members.size());
+      for (const Planned& p : sp.members) elements.push_back(standIn(p.element->entity));
+      AnalysisWriter writer(f, shared, nodes, base, [&](std::size_t n) { return owner[n] == i; });
+      part.members.reserve(sp.members.size());
+      for (std::size_t k = 0; k < sp.members.size(); ++k) {
+        const Planned& p = sp.members[k];
+        StoreyPart::Member m;
+        m.written = p.curve ? writer.curveMember(sp.labels[k], p.line, p.nodes[0], p.nodes[1])
+                            : writer.surfaceMember(sp.labels[k], p.surface, p.nodes);
+        m.assigned =
+            f.create("IfcRelAssignsToProduct", {create_guid(), shared.history, nullptr, nullptr,
+                                                ifc::List{m.written.member}, nullptr, elements[k]});
+        part.members.push_back(std::move(m));
+      }
+      // Where each stand-in points, the nodes' by number until the merge knows them.
+      part.into.assign(f.size(), ifc::File::kAppended);
+      for (const auto& [in, of] : standIns) part.into[in] = of;
+      part.nodes = writer.nodeUses();
+      part.nodeEntities.reserve(part.nodes.size());
+      for (const AnalysisWriter::NodeUse& u : part.nodes)
+        part.nodeEntities.push_back(writer.node(u.node));
+    } catch (...) {
+      part.error = std::current_exception();
+    }
+  });
+  for (const StoreyPart& part : parts)
+    if (part.error) std::rethrow_exception(part.error);
+
+  std::size_t added = 0, texts = 0;
+  for (const StoreyPart& part : parts) {
+    added += part.file.size();
+    texts += part.file.text_size();
+  }
+  file.reserve(added + 3, texts);
+
+  // Merged in storey order: a node's owner comes before every storey standing in for it.
+  std::vector<std::array<std::uint32_t, 3>> nodeAt(nodes.size(), {kNoNode, kNoNode, kNoNode});
+  std::vector<std::pair<ifc::Entity, std::vector<ifc::Entity>>> byMaterial;
+  std::vector<ifc::Entity> members;
+  members.reserve(planned);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    StoreyPart& part = parts[i];
+    if (part.members.empty()) continue;
+    for (std::size_t k = 0; k < part.nodes.size(); ++k) {
+      if (!part.nodes[k].standIn) continue;
+      const NodeEntities& e = part.nodeEntities[k];
+      const auto& at = nodeAt[part.nodes[k].node];
+      part.into[e.point.index()] = at[0];
+      part.into[e.vertex.index()] = at[1];
+      part.into[e.connection.index()] = at[2];
+    }
+    const std::vector<std::uint32_t> to = file.append_mapped(part.file, part.into);
+    const auto moved = [&](const ifc::Entity& e) { return file.at(to[e.index()]); };
+    for (std::size_t k = 0; k < part.nodes.size(); ++k) {
+      if (part.nodes[k].standIn) continue;
+      const NodeEntities& e = part.nodeEntities[k];
+      nodeAt[part.nodes[k].node] = {to[e.point.index()], to[e.vertex.index()],
+                                    to[e.connection.index()]};
+    }
+    const StoreyPlan& sp = plans[i];
+    for (std::size_t k = 0; k < part.members.size(); ++k) {
+      const StoreyPart::Member& m = part.members[k];
+      const ifc::Entity member = moved(m.written.member);
+      ++(sp.members[k].curve ? summary.curveMembers : summary.surfaceMembers);
+      members.push_back(member);
+      const ifc::Entity element = sp.members[k].element->entity;
+      summary.ids.push_back({member.index(), element.index(), "analysis/member"});
+      for (std::size_t c = 0; c < m.written.connections.size(); ++c)
+        summary.ids.push_back({to[m.written.connections[c].index()], member.index(),
+                               "analysis/end#" + std::to_string(c)});
+      summary.ids.push_back({to[m.assigned.index()], member.index(), "analysis/owner"});
+      const ifc::Entity& material = sp.materials[k];
+      if (!material) continue;
+      auto g = std::find_if(byMaterial.begin(), byMaterial.end(),
+                            [&](const auto& x) { return x.first == material; });
+      if (g == byMaterial.end()) g = byMaterial.insert(g, {material, {}});
+      g->second.push_back(member);
+    }
+    part = StoreyPart();  // its memory back before the next is merged
+  }
+  for (const auto& [material, related] : byMaterial) {
+    const ifc::Entity rel =
+        file.create("IfcRelAssociatesMaterial",
+                    {create_guid(), history, nullptr, nullptr, ifc::Attr(related), material});
+    summary.ids.push_back({rel.index(), related.front().index(), "analysis/material"});
+  }
+
+  summary.nodes = nodes.size();
+  std::vector<ifc::Entity> items;
+  items.reserve(nodes.size() + members.size());
+  for (std::size_t n = 0; n < nodes.size(); ++n) {
+    items.push_back(file.at(nodeAt[n][2]));
+    summary.ids.push_back({nodeAt[n][2], DerivedId::kNoBasis, nodeKey(nodes, n)});
+  }
+  items.insert(items.end(), members.begin(), members.end());
+  const ifc::Entity analysis = file.create(
+      "IfcStructuralAnalysisModel", {create_guid(), history, "Structural analysis model", nullptr,
+                                     nullptr, "LOADING_3D", nullptr, nullptr, nullptr, placement});
+  const ifc::Entity group =
+      file.create("IfcRelAssignsToGroup",
+                  {create_guid(), history, nullptr, nullptr, ifc::Attr(items), nullptr, analysis});
+  const ifc::Entity serves =
+      file.create("IfcRelServicesBuildings",
+                  {create_guid(), history, nullptr, nullptr, analysis, ifc::List{building}});
+  summary.ids.push_back({analysis.index(), DerivedId::kNoBasis, "analysis/model"});
+  summary.ids.push_back({group.index(), analysis.index(), "analysis/group"});
+  summary.ids.push_back({serves.index(), analysis.index(), "analysis/serves"});
+  return summary;
+}
+
+}  // namespace structifc

@@ -1,0 +1,498 @@
+#include "export/connections.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "core/errors.hpp"
+#include "core/fields.hpp"
+#include "core/record_tables.hpp"
+#include "export/joint_fan.hpp"
+#include "export/number_list.hpp"
+#include "geometry/joint_limits.hpp"
+#include "geometry/vector.hpp"
+#include "members/beams/adjust.hpp"
+#include "members/beams/beam_record.hpp"
+
+namespace structifc {
+namespace {
+
+// A member continuing within this angle of straight through a joint runs on as one.
+constexpr double kStraightThroughTol = 0.01;
+// A beam within this angle of a wall's direction runs along the wall, not across it.
+constexpr double kParallelTol = 0.01;
+// A beam end this close to an outline edge lies on it.
+constexpr double kOnOutlineTol = 1.0;
+
+// The fields read here, from the record tables.
+constexpr std::size_t kBeamId = tables::beam["id"].index;
+constexpr std::size_t kBeamJoint1 = tables::beam["joint1"].index;
+constexpr std::size_t kBeamJoint2 = tables::beam["joint2"].index;
+constexpr std::size_t kBeamX1 = tables::beam["x1"].index;
+constexpr std::size_t kBeamY1 = tables::beam["y1"].index;
+constexpr std::size_t kBeamX2 = tables::beam["x2"].index;
+constexpr std::size_t kWallJoint1 = tables::wall["joint1"].index;
+constexpr std::size_t kWallX1 = tables::wall["x1"].index;
+constexpr std::size_t kWallArcFlag = tables::wall["arcFlag"].index;
+constexpr std::size_t kSlabVx = tables::slab["vx"].index;
+constexpr std::size_t kSlabVy = tables::slab["vy"].index;
+// Joints come in pairs and coordinates as x1, y1, x2, y2 in both kinds of record.
+static_assert(tables::beam["joint2"].index == kBeamJoint1 + 1 &&
+              tables::wall["joint2"].index == kWallJoint1 + 1);
+static_assert(tables::beam["y2"].index == kBeamX1 + 3 && tables::wall["y2"].index == kWallX1 + 3);
+
+// Joint identifiers compare as values do: numerically across integer and real.
+std::string jointKey(const Value& v) {
+  if (v.is_number()) return "n" + formatReal(v.as_real());
+  return "t" + text(v);
+}
+
+using Ends = FloorConnections::Ends;
+using JointIndex = FloorConnections::JointIndex;
+
+// jointAt: index of the first joint; coordsAt: index of x1 (y1, x2, y2 follow).
+Ends ends(const Record& r, std::size_t jointAt, std::size_t coordsAt) {
+  Ends e;
+  if (r.size() < coordsAt + 4) return e;
+  e.j1 = r[jointAt];
+  e.j2 = r[jointAt + 1];
+  for (std::size_t i = coordsAt; i < coordsAt + 4; ++i)
+    if (!r[i].is_number()) return e;
+  if (e.j1.is_none() || e.j2.is_none() || e.j1.is_list() || e.j2.is_list()) return e;
+  e.p1 = Vector(r[coordsAt].as_real(), r[coordsAt + 1].as_real(), 0);
+  e.p2 = Vector(r[coordsAt + 2].as_real(), r[coordsAt + 3].as_real(), 0);
+  // A member without plan length has no direction to meet others by; it fails on its own
+  // and must not take the members at its joints down with it.
+  e.usable = !(e.p1 == e.p2);
+  return e;
+}
+
+std::string point(const Vector& p) {
+  return "(" + formatReal(p.x) + ", " + formatReal(p.y) + ")";
+}
+
+// The end of `e` at the joint of `key` (identifiers compare as jointKey has them).
+const Vector& endAt(const Ends& e, const std::string& key) {
+  return jointKey(e.j1) == key ? e.p1 : e.p2;
+}
+
+// The members at each joint. Those whose end lies away from where the joint's first member
+// has it get a fault and stay out of the index: adjusting them against each other would
+// reach across the floor.
+JointIndex indexJoints(const std::vector<Ends>& members, const RecordTable& table, std::size_t idAt,
+                       const std::vector<Record>& records, std::vector<std::string>& faults) {
+  JointIndex idx;
+  faults.assign(members.size(), std::string());
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const Ends& e = members[i];
+    if (!e.usable) continue;
+    idx[jointKey(e.j1)].push_back(i);
+    if (!(e.j2 == e.j1)) idx[jointKey(e.j2)].push_back(i);
+  }
+  const auto label = [&](std::size_t i) { return memberLabel(table, records[i][idAt]); };
+  for (auto& [key, list] : idx) {
+    if (list.size() < 2) continue;
+    const std::size_t first = list.front();
+    const Ends& f = members[first];
+    const Value& jt = jointKey(f.j1) == key ? f.j1 : f.j2;
+    const Vector& at = endAt(f, key);
+    std::vector<std::size_t> kept{first};
+    for (std::size_t k = 1; k < list.size(); ++k) {
+      const std::size_t i = list[k];
+      const Vector& p = endAt(members[i], key);
+      const double apart = (p - at).Length();
+      if (apart <= kJointPositionTol) {
+        kept.push_back(i);
+        continue;
+      }
+      if (faults[i].empty())
+        faults[i] = "joint " + text(jt) + " at " + point(p) + " lies " + formatReal(apart) +
+                    " from where " + label(first) + " has it, at " + point(at) +
+                    ": one identifier for two places (the ends of one joint lie within " +
+                    formatReal(kJointPositionTol) + ")";
+    }
+    if (kept.size() == 1 && faults[first].empty()) {
+      const std::size_t other = list[1];
+      const Vector& p = endAt(members[other], key);
+      faults[first] = "joint " + text(jt) + " at " + point(at) + " lies " +
+                      formatReal((p - at).Length()) + " from where " + label(other) +
+                      " has it, at " + point(p) +
+                      ": one identifier for two places (the ends of one joint lie within " +
+                      formatReal(kJointPositionTol) + ")";
+    }
+    list = std::move(kept);
+  }
+  return idx;
+}
+
+// The members met by `self` at its joint `jt` (one of its own), as (joint, index) in the
+// order the operations want, appended to `out`.
+void neighboursAt(std::size_t self, const Value& jt, const std::vector<Ends>& members,
+                  const JointIndex& idx, std::vector<std::pair<Value, std::size_t>>& out) {
+  const auto it = idx.find(jointKey(jt));
+  if (it == idx.end()) return;
+  const Vector da = members[self].away(jt);
+  struct Candidate {
+    std::size_t index;
+    double skew;  // distance from a right angle
+  };
+  std::vector<Candidate> found;
+  for (std::size_t b : it->second) {
+    if (b == self) continue;
+    const double angle = da.getAngle(members[b].away(jt));
+    if (angle > std::numbers::pi - kStraightThroughTol) continue;
+    found.push_back({b, std::abs(angle - std::numbers::pi / 2)});
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Candidate& x, const Candidate& y) { return x.skew > y.skew; });
+  for (const Candidate& c : found) out.emplace_back(jt, c.index);
+}
+
+// The members met by `self` at its joints.
+std::vector<std::pair<Value, std::size_t>> neighbours(std::size_t self,
+                                                      const std::vector<Ends>& members,
+                                                      const JointIndex& idx) {
+  std::vector<std::pair<Value, std::size_t>> out;
+  const Ends& a = members[self];
+  if (!a.usable) return out;
+  neighboursAt(self, a.j1, members, idx, out);
+  if (!(a.j2 == a.j1)) neighboursAt(self, a.j2, members, idx, out);
+  return out;
+}
+
+// Entries act on the end independently, so the last that moves it and the first that folds
+// back decide it; an entry whose angle is this far from parallel (its sine at least this)
+// moves the end by at most the wider width / sine, well within the fold-back limit, and so do
+// all entries after it. Only an eccentric entry, kept out of the fans, moves an end further.
+constexpr double kNoFoldBackSine = 1.1 / kMaxEndMoveWidths;
+static_assert(kNoFoldBackSine > 1.0 / kMaxEndMoveWidths);
+
+bool isArcWall(const Record& w) {
+  return w.size() > kWallArcFlag && w[kWallArcFlag].is_number() && w[kWallArcFlag].as_real() < 0;
+}
+
+// The beam's mean vertical offset, for the panels along it.
+double offsetOf(const Record& beam) {
+  auto num = [&](const FieldSpec& f) {
+    return f.index < beam.size() && beam[f.index].is_number() ? beam[f.index].as_real() : 0.0;
+  };
+  const RecordTable& t = tables::beam;
+  return 0.5 * (num(t["hDiff1"]) + num(t["zDiff1"])) + 0.5 * (num(t["hDiff2"]) + num(t["zDiff2"]));
+}
+
+double distanceToSegment(const Vector& p, const Vector& a, const Vector& b) {
+  const Vector ab = b - a;
+  const double len2 = ab.dot(ab);
+  double t = len2 > 0 ? (p - a).dot(ab) / len2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  return (p - (a + ab * t)).Length();
+}
+
+// A beam from p1 to p2 lies along the edge a-z when both its ends are on the edge's line and
+// it covers more than the tolerance of the edge: it may end at the corners or run past them.
+bool alongEdge(const Vector& p1, const Vector& p2, const Vector& a, const Vector& z) {
+  if (distanceToSegment(p1, a, z) <= kOnOutlineTol && distanceToSegment(p2, a, z) <= kOnOutlineTol)
+    return true;
+  const Vector az = z - a;
+  const double length = az.Length();
+  if (length <= kOnOutlineTol) return false;
+  const Vector u = az * (1.0 / length);
+  const auto offLine = [&](const Vector& p) {
+    const Vector ap = p - a;
+    return (ap - u * ap.dot(u)).Length();
+  };
+  if (offLine(p1) > kOnOutlineTol || offLine(p2) > kOnOutlineTol) return false;
+  const double t1 = (p1 - a).dot(u), t2 = (p2 - a).dot(u);
+  const double covered = std::min(length, std::max(t1, t2)) - std::max(0.0, std::min(t1, t2));
+  return covered > kOnOutlineTol;
+}
+
+std::vector<std::pair<Vector, Vector>> outlineEdges(const Record& slab, const Value& cords) {
+  std::vector<std::pair<Vector, Vector>> edges;
+  std::vector<double> vx, vy;
+  if (slab.size() > kSlabVy && slab[kSlabVx].is_text() && slab[kSlabVy].is_text()) {
+    vx = parseNumberList(slab[kSlabVx].as_text());
+    vy = parseNumberList(slab[kSlabVy].as_text());
+  }
+  const std::size_t n = std::min(vx.size(), vy.size());
+  if (n >= 2) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t k = (i + 1) % n;
+      edges.emplace_back(Vector(vx[i], vy[i], 0), Vector(vx[k], vy[k], 0));
+    }
+    return edges;
+  }
+  if (!cords.is_list()) return edges;
+  for (const Value& piece : cords.as_list()) {
+    if (!piece.is_list() || piece.size() != 2) continue;
+    const Value& a = piece[0];
+    const Value& b = piece[1];
+    edges.emplace_back(Vector(a[0].as_real(), a[1].as_real(), 0),
+                       Vector(b[0].as_real(), b[1].as_real(), 0));
+  }
+  return edges;
+}
+
+}  // namespace
+
+struct FloorConnections::BeamFan {
+  JointFan fan;
+  std::vector<BeamRecord> beams;  // by position in the joint's list
+  std::vector<JointMember> members;
+  std::vector<double> widths;
+};
+
+FloorConnections::FloorConnections(const std::vector<Record>& beams,
+                                   const std::vector<Record>& walls)
+    : beams_(&beams), walls_(&walls) {
+  beamEnds_.reserve(beams.size());
+  for (const Record& b : beams) beamEnds_.push_back(ends(b, kBeamJoint1, kBeamX1));
+  wallEnds_.reserve(walls.size());
+  for (const Record& w : walls) wallEnds_.push_back(ends(w, kWallJoint1, kWallX1));
+  beamIdx_ = indexJoints(beamEnds_, tables::beam, kBeamId, beams, beamFaults_);
+  for (const auto& [key, list] : beamIdx_) {
+    if (list.size() <= kAllPairsUpTo) continue;
+    auto f = std::make_shared<BeamFan>(BeamFan{.fan = JointFan({}, kStraightThroughTol)});
+    std::vector<Vector> away;
+    bool plain = true;
+    for (const std::size_t b : list) {
+      const Ends& e = beamEnds_[b];
+      away.push_back(e.away(jointKey(e.j1) == key ? e.j1 : e.j2));
+      try {
+        f->beams.push_back(decodeBeam(beams[b]));
+        f->members.push_back(jointMember(beams[b]));
+        f->widths.push_back(beamWidth(f->beams.back()));
+      } catch (const Error&) {
+        plain = false;
+        break;
+      }
+      if (f->beams.back().eccentricity != 0 || f->members.back().line.ecc != 0) {
+        plain = false;
+        break;
+      }
+    }
+    if (!plain) continue;
+    f->fan = JointFan(std::move(away), kStraightThroughTol);
+    beamFans_.emplace(key, std::move(f));
+  }
+  wallIdx_ = indexJoints(wallEnds_, tables::wall, tables::wall["id"].index, walls, wallFaults_);
+}
+
+void FloorConnections::beamEntries(std::size_t self, const Value& jt,
+                                   std::vector<std::pair<Value, std::size_t>>& out) const {
+  // Most floors have no joint large enough: spare them the key.
+  if (beamFans_.empty()) return neighboursAt(self, jt, beamEnds_, beamIdx_, out);
+  const std::string key = jointKey(jt);
+  const auto fanAt = beamFans_.find(key);
+  if (fanAt == beamFans_.end()) return neighboursAt(self, jt, beamEnds_, beamIdx_, out);
+  const BeamFan& f = *fanAt->second;
+  const std::vector<std::size_t>& list = beamIdx_.at(key);
+  const std::size_t pos =
+      static_cast<std::size_t>(std::lower_bound(list.begin(), list.end(), self) - list.begin());
+  const BeamRecord& own = f.beams[pos];
+  const double w0 = f.widths[pos];
+
+  // What the entry does, or nothing when it fails the beam.
+  const auto step = [&](const JointFan::Entry& e) -> std::optional<EntryStep::Kind> {
+    try {
+      return stepEntry(own, w0, jt, f.members[e.pos]).kind;
+    } catch (const Error&) {
+      return std::nullopt;
+    }
+  };
+  std::optional<JointFan::Entry> fails, foldsBack, moves;
+  JointFan::Walk front = f.fan.front(pos);
+  while (const auto e = front.next()) {
+    if (std::cos(e->skew) >= kNoFoldBackSine) break;
+    const auto kind = step(*e);
+    if (!kind) {
+      fails = e;
+      break;
+    }
+    if (*kind == EntryStep::Kind::FoldsBack) {
+      foldsBack = e;
+      break;
+    }
+  }
+  if (!fails) {
+    JointFan::Walk back = f.fan.back(pos);
+    while (const auto e = back.next()) {
+      const auto kind = step(*e);
+      // A failing entry lies along the beam, in front of every other: none moves the end.
+      if (!kind) break;
+      if (*kind == EntryStep::Kind::Moves) {
+        moves = e;
+        break;
+      }
+    }
+  }
+  std::vector<JointFan::Entry> picked;
+  for (const auto& e : {fails, foldsBack, moves})
+    if (e) picked.push_back(*e);
+  std::sort(picked.begin(), picked.end(), [](const JointFan::Entry& a, const JointFan::Entry& b) {
+    return a.skew != b.skew ? a.skew > b.skew : a.pos < b.pos;
+  });
+  for (const JointFan::Entry& e : picked) out.emplace_back(jt, list[e.pos]);
+}
+
+JointBeams FloorConnections::beamsAt(std::size_t i) const {
+  JointBeams out;
+  if (!beams_ || i >= beams_->size() || !beamFaults_[i].empty()) return out;
+  const Ends& a = beamEnds_[i];
+  if (!a.usable) return out;
+  std::vector<std::pair<Value, std::size_t>> found;
+  beamEntries(i, a.j1, found);
+  if (!(a.j2 == a.j1)) beamEntries(i, a.j2, found);
+  for (const auto& [jt, b] : found) out.emplace_back(jt, (*beams_)[b]);
+  return out;
+}
+
+JointBeams FloorConnections::allBeamsAt(std::size_t i) const {
+  JointBeams out;
+  if (!beams_ || i >= beams_->size() || !beamFaults_[i].empty()) return out;
+  for (const auto& [jt, b] : neighbours(i, beamEnds_, beamIdx_)) out.emplace_back(jt, (*beams_)[b]);
+  return out;
+}
+
+JointWalls FloorConnections::wallsAt(std::size_t i) const {
+  JointWalls out;
+  if (!walls_ || i >= walls_->size() || !wallFaults_[i].empty()) return out;
+  if (isArcWall((*walls_)[i]) || !wallEnds_[i].usable) return out;
+  for (const auto& [jt, w] : neighbours(i, wallEnds_, wallIdx_)) out.emplace_back(jt, (*walls_)[w]);
+  return out;
+}
+
+JointBeamSets FloorConnections::wallBeamsAt(std::size_t i) const {
+  JointBeamSets out;
+  if (!walls_ || i >= walls_->size() || !wallFaults_[i].empty()) return out;
+  if (isArcWall((*walls_)[i]) || !wallEnds_[i].usable) return out;
+  const Ends& w = wallEnds_[i];
+  const Vector dir = w.p2 - w.p1;
+  for (const Value* jt : {&w.j1, &w.j2}) {
+    if (jt == &w.j2 && w.j2 == w.j1) break;
+    const std::string key = jointKey(*jt);
+    const auto it = beamIdx_.find(key);
+    if (it == beamIdx_.end()) continue;
+    std::vector<RecordRef> crossing;
+    for (std::size_t b : it->second) {
+      const double angle = dir.getAngle(beamEnds_[b].p2 - beamEnds_[b].p1);
+      if (angle < kParallelTol || angle > std::numbers::pi - kParallelTol) continue;
+      // A beam at the far place of a shared identifier is no beam of this wall's end.
+      const Ends& e = beamEnds_[b];
+      if ((endAt(e, key) - endAt(w, key)).Length() > kJointPositionTol) continue;
+      crossing.emplace_back((*beams_)[b]);
+    }
+    if (!crossing.empty()) out.emplace_back(*jt, std::move(crossing));
+  }
+  return out;
+}
+
+const std::string& FloorConnections::beamFault(std::size_t i) const {
+  static const std::string none;
+  return i < beamFaults_.size() ? beamFaults_[i] : none;
+}
+
+const std::string& FloorConnections::wallFault(std::size_t i) const {
+  static const std::string none;
+  return i < wallFaults_.size() ? wallFaults_[i] : none;
+}
+
+FloorConnections deriveConnections(const std::vector<Record>& beams,
+                                   const std::vector<Record>& walls) {
+  return FloorConnections(beams, walls);
+}
+
+BeamLocator::BeamLocator(const std::vector<Record>& beams) : beams_(&beams) {
+  for (std::size_t i = 0; i < beams.size(); ++i) {
+    const Record& b = beams[i];
+    if (b.size() < kBeamX1 + 4 || !b[kBeamX1].is_number() || !b[kBeamX1 + 1].is_number() ||
+        !b[kBeamX1 + 2].is_number() || !b[kBeamX1 + 3].is_number()) {
+      unplaced_.push_back(i);
+      continue;
+    }
+    const double x1 = b[kBeamX1].as_real(), y1 = b[kBeamY1].as_real(), x2 = b[kBeamX2].as_real(),
+                 y2 = b[kBeamX1 + 3].as_real();
+    byX_.push_back({std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2), i});
+  }
+  std::sort(byX_.begin(), byX_.end(),
+            [](const Entry& a, const Entry& b) { return a.xMin < b.xMin; });
+  if (byX_.empty()) return;
+  maxX_.assign(4 * byX_.size(), -std::numeric_limits<double>::infinity());
+  // Built bottom up over halves: node n covers [lo, hi), its children 2n and 2n + 1 the halves.
+  const auto build = [this](auto& self, std::size_t node, std::size_t lo,
+                            std::size_t hi) -> double {
+    if (hi - lo == 1) return maxX_[node] = byX_[lo].xMax;
+    const std::size_t mid = lo + (hi - lo) / 2;
+    return maxX_[node] = std::max(self(self, 2 * node, lo, mid), self(self, 2 * node + 1, mid, hi));
+  };
+  build(build, 1, 0, byX_.size());
+}
+
+// The boxes of byX_[lo, end) that reach xLo and meet [yLo, yHi]: runs whose largest x falls
+// short of the box are passed over whole.
+void BeamLocator::visit(std::size_t node, std::size_t lo, std::size_t hi, std::size_t end,
+                        double xLo, double yLo, double yHi, std::vector<std::size_t>& out) const {
+  if (lo >= end || maxX_[node] < xLo) return;
+  if (hi - lo == 1) {
+    const Entry& e = byX_[lo];
+    if (e.yMax >= yLo && e.yMin <= yHi) out.push_back(e.beam);
+    return;
+  }
+  const std::size_t mid = lo + (hi - lo) / 2;
+  visit(2 * node, lo, mid, end, xLo, yLo, yHi, out);
+  visit(2 * node + 1, mid, hi, end, xLo, yLo, yHi, out);
+}
+
+void BeamLocator::within(double xLo, double yLo, double xHi, double yHi,
+                         std::vector<std::size_t>& out) const {
+  out = unplaced_;
+  // Only boxes starting at or before xHi can meet the box.
+  const std::size_t end = std::upper_bound(byX_.begin(), byX_.end(), xHi,
+                                           [](double x, const Entry& e) { return x < e.xMin; }) -
+                          byX_.begin();
+  if (end > 0) visit(1, 0, byX_.size(), end, xLo, yLo, yHi, out);
+  std::sort(out.begin(), out.end());
+}
+
+std::vector<Record> adjacentBeams(const Record& slab, const Value& cords,
+                                  const BeamLocator& locator) {
+  const auto edges = outlineEdges(slab, cords);
+  std::vector<Record> out;
+  if (edges.empty()) return out;
+  double lo[2] = {edges[0].first.x, edges[0].first.y}, hi[2] = {lo[0], lo[1]};
+  for (const auto& [a, z] : edges)
+    for (const Vector* p : {&a, &z}) {
+      lo[0] = std::min(lo[0], p->x), lo[1] = std::min(lo[1], p->y);
+      hi[0] = std::max(hi[0], p->x), hi[1] = std::max(hi[1], p->y);
+    }
+  // A floor has thousands of beams and panels: look closer only at beams whose box meets the
+  // outline's, in floor order.
+  std::vector<std::size_t> candidates;
+  locator.within(lo[0] - kOnOutlineTol, lo[1] - kOnOutlineTol, hi[0] + kOnOutlineTol,
+                 hi[1] + kOnOutlineTol, candidates);
+  const std::vector<Record>& beams = locator.beams();
+  for (const std::size_t i : candidates) {
+    const Record& b = beams[i];
+    const Ends e = ends(b, kBeamJoint1, kBeamX1);
+    if (!e.usable) continue;
+    for (const auto& [a, z] : edges) {
+      if (alongEdge(e.p1, e.p2, a, z)) {
+        // An adjoining-beam entry: the beam's identifier, its joints and its offset.
+        out.push_back(Record{b[kBeamId], b[kBeamJoint1], b[kBeamJoint2], offsetOf(b)});
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<Record> adjacentBeams(const Record& slab, const Value& cords,
+                                  const std::vector<Record>& beams) {
+  return adjacentBeams(slab, cords, BeamLocator(beams));
+}
+
+}  // namespace structifc

@@ -1,0 +1,496 @@
+#include "export/element_properties.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/errors.hpp"
+#include "ifc/attr.hpp"
+#include "ifc/body_measures.hpp"
+#include "ifc/file.hpp"
+#include "ifc/guid.hpp"
+
+namespace structifc {
+
+namespace {
+
+// Element positions by entity index, for finding an opening's host: sorted pairs instead of a
+// hash map, since the elements come nearly in entity order and a tower has millions.
+class ElementsByEntity {
+ public:
+  template <class IndexOf>
+  ElementsByEntity(std::size_t n, const IndexOf& indexOf) {
+    pairs_.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) pairs_.emplace_back(indexOf(i), i);
+    if (!std::is_sorted(pairs_.begin(), pairs_.end())) std::sort(pairs_.begin(), pairs_.end());
+  }
+  /// The first element built as `entity`.
+  std::optional<std::size_t> find(std::uint32_t entity) const {
+    const auto it =
+        std::lower_bound(pairs_.begin(), pairs_.end(), std::pair{entity, std::size_t{0}});
+    if (it == pairs_.end() || it->first != entity) return std::nullopt;
+    return it->second;
+  }
+
+ private:
+  std::vector<std::pair<std::uint32_t, std::size_t>> pairs_;
+};
+
+using ifc::Attr;
+using ifc::Entity;
+
+// The IFC entity's own common set and base quantity set; empty for types that get neither.
+struct TypeSets {
+  const char* common;
+  const char* quantities;
+};
+
+TypeSets setsOf(const Entity& e) {
+  if (e.is_a("IfcBeam")) return {"Pset_BeamCommon", "Qto_BeamBaseQuantities"};
+  if (e.is_a("IfcColumn")) return {"Pset_ColumnCommon", "Qto_ColumnBaseQuantities"};
+  if (e.is_a("IfcMember")) return {"Pset_MemberCommon", "Qto_MemberBaseQuantities"};
+  if (e.is_a("IfcWall")) return {"Pset_WallCommon", "Qto_WallBaseQuantities"};
+  if (e.is_a("IfcSlab")) return {"Pset_SlabCommon", "Qto_SlabBaseQuantities"};
+  return {nullptr, nullptr};
+}
+
+// A thickness or size as the record gives it; nothing when it is not a number.
+std::optional<double> number(const Value& v) {
+  try {
+    return toNumber(v);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
+// The code before the first comma of a section string: "2,300,600,..." is 2.
+std::optional<std::int64_t> sectionCode(const Value& section) {
+  if (!section.is_text()) return std::nullopt;
+  const std::string& s = section.as_text();
+  std::int64_t code = 0;
+  const std::size_t comma = s.find(',');
+  const char* stop = s.data() + (comma == std::string::npos ? s.size() : comma);
+  const auto [end, ec] = std::from_chars(s.data(), stop, code);
+  if (ec != std::errc() || end != stop) return std::nullopt;
+  return code;
+}
+
+std::string key(std::string_view a, std::string_view b, std::string_view c) {
+  std::string k;
+  k.reserve(a.size() + b.size() + c.size() + 2);
+  k.append(a).push_back('\x1f');
+  k.append(b).push_back('\x1f');
+  k.append(c);
+  return k;
+}
+
+class PropertyWriter {
+ public:
+  PropertyWriter(ifc::File& file, const PropertyOptions& options)
+      : file_(file), history_(file.first("IfcOwnerHistory")) {
+    const bool mm = options.lengthUnit == "mm";
+    areaFactor_ = mm ? 1e-6 : 1.0;
+    volumeFactor_ = mm ? 1e-9 : 1.0;
+  }
+
+  Entity single(const std::string& name, const char* type, const Attr& value,
+                const std::string& valueKey) {
+    auto [it, fresh] = properties_.try_emplace(key(name, type, valueKey));
+    if (fresh)
+      it->second = file_.create("IfcPropertySingleValue",
+                                {name, nullptr, file_.typed(type, value), nullptr});
+    return it->second;
+  }
+  Entity text(const std::string& name, const char* type, const std::string& value) {
+    return single(name, type, value, value);
+  }
+  Entity integer(const std::string& name, std::int64_t value) {
+    return single(name, "IfcInteger", value, std::to_string(value));
+  }
+  Entity boolean(const std::string& name, bool value) {
+    return single(name, "IfcBoolean", value, value ? "T" : "F");
+  }
+
+  /// A property set or quantity set with these members, shared with every object that
+  /// carries the same one: one relation holds all of them.
+  /// Returns the set's place, for relating more objects to it with also().
+  std::size_t define(const Entity& object, const char* setType, const std::string& name,
+                     const std::vector<Entity>& members) {
+    std::string k = name;
+    k.reserve(name.size() + 4 * members.size());
+    for (const Entity& m : members) {
+      const std::uint32_t index = m.index();
+      k.append(reinterpret_cast<const char*>(&index), sizeof index);
+    }
+    auto [it, fresh] = sets_.try_emplace(std::move(k), order_.size());
+    if (fresh) {
+      const bool quantities = std::string_view(setType) == "IfcElementQuantity";
+      Entity set =
+          quantities
+              ? file_.create(setType, {create_guid(), history_, name, nullptr, nullptr, members})
+              : file_.create(setType, {create_guid(), history_, name, nullptr, members});
+      order_.push_back({set, {}});
+    }
+    order_[it->second].objects.push_back(object);
+    return it->second;
+  }
+  /// One more object that the set at `place` (from define) defines.
+  void also(std::size_t place, const Entity& object) { order_[place].objects.push_back(object); }
+
+  /// A property set of one object alone: created and related at once, not looked up.
+  void defineOwn(const Entity& object, const std::string& name,
+                 const std::vector<Entity>& members) {
+    const Entity set =
+        file_.create("IfcPropertySet", {create_guid(), history_, name, nullptr, members});
+    file_.create("IfcRelDefinesByProperties",
+                 {create_guid(), history_, nullptr, nullptr, std::vector<Entity>{object}, set});
+  }
+
+  Entity length(const char* name, double value) {
+    return quantity("IfcQuantityLength", name, value);
+  }
+  Entity area(const char* name, double value) {
+    return quantity("IfcQuantityArea", name, value * areaFactor_);
+  }
+  Entity volume(const char* name, double value) {
+    return quantity("IfcQuantityVolume", name, value * volumeFactor_);
+  }
+  /// The mass in kg (the project's mass unit) of `volume`, in project length units cubed.
+  Entity weight(const char* name, double volume, double density) {
+    return quantity("IfcQuantityWeight", name, volume * volumeFactor_ * density);
+  }
+
+  /// The relations, one per distinct set, in the order the sets were first used.
+  void relate() {
+    for (const auto& [set, objects] : order_)
+      file_.create("IfcRelDefinesByProperties",
+                   {create_guid(), history_, nullptr, nullptr, objects, set});
+  }
+
+ private:
+  Entity quantity(const char* type, const char* name, double value) {
+    auto [it, fresh] =
+        quantities_.try_emplace(QuantityKey{type, name, std::bit_cast<std::uint64_t>(value)});
+    if (fresh) it->second = file_.create(type, {name, nullptr, nullptr, value});
+    return it->second;
+  }
+
+  struct Defined {
+    Entity set;
+    std::vector<Entity> objects;
+  };
+
+  ifc::File& file_;
+  Entity history_;
+  double areaFactor_ = 1.0, volumeFactor_ = 1.0;
+  // A quantity by its type, name and value (equal doubles have equal bits here: no NaN, and
+  // -0 is a value of its own as its text is).
+  struct QuantityKey {
+    std::string_view type, name;
+    std::uint64_t bits;
+    bool operator==(const QuantityKey&) const = default;
+  };
+  struct QuantityHash {
+    std::size_t operator()(const QuantityKey& k) const {
+      const std::size_t h =
+          std::hash<std::string_view>()(k.type) * 31 + std::hash<std::string_view>()(k.name);
+      return h ^ (k.bits * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  std::unordered_map<std::string, Entity> properties_;
+  std::unordered_map<QuantityKey, Entity, QuantityHash> quantities_;
+  std::unordered_map<std::string, std::size_t> sets_;
+  std::vector<Defined> order_;
+};
+
+// Section types 21 and 23 are a side view swept across the beam's width: the profile's x
+// axis runs along the beam.
+bool sweptAcross(const BuiltElement& b) {
+  if (!b.section.is_text()) return false;
+  const std::string& s = b.section.as_text();
+  return s.starts_with("21,") || s.starts_with("23,");
+}
+
+// The element's base quantities from its body, or nothing when it has no measurable body.
+// What the openings of one host take out of it: their volume, and the area of their
+// cross-sections (a wall's side, a slab's plan).
+struct Removed {
+  double volume = 0, area = 0;
+};
+
+std::vector<Entity> baseQuantities(PropertyWriter& w, const BuiltElement& b, const Entity& element,
+                                   const Removed& openings) {
+  const double openingVolume = openings.volume;
+  const std::optional<ifc::BodyMeasures> m = ifc::measureBody(element);
+  if (!m || m->grossVolume <= 0) return {};
+  // The body as written less what its openings void; unknown for a clipped or joined body
+  // whose own volume could not be worked out.
+  std::optional<double> net = m->netVolume;
+  if (openingVolume > 0 && (net || !m->modified))
+    net = std::max(0.0, net.value_or(m->grossVolume) - openingVolume);
+
+  std::vector<Entity> q;
+  if (element.is_a("IfcWall")) {
+    const double a = m->section.width, d = m->section.depth;
+    const double thickness = number(b.section).value_or(std::min(a, d));
+    const double other = std::abs(a - thickness) > std::abs(d - thickness) ? a : d;
+    const double length = m->revolved ? m->length : other;
+    const double height = m->revolved ? other : m->rise;
+    q.push_back(w.length("Length", length));
+    q.push_back(w.length("Width", thickness));
+    q.push_back(w.length("Height", height));
+    q.push_back(w.area("GrossSideArea", length * height));
+    q.push_back(w.area("NetSideArea", std::max(0.0, length * height - openings.area)));
+  } else if (element.is_a("IfcSlab")) {
+    q.push_back(w.length("Depth", m->revolved ? m->section.depth : m->rise));
+    // A revolved slab (an arc cantilever) is its section swept round: its plan is the ring
+    // sector, the section's radial width along the centroid's arc, bounded by two arcs and
+    // two radial edges.
+    const double area = m->revolved ? m->length * m->section.width : m->section.area;
+    q.push_back(w.length("Perimeter",
+                         m->revolved ? 2 * (m->length + m->section.width) : m->section.perimeter));
+    q.push_back(w.area("GrossArea", area));
+    q.push_back(w.area("NetArea", std::max(0.0, area - openings.area)));
+  } else if (sweptAcross(b)) {
+    // Its cross-section changes along the beam: no one CrossSectionArea to give.
+    q.push_back(w.length("Length", m->section.width));
+  } else if (m->tapered) {
+    q.push_back(w.length("Length", m->length));
+  } else {
+    q.push_back(w.length("Length", m->length));
+    q.push_back(w.area("CrossSectionArea", m->section.area));
+  }
+  q.push_back(w.volume("GrossVolume", m->grossVolume));
+  if (net) q.push_back(w.volume("NetVolume", *net));
+  const std::optional<double> density = b.materialEntry ? b.materialEntry->density : std::nullopt;
+  if (density && b.role != ElementRole::Opening) {
+    q.push_back(w.weight("GrossWeight", m->grossVolume, *density));
+    if (net) q.push_back(w.weight("NetWeight", *net, *density));
+  }
+  return q;
+}
+
+}  // namespace
+
+void setPredefinedType(const BuiltElement& b) {
+  const Entity& e = b.entity;
+  if (e.is_a("IfcElementAssembly")) {
+    e.set("PredefinedType", Attr::enumeration("USERDEFINED"));
+    e.set("ObjectType", "Composite section");
+  } else if (e.is_a("IfcBeam")) {
+    e.set("PredefinedType", Attr::enumeration(b.kind == MemberKind::SubBeam ? "JOIST" : "BEAM"));
+  } else if (e.is_a("IfcColumn")) {
+    e.set("PredefinedType", Attr::enumeration("COLUMN"));
+  } else if (e.is_a("IfcMember")) {
+    e.set("PredefinedType", Attr::enumeration("BRACE"));
+  } else if (e.is_a("IfcWall")) {
+    e.set("PredefinedType", Attr::enumeration("STANDARD"));
+  } else if (e.is_a("IfcSlab")) {
+    e.set("PredefinedType", Attr::enumeration("FLOOR"));
+  } else if (e.is_a("IfcOpeningElement")) {
+    e.set("PredefinedType", Attr::enumeration("OPENING"));
+  }
+}
+
+void addStoreyProperties(ifc::File& file, const Model& model,
+                         const std::vector<BuiltElement>& elements) {
+  PropertyWriter w(file, {});
+  const ElementsByEntity byIndex(elements.size(),
+                                 [&](std::size_t i) { return elements[i].entity.index(); });
+  std::unordered_map<const Record*, Entity> memberIds;
+  std::vector<Entity> storeyNames(model.storeys.size());
+  // The few values every element of a storey takes from a handful: found by value, not
+  // through the writer's text keys.
+  std::unordered_map<std::int64_t, Entity> sectionTypes, materialCodes;
+  std::vector<std::pair<Value, Entity>> floorIds;
+  const auto cached = [](auto& cache, std::int64_t value, const auto& make) {
+    Entity& e = cache[value];
+    if (!e) e = make();
+    return e;
+  };
+  std::vector<Entity> own;
+  for (const BuiltElement& b : elements) {
+    setPredefinedType(b);
+    own.clear();
+    // An opening is traced to the member it is cut in.
+    const BuiltElement* member = &b;
+    if (b.role == ElementRole::Opening && b.host)
+      if (const auto h = byIndex.find(b.host.index())) member = &elements[*h];
+    const FieldSpec* idSpec = recordTable(member->kind).idField;
+    const std::size_t idField = idSpec ? idSpec->index : 0;
+    if (idSpec && member->record && member->record->size() > idField) {
+      Entity& id = memberIds[member->record];
+      if (!id) id = w.text("MemberId", "IfcIdentifier", text((*member->record)[idField]));
+      own.push_back(id);
+    }
+    if (const auto code = sectionCode(b.section))
+      own.push_back(cached(sectionTypes, *code, [&] { return w.integer("SectionType", *code); }));
+    if (b.material.is_number()) {
+      const auto code = static_cast<std::int64_t>(b.material.as_real());
+      own.push_back(cached(materialCodes, code, [&] { return w.integer("MaterialCode", code); }));
+    }
+    if (b.storey < model.storeys.size()) {
+      Entity& name = storeyNames[b.storey];
+      if (!name) name = w.text("Storey", "IfcLabel", model.storeys[b.storey].name);
+      own.push_back(name);
+    }
+    if (!b.floorId.is_none()) {
+      auto it = std::find_if(floorIds.begin(), floorIds.end(),
+                             [&](const auto& f) { return f.first == b.floorId; });
+      if (it == floorIds.end())
+        it = floorIds.insert(
+            floorIds.end(), {b.floorId, w.text("StandardFloor", "IfcIdentifier", text(b.floorId))});
+      own.push_back(it->second);
+    }
+    // Unique to the element (its storey is in it): nothing to share.
+    if (!own.empty()) w.defineOwn(b.entity, "structifc_Member", own);
+  }
+}
+
+namespace {
+
+constexpr std::size_t kNoSet = static_cast<std::size_t>(-1);
+
+// The elements of every storey in order, seen through pointers rather than copied.
+void sharedProperties(ifc::File& file, const std::vector<const BuiltElement*>& elements,
+                      const PropertyOptions& options) {
+  const auto at = [&](std::size_t i) -> const BuiltElement& { return *elements[i]; };
+  PropertyWriter w(file, options);
+
+  // The same record of one standard floor builds the same bodies on every storey that repeats
+  // the floor, so the bodies are measured once per (record, n-th element built from it) and
+  // the storeys' copies share one quantity set.
+  std::vector<std::size_t> shape(elements.size());
+  std::vector<std::size_t> firstOfShape;  // element index of each shape's first element
+  {
+    struct Key {
+      const Record* record;
+      std::uint32_t nth;
+      bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+      std::size_t operator()(const Key& k) const {
+        return std::hash<const void*>()(k.record) ^
+               (static_cast<std::size_t>(k.nth) * 0x9E3779B97F4A7C15ull);
+      }
+    };
+    std::unordered_map<Key, std::size_t, KeyHash> shapes;
+    std::unordered_map<const Record*, std::uint32_t> built;  // per storey
+    std::size_t storey = elements.size() == 0 ? 0 : at(0).storey;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      const BuiltElement& b = at(i);
+      if (b.storey != storey) {
+        built.clear();
+        storey = b.storey;
+      }
+      const Key k{b.record, b.record ? built[b.record]++ : 0};
+      const auto [it, fresh] = shapes.try_emplace(k, firstOfShape.size());
+      if (fresh || !b.record) {
+        if (!fresh) it->second = firstOfShape.size();
+        firstOfShape.push_back(i);
+      }
+      shape[i] = it->second;
+    }
+  }
+
+  const ElementsByEntity byIndex(elements.size(),
+                                 [&](std::size_t i) { return at(i).entity.index(); });
+
+  // What the openings take out of each host shape: the opening's cross-section through the
+  // host's thickness, since every opening passes through the whole element.
+  std::vector<Removed> removed(firstOfShape.size());
+  if (options.quantities)
+    for (std::size_t s = 0; s < firstOfShape.size(); ++s) {
+      const BuiltElement& b = at(firstOfShape[s]);
+      if (b.role != ElementRole::Opening || !b.host) continue;
+      const auto host = byIndex.find(b.host.index());
+      if (!host) continue;
+      const BuiltElement& h = at(*host);
+      const auto m = ifc::measureBody(b.entity);
+      if (!m) continue;
+      if (sweptAcross(h)) {
+        // The hollow of a type-23 beam runs past both its ends: only its part within the
+        // beam's length counts (its side view is a trapezoid centred on the beam's).
+        const auto hm = ifc::measureBody(h.entity);
+        if (hm && m->section.width > 0)
+          removed[shape[*host]].volume +=
+              m->grossVolume * std::min(1.0, hm->section.width / m->section.width);
+        continue;
+      }
+      // The part of the opening within its host, less what an earlier opening already took,
+      // when the build worked it out.
+      const double area = b.voidArea.value_or(m->section.area);
+      if (const std::optional<double> thickness = number(h.section)) {
+        removed[shape[*host]].volume += area * *thickness;
+        removed[shape[*host]].area += area;
+      }
+    }
+
+  // Quantity sets per shape, made when the shape's first element comes.
+  std::vector<char> quantitiesDone(firstOfShape.size(), 0);
+  std::vector<std::vector<Entity>> quantitySets(firstOfShape.size());
+  // The sets a shape's first element was given: the shape's other elements (the same record
+  // on the storeys that repeat its floor) have the same type and section, so the same sets.
+  struct ShapeSets {
+    const char* type = nullptr;
+    std::size_t common = kNoSet, quantities = kNoSet;
+  };
+  std::vector<ShapeSets> shapeSets(firstOfShape.size());
+
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const BuiltElement& b = at(i);
+    const Entity& e = b.entity;
+    const std::size_t s = shape[i];
+    ShapeSets& known = shapeSets[s];
+    const char* type = e.type().data();
+    if (known.type == type) {
+      if (known.common != kNoSet) w.also(known.common, e);
+      if (known.quantities != kNoSet) w.also(known.quantities, e);
+      continue;
+    }
+    known = {type, kNoSet, kNoSet};
+    const TypeSets sets = setsOf(e);
+    if (sets.common) {
+      std::vector<Entity> common{w.boolean("LoadBearing", true)};
+      if (!b.section.is_none())
+        common.push_back(w.text("Reference", "IfcIdentifier", text(b.section)));
+      known.common = w.define(e, "IfcPropertySet", sets.common, common);
+    }
+
+    if (options.quantities && sets.quantities) {
+      if (!quantitiesDone[s]) {
+        quantitiesDone[s] = 1;
+        quantitySets[s] = baseQuantities(w, b, e, removed[s]);
+      }
+      if (!quantitySets[s].empty())
+        known.quantities = w.define(e, "IfcElementQuantity", sets.quantities, quantitySets[s]);
+    }
+  }
+  w.relate();
+}
+
+}  // namespace
+
+void addSharedProperties(ifc::File& file, const std::vector<const BuiltElement*>& elements,
+                         const PropertyOptions& options) {
+  sharedProperties(file, elements, options);
+}
+
+void addElementProperties(ifc::File& file, const Model& model,
+                          const std::vector<BuiltElement>& elements,
+                          const PropertyOptions& options) {
+  addStoreyProperties(file, model, elements);
+  std::vector<const BuiltElement*> refs;
+  refs.reserve(elements.size());
+  for (const BuiltElement& b : elements) refs.push_back(&b);
+  addSharedProperties(file, refs, options);
+}
+
+}  // namespace structifc

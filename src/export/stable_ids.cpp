@@ -1,0 +1,407 @@
+#include "export/stable_ids.hpp"
+
+#include <uuid/uuid.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <optional>
+#include <set>
+#include <thread>
+#include <unordered_map>
+
+#include "export/member_kind.hpp"
+#include "ifc/guid.hpp"
+
+namespace structifc {
+namespace {
+
+// The namespace of projects that give no guid of their own (itself a name-based UUID of
+// "structifc" in the URL namespace), so that two exports of one project name agree.
+const Uuid kProjects = [] {
+  Uuid out{};
+  uuid_t url;
+  uuid_parse("6ba7b811-9dad-11d1-80b4-00c04fd430c8", url);
+  const char name[] = "https://structifc/projects";
+  uuid_generate_sha1(out.data(), url, name, sizeof name - 1);
+  return out;
+}();
+
+std::string hex(const Uuid& u) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string s(32, '0');
+  for (std::size_t i = 0; i < 16; ++i) {
+    s[2 * i] = kDigits[u[i] >> 4];
+    s[2 * i + 1] = kDigits[u[i] & 15];
+  }
+  return s;
+}
+
+// Ids are kept per entity position; their uniqueness is checked once at the end, sorted,
+// which is far cheaper than a hash set of a tower's ids.
+class Assigner {
+ public:
+  Assigner(ifc::File& file, const Uuid& ns) : ns_(ns), slot_(file.size(), 0) {
+    ids_.emplace_back();  // slot 0: none
+  }
+
+  void assign(ifc::Entity e, const std::string& key) { put(e.index(), nameUuid(ns_, key)); }
+  // An id the model gives itself, or one worked out elsewhere.
+  void assignExactly(ifc::Entity e, const Uuid& u) { put(e.index(), u); }
+  void put(std::uint32_t e, const Uuid& u) {
+    if (slot_[e]) {
+      ids_[slot_[e]] = u;
+      return;
+    }
+    slot_[e] = static_cast<std::uint32_t>(ids_.size());
+    ids_.push_back(u);
+    entities_.push_back(e);
+  }
+
+  const Uuid* idOf(ifc::Entity e) const {
+    if (!e || e.index() >= slot_.size() || !slot_[e.index()]) return nullptr;
+    return &ids_[slot_[e.index()]];
+  }
+  bool has(ifc::Entity e) const { return idOf(e) != nullptr; }
+  // The entity's id as 16 raw bytes, or its type and position when it has none.
+  std::string keyOf(ifc::Entity e) const {
+    if (const Uuid* u = idOf(e)) return std::string(reinterpret_cast<const char*>(u->data()), 16);
+    return e ? std::string(e.type()) + "@" + std::to_string(e.index()) : std::string("none");
+  }
+
+  // Writes the ids; a key met twice (two sets of one name on one object, say) gives the
+  // later entity its key's id with an ordinal.
+  void write(ifc::File& file) {
+    // The ids as two integers each, sorted: equal neighbours are repeats.
+    struct Bits {
+      std::uint64_t hi, lo;
+      std::uint32_t i;
+    };
+    std::vector<Bits> sorted(entities_.size());
+    for (std::uint32_t i = 0; i < sorted.size(); ++i) {
+      const Uuid& u = ids_[slot_[entities_[i]]];
+      std::uint64_t hi = 0, lo = 0;
+      for (int k = 0; k < 8; ++k) hi = hi << 8 | u[k], lo = lo << 8 | u[8 + k];
+      sorted[i] = {hi, lo, i};
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const Bits& a, const Bits& b) {
+      return a.hi != b.hi ? a.hi < b.hi : a.lo != b.lo ? a.lo < b.lo : a.i < b.i;
+    });
+    const auto id = [&](std::uint32_t i) -> const Uuid& { return ids_[slot_[entities_[i]]]; };
+    std::vector<std::uint32_t> repeats;
+    for (std::size_t k = 1; k < sorted.size(); ++k)
+      if (sorted[k].hi == sorted[k - 1].hi && sorted[k].lo == sorted[k - 1].lo)
+        repeats.push_back(sorted[k].i);
+    if (!repeats.empty()) {
+      std::sort(repeats.begin(), repeats.end());
+      std::set<Uuid> used;
+      for (std::uint32_t i = 0; i < entities_.size(); ++i) used.insert(id(i));
+      for (const std::uint32_t i : repeats) {
+        const Uuid base = id(i);
+        Uuid u = base;
+        for (std::size_t n = 1; used.contains(u); ++n)
+          u = nameUuid(ns_, hex(base) + "#" + std::to_string(n));
+        used.insert(u);
+        ids_[slot_[entities_[i]]] = u;
+      }
+    }
+    char text[22];
+    for (const std::uint32_t e : entities_) {
+      const Uuid& u = ids_[slot_[e]];
+      ifc::guid::encode(u.data(), text);
+      file.set_global_id(e, std::string_view(text, 22));
+    }
+  }
+
+ private:
+  Uuid ns_;
+  std::vector<std::uint32_t> slot_;  // per entity position: its id's place in ids_
+  std::vector<Uuid> ids_;
+  std::vector<std::uint32_t> entities_;  // in the order they were given ids
+};
+
+// A member of a storey: its kind, its identifier, and its order among the members of that
+// kind and identifier on the storey.
+struct MemberKey {
+  std::string text;
+  int wholes = 0, assemblies = 0;  // its elements of each role so far
+};
+
+Uuid fromHex(const std::string& hex32) {
+  Uuid u{};
+  for (std::size_t i = 0; i < 16; ++i)
+    u[i] = static_cast<unsigned char>(std::stoi(hex32.substr(2 * i, 2), nullptr, 16));
+  return u;
+}
+
+// The position of `r` in the list of its kind on `f`.
+std::optional<std::size_t> positionOf(const StandardFloor& f, MemberKind kind, const Record* r) {
+  const auto in = [&](const std::vector<Record>& list) -> std::optional<std::size_t> {
+    if (list.empty() || r < list.data() || r >= list.data() + list.size()) return std::nullopt;
+    return static_cast<std::size_t>(r - list.data());
+  };
+  switch (kind) {
+    case MemberKind::Beam: return in(f.beams);
+    case MemberKind::SubBeam: return in(f.subBeams);
+    case MemberKind::Column: return in(f.columns);
+    case MemberKind::Brace: return in(f.braces);
+    case MemberKind::Wall: return in(f.walls);
+    case MemberKind::CantiSlab: return in(f.cantiSlabs);
+    case MemberKind::Slab:
+      for (std::size_t i = 0; i < f.slabs.size(); ++i)
+        if (&f.slabs[i].record == r) return i;
+      return std::nullopt;
+    default: return std::nullopt;
+  }
+}
+
+// The id a record gives itself, for its member's first element: as given on the first
+// storey of its standard floor, derived from it and the storey on the others.
+std::optional<Uuid> givenId(const StandardFloor& f, bool firstStorey, const std::string& storeyKey,
+                            const BuiltElement& b) {
+  if (f.guids.empty()) return std::nullopt;
+  const std::optional<std::size_t> at = positionOf(f, b.kind, b.record);
+  if (!at) return std::nullopt;
+  const auto it = f.guids.find({&recordTable(b.kind), *at});
+  if (it == f.guids.end()) return std::nullopt;
+  const Uuid given = fromHex(it->second);
+  return firstStorey ? given : nameUuid(given, storeyKey);
+}
+
+using Ids = std::vector<std::pair<std::uint32_t, Uuid>>;  // entity position, its id
+
+// The ids of a storey's elements, worked out on their own (a worker per storey): parts and
+// openings follow their host, which comes before them in the storey's list.
+Ids elementIds(const Uuid& ns, const std::string& storeyKey, const StoreyResult& s,
+               const StandardFloor& floor, bool firstStorey) {
+  Ids out;
+  out.reserve(s.elements.size());
+  std::unordered_map<std::uint32_t, Uuid> hosts;
+  std::unordered_map<const Record*, MemberKey> members;
+  std::unordered_map<std::string, int> occurrences;  // by kind and identifier
+  std::unordered_map<std::uint32_t, int> openingsOf, partsOf;
+  members.reserve(s.elements.size());
+  occurrences.reserve(s.elements.size());
+  const auto put = [&](ifc::Entity e, const Uuid& u) {
+    out.emplace_back(e.index(), u);
+    hosts[e.index()] = u;
+  };
+  for (const BuiltElement& b : s.elements) {
+    if (b.role == ElementRole::Part || b.role == ElementRole::Opening) {
+      // Keyed by their host: part i of an assembly, opening k of an element.
+      auto& counter = b.role == ElementRole::Part ? partsOf : openingsOf;
+      const int k = counter[b.host.index()]++;
+      const auto host = hosts.find(b.host.index());
+      const std::string hostKey =
+          host == hosts.end() ? "host@" + std::to_string(b.host.index())
+                              : std::string(reinterpret_cast<const char*>(host->second.data()), 16);
+      out.emplace_back(
+          b.entity.index(),
+          nameUuid(ns, hostKey + (b.role == ElementRole::Part ? "/part#" : "/opening#") +
+                           std::to_string(k)));
+      continue;
+    }
+    auto [it, fresh] = members.try_emplace(b.record);
+    MemberKey& m = it->second;
+    if (fresh) {
+      const FieldSpec* idField = recordTable(b.kind).idField;
+      const std::string id = b.record && idField && idField->index < b.record->size()
+                                 ? text((*b.record)[idField->index])
+                                 : std::string("?");
+      const int n = occurrences[std::string(memberKindKey(b.kind)) + "/" + id]++;
+      m.text =
+          storeyKey + "/" + std::string(memberKindKey(b.kind)) + "/" + id + "#" + std::to_string(n);
+    }
+    const int k = (b.role == ElementRole::Assembly ? m.assemblies : m.wholes)++;
+    if (k == 0)
+      if (const std::optional<Uuid> given = givenId(floor, firstStorey, storeyKey, b)) {
+        put(b.entity, *given);
+        continue;
+      }
+    put(b.entity,
+        nameUuid(ns, m.text + (b.role == ElementRole::Assembly ? "/assembly#" : "/body#") +
+                         std::to_string(k)));
+  }
+  return out;
+}
+
+// Runs work(i) for i in [0, n) on up to `workers` threads, each taking the next i.
+template <class Work>
+void inParallel(std::size_t n, unsigned workers, Work&& work) {
+  workers = static_cast<unsigned>(std::min<std::size_t>(std::max(workers, 1u), n));
+  if (workers <= 1) {
+    for (std::size_t i = 0; i < n; ++i) work(i);
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> threads;
+  threads.reserve(workers);
+  for (unsigned t = 0; t < workers; ++t)
+    threads.emplace_back([&] {
+      for (std::size_t i = next++; i < n; i = next++) work(i);
+    });
+  for (std::thread& t : threads) t.join();
+}
+
+std::string nameOf(ifc::Entity e) {
+  const ifc::Attr n = e.get("Name");
+  return n.is_unset() ? std::string() : n.as_text();
+}
+
+ifc::Entity firstOf(const ifc::Attr& list) {
+  if (list.is_unset() || list.as_list().empty()) return {};
+  return list.as_list().front().as_entity();
+}
+
+}  // namespace
+
+Uuid nameUuid(const Uuid& ns, std::string_view name) {
+  Uuid out{};
+  uuid_generate_sha1(out.data(), ns.data(), name.data(), name.size());
+  return out;
+}
+
+Uuid projectNamespace(const Model& model) {
+  if (model.projectGuid) return fromHex(*model.projectGuid);
+  // The whole name: two projects whose long names share the shortened label are two.
+  return nameUuid(kProjects, model.fullName ? *model.fullName : model.name);
+}
+
+void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& model,
+                     const std::vector<StoreyResult>& storeys, unsigned workers,
+                     const std::vector<DerivedId>& derived) {
+  const Uuid ns = projectNamespace(model);
+  Assigner a(file, ns);
+  const ifc::Entity project = SpatialFrame::in(file, frame.project);
+  if (model.projectGuid)
+    a.assignExactly(project, ns);
+  else
+    a.assign(project, "project");
+  a.assign(SpatialFrame::in(file, frame.site), "site");
+  a.assign(SpatialFrame::in(file, frame.building), "building");
+
+  std::vector<std::string> storeyKeys(frame.storeys.size());
+  std::map<std::string, int> names;
+  for (std::size_t i = 0; i < frame.storeys.size() && i < model.storeys.size(); ++i) {
+    const std::string& name = model.storeys[i].name;
+    const int n = names[name]++;
+    storeyKeys[i] = "storey/" + name + (n ? "#" + std::to_string(n) : std::string());
+    a.assign(SpatialFrame::in(file, frame.storeys[i].storey), storeyKeys[i]);
+  }
+  const std::size_t n = std::min(storeys.size(), storeyKeys.size());
+  std::vector<bool> firstOfFloor(n, false);
+  std::vector<bool> floorSeen(model.standardFloors.size(), false);
+  for (std::size_t i = 0; i < n; ++i) {
+    firstOfFloor[i] = !floorSeen[model.storeys[i].floor];
+    floorSeen[model.storeys[i].floor] = true;
+  }
+  std::vector<Ids> byStorey(n);
+  inParallel(n, workers, [&](std::size_t i) {
+    byStorey[i] = elementIds(ns, storeyKeys[i], storeys[i],
+                             model.standardFloors[model.storeys[i].floor], firstOfFloor[i]);
+  });
+  for (const Ids& ids : byStorey)
+    for (const auto& [e, u] : ids) a.put(e, u);
+  byStorey.clear();
+  // Derived ids in rounds, each on the workers: an id whose basis is derived before it in
+  // the list waits for the round after its basis's (as given in order, one after another).
+  {
+    std::unordered_map<std::uint32_t, std::size_t> derivedAt;  // entity -> its place
+    derivedAt.reserve(derived.size());
+    std::vector<std::uint32_t> round(derived.size(), 0);
+    std::uint32_t rounds = 1;
+    for (std::size_t k = 0; k < derived.size(); ++k) {
+      const DerivedId& d = derived[k];
+      if (d.basis != DerivedId::kNoBasis)
+        if (const auto it = derivedAt.find(d.basis); it != derivedAt.end())
+          round[k] = round[it->second] + 1;
+      rounds = std::max(rounds, round[k] + 1);
+      derivedAt[d.entity] = k;
+    }
+    std::vector<Uuid> ids(derived.size());
+    for (std::uint32_t r = 0; r < rounds; ++r) {
+      constexpr std::size_t kChunk = 4096;
+      inParallel((derived.size() + kChunk - 1) / kChunk, workers, [&](std::size_t c) {
+        for (std::size_t k = c * kChunk; k < std::min(derived.size(), (c + 1) * kChunk); ++k) {
+          if (round[k] != r) continue;
+          const DerivedId& d = derived[k];
+          const Uuid* basis = d.basis == DerivedId::kNoBasis ? nullptr : a.idOf(file.at(d.basis));
+          ids[k] = nameUuid(basis ? *basis : ns, d.key);
+        }
+      });
+      for (std::size_t k = 0; k < derived.size(); ++k)
+        if (round[k] == r) a.put(derived[k].entity, ids[k]);
+    }
+  }
+
+  // Property sets by their name and the first object they describe (worked out in chunks
+  // on the workers: the objects' ids are all known by now), then the relations by what
+  // they relate.
+  const std::vector<ifc::Entity> defining = file.by_type("IfcRelDefinesByProperties");
+  struct SetId {
+    std::uint32_t set = UINT32_MAX;
+    Uuid id{};
+  };
+  std::vector<SetId> sets(defining.size());
+  constexpr std::size_t kChunk = 4096;
+  inParallel((defining.size() + kChunk - 1) / kChunk, workers, [&](std::size_t c) {
+    for (std::size_t i = c * kChunk; i < std::min(defining.size(), (c + 1) * kChunk); ++i) {
+      const ifc::Entity rel = defining[i];
+      const ifc::Entity set = rel.get("RelatingPropertyDefinition").as_entity();
+      if (!set) continue;
+      sets[i] = {set.index(), nameUuid(ns, "set/" + nameOf(set) + "/" +
+                                               a.keyOf(firstOf(rel.get("RelatedObjects"))))};
+    }
+  });
+  for (std::size_t i = 0; i < defining.size(); ++i) {
+    // The first relation naming a set gives it its id; a set is its relation's key.
+    if (sets[i].set != UINT32_MAX && !a.has(file.at(sets[i].set))) a.put(sets[i].set, sets[i].id);
+    const ifc::Entity set = sets[i].set != UINT32_MAX ? file.at(sets[i].set) : ifc::Entity();
+    a.assign(defining[i], "defines/" + a.keyOf(set));
+  }
+  // Types by their class and name, their own property sets by the type.
+  for (const ifc::Entity t : file.by_type("IfcTypeObject")) {
+    const std::string key = "type/" + std::string(t.type()) + "/" + nameOf(t);
+    a.assign(t, key);
+    const ifc::Attr psets = t.get("HasPropertySets");
+    if (!psets.is_unset())
+      for (const ifc::Entity set : psets.as_entities()) a.assign(set, key + "/" + nameOf(set));
+  }
+  for (const ifc::Entity rel : file.by_type("IfcRelationship")) {
+    if (a.has(rel)) continue;
+    const std::string_view type = rel.type();
+    std::string key;
+    if (type == "IfcRelAggregates")
+      key = "aggregates/" + a.keyOf(rel.get("RelatingObject").as_entity());
+    else if (type == "IfcRelContainedInSpatialStructure")
+      key = "contains/" + a.keyOf(rel.get("RelatingStructure").as_entity());
+    else if (type == "IfcRelVoidsElement")
+      key = "voids/" + a.keyOf(rel.get("RelatedOpeningElement").as_entity());
+    else if (type == "IfcRelAssociatesMaterial") {
+      const ifc::Entity m = rel.get("RelatingMaterial").as_entity();
+      if (m.type() == "IfcMaterial") {
+        key = "material/" + nameOf(m) + "/" + std::string(m.type());
+        if (!m.get("Category").is_unset()) key += "/" + m.get("Category").as_text();
+      } else {
+        // A set or usage is shared by what it describes: keyed by the first of those.
+        key =
+            "material/" + std::string(m.type()) + "/" + a.keyOf(firstOf(rel.get("RelatedObjects")));
+      }
+    } else if (type == "IfcRelDefinesByType") {
+      key = "typed/" + a.keyOf(rel.get("RelatingType").as_entity());
+    } else {
+      key = "relation/" + std::string(type) + "/" + a.keyOf(firstOf(rel.get("RelatedObjects")));
+    }
+    a.assign(rel, key);
+  }
+  // Anything else rooted: by its type, its name and its order among those.
+  std::map<std::string, int> others;
+  for (const ifc::Entity e : file.by_type("IfcRoot")) {
+    if (a.has(e)) continue;
+    const std::string base = "entity/" + std::string(e.type()) + "/" + nameOf(e);
+    a.assign(e, base + "#" + std::to_string(others[base]++));
+  }
+  a.write(file);
+}
+
+}  // namespace structifc

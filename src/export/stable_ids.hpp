@@ -1,0 +1,50 @@
+#pragma once
+// GlobalIds derived from what each entity is, not from when or in which order it was made:
+// a re-export of an unchanged model gives every entity the id it had, and an edit moves
+// only the ids of what it touched. Each id is a name-based UUID (SHA-1, RFC 4122 version 5)
+// of a key such as "storey/F1/beams/7#0/whole#0" in the project's namespace.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/model.hpp"
+#include "export/spatial_frame.hpp"
+#include "export/storey_build.hpp"
+#include "ifc/file.hpp"
+
+namespace structifc {
+
+using Uuid = std::array<unsigned char, 16>;
+
+/// The name-based UUID of `name` in `ns`.
+Uuid nameUuid(const Uuid& ns, std::string_view name);
+
+/// The namespace of a project's ids: its own `guid` when the model gives one (32
+/// hexadecimal digits), otherwise derived from the project's name.
+Uuid projectNamespace(const Model& model);
+
+/// An id worked out by whoever made the entity: the name-based UUID of `key` in the id of
+/// `basis` (an entity given its id before, an element say), or in the project's namespace
+/// when `basis` is kNoBasis. Given in order, after the elements' ids.
+struct DerivedId {
+  static constexpr std::uint32_t kNoBasis = UINT32_MAX;
+  std::uint32_t entity = 0;
+  std::uint32_t basis = kNoBasis;
+  std::string key;
+};
+
+/// Gives every rooted entity of `file` its stable GlobalId: the spatial frame, the elements
+/// of `storeys` (by storey name, member kind, identifier, its order among members of that
+/// identifier, and the part of the member), and the relations and property sets by what
+/// they relate, `derived` as it says. Ids stay unique: a key met twice takes an ordinal. The
+/// storeys' elements and the property sets are worked out on up to `workers` threads; the ids are
+/// the same whatever their number.
+void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& model,
+                     const std::vector<StoreyResult>& storeys, unsigned workers = 1,
+                     const std::vector<DerivedId>& derived = {});
+
+}  // namespace structifc

@@ -1,0 +1,133 @@
+#include "export/world_placement.hpp"
+
+#include <cmath>
+
+#include "ifc/attr.hpp"
+
+namespace structifc {
+
+namespace {
+
+using V3 = std::array<double, 3>;
+
+constexpr std::uint32_t kUnresolved = 0;
+constexpr std::uint32_t kUnresolvable = 1;
+
+V3 cross(const V3& a, const V3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double dot(const V3& a, const V3& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+std::optional<V3> normalized(const V3& v) {
+  const double n = std::sqrt(dot(v, v));
+  if (!(n > 1e-12)) return std::nullopt;
+  return V3{v[0] / n, v[1] / n, v[2] / n};
+}
+
+// A point or direction's coordinates, padded to three.
+std::optional<V3> coordinates(const ifc::Attr& a, const char* attribute) {
+  if (a.kind() != ifc::Attr::Kind::Ref) return std::nullopt;
+  const std::vector<double> c = a.as_entity().get(attribute).as_reals();
+  if (c.empty() || c.size() > 3) return std::nullopt;
+  V3 v{0, 0, 0};
+  for (std::size_t i = 0; i < c.size(); ++i) v[i] = c[i];
+  return v;
+}
+
+// The axes of an IfcAxis2Placement3D / 2D, orthonormalised as the schema defines them
+// (the reference direction projected off the axis).
+std::optional<Transform> axisPlacement(const ifc::Entity& p) {
+  const bool threeD = p.is_a("IfcAxis2Placement3D");
+  if (!threeD && !p.is_a("IfcAxis2Placement2D")) return std::nullopt;
+  const std::optional<V3> origin = coordinates(p.get("Location"), "Coordinates");
+  if (!origin) return std::nullopt;
+  V3 z{0, 0, 1};
+  if (threeD) {
+    const ifc::Attr axis = p.get("Axis");
+    if (!axis.is_unset()) {
+      const auto d = coordinates(axis, "DirectionRatios");
+      const auto n = d ? normalized(*d) : std::nullopt;
+      if (!n) return std::nullopt;
+      z = *n;
+    }
+  }
+  V3 x{1, 0, 0};
+  const ifc::Attr ref = p.get("RefDirection");
+  if (!ref.is_unset()) {
+    const auto d = coordinates(ref, "DirectionRatios");
+    if (!d) return std::nullopt;
+    x = *d;
+  }
+  const double along = dot(x, z);
+  const auto xn = normalized(V3{x[0] - along * z[0], x[1] - along * z[1], x[2] - along * z[2]});
+  if (!xn) return std::nullopt;
+  const V3 y = cross(z, *xn);
+  return Transform{(*xn)[0], (*xn)[1], (*xn)[2], y[0],         y[1],         y[2],
+                   z[0],     z[1],     z[2],     (*origin)[0], (*origin)[1], (*origin)[2]};
+}
+
+Transform compose(const Transform& parent, const Transform& local) {
+  Transform out{};
+  for (int col = 0; col < 4; ++col) {
+    for (int row = 0; row < 3; ++row) {
+      double v = col == 3 ? parent[9 + row] : 0.0;
+      for (int k = 0; k < 3; ++k) v += parent[3 * k + row] * local[3 * col + k];
+      out[3 * col + row] = v;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool nearlyEqual(const Transform& a, const Transform& b, double lengthTolerance,
+                 double directionTolerance) {
+  for (std::size_t i = 0; i < 12; ++i)
+    if (std::fabs(a[i] - b[i]) > (i < 9 ? directionTolerance : lengthTolerance)) return false;
+  return true;
+}
+
+PlacementResolver::PlacementResolver(const ifc::File& file)
+    : file_(file), slot_(file.size(), kUnresolved) {}
+
+std::optional<Transform> PlacementResolver::resolve(const ifc::Entity& placement) {
+  if (placement.index() >= slot_.size()) slot_.resize(file_.size(), kUnresolved);
+  // The chain to the first placement already known (or the root), then back down it.
+  std::vector<ifc::Entity> chain;
+  ifc::Entity at = placement;
+  std::optional<Transform> base;
+  while (at) {
+    const std::uint32_t known = slot_[at.index()];
+    if (known == kUnresolvable) return std::nullopt;
+    if (known != kUnresolved) {
+      base = resolved_[known - 2];
+      break;
+    }
+    if (!at.is_a("IfcLocalPlacement") || chain.size() > file_.size()) {
+      slot_[at.index()] = kUnresolvable;
+      for (const ifc::Entity& c : chain) slot_[c.index()] = kUnresolvable;
+      return std::nullopt;
+    }
+    chain.push_back(at);
+    const ifc::Attr parent = at.get("PlacementRelTo");
+    at = parent.kind() == ifc::Attr::Kind::Ref ? parent.as_entity() : ifc::Entity();
+  }
+  Transform world = base ? *base : Transform{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const ifc::Attr relative = it->get("RelativePlacement");
+    const std::optional<Transform> local = relative.kind() == ifc::Attr::Kind::Ref
+                                               ? axisPlacement(relative.as_entity())
+                                               : std::nullopt;
+    if (!local) {
+      for (auto c = it; c != chain.rend(); ++c) slot_[c->index()] = kUnresolvable;
+      return std::nullopt;
+    }
+    world = compose(world, *local);
+    resolved_.push_back(world);
+    slot_[it->index()] = static_cast<std::uint32_t>(resolved_.size() + 1);
+  }
+  return world;
+}
+
+}  // namespace structifc
