@@ -185,6 +185,8 @@ for (const e of elements) {
 }
 result(true, `${netCompared} bodies' volumes as written agree with their meshes within ${NET_TOL * 100} %`);
 
+if (geom.analysisItems) result(true, `${geom.analysisItems} analysis members and nodes read`);
+
 const meshed = elements.filter((e) => e.mesh).length;
 process.stdout.write(`${file}: ${elements.length} products, ${meshed} meshed by web-ifc ${geom.webIfc}\n`);
 process.stdout.write(`${passed} passed, ${failed} failed\n`);

@@ -123,11 +123,17 @@ export async function measureFile(file) {
 
   // every product: the entities that carry both ObjectPlacement and Representation
   const products = new Map();
+  let analysisItems = 0;
   for (const code of api.GetIfcEntityList(modelID)) {
     const ids = api.GetLineIDsWithType(modelID, code);
     for (let i = 0; i < ids.size(); i++) {
       const line = api.GetLine(modelID, ids.get(i), false);
       if (!line || !('ObjectPlacement' in line) || !('Representation' in line)) break;
+      // The analysis model's members and nodes are lines and points, not bodies: counted apart.
+      if (/^ifcstructural/i.test(api.GetNameFromTypeCode(code))) {
+        analysisItems++;
+        continue;
+      }
       products.set(line.expressID, {
         expressID: line.expressID,
         GlobalId: unwrap(line.GlobalId),
@@ -224,7 +230,7 @@ export async function measureFile(file) {
     .map((p) => ({ ...p, storey: storeys.get(storeyOf.get(p.expressID)) ?? null,
       mesh: meshes.get(p.expressID) ?? null }));
   const result = { webIfc: api.GetVersion(), schema: api.GetModelSchema(modelID),
-    storeys: [...storeys.values()], elements, messages };
+    storeys: [...storeys.values()], elements, analysisItems, messages };
   api.CloseModel(modelID);
   Object.assign(console, saved);
   return result;
