@@ -69,9 +69,10 @@ TEST_F(TowerBim, EveryStructuralElementHasATypeAUsageAndAStyledBody) {
           << name;
       for (const ifc::Entity r :
            e.get("Representation").as_entity().get("Representations").as_entities())
-        if (r.get("RepresentationIdentifier").as_text() == "Body")
+        if (r.get("RepresentationIdentifier").as_text() == "Body") {
           for (const ifc::Entity item : r.get("Items").as_entities())
             EXPECT_TRUE(styled.count(item.index())) << name << " has an unstyled body item";
+        }
     }
   EXPECT_GT(checked, 1000u);
 }

@@ -440,7 +440,9 @@ TEST_F(Cli, InfoDescribesAFileValidateReadsAndCountsItsProblems) {
     EXPECT_EQ(i.code, 0);
     EXPECT_NE(i.out.find("\n1 problem (structifc validate"), std::string::npos) << i.out;
     EXPECT_NE(i.out.find("\nstoreys: 6\n"), std::string::npos) << i.out;
-    if (!c.said.empty()) EXPECT_NE(slurp(dir / "err.txt").find(c.said), std::string::npos);
+    if (!c.said.empty()) {
+      EXPECT_NE(slurp(dir / "err.txt").find(c.said), std::string::npos);
+    }
   }
   EXPECT_NE(run({"info", a.string()}).out.find("\nvalid IFC4\n"), std::string::npos);
 }

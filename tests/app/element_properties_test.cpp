@@ -247,7 +247,9 @@ TEST(Weights, AreTheVolumesTimesTheMaterialsDensityInKilograms) {
     ASSERT_TRUE(q.count("GrossWeight"));
     EXPECT_NEAR(q.at("GrossWeight"), c.gross, 1e-6);
     EXPECT_EQ(q.count("NetWeight"), c.net ? 1u : 0u);
-    if (c.net) EXPECT_NEAR(q.at("NetWeight"), *c.net, 1e-6);
+    if (c.net) {
+      EXPECT_NEAR(q.at("NetWeight"), *c.net, 1e-6);
+    }
   }
   // The project says the weights are in kilograms.
   std::size_t kilograms = 0;
@@ -467,7 +469,9 @@ TEST(Quantities, OfOpeningsOutsideOrOverlappingTakeOutOnlyWhatIsRemoved) {
     for (const std::string& m : r.storeys[0].messages) said += m + "\n";
     for (const std::string& m : c.messages)
       EXPECT_NE(said.find(m), std::string::npos) << m << "\nin:\n" << said;
-    if (c.messages.empty()) EXPECT_EQ(said, "");
+    if (c.messages.empty()) {
+      EXPECT_EQ(said, "");
+    }
   }
 }
 

@@ -75,7 +75,9 @@ TEST_P(StableIds, AnEditMovesOnlyTheIdsOfWhatItTouches) {
   std::set<std::string> oldIds;
   for (const auto& [n, id] : before) oldIds.insert(id);
   for (const auto& [n, id] : after)
-    if (!before.contains(n)) EXPECT_FALSE(oldIds.contains(id)) << n;
+    if (!before.contains(n)) {
+      EXPECT_FALSE(oldIds.contains(id)) << n;
+    }
 }
 
 Record column(int id, double x) {
