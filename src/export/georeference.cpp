@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "export/label_fit.hpp"
 #include "export/model_reader.hpp"
 #include "ifc/attr.hpp"
 
@@ -68,6 +69,10 @@ Georeference readGeoreference(const json& site, const std::string& path) {
     if (!c.contains("name") || !c["name"].is_string() || c["name"].get<std::string>().empty())
       throw ModelError(p + ".name", "expected the name of the map system, such as \"EPSG:25833\"");
     m.crsName = c["name"].get<std::string>();
+    // A map system's name cut short names another system, or none: refused, not shortened.
+    if (const std::size_t n = characterCount(m.crsName); n > kLabelCharacters)
+      throw ModelError(p + ".name", std::to_string(n) + " characters, more than the " +
+                                        std::to_string(kLabelCharacters) + " an IfcLabel holds");
     const double big = 1e9;
     if (c.contains("eastings")) m.eastings = finite(c["eastings"], p + ".eastings", -big, big);
     if (c.contains("northings")) m.northings = finite(c["northings"], p + ".northings", -big, big);

@@ -698,6 +698,11 @@ MaterialTable readMaterials(const json& j, Problems& problems) {
       if (!name) throw ModelError(member(path, "name"), "missing");
       mat.name = string(*name, member(path, "name"));
       if (mat.name.empty()) throw ModelError(member(path, "name"), "empty");
+      // Elements and types refer to a material by its name: refused, not shortened.
+      if (const std::size_t n = characterCount(mat.name); n > kLabelCharacters)
+        throw ModelError(member(path, "name"), std::to_string(n) + " characters, more than the " +
+                                                   std::to_string(kLabelCharacters) +
+                                                   " an IfcLabel holds");
       const auto category = m.find("category");
       if (!category) throw ModelError(member(path, "category"), "missing");
       const std::string word = string(*category, member(path, "category"));

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "export/label_fit.hpp"
+
 namespace structifc {
 namespace {
 
@@ -64,7 +66,9 @@ std::string sectionName(std::string_view section) {
   return out;
 }
 
-std::string typeName(MemberKind kind, const Value& section, const std::string& material) {
+namespace {
+
+std::string composedName(MemberKind kind, const Value& section, const std::string& material) {
   const auto sized = [&](const char* word) {
     const std::string t = section.is_number() ? plainNumber(section.as_real()) : text(section);
     return std::string(word) + " " + t + " " + material;
@@ -77,6 +81,16 @@ std::string typeName(MemberKind kind, const Value& section, const std::string& m
   }
   const std::string s = section.is_text() ? section.as_text() : text(section);
   return sectionName(s) + " " + material;
+}
+
+}  // namespace
+
+std::string typeName(MemberKind kind, const Value& section, const std::string& material) {
+  // A long material name or section makes a name longer than a label holds: it is a reader's
+  // caption (the material keeps its whole name), so it is shortened rather than refused.
+  std::string name = composedName(kind, section, material);
+  if (std::optional<std::string> shorter = shortenedLabel(name)) return std::move(*shorter);
+  return name;
 }
 
 }  // namespace structifc

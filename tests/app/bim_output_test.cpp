@@ -10,6 +10,7 @@
 #include <string>
 
 #include "export/exporter.hpp"
+#include "export/label_fit.hpp"
 #include "export/section_names.hpp"
 #include "export_fixture.hpp"
 
@@ -169,6 +170,13 @@ TEST(SectionNames, AreTheShapeLetterAndItsSizes) {
       {MemberKind::CantiSlab, Value(120.5), "Slab 120.5 C30/37"},
   };
   for (const auto& c : cases) EXPECT_EQ(typeName(c.kind, c.section, "C30/37"), c.want) << c.want;
+  // A material's long name makes a caption longer than a label: cut to fit, between characters.
+  std::string accents;
+  for (int k = 0; k < 250; ++k) accents += "\xC3\xA9";
+  const std::string cut = typeName(MemberKind::Beam, Value("1,300,600"), accents);
+  EXPECT_EQ(characterCount(cut), kLabelCharacters);
+  EXPECT_TRUE(cut.starts_with("R 300x600 \xC3\xA9"));
+  EXPECT_TRUE(cut.ends_with("\xE2\x80\xA6")) << "ends with an ellipsis";
 }
 
 }  // namespace

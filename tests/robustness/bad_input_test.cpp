@@ -167,6 +167,19 @@ const BadInput kCases[] = {
      2,
      {"storeys[2].elevation: stacked on the storey below, 12000000.0 is out of range: expected "
       "-1e7 to 1e7"}},
+    // A material's name is how elements and types name it: one too long is refused, naming it.
+    {"MaterialNameLongerThanALabel",
+     edit([](json& m) {
+       m["materials"] = {{"1", {{"name", std::string(300, 'C')}, {"category", "concrete"}}}};
+     }),
+     2,
+     {"materials[\"1\"].name: 300 characters, more than the 255 an IfcLabel holds"}},
+    {"MapSystemNameLongerThanALabel",
+     edit([](json& m) {
+       m["site"] = {{"crs", {{"name", std::string(300, 'E')}}}};
+     }),
+     2,
+     {"site.crs.name: 300 characters, more than the 255 an IfcLabel holds"}},
     {"SectionStringAsNumber",
      edit([](json& m) { floor0(m)["beams"][2][9] = 1300; }),
      2,
