@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/errors.hpp"
+#include "core/in_parallel.hpp"
 #include "core/record_tables.hpp"
 #include "export/analysis_geometry.hpp"
 #include "export/analysis_members.hpp"
@@ -128,24 +129,6 @@ ifc::Entity memberMaterial(const ifc::Entity& elementMaterial) {
 }
 
 namespace {
-
-// Runs work(i) for i in [0, n) on up to `workers` threads, each taking the next i.
-template <class Work>
-void inParallel(std::size_t n, unsigned workers, Work&& work) {
-  workers = static_cast<unsigned>(std::min<std::size_t>(std::max(workers, 1u), n));
-  if (workers <= 1) {
-    for (std::size_t i = 0; i < n; ++i) work(i);
-    return;
-  }
-  std::atomic<std::size_t> next{0};
-  std::vector<std::thread> threads;
-  threads.reserve(workers);
-  for (unsigned t = 0; t < workers; ++t)
-    threads.emplace_back([&] {
-      for (std::size_t i = next++; i < n; i = next++) work(i);
-    });
-  for (std::thread& t : threads) t.join();
-}
 
 // A storey's members as planned, with what they take from the file (read before any part
 // is written, so that the workers never touch the file).

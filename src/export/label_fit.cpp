@@ -1,5 +1,7 @@
 #include "export/label_fit.hpp"
 
+#include "ifc/step_format.hpp"
+
 namespace structifc {
 namespace {
 
@@ -10,9 +12,7 @@ bool continuation(char c) {
 }  // namespace
 
 std::size_t characterCount(std::string_view utf8) {
-  std::size_t n = 0;
-  for (const char c : utf8) n += !continuation(c);
-  return n;
+  return ifc::step::characterCount(utf8);
 }
 
 std::optional<std::string> shortenedLabel(std::string_view utf8) {

@@ -14,6 +14,7 @@
 #include "core/messages.hpp"
 #include "core/record_tables.hpp"
 #include "core/value.hpp"
+#include "export/label_fit.hpp"
 #include "geometry/vector.hpp"
 #include "ifc/body_measures.hpp"
 #include "ifc/guid.hpp"
@@ -190,8 +191,7 @@ class StoreyBuilder {
   static void checkIdentifierWidth(const std::string& id) {
     constexpr std::size_t kMostIdCharacters = 240;  // 255 less the longest name prefix
     if (id.size() <= kMostIdCharacters) return;
-    std::size_t characters = 0;
-    for (const char c : id) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    const std::size_t characters = characterCount(id);
     if (characters > kMostIdCharacters)
       throw Error("its identifier has " + std::to_string(characters) +
                   " characters, more than the " + std::to_string(kMostIdCharacters) +

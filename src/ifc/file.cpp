@@ -121,8 +121,7 @@ void File::Impl::encode(const schema::TypeRef& type, const Attr& value, std::uin
           declared->kind == Kind::Defined) {
         const SchemaIndex::StringWidth& w = schema.stringWidth(declared->index);
         if (w.width > 0 && !w.fixed && t.size() > w.width) {
-          std::size_t characters = 0;
-          for (const char c : t) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+          const std::size_t characters = step::characterCount(t);
           if (characters > w.width)
             fail(std::string("an ") + schema::defined_types()[w.declaredBy].name +
                  " holds at most " + std::to_string(w.width) + " characters, got " +
@@ -453,6 +452,36 @@ File File::clone() const {
   return copy;
 }
 
+namespace {
+
+std::uint64_t shifted(std::uint64_t at, std::int64_t by) {
+  return static_cast<std::uint64_t>(static_cast<std::int64_t>(at) + by);
+}
+
+// A slot of a part moved into this file: its lists, typed values and texts follow the slot
+// and text arenas' shifts (references are the caller's to map).
+void shiftPositions(Slot& s, std::int64_t slotShift, std::int64_t charShift) {
+  switch (s.kind) {
+    case SlotKind::ListOf:
+    case SlotKind::Typed: s.u = shifted(s.u, slotShift); break;
+    case SlotKind::Text:
+    case SlotKind::Binary: s.u = shifted(s.u, charShift); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void File::Impl::pushMoved(EntityRec r, std::int64_t slotShift) {
+  if (byType.empty()) byType.resize(schema.entityCount());
+  r.first_slot = static_cast<std::uint32_t>(shifted(r.first_slot, slotShift));
+  const auto index = static_cast<std::uint32_t>(entities.size());
+  r.id = next_id++;
+  if (r.id != index + 1) dense = false;
+  entities.push_back(r);
+  byType[r.type].push_back(index);
+}
+
 void File::append(const File& part, std::size_t from) {
   Impl& m = *impl_;
   const Impl& p = *part.impl_;
@@ -479,33 +508,14 @@ void File::append(const File& part, std::size_t from) {
   m.slots.reserve(m.slots.size() + (p.slots.size() - partSlots));
   for (std::size_t s = partSlots; s < p.slots.size(); ++s) {
     Slot sl = p.slots[s];
-    switch (sl.kind) {
-      case SlotKind::Ref:
-        if (sl.u >= from)
-          sl.u = static_cast<std::uint64_t>(static_cast<std::int64_t>(sl.u) + shift);
-        break;
-      case SlotKind::ListOf:
-      case SlotKind::Typed:
-        sl.u = static_cast<std::uint64_t>(static_cast<std::int64_t>(sl.u) + slotShift);
-        break;
-      case SlotKind::Text:
-      case SlotKind::Binary:
-        sl.u = static_cast<std::uint64_t>(static_cast<std::int64_t>(sl.u) + charShift);
-        break;
-      default: break;
+    if (sl.kind == SlotKind::Ref) {
+      if (sl.u >= from) sl.u = shifted(sl.u, shift);
+    } else {
+      shiftPositions(sl, slotShift, charShift);
     }
     m.slots.push_back(sl);
   }
-  if (m.byType.empty()) m.byType.resize(m.schema.entityCount());
-  for (std::size_t i = from; i < p.entities.size(); ++i) {
-    EntityRec r = p.entities[i];
-    r.first_slot = static_cast<std::uint32_t>(static_cast<std::int64_t>(r.first_slot) + slotShift);
-    const auto index = static_cast<std::uint32_t>(m.entities.size());
-    r.id = m.next_id++;
-    if (r.id != index + 1) m.dense = false;
-    m.entities.push_back(r);
-    m.byType[r.type].push_back(index);
-  }
+  for (std::size_t i = from; i < p.entities.size(); ++i) m.pushMoved(p.entities[i], slotShift);
   m.idIndexValid = false;
 }
 
@@ -542,31 +552,14 @@ std::vector<std::uint32_t> File::append_mapped(const File& part,
   m.slots.grow_for_overwrite(p.slots.size());
   for (std::size_t s = 0; s < p.slots.size(); ++s) {
     Slot sl = p.slots[s];
-    switch (sl.kind) {
-      case SlotKind::Ref: sl.u = to[sl.u]; break;
-      case SlotKind::ListOf:
-      case SlotKind::Typed:
-        sl.u = static_cast<std::uint64_t>(static_cast<std::int64_t>(sl.u) + slotShift);
-        break;
-      case SlotKind::Text:
-      case SlotKind::Binary:
-        sl.u = static_cast<std::uint64_t>(static_cast<std::int64_t>(sl.u) + charShift);
-        break;
-      default: break;
-    }
+    if (sl.kind == SlotKind::Ref)
+      sl.u = to[sl.u];
+    else
+      shiftPositions(sl, slotShift, charShift);
     m.slots[static_cast<std::size_t>(slotShift) + s] = sl;
   }
-  if (m.byType.empty()) m.byType.resize(m.schema.entityCount());
-  for (std::size_t i = 0; i < p.entities.size(); ++i) {
-    if (into[i] != kAppended) continue;
-    EntityRec r = p.entities[i];
-    r.first_slot = static_cast<std::uint32_t>(static_cast<std::int64_t>(r.first_slot) + slotShift);
-    const auto index = static_cast<std::uint32_t>(m.entities.size());
-    r.id = m.next_id++;
-    if (r.id != index + 1) m.dense = false;
-    m.entities.push_back(r);
-    m.byType[r.type].push_back(index);
-  }
+  for (std::size_t i = 0; i < p.entities.size(); ++i)
+    if (into[i] == kAppended) m.pushMoved(p.entities[i], slotShift);
   m.idIndexValid = false;
   return to;
 }

@@ -140,6 +140,9 @@ struct File::Impl {
   // A file read from elsewhere keeps its subnormal reals and over-long labels, so that the
   // validator can name them; built entities store such reals as zero and refuse such labels.
   bool keepSubnormals = false;
+  // Appends the record of an instance whose slots were moved here `slotShift` on, with the
+  // next id.
+  void pushMoved(EntityRec r, std::int64_t slotShift);
   // The slots that Entity::set overwrote, with their old values, so that rollback can undo
   // changes to instances older than its mark.
   struct Overwrite {

@@ -13,6 +13,12 @@ namespace structifc::ifc::step {
 bool decodeUtf8(std::string_view s, std::size_t& i, std::uint32_t& cp);
 /// Whether the whole text is well-formed UTF-8.
 bool validUtf8(std::string_view s);
+/// Characters (code points) of UTF-8 text, not bytes: what a string type's width counts.
+inline std::size_t characterCount(std::string_view utf8) {
+  std::size_t n = 0;
+  for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
 
 /// A REAL as ISO 10303-21 writes it: shortest round-trip digits, always a decimal point
 /// (6000., 0.1, 1.E+16, -1.5E-05). SchemaError for NaN or infinity.

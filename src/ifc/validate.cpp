@@ -21,6 +21,7 @@
 #include "core/value.hpp"
 #include "ifc/file_impl.hpp"
 #include "ifc/guid.hpp"
+#include "ifc/step_format.hpp"
 
 namespace structifc::ifc {
 
@@ -266,11 +267,8 @@ constexpr int kMostPlacementDepth = 64;
 // Boolean results nested in their operands: readers recurse through them too.
 constexpr int kMostOperandDepth = 256;
 
-// UTF-8 characters, not bytes: what a string type's width counts.
 std::uint32_t characters(std::string_view s) {
-  std::uint32_t n = 0;
-  for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
+  return static_cast<std::uint32_t>(step::characterCount(s));
 }
 
 // Below the smallest normal double many readers' number parsers fail (underflow errors).

@@ -226,6 +226,24 @@ std::map<std::string, double> quantitiesOf(const ifc::File& file, const std::str
   return out;
 }
 
+// Elements' quantities worked out by hand: each named one is written, with its value.
+struct QuantityCase {
+  const char* element;
+  std::map<std::string, double> expected;
+};
+
+template <std::size_t N>
+void expectQuantities(const ifc::File& file, const QuantityCase (&cases)[N]) {
+  for (const QuantityCase& c : cases) {
+    SCOPED_TRACE(c.element);
+    const auto q = quantitiesOf(file, c.element);
+    for (const auto& [name, value] : c.expected) {
+      ASSERT_TRUE(q.count(name)) << name;
+      EXPECT_NEAR(q.at(name), value, 1e-9 * std::max(1.0, value)) << name;
+    }
+  }
+}
+
 TEST(Weights, AreTheVolumesTimesTheMaterialsDensityInKilograms) {
   // frame.json's members are of material 6, concrete of 2500 kg/m3 by default.
   const ExportResult r = fixedExport(fixtureModel("frame.json"));
@@ -328,11 +346,7 @@ TEST(Quantities, OfOpenedWallsAndSlabsAreLessTheirOpenings) {
       "storeys": [{"standardFloor": 1}]})");
   const ExportResult r = fixedExport(model);
   ASSERT_TRUE(r.storeys[0].failures.empty()) << r.storeys[0].failures[0].message;
-  struct Case {
-    const char* element;
-    std::map<std::string, double> expected;
-  };
-  const Case cases[] = {
+  const QuantityCase cases[] = {
       // 6 m by 3 m of side less a door of 1 by 2.1 m, 200 thick.
       {"Wall_1",
        {{"Length", 6000},
@@ -350,14 +364,7 @@ TEST(Quantities, OfOpenedWallsAndSlabsAreLessTheirOpenings) {
         {"GrossVolume", 2.88},
         {"NetVolume", 2.808}}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.element);
-    const auto q = quantitiesOf(*r.file, c.element);
-    for (const auto& [name, value] : c.expected) {
-      ASSERT_TRUE(q.count(name)) << name;
-      EXPECT_NEAR(q.at(name), value, 1e-9 * std::max(1.0, value)) << name;
-    }
-  }
+  expectQuantities(*r.file, cases);
 }
 
 // Openings outside their host, reaching out of it or overlapping one another: a hole wholly
@@ -486,11 +493,7 @@ TEST(Quantities, OfArcMembersAndCantileversFollowTheirCentreLineAndPlan) {
   const ExportResult r = fixedExport(model);
   ASSERT_TRUE(r.storeys[0].failures.empty()) << r.storeys[0].failures[0].message;
   const double quarter = std::numbers::pi / 2 * 5000;  // a quarter turn of radius 5 m
-  struct Case {
-    const char* element;
-    std::map<std::string, double> expected;
-  };
-  const Case cases[] = {
+  const QuantityCase cases[] = {
       {"Beam_1",
        {{"Length", quarter}, {"CrossSectionArea", 0.18}, {"GrossVolume", 0.18 * quarter / 1000}}},
       {"Wall_1",
@@ -508,14 +511,7 @@ TEST(Quantities, OfArcMembersAndCantileversFollowTheirCentreLineAndPlan) {
         {"NetArea", 9},
         {"GrossVolume", 1.35}}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.element);
-    const auto q = quantitiesOf(*r.file, c.element);
-    for (const auto& [name, value] : c.expected) {
-      ASSERT_TRUE(q.count(name)) << name;
-      EXPECT_NEAR(q.at(name), value, 1e-9 * std::max(1.0, value)) << name;
-    }
-  }
+  expectQuantities(*r.file, cases);
 }
 
 TEST(Weights, AreLeftOutWithoutADensity) {
