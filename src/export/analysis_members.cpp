@@ -29,13 +29,15 @@ Vector normalOf(const std::vector<Vector>& corners) {
 
 AnalysisWriter::AnalysisWriter(ifc::File& part, const AnalysisShared& shared,
                                const NodeTable& nodes, double supportLevel,
-                               std::function<bool(std::size_t)> owned)
+                               std::function<bool(std::size_t)> owned,
+                               std::function<NodeEntities(std::size_t)> written)
     : file_(part),
       shared_(shared),
       table_(nodes),
       supportLevel_(supportLevel),
       tolerance_(nodes.tolerance()),
       owned_(std::move(owned)),
+      written_(std::move(written)),
       nodes_(nodes.size()) {
   edges_.reserve(1024);
   oriented_.reserve(1024);
@@ -60,8 +62,9 @@ const NodeEntities& AnalysisWriter::node(std::size_t n) {
   NodeEntities& e = nodes_.at(n);
   if (e.connection) return e;
   if (!owned_(n)) {
-    e = {file_.create("IfcCartesianPoint"), file_.create("IfcVertexPoint"),
-         file_.create("IfcStructuralPointConnection")};
+    e = written_ ? written_(n)
+                 : NodeEntities{file_.create("IfcCartesianPoint"), file_.create("IfcVertexPoint"),
+                                file_.create("IfcStructuralPointConnection")};
     uses_.push_back({n, true});
     return e;
   }

@@ -38,17 +38,22 @@ struct AnalysisShared {
   ifc::Entity directionX, directionY, directionZ;
 };
 
-/// Writes one part of the analysis model (a storey's members) into a file of its own, to be
-/// merged with File::append_mapped. Nodes are found before (their numbers are `nodes`'); a
-/// node is written by the part that owns it and stood in for by the others.
+/// Writes one part of the analysis model (a storey's members), either into a file of its own
+/// to be merged with File::append_mapped, or straight into the file it belongs to. Nodes are
+/// found before (their numbers are `nodes`'); a node is written by the part that owns it;
+/// the others stand in for it, or, written into the file itself, refer to it as `written`
+/// gives it.
 class AnalysisWriter {
  public:
   /// `owned(n)` says whether this part writes node n; the nodes within the table's tolerance
-  /// of `supportLevel` are held by `shared.fixed`.
+  /// of `supportLevel` are held by `shared.fixed`. `written(n)`, where given, is a node
+  /// another part wrote into the same file already.
   AnalysisWriter(ifc::File& part, const AnalysisShared& shared, const NodeTable& nodes,
-                 double supportLevel, std::function<bool(std::size_t)> owned);
+                 double supportLevel, std::function<bool(std::size_t)> owned,
+                 std::function<NodeEntities(std::size_t)> written = {});
 
-  /// Node n's entities in the part: written on first use when owned, else stand-ins.
+  /// Node n's entities in the part: written on first use when owned, else stand-ins (or
+  /// the node as written).
   const NodeEntities& node(std::size_t n);
   /// The nodes this part wrote or stood in for, and which were stand-ins.
   struct NodeUse {
@@ -85,6 +90,7 @@ class AnalysisWriter {
   const NodeTable& table_;
   double supportLevel_, tolerance_;
   std::function<bool(std::size_t)> owned_;
+  std::function<NodeEntities(std::size_t)> written_;
   std::vector<NodeEntities> nodes_;  // by node number; unset until used
   std::vector<NodeUse> uses_;
   std::unordered_map<std::uint64_t, ifc::Entity> edges_;     // node pair, in its order -> edge

@@ -132,8 +132,15 @@ namespace {
 
 // A storey's members as planned, with what they take from the file (read before any part
 // is written, so that the workers never touch the file).
+// What a part stands in for: an instance of the file, by its type and place.
+struct StandIn {
+  std::string_view type;  // empty: nothing
+  std::uint32_t index = 0;
+};
+
 struct StoreyPlan {
   std::vector<Planned> members;
+  std::vector<StandIn> elements;  // parallel to members, where parts are merged
   std::vector<std::string> labels;
   std::vector<ifc::Entity> materials;  // the member's material, or none
   std::exception_ptr error;
@@ -150,7 +157,6 @@ struct StoreyPart {
     ifc::Entity assigned;
   };
   std::vector<Member> members;
-  std::exception_ptr error;
 };
 
 constexpr std::uint32_t kNoNode = UINT32_MAX;
@@ -271,100 +277,51 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
                         {"Fixed", rigid, rigid, rigid, rigid, rigid, rigid});
   }
 
-  // Each storey's part on the workers; what a part stands in for is noted as it is made.
   const ifc::Config& config = file.config();
-  std::vector<StoreyPart> parts(storeys.size());
-  inParallel(storeys.size(), workers, [&](std::size_t i) {
-    StoreyPart& part = parts[i];
-    const StoreyPlan& sp = plans[i];
-    if (sp.members.empty()) return;
-    try {
-      std::optional<ScopedDeterministicGuids> guids;
-      if (seed) guids.emplace(*seed, storeys.size() + 2 + i);
-      ifc::File& f = part.file;
-      std::vector<std::pair<std::uint32_t, std::uint32_t>> standIns;  // part, file
-      const auto standIn = [&](const ifc::Entity& e) {
-        if (!e) return ifc::Entity();
-        const ifc::Entity s = f.create(e.type());
-        standIns.emplace_back(s.index(), e.index());
-        return s;
-      };
-      const AnalysisShared shared{standIn(history),           standIn(context),
-                                  standIn(placement),         standIn(fixed),
-                                  standIn(config.directionX), standIn(config.directionY),
-                                  standIn(config.directionZ)};
-      std::vector<ifc::Entity> elements;
-      elements.reserve(sp.members.size());
-      for (const Planned& p : sp.members) elements.push_back(standIn(p.element->entity));
-      AnalysisWriter writer(f, shared, nodes, base, [&](std::size_t n) { return owner[n] == i; });
-      part.members.reserve(sp.members.size());
-      for (std::size_t k = 0; k < sp.members.size(); ++k) {
-        const Planned& p = sp.members[k];
-        StoreyPart::Member m;
-        m.written = p.curve ? writer.curveMember(sp.labels[k], p.line, p.nodes[0], p.nodes[1])
-                            : writer.surfaceMember(sp.labels[k], p.surface, p.nodes);
-        m.assigned =
-            f.create("IfcRelAssignsToProduct", {create_guid(), shared.history, nullptr, nullptr,
-                                                ifc::List{m.written.member}, nullptr, elements[k]});
-        part.members.push_back(std::move(m));
-      }
-      // Where each stand-in points, the nodes' by number until the merge knows them.
-      part.into.assign(f.size(), ifc::File::kAppended);
-      for (const auto& [in, of] : standIns) part.into[in] = of;
-      part.nodes = writer.nodeUses();
-      part.nodeEntities.reserve(part.nodes.size());
-      for (const AnalysisWriter::NodeUse& u : part.nodes)
-        part.nodeEntities.push_back(writer.node(u.node));
-    } catch (...) {
-      part.error = std::current_exception();
-    }
-  });
-  for (const StoreyPart& part : parts)
-    if (part.error) std::rethrow_exception(part.error);
-
-  std::size_t added = 0, texts = 0;
-  for (const StoreyPart& part : parts) {
-    added += part.file.size();
-    texts += part.file.text_size();
-  }
-  file.reserve(added + 3, texts);
-
-  // Merged in storey order: a node's owner comes before every storey standing in for it.
+  const AnalysisShared inFile{history,           context,           placement,        fixed,
+                              config.directionX, config.directionY, config.directionZ};
+  // Where each node's point, vertex and connection lie in the file once written.
   std::vector<std::array<std::uint32_t, 3>> nodeAt(nodes.size(), {kNoNode, kNoNode, kNoNode});
+  const auto nodeInFile = [&](std::size_t n) {
+    return NodeEntities{file.at(nodeAt[n][0]), file.at(nodeAt[n][1]), file.at(nodeAt[n][2])};
+  };
   std::vector<std::pair<ifc::Entity, std::vector<ifc::Entity>>> byMaterial;
   std::vector<ifc::Entity> members;
   members.reserve(planned);
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    StoreyPart& part = parts[i];
-    if (part.members.empty()) continue;
-    for (std::size_t k = 0; k < part.nodes.size(); ++k) {
-      if (!part.nodes[k].standIn) continue;
-      const NodeEntities& e = part.nodeEntities[k];
-      const auto& at = nodeAt[part.nodes[k].node];
-      part.into[e.point.index()] = at[0];
-      part.into[e.vertex.index()] = at[1];
-      part.into[e.connection.index()] = at[2];
+
+  // Storey i's members, written through `writer` into `f` for the elements `elements` stand for.
+  const auto writeMembers = [](ifc::File& f, AnalysisWriter& writer, const AnalysisShared& shared,
+                               const StoreyPlan& sp, const std::vector<ifc::Entity>& elements) {
+    std::vector<StoreyPart::Member> written;
+    written.reserve(sp.members.size());
+    for (std::size_t k = 0; k < sp.members.size(); ++k) {
+      const Planned& p = sp.members[k];
+      StoreyPart::Member m;
+      m.written = p.curve ? writer.curveMember(sp.labels[k], p.line, p.nodes[0], p.nodes[1])
+                          : writer.surfaceMember(sp.labels[k], p.surface, p.nodes);
+      m.assigned =
+          f.create("IfcRelAssignsToProduct", {create_guid(), shared.history, nullptr, nullptr,
+                                              ifc::List{m.written.member}, nullptr, elements[k]});
+      written.push_back(std::move(m));
     }
-    const std::vector<std::uint32_t> to = file.append_mapped(part.file, part.into);
-    const auto moved = [&](const ifc::Entity& e) { return file.at(to[e.index()]); };
-    for (std::size_t k = 0; k < part.nodes.size(); ++k) {
-      if (part.nodes[k].standIn) continue;
-      const NodeEntities& e = part.nodeEntities[k];
-      nodeAt[part.nodes[k].node] = {to[e.point.index()], to[e.vertex.index()],
-                                    to[e.connection.index()]};
-    }
-    const StoreyPlan& sp = plans[i];
-    for (std::size_t k = 0; k < part.members.size(); ++k) {
-      const StoreyPart::Member& m = part.members[k];
-      const ifc::Entity member = moved(m.written.member);
+    return written;
+  };
+  // Notes storey i's members once they are in the file (`to` gives an entity's place there),
+  // then lets its plan go.
+  const auto noteMembers = [&](std::size_t i, const std::vector<StoreyPart::Member>& written,
+                               const auto& to) {
+    StoreyPlan& sp = plans[i];
+    for (std::size_t k = 0; k < written.size(); ++k) {
+      const StoreyPart::Member& m = written[k];
+      const ifc::Entity member = file.at(to(m.written.member));
       ++(sp.members[k].curve ? summary.curveMembers : summary.surfaceMembers);
       members.push_back(member);
       const ifc::Entity element = sp.members[k].element->entity;
       summary.ids.push_back({member.index(), element.index(), "analysis/member"});
       for (std::size_t c = 0; c < m.written.connections.size(); ++c)
-        summary.ids.push_back({to[m.written.connections[c].index()], member.index(),
-                               "analysis/end#" + std::to_string(c)});
-      summary.ids.push_back({to[m.assigned.index()], member.index(), "analysis/owner"});
+        summary.ids.push_back(
+            {to(m.written.connections[c]), member.index(), "analysis/end#" + std::to_string(c)});
+      summary.ids.push_back({to(m.assigned), member.index(), "analysis/owner"});
       const ifc::Entity& material = sp.materials[k];
       if (!material) continue;
       auto g = std::find_if(byMaterial.begin(), byMaterial.end(),
@@ -372,7 +329,114 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
       if (g == byMaterial.end()) g = byMaterial.insert(g, {material, {}});
       g->second.push_back(member);
     }
-    part = StoreyPart();  // its memory back before the next is merged
+    sp = StoreyPlan();
+  };
+
+  std::size_t withMembers = 0;
+  for (const StoreyPlan& sp : plans) withMembers += !sp.members.empty();
+  if (workers <= 1 || withMembers <= 1) {
+    // One at a time: each storey's part straight into the file, which makes the same
+    // instances in the same order as a part merged, without the part.
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+      const StoreyPlan& sp = plans[i];
+      if (sp.members.empty()) continue;
+      std::optional<ScopedDeterministicGuids> guids;
+      if (seed) guids.emplace(*seed, storeys.size() + 2 + i);
+      std::vector<ifc::Entity> elements;
+      elements.reserve(sp.members.size());
+      for (const Planned& p : sp.members) elements.push_back(p.element->entity);
+      AnalysisWriter writer(
+          file, inFile, nodes, base, [&](std::size_t n) { return owner[n] == i; }, nodeInFile);
+      const std::vector<StoreyPart::Member> written =
+          writeMembers(file, writer, inFile, sp, elements);
+      for (const AnalysisWriter::NodeUse& u : writer.nodeUses()) {
+        if (u.standIn) continue;
+        const NodeEntities& e = writer.node(u.node);
+        nodeAt[u.node] = {e.point.index(), e.vertex.index(), e.connection.index()};
+      }
+      noteMembers(i, written, [](const ifc::Entity& e) { return e.index(); });
+    }
+  } else {
+    // Each storey's part on the workers into a file of its own, what it stands in for
+    // noted as it is made; merged in storey order as they come, a node's owner before every
+    // storey standing in for it.
+    // The file grows on this thread while the workers make their parts: what they stand in
+    // for is taken from it before.
+    const auto standInFor = [](const ifc::Entity& e) {
+      return e ? StandIn{e.type(), e.index()} : StandIn{};
+    };
+    const std::array<StandIn, 7> sharedIn{
+        standInFor(history),           standInFor(context),
+        standInFor(placement),         standInFor(fixed),
+        standInFor(config.directionX), standInFor(config.directionY),
+        standInFor(config.directionZ)};
+    for (StoreyPlan& sp : plans) {
+      sp.elements.reserve(sp.members.size());
+      for (const Planned& p : sp.members) sp.elements.push_back(standInFor(p.element->entity));
+    }
+    std::vector<StoreyPart> parts(storeys.size());
+    bool reserved = false;
+    const auto make = [&](std::size_t i) {
+      StoreyPart& part = parts[i];
+      const StoreyPlan& sp = plans[i];
+      if (sp.members.empty()) return;
+      std::optional<ScopedDeterministicGuids> guids;
+      if (seed) guids.emplace(*seed, storeys.size() + 2 + i);
+      ifc::File& f = part.file;
+      std::vector<std::pair<std::uint32_t, std::uint32_t>> standIns;  // part, file
+      const auto standIn = [&](const StandIn& e) {
+        if (e.type.empty()) return ifc::Entity();
+        const ifc::Entity s = f.create(e.type);
+        standIns.emplace_back(s.index(), e.index);
+        return s;
+      };
+      const AnalysisShared shared{standIn(sharedIn[0]), standIn(sharedIn[1]), standIn(sharedIn[2]),
+                                  standIn(sharedIn[3]), standIn(sharedIn[4]), standIn(sharedIn[5]),
+                                  standIn(sharedIn[6])};
+      std::vector<ifc::Entity> elements;
+      elements.reserve(sp.members.size());
+      for (const StandIn& e : sp.elements) elements.push_back(standIn(e));
+      AnalysisWriter writer(f, shared, nodes, base, [&](std::size_t n) { return owner[n] == i; });
+      part.members = writeMembers(f, writer, shared, sp, elements);
+      // Where each stand-in points, the nodes' by number until the merge knows them.
+      part.into.assign(f.size(), ifc::File::kAppended);
+      for (const auto& [in, of] : standIns) part.into[in] = of;
+      part.nodes = writer.nodeUses();
+      part.nodeEntities.reserve(part.nodes.size());
+      for (const AnalysisWriter::NodeUse& u : part.nodes)
+        part.nodeEntities.push_back(writer.node(u.node));
+    };
+    const auto take = [&](std::size_t i) {
+      StoreyPart& part = parts[i];
+      if (part.members.empty()) return;
+      if (!reserved) {
+        // Room for every part at the rate of the first (address space: pages are made as
+        // they are used), so that the file's tables are not copied as they grow.
+        reserved = true;
+        const double scale = 1.25 * static_cast<double>(planned) /
+                             static_cast<double>(std::max<std::size_t>(plans[i].members.size(), 1));
+        file.reserve(static_cast<std::size_t>(scale * static_cast<double>(part.file.size())) + 3,
+                     static_cast<std::size_t>(scale * static_cast<double>(part.file.text_size())));
+      }
+      for (std::size_t k = 0; k < part.nodes.size(); ++k) {
+        if (!part.nodes[k].standIn) continue;
+        const NodeEntities& e = part.nodeEntities[k];
+        const auto& at = nodeAt[part.nodes[k].node];
+        part.into[e.point.index()] = at[0];
+        part.into[e.vertex.index()] = at[1];
+        part.into[e.connection.index()] = at[2];
+      }
+      const std::vector<std::uint32_t> to = file.append_mapped(part.file, part.into);
+      for (std::size_t k = 0; k < part.nodes.size(); ++k) {
+        if (part.nodes[k].standIn) continue;
+        const NodeEntities& e = part.nodeEntities[k];
+        nodeAt[part.nodes[k].node] = {to[e.point.index()], to[e.vertex.index()],
+                                      to[e.connection.index()]};
+      }
+      noteMembers(i, part.members, [&](const ifc::Entity& e) { return to[e.index()]; });
+      part = StoreyPart();  // its memory back before the next is merged
+    };
+    inOrder(storeys.size(), workers, 2 * static_cast<std::size_t>(workers), make, take);
   }
   for (const auto& [material, related] : byMaterial) {
     const ifc::Entity rel =
