@@ -73,43 +73,52 @@ class Assigner {
   // Writes the ids; a key met twice (two sets of one name on one object, say) gives the
   // later entity its key's id with an ordinal.
   void write(ifc::File& file) {
-    // The ids as two integers each, sorted: equal neighbours are repeats.
-    struct Bits {
-      std::uint64_t hi, lo;
-      std::uint32_t i;
-    };
-    std::vector<Bits> sorted(entities_.size());
-    for (std::uint32_t i = 0; i < sorted.size(); ++i) {
-      const Uuid& u = ids_[slot_[entities_[i]]];
+    // ids_[k + 1] is the id of entities_[k]: repeats are found in that order through an
+    // open-addressing table of places (ids are hashes already, so their bits spread well).
+    const auto id = [&](std::uint32_t k) -> const Uuid& { return ids_[k + 1]; };
+    const auto bitsOf = [](const Uuid& u) {
       std::uint64_t hi = 0, lo = 0;
       for (int k = 0; k < 8; ++k) hi = hi << 8 | u[k], lo = lo << 8 | u[8 + k];
-      sorted[i] = {hi, lo, i};
-    }
-    std::sort(sorted.begin(), sorted.end(), [](const Bits& a, const Bits& b) {
-      return a.hi != b.hi ? a.hi < b.hi : a.lo != b.lo ? a.lo < b.lo : a.i < b.i;
-    });
-    const auto id = [&](std::uint32_t i) -> const Uuid& { return ids_[slot_[entities_[i]]]; };
+      // Ids given by the model need not be hashes: mix both halves.
+      std::uint64_t h = hi ^ (lo * 0x9E3779B97F4A7C15ull);
+      h ^= h >> 29;
+      return h;
+    };
+    std::size_t size = 16;
+    while (size < 2 * entities_.size()) size *= 2;
+    std::vector<std::uint32_t> table(size, 0);  // a place + 1; 0: empty
     std::vector<std::uint32_t> repeats;
-    for (std::size_t k = 1; k < sorted.size(); ++k)
-      if (sorted[k].hi == sorted[k - 1].hi && sorted[k].lo == sorted[k - 1].lo)
-        repeats.push_back(sorted[k].i);
+    for (std::uint32_t k = 0; k < entities_.size(); ++k) {
+      const Uuid& u = id(k);
+      for (std::size_t at = bitsOf(u) & (size - 1);; at = (at + 1) & (size - 1)) {
+        if (table[at] == 0) {
+          table[at] = k + 1;
+          break;
+        }
+        if (id(table[at] - 1) == u) {
+          repeats.push_back(k);
+          break;
+        }
+      }
+    }
+    std::vector<std::uint32_t>().swap(table);
     if (!repeats.empty()) {
-      std::sort(repeats.begin(), repeats.end());
       std::set<Uuid> used;
-      for (std::uint32_t i = 0; i < entities_.size(); ++i) used.insert(id(i));
-      for (const std::uint32_t i : repeats) {
-        const Uuid base = id(i);
+      for (std::uint32_t k = 0; k < entities_.size(); ++k) used.insert(id(k));
+      for (const std::uint32_t k : repeats) {
+        const Uuid base = id(k);
         Uuid u = base;
         for (std::size_t n = 1; used.contains(u); ++n)
           u = nameUuid(ns_, hex(base) + "#" + std::to_string(n));
         used.insert(u);
-        ids_[slot_[entities_[i]]] = u;
+        ids_[k + 1] = u;
       }
     }
+    // In file order: each instance's slot and text lie after the one before.
     char text[22];
-    for (const std::uint32_t e : entities_) {
-      const Uuid& u = ids_[slot_[e]];
-      ifc::guid::encode(u.data(), text);
+    for (std::uint32_t e = 0; e < slot_.size(); ++e) {
+      if (!slot_[e]) continue;
+      ifc::guid::encode(ids_[slot_[e]].data(), text);
       file.set_global_id(e, std::string_view(text, 22));
     }
   }

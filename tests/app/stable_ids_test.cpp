@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -247,6 +248,29 @@ TEST(StableGlobalIds, ARecordsOwnGuidWins) {
               "standardFloors[0].columns[0].guid: expected a GlobalId (22 characters) or a "
               "UUID, got \"not a guid\"");
   }
+}
+
+TEST(StableGlobalIds, AGuidGivenTwiceIsKeptByTheFirstAndTheOtherTakesAnOrdinal) {
+  std::ifstream in(dataPath("frame.json"));
+  nlohmann::json j = nlohmann::json::parse(in);
+  for (int c = 0; c < 2; ++c)
+    j["standardFloors"][0]["columns"][c] = {{"id", 11 + c},
+                                            {"x", 6000 * c},
+                                            {"y", 0},
+                                            {"sectionString", "1,500,500"},
+                                            {"sectionType", 1},
+                                            {"materialCode", 6},
+                                            {"guid", "3vB2YO$MX4xv5uCqZZG05x"}};
+  const Model m = readModel(j.dump());
+  // elementIds checks that the file is valid: its GlobalIds unique.
+  const Ids ids = elementIds(m);
+  std::vector<std::string> given;
+  for (const auto& [name, id] : ids)
+    if (name.starts_with("F1/Column_")) given.push_back(id);
+  ASSERT_GE(given.size(), 2u);
+  EXPECT_EQ(std::count(given.begin(), given.end(), "3vB2YO$MX4xv5uCqZZG05x"), 1);
+  EXPECT_EQ(std::set<std::string>(given.begin(), given.end()).size(), given.size());
+  EXPECT_EQ(elementIds(m), ids);
 }
 
 TEST(StableGlobalIds, EveryRootedEntityKeepsItsIdAcrossExportsAndBuilds) {
