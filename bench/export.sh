@@ -3,7 +3,8 @@
 # entities and bytes per second, peak memory and bytes per entity; then the writer against
 # one fwrite of the same bytes, and the speed-up of building storeys on several workers.
 #   bench/export.sh BUILD_DIR [STOREYS...]        (default storeys: 10 30 100)
-# Environment: BAYS (default the synth default), JOBS_MAX (default: the cores, at most 8),
+# Environment: BAYS (default the synth default), DISTINCT (storeys of the distinct growth
+# series, default 10 20 40 80), JOBS_MAX (default: the cores, at most 8),
 # RUNS (default 3): each figure is the fastest of that many runs, since on a shared machine
 # single runs vary by a fifth or more.
 set -eu
@@ -98,6 +99,24 @@ m,e,b,rd,bu,va,wr,to,rss=map(float,'$*'.split())
 n,plain,model,_=map(float,'$rd'.split())
 print('| $spec | %d | %d | %.0f | %.2f | %.2f | %.2f | %.0f | %.0f | %.0f | %.0f | %.0f |' % (m,e,b/1e6,rd,bu,to,e/to,rss/1e6,rss/e,n/1e6/model,n/1e6/plain))"
 done
+
+# Growth on the distinct path, one worker: time and memory per entity should stay flat as the
+# tower grows to ten million entities and more (DISTINCT: the storeys, default 10 20 40 80).
+echo
+echo "| distinct storeys | entities | total s | entities/s | peak MB | bytes/entity | time per entity against the first |"
+echo "|---|---|---|---|---|---|---|"
+first=""
+for n in ${DISTINCT:-10 20 40 80}; do
+  # shellcheck disable=SC2086
+  "$tool" synth --storeys "$n" --distinct $bays -o "$work/g.json" >/dev/null
+  set -- $(best "$work/g.json" 1)
+  per=$(python3 -c "print($8 / $2)")
+  [ -n "$first" ] || first=$per
+  python3 -c "
+m,e,b,rd,bu,va,wr,to,rss=map(float,'$*'.split())
+print('| $n | %d | %.2f | %.0f | %.0f | %.0f | %.2f |' % (e,to,e/to,rss/1e6,rss/e,$per/$first))"
+done
+rm -f "$work/g.json"
 
 if [ -f "$work/writes" ]; then
   echo
