@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when they are missing.
 set -eu
 
-packages="cmake g++ make pkg-config libgeos-dev uuid-dev nlohmann-json3-dev libgtest-dev libsimdjson-dev \
+packages="cmake g++ make pkg-config libgeos-dev uuid-dev libssl-dev nlohmann-json3-dev libgtest-dev libsimdjson-dev \
 libbenchmark-dev libzip-dev clang libclang-rt-14-dev python3-jsonschema \
 pybind11-dev python3-dev python3-pytest dpkg-dev"
 if [ "${STRUCTIFC_ORACLE:-1}" = 1 ]; then

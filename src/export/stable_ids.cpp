@@ -247,12 +247,6 @@ ifc::Entity firstOf(const ifc::Attr& list) {
 
 }  // namespace
 
-Uuid nameUuid(const Uuid& ns, std::string_view name) {
-  Uuid out{};
-  uuid_generate_sha1(out.data(), ns.data(), name.data(), name.size());
-  return out;
-}
-
 Uuid projectNamespace(const Model& model) {
   if (model.projectGuid) return fromHex(*model.projectGuid);
   // The whole name: two projects whose long names share the shortened label are two.

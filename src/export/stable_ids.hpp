@@ -12,16 +12,12 @@
 #include <vector>
 
 #include "export/model.hpp"
+#include "export/name_uuid.hpp"
 #include "export/spatial_frame.hpp"
 #include "export/storey_build.hpp"
 #include "ifc/file.hpp"
 
 namespace structifc {
-
-using Uuid = std::array<unsigned char, 16>;
-
-/// The name-based UUID of `name` in `ns`.
-Uuid nameUuid(const Uuid& ns, std::string_view name);
 
 /// The namespace of a project's ids: its own `guid` when the model gives one (32
 /// hexadecimal digits), otherwise derived from the project's name.

@@ -4,6 +4,7 @@
 #include "export/stable_ids.hpp"
 
 #include <gtest/gtest.h>
+#include <uuid/uuid.h>
 
 #include <algorithm>
 #include <fstream>
@@ -290,6 +291,26 @@ TEST(StableGlobalIds, EveryRootedEntityKeepsItsIdAcrossExportsAndBuilds) {
   EXPECT_EQ(ids(4, true), serial);
   EXPECT_EQ(ids(1, false), serial);
   EXPECT_EQ(std::set<std::string>(serial.begin(), serial.end()).size(), serial.size());
+}
+
+// The ids a re-export must give again: the same bytes as libuuid's own version-5 UUIDs, for
+// names of one SHA-1 block, of several, and none, in namespaces with any bits set.
+TEST(NameUuid, GivesTheBytesOfLibuuid) {
+  Uuid ns{};
+  for (std::size_t i = 0; i < ns.size(); ++i) ns[i] = static_cast<unsigned char>(37 * i + 200);
+  const std::string names[] = {"",
+                               "project",
+                               "storey/F1/beams/7#0/body#0",
+                               std::string(55, 'x'),
+                               std::string(56, 'y'),
+                               std::string(1000, 'z'),
+                               std::string("nul\0inside", 11)};
+  for (const Uuid& space : {ns, Uuid{}})
+    for (const std::string& name : names) {
+      Uuid theirs{};
+      uuid_generate_sha1(theirs.data(), space.data(), name.data(), name.size());
+      EXPECT_EQ(nameUuid(space, name), theirs) << name.size() << " characters";
+    }
 }
 
 }  // namespace
