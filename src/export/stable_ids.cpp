@@ -292,18 +292,18 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
   // Derived ids in rounds, each on the workers: an id whose basis is derived before it in
   // the list waits for the round after its basis's (as given in order, one after another).
   {
-    std::unordered_map<std::uint32_t, std::size_t> derivedAt;  // entity -> its place
-    derivedAt.reserve(derived.size());
+    // Per entity position: the round its derived id is worked out in, plus one; 0: none.
+    std::vector<std::uint32_t> roundOf(file.size(), 0);
     std::vector<std::uint32_t> round(derived.size(), 0);
     std::uint32_t rounds = 1;
     for (std::size_t k = 0; k < derived.size(); ++k) {
       const DerivedId& d = derived[k];
-      if (d.basis != DerivedId::kNoBasis)
-        if (const auto it = derivedAt.find(d.basis); it != derivedAt.end())
-          round[k] = round[it->second] + 1;
+      if (d.basis != DerivedId::kNoBasis && d.basis < roundOf.size() && roundOf[d.basis])
+        round[k] = roundOf[d.basis];
       rounds = std::max(rounds, round[k] + 1);
-      derivedAt[d.entity] = k;
+      if (d.entity < roundOf.size()) roundOf[d.entity] = round[k] + 1;
     }
+    std::vector<std::uint32_t>().swap(roundOf);
     std::vector<Uuid> ids(derived.size());
     for (std::uint32_t r = 0; r < rounds; ++r) {
       constexpr std::size_t kChunk = 4096;
