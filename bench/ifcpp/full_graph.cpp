@@ -93,6 +93,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "ifcpp_graph.hpp"
@@ -203,7 +204,13 @@ class FullGraph {
     Ptr<IfcStructuralPointConnection> connection;
     Ptr<IfcVertexPoint> vertex;
   };
-  std::map<std::array<double, 3>, Node> nodes_;
+  struct PointHash {
+    std::size_t operator()(const std::array<double, 3>& p) const {
+      const std::hash<double> h;
+      return h(p[0]) ^ (h(p[1]) * 31) ^ (h(p[2]) * 1009);
+    }
+  };
+  std::unordered_map<std::array<double, 3>, Node, PointHash> nodes_;
   std::vector<Ptr<IfcObjectDefinition>> nodeList_, memberList_;  // as made
 
   template <class T>
