@@ -117,7 +117,8 @@ std::wstring wide(const std::string& s) {
   return std::wstring(s.begin(), s.end());
 }
 
-// The two materials of the model's default table that a beam grid uses.
+// The default materials table's two entries, each with its surface style in every file; a
+// beam grid's beams are concrete.
 struct Material {
   long code;
   const wchar_t* name;
