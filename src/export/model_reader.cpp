@@ -16,7 +16,9 @@
 #include "export/georeference.hpp"
 #include "export/json_node.hpp"
 #include "export/label_fit.hpp"
+#include "export/model_read_ahead.hpp"
 #include "export/model_text.hpp"
+#include "export/text_pool.hpp"
 #include "ifc/guid.hpp"
 #include "ifc/validate.hpp"
 
@@ -158,24 +160,6 @@ struct Path {
     const std::string head = parent ? parent->str() : *base;
     return at == static_cast<std::size_t>(-1) ? head : index(head, at);
   }
-};
-
-// The texts of one standard floor, each held once however many records repeat it (a model
-// names a few dozen sections for thousands of members). Per floor, so that the workers
-// building different storeys never share a text's count.
-class TextPool {
- public:
-  Value get(std::string_view s) {
-    // A small table by hash, a later text taking the place of an earlier one: texts that
-    // repeat (sections, material codes) stay in it, one-off texts cost no more than a hash.
-    Value& slot = slots_[std::hash<std::string_view>{}(s) % kSlots];
-    if (!slot.is_text() || slot.as_text() != s) slot = Value(s);
-    return slot;
-  }
-
- private:
-  static constexpr std::size_t kSlots = 256;
-  std::array<Value, kSlots> slots_;
 };
 
 // The pool of the floor being read on this thread; none outside a floor.
@@ -578,6 +562,57 @@ std::optional<SlabEntry> readSlab(const json& j, const std::string& path, Proble
   return s;
 }
 
+// The records of a list read ahead, checked as records() checks those it reads.
+std::vector<Record> checkedRecords(std::vector<Record>&& list, const std::string& path,
+                                   const RecordTable& table, Problems& problems) {
+  std::vector<Record> out;
+  out.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::size_t before = problems.size();
+    checkFields(list[i], table, Path{nullptr, &path, i}, false, problems);
+    if (problems.size() == before) out.push_back(std::move(list[i]));
+  }
+  return out;
+}
+
+// What checkCords() takes, asked of an outline read ahead: a fault is left to checkCords()
+// to describe when the whole text is read again.
+bool cordsFit(const Value& cords) {
+  if (!cords.is_list()) return false;
+  for (const Value& piece : cords.as_list()) {
+    if (!piece.is_list() || (piece.as_list().size() != 2 && piece.as_list().size() != 3))
+      return false;
+    for (const Value& pt : piece.as_list()) {
+      if (!pt.is_list() || pt.as_list().size() < 2) return false;
+      for (const Value& c : pt.as_list())
+        if (!c.is_number() || !kPlace.holds(c.as_real())) return false;
+    }
+  }
+  return true;
+}
+
+// readSlab() of a slab read ahead.
+std::optional<SlabEntry> aheadSlab(AheadSlab&& a, const std::string& path, Problems& problems) {
+  const std::size_t before = problems.size();
+  SlabEntry s;
+  checkFields(a.record, tables::slab, Path{nullptr, &path}, false, problems);
+  s.record = std::move(a.record);
+  if (a.cords) {
+    if (!cordsFit(*a.cords)) problems.add(member(path, "cords"), "outline read ahead");
+    s.cords = std::move(*a.cords);
+  }
+  const auto rows = [&](std::optional<std::vector<Record>>& list, std::string_view key,
+                        const RecordTable& t) {
+    return list ? checkedRecords(std::move(*list), member(path, key), t, problems)
+                : std::vector<Record>{};
+  };
+  if (a.adjBeams) s.adjBeams = rows(a.adjBeams, "adjBeams", tables::adjBeam);
+  s.props = rows(a.props, "props", tables::slabProp);
+  s.holes = rows(a.holes, "holes", tables::slabHole);
+  if (problems.size() != before) return std::nullopt;
+  return s;
+}
+
 Value identifier(const json& j, const std::string& path) {
   const Value id = toValue(j, path);
   if (!id.is_number() && !id.is_text())
@@ -585,7 +620,9 @@ Value identifier(const json& j, const std::string& path) {
   return id;
 }
 
-StandardFloor readFloor(const json& j, const std::string& path, Problems& problems) {
+// `ahead` holds the floor's lists read ahead, which the text then gives as empty lists.
+StandardFloor readFloor(const json& j, const std::string& path, Problems& problems,
+                        AheadFloor* ahead) {
   object(j, path);
   allowKeys(j, path,
             {"id", "record", "slabThickness", "beams", "subBeams", "columns", "braces", "walls",
@@ -604,11 +641,17 @@ StandardFloor readFloor(const json& j, const std::string& path, Problems& proble
   // Without its height nothing of the floor can be placed; the members are still checked.
   f.record = floorRecord ? std::move(*floorRecord) : Record{Value(), std::int64_t{0}};
 
-  f.beams = records(j, "beams", path, tables::beam, problems, &f.guids);
-  f.subBeams = records(j, "subBeams", path, tables::subBeam, problems, &f.guids);
-  f.columns = records(j, "columns", path, tables::column, problems, &f.guids);
-  f.braces = records(j, "braces", path, tables::brace, problems, &f.guids);
-  f.walls = records(j, "walls", path, tables::wall, problems, &f.guids);
+  const auto list = [&](std::size_t k, const RecordTable& t) {
+    std::optional<std::vector<Record>>* given = ahead ? &ahead->lists[k] : nullptr;
+    return given && *given
+               ? checkedRecords(std::move(**given), member(path, kAheadLists[k]), t, problems)
+               : records(j, kAheadLists[k], path, t, problems, &f.guids);
+  };
+  f.beams = list(0, tables::beam);
+  f.subBeams = list(1, tables::subBeam);
+  f.columns = list(2, tables::column);
+  f.braces = list(3, tables::brace);
+  f.walls = list(4, tables::wall);
 
   if (const auto holes = j.find("wallHoles")) {
     const std::string hp = member(path, "wallHoles");
@@ -645,7 +688,13 @@ StandardFloor readFloor(const json& j, const std::string& path, Problems& proble
     }
   }
 
-  if (const auto slabs = j.find("slabs")) {
+  if (ahead && ahead->slabs) {
+    const std::string sp = member(path, "slabs");
+    std::size_t i = 0;
+    for (AheadSlab& a : *ahead->slabs)
+      if (std::optional<SlabEntry> s = aheadSlab(std::move(a), index(sp, i++), problems))
+        f.slabs.push_back(std::move(*s));
+  } else if (const auto slabs = j.find("slabs")) {
     const std::string sp = member(path, "slabs");
     array(*slabs, sp);
     std::size_t i = 0;
@@ -661,7 +710,7 @@ StandardFloor readFloor(const json& j, const std::string& path, Problems& proble
       }
     }
   }
-  f.cantiSlabs = records(j, "cantiSlabs", path, tables::cantiSlab, problems, &f.guids);
+  f.cantiSlabs = list(5, tables::cantiSlab);
 
   if (const auto tk = j.find("slabThickness")) {
     constexpr FieldRange kSlabThickness{kMinSize, kMaxThickness};
@@ -729,7 +778,11 @@ MaterialTable readMaterials(const json& j, Problems& problems) {
   return MaterialTable(std::move(byCode));
 }
 
-Model readRoot(const json& root) {
+// The text's floors are not those the lists were read ahead from: the text is read again.
+struct NotAsReadAhead {};
+
+// `ahead`: the floors' lists read ahead, one entry a standard floor.
+Model readRoot(const json& root, std::vector<AheadFloor>* ahead = nullptr) {
   Problems problems;
   object(root, "");
   allowKeys(root, "", {"project", "site", "materials", "standardFloors", "storeys"}, problems);
@@ -771,11 +824,13 @@ Model readRoot(const json& root) {
   const auto floors = root.find("standardFloors");
   if (!floors) throw ModelError("standardFloors", "missing");
   array(*floors, "standardFloors");
+  if (ahead && ahead->size() != floors->size()) throw NotAsReadAhead{};
   std::size_t floorIndex = 0;
   for (const simdjson::dom::element item : floors->elements()) {
     const std::string fp = index("standardFloors", floorIndex++);
     try {
-      m.standardFloors.push_back(readFloor(json(item), fp, problems));
+      m.standardFloors.push_back(
+          readFloor(json(item), fp, problems, ahead ? &(*ahead)[floorIndex - 1] : nullptr));
     } catch (const ModelError& e) {
       problems.add(e);
       continue;
@@ -938,10 +993,32 @@ Model parsePadded(const char* data, std::size_t size, std::size_t capacity, Drop
   return readRoot(json(root));
 }
 
+// The model with its long lists read ahead and the rest of the text walked as a document;
+// none when either pass meets anything but a sound model, which the full read then reports
+// in its own words.
+std::optional<Model> readAheadModel(const char* data, std::size_t size, std::size_t capacity) {
+  std::optional<ReadAhead> ahead = readAhead(data, size, capacity);
+  if (!ahead) return std::nullopt;
+  simdjson::dom::parser parser;
+  if (parser.allocate(std::max<std::size_t>(ahead->rest.size(), 64), kMaxDepth) !=
+      simdjson::SUCCESS)
+    return std::nullopt;
+  simdjson::dom::element root;
+  if (parser.parse(ahead->rest).get(root) != simdjson::SUCCESS) return std::nullopt;
+  try {
+    return readRoot(json(root), &ahead->floors);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 Model readModel(std::string_view text) {
   simdjson::padded_string padded(text);
+  if (std::optional<Model> m =
+          readAheadModel(padded.data(), padded.size(), padded.size() + simdjson::SIMDJSON_PADDING))
+    return std::move(*m);
   return parsePadded(padded.data(), padded.size(), padded.size() + simdjson::SIMDJSON_PADDING,
                      [&] { padded = simdjson::padded_string(); });
 }
@@ -952,6 +1029,8 @@ Model readModelFile(const std::string& path) {
   if (std::filesystem::is_directory(path, ec))
     throw ModelError("", path + ": is a folder, not a model");
   ModelText text = readModelText(path);
+  if (std::optional<Model> m = readAheadModel(text.data(), text.size(), text.capacity()))
+    return std::move(*m);
   return parsePadded(text.data(), text.size(), text.capacity(), [&] { text.clear(); });
 }
 

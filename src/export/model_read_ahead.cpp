@@ -1,0 +1,237 @@
+#include "export/model_read_ahead.hpp"
+
+#include <simdjson.h>
+
+#include <cstdint>
+#include <iterator>
+#include <string_view>
+#include <utility>
+
+#include "export/text_pool.hpp"
+
+namespace structifc {
+
+namespace {
+
+namespace od = simdjson::ondemand;
+
+// Lists in a field no deeper than an outline's (pieces of points of numbers), with room.
+constexpr int kMaxFieldDepth = 4;
+
+constexpr std::size_t kNoList = kAheadLists.size();
+
+std::size_t listIndex(od::raw_json_string key) {
+  for (std::size_t i = 0; i < kAheadLists.size(); ++i)
+    if (key == kAheadLists[i]) return i;
+  return kNoList;
+}
+
+// Every step answers whether the text is of the form taken; a false ends the pass. Keys are
+// compared as written: one spelled with escapes is not matched, and the walk leaves it to the
+// full reader.
+class Pass {
+ public:
+  Pass(od::document& doc, const char* data, std::size_t size, std::string& rest)
+      : doc_(doc), data_(data), size_(size), out_(&rest) {}
+
+  bool root(ReadAhead& out) {
+    od::object root;
+    if (doc_.get_object().get(root)) return false;
+    for (auto field : root) {
+      od::raw_json_string key;
+      if (field.key().get(key)) return false;
+      if (!(key == "standardFloors")) continue;
+      od::value v;
+      if (field.value().get(v)) return false;
+      od::json_type t;
+      if (v.type().get(t)) return false;
+      if (t != od::json_type::array) continue;
+      od::array floors;
+      if (v.get_array().get(floors)) return false;
+      out.floors.clear();
+      for (auto item : floors) {
+        od::value fv;
+        if (item.get(fv) || fv.type().get(t)) return false;
+        AheadFloor& floor = out.floors.emplace_back();
+        if (t == od::json_type::object && !this->floor(fv, floor)) return false;
+      }
+    }
+    // Nothing cut out: the full reader is as fast.
+    if (copied_ == 0) return false;
+    out_->append(data_ + copied_, size_ - copied_);
+    return true;
+  }
+
+ private:
+  bool floor(od::value v, AheadFloor& out) {
+    TextPool pool;
+    pool_ = &pool;
+    od::object obj;
+    if (v.get_object().get(obj)) return false;
+    for (auto field : obj) {
+      od::raw_json_string key;
+      od::value fv;
+      od::json_type t;
+      if (field.key().get(key) || field.value().get(fv) || fv.type().get(t)) return false;
+      if (t != od::json_type::array) continue;
+      const std::size_t list = listIndex(key);
+      const bool slabs = list == kNoList && key == "slabs";
+      if (list == kNoList && !slabs) continue;
+      const char* from = fv.raw_json_token().data();
+      if (slabs ? !this->slabs(fv, out.slabs.emplace()) : !records(fv, out.lists[list].emplace()))
+        return false;
+      if (!cut(from)) return false;
+    }
+    pool_ = nullptr;
+    return true;
+  }
+
+  // The list just read, from its opening bracket up to the next token, written as [].
+  bool cut(const char* from) {
+    const char* to = nullptr;
+    if (doc_.current_location().get(to)) return false;
+    out_->append(data_ + copied_, static_cast<std::size_t>(from - data_) - copied_);
+    out_->append("[]");
+    copied_ = static_cast<std::size_t>(to - data_);
+    return true;
+  }
+
+  bool records(od::value v, std::vector<Record>& out) {
+    od::array list;
+    if (v.get_array().get(list)) return false;
+    for (auto item : list) {
+      od::value rv;
+      if (item.get(rv) || !record(rv)) return false;
+      out.emplace_back(std::make_move_iterator(scratch_.begin()),
+                       std::make_move_iterator(scratch_.end()));
+    }
+    return true;
+  }
+
+  // A positional record's fields into scratch_.
+  bool record(od::value v) {
+    scratch_.clear();
+    od::array fields;
+    if (v.get_array().get(fields)) return false;
+    for (auto item : fields) {
+      od::value fv;
+      if (item.get(fv) || !value(fv, scratch_.emplace_back(), 0)) return false;
+    }
+    return true;
+  }
+
+  // As the full reader makes a field: integers as integers, other numbers as reals, lists
+  // element by element; an object, or an integer only an unsigned one holds, is not taken.
+  bool value(od::value v, Value& out, int depth) {
+    od::json_type t;
+    if (v.type().get(t)) return false;
+    switch (t) {
+      case od::json_type::number: {
+        od::number n;
+        if (v.get_number().get(n)) return false;
+        if (n.get_number_type() == od::number_type::signed_integer)
+          out = n.get_int64();
+        else if (n.get_number_type() == od::number_type::floating_point_number)
+          out = n.get_double();
+        else
+          return false;
+        return true;
+      }
+      case od::json_type::string: {
+        std::string_view s;
+        if (v.get_string().get(s)) return false;
+        out = pool_->get(s);
+        return true;
+      }
+      case od::json_type::boolean: {
+        bool b = false;
+        if (v.get_bool().get(b)) return false;
+        out = b;
+        return true;
+      }
+      case od::json_type::null: {
+        bool null = false;
+        return !v.is_null().get(null) && null;
+      }
+      case od::json_type::array: {
+        if (depth >= kMaxFieldDepth) return false;
+        od::array elements;
+        if (v.get_array().get(elements)) return false;
+        Value::List list;
+        for (auto item : elements) {
+          od::value ev;
+          if (item.get(ev) || !value(ev, list.emplace_back(), depth + 1)) return false;
+        }
+        out = Value(std::move(list));
+        return true;
+      }
+      case od::json_type::object: return false;
+    }
+    return false;
+  }
+
+  // Slabs of the keys the reader knows, each once, with a positional record.
+  bool slabs(od::value v, std::vector<AheadSlab>& out) {
+    od::array list;
+    if (v.get_array().get(list)) return false;
+    for (auto item : list) {
+      od::value sv;
+      od::object obj;
+      if (item.get(sv) || sv.get_object().get(obj)) return false;
+      AheadSlab& s = out.emplace_back();
+      bool hasRecord = false;
+      for (auto field : obj) {
+        od::raw_json_string key;
+        od::value fv;
+        if (field.key().get(key) || field.value().get(fv)) return false;
+        if (key == "record") {
+          if (hasRecord || !record(fv)) return false;
+          s.record.assign(std::make_move_iterator(scratch_.begin()),
+                          std::make_move_iterator(scratch_.end()));
+          hasRecord = true;
+          continue;
+        }
+        std::optional<std::vector<Record>>* rows = key == "adjBeams" ? &s.adjBeams
+                                                   : key == "props"  ? &s.props
+                                                   : key == "holes"  ? &s.holes
+                                                                     : nullptr;
+        if (rows) {
+          if (rows->has_value() || !records(fv, rows->emplace())) return false;
+        } else if (key == "cords") {
+          od::json_type t;
+          if (s.cords || fv.type().get(t) || t != od::json_type::array ||
+              !value(fv, s.cords.emplace(), 0))
+            return false;
+        } else {
+          return false;
+        }
+      }
+      if (!hasRecord) return false;
+    }
+    return true;
+  }
+
+ private:
+  od::document& doc_;
+  const char* data_;
+  std::size_t size_;
+  std::string* out_;
+  std::size_t copied_ = 0;  // bytes of the text up to which `out_` holds it
+  TextPool* pool_ = nullptr;
+  Record scratch_;
+};
+
+}  // namespace
+
+std::optional<ReadAhead> readAhead(const char* data, std::size_t size, std::size_t capacity) {
+  if (capacity < size + simdjson::SIMDJSON_PADDING) return std::nullopt;
+  od::parser parser;
+  od::document doc;
+  if (parser.iterate(data, size, capacity).get(doc)) return std::nullopt;
+  ReadAhead out;
+  Pass pass(doc, data, size, out.rest);
+  if (!pass.root(out)) return std::nullopt;
+  return out;
+}
+
+}  // namespace structifc
