@@ -31,8 +31,9 @@ std::size_t listIndex(od::raw_json_string key) {
 // full reader.
 class Pass {
  public:
-  Pass(od::document& doc, const char* data, std::size_t size, std::string& rest)
-      : doc_(doc), data_(data), size_(size), out_(&rest) {}
+  Pass(od::document& doc, const char* data, std::size_t size, std::string& rest,
+       const AheadChecks& checks)
+      : doc_(doc), data_(data), size_(size), out_(&rest), checks_(checks) {}
 
   bool root(ReadAhead& out) {
     od::object root;
@@ -78,7 +79,8 @@ class Pass {
       const bool slabs = list == kNoList && key == "slabs";
       if (list == kNoList && !slabs) continue;
       const char* from = fv.raw_json_token().data();
-      if (slabs ? !this->slabs(fv, out.slabs.emplace()) : !records(fv, out.lists[list].emplace()))
+      if (slabs ? !this->slabs(fv, out.slabs.emplace())
+                : !records(fv, *kAheadTables[list], out.lists[list].emplace()))
         return false;
       if (!cut(from)) return false;
     }
@@ -96,20 +98,20 @@ class Pass {
     return true;
   }
 
-  bool records(od::value v, std::vector<Record>& out) {
+  bool records(od::value v, const RecordTable& table, std::vector<Record>& out) {
     od::array list;
     if (v.get_array().get(list)) return false;
     for (auto item : list) {
       od::value rv;
-      if (item.get(rv) || !record(rv)) return false;
+      if (item.get(rv) || !record(rv, table)) return false;
       out.emplace_back(std::make_move_iterator(scratch_.begin()),
                        std::make_move_iterator(scratch_.end()));
     }
     return true;
   }
 
-  // A positional record's fields into scratch_.
-  bool record(od::value v) {
+  // A positional record's fields into scratch_, checked against its table.
+  bool record(od::value v, const RecordTable& table) {
     scratch_.clear();
     od::array fields;
     if (v.get_array().get(fields)) return false;
@@ -117,7 +119,7 @@ class Pass {
       od::value fv;
       if (item.get(fv) || !value(fv, scratch_.emplace_back(), 0)) return false;
     }
-    return true;
+    return !checks_.record || checks_.record(scratch_, table);
   }
 
   // As the full reader makes a field: integers as integers, other numbers as reals, lists
@@ -185,22 +187,24 @@ class Pass {
         od::value fv;
         if (field.key().get(key) || field.value().get(fv)) return false;
         if (key == "record") {
-          if (hasRecord || !record(fv)) return false;
+          if (hasRecord || !record(fv, tables::slab)) return false;
           s.record.assign(std::make_move_iterator(scratch_.begin()),
                           std::make_move_iterator(scratch_.end()));
           hasRecord = true;
           continue;
         }
-        std::optional<std::vector<Record>>* rows = key == "adjBeams" ? &s.adjBeams
-                                                   : key == "props"  ? &s.props
-                                                   : key == "holes"  ? &s.holes
-                                                                     : nullptr;
-        if (rows) {
-          if (rows->has_value() || !records(fv, rows->emplace())) return false;
+        const bool adj = key == "adjBeams", props = !adj && key == "props",
+                   holes = !adj && !props && key == "holes";
+        if (adj || props || holes) {
+          std::optional<std::vector<Record>>& rows = adj ? s.adjBeams : props ? s.props : s.holes;
+          const RecordTable& table = adj     ? tables::adjBeam
+                                     : props ? tables::slabProp
+                                             : tables::slabHole;
+          if (rows.has_value() || !records(fv, table, rows.emplace())) return false;
         } else if (key == "cords") {
           od::json_type t;
           if (s.cords || fv.type().get(t) || t != od::json_type::array ||
-              !value(fv, s.cords.emplace(), 0))
+              !value(fv, s.cords.emplace(), 0) || (checks_.cords && !checks_.cords(*s.cords)))
             return false;
         } else {
           return false;
@@ -216,6 +220,7 @@ class Pass {
   const char* data_;
   std::size_t size_;
   std::string* out_;
+  const AheadChecks& checks_;
   std::size_t copied_ = 0;  // bytes of the text up to which `out_` holds it
   TextPool* pool_ = nullptr;
   Record scratch_;
@@ -223,13 +228,14 @@ class Pass {
 
 }  // namespace
 
-std::optional<ReadAhead> readAhead(const char* data, std::size_t size, std::size_t capacity) {
+std::optional<ReadAhead> readAhead(const char* data, std::size_t size, std::size_t capacity,
+                                   const AheadChecks& checks) {
   if (capacity < size + simdjson::SIMDJSON_PADDING) return std::nullopt;
   od::parser parser;
   od::document doc;
   if (parser.iterate(data, size, capacity).get(doc)) return std::nullopt;
   ReadAhead out;
-  Pass pass(doc, data, size, out.rest);
+  Pass pass(doc, data, size, out.rest, checks);
   if (!pass.root(out)) return std::nullopt;
   return out;
 }

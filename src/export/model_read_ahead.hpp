@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/record_tables.hpp"
 #include "core/value.hpp"
 
 namespace structifc {
@@ -23,6 +24,16 @@ struct AheadSlab {
 /// The member lists a standard floor holds, in the order the reader reads them.
 inline constexpr std::array<const char*, 6> kAheadLists = {"beams",  "subBeams", "columns",
                                                            "braces", "walls",    "cantiSlabs"};
+inline constexpr std::array<const RecordTable*, 6> kAheadTables = {
+    &tables::beam,  &tables::subBeam, &tables::column,
+    &tables::brace, &tables::wall,    &tables::cantiSlab};
+
+/// What a record or an outline must be to be taken: the reader's own checks, asked while the
+/// record is still in the cache. None: anything is taken.
+struct AheadChecks {
+  bool (*record)(const Record&, const RecordTable&) = nullptr;
+  bool (*cords)(const Value&) = nullptr;
+};
 
 struct AheadFloor {
   /// By kAheadLists; none where the floor's list was not read ahead (absent, or not a list).
@@ -39,8 +50,9 @@ struct ReadAhead {
 
 /// The lists read ahead from `size` bytes of JSON at `data` (`capacity` bytes readable, at
 /// least the parser's padding beyond `size`); none when the text holds anything this pass
-/// does not take: broken JSON, a named record, a number beyond 64 bits. The full reader then
-/// reads the text and says what is wrong with it.
-std::optional<ReadAhead> readAhead(const char* data, std::size_t size, std::size_t capacity);
+/// does not take: broken JSON, a named record, a number beyond 64 bits, a record or outline
+/// that fails `checks`. The full reader then reads the text and says what is wrong with it.
+std::optional<ReadAhead> readAhead(const char* data, std::size_t size, std::size_t capacity,
+                                   const AheadChecks& checks = {});
 
 }  // namespace structifc

@@ -562,17 +562,13 @@ std::optional<SlabEntry> readSlab(const json& j, const std::string& path, Proble
   return s;
 }
 
-// The records of a list read ahead, checked as records() checks those it reads.
-std::vector<Record> checkedRecords(std::vector<Record>&& list, const std::string& path,
-                                   const RecordTable& table, Problems& problems) {
-  std::vector<Record> out;
-  out.reserve(list.size());
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const std::size_t before = problems.size();
-    checkFields(list[i], table, Path{nullptr, &path, i}, false, problems);
-    if (problems.size() == before) out.push_back(std::move(list[i]));
-  }
-  return out;
+// What readRecord() takes of a positional record, asked of one read ahead: a fault is left
+// to readRecord() to describe when the whole text is read again.
+bool recordFits(const Record& r, const RecordTable& t) {
+  static const std::string none;
+  Problems problems;
+  checkFields(r, t, Path{nullptr, &none}, false, problems);
+  return problems.empty();
 }
 
 // What checkCords() takes, asked of an outline read ahead: a fault is left to checkCords()
@@ -591,25 +587,14 @@ bool cordsFit(const Value& cords) {
   return true;
 }
 
-// readSlab() of a slab read ahead.
-std::optional<SlabEntry> aheadSlab(AheadSlab&& a, const std::string& path, Problems& problems) {
-  const std::size_t before = problems.size();
+// A slab read ahead, checked as it was read.
+SlabEntry aheadSlab(AheadSlab&& a) {
   SlabEntry s;
-  checkFields(a.record, tables::slab, Path{nullptr, &path}, false, problems);
   s.record = std::move(a.record);
-  if (a.cords) {
-    if (!cordsFit(*a.cords)) problems.add(member(path, "cords"), "outline read ahead");
-    s.cords = std::move(*a.cords);
-  }
-  const auto rows = [&](std::optional<std::vector<Record>>& list, std::string_view key,
-                        const RecordTable& t) {
-    return list ? checkedRecords(std::move(*list), member(path, key), t, problems)
-                : std::vector<Record>{};
-  };
-  if (a.adjBeams) s.adjBeams = rows(a.adjBeams, "adjBeams", tables::adjBeam);
-  s.props = rows(a.props, "props", tables::slabProp);
-  s.holes = rows(a.holes, "holes", tables::slabHole);
-  if (problems.size() != before) return std::nullopt;
+  if (a.cords) s.cords = std::move(*a.cords);
+  s.adjBeams = std::move(a.adjBeams);
+  if (a.props) s.props = std::move(*a.props);
+  if (a.holes) s.holes = std::move(*a.holes);
   return s;
 }
 
@@ -620,7 +605,7 @@ Value identifier(const json& j, const std::string& path) {
   return id;
 }
 
-// `ahead` holds the floor's lists read ahead, which the text then gives as empty lists.
+// `ahead` holds the floor's lists read ahead and checked, which the text gives as empty lists.
 StandardFloor readFloor(const json& j, const std::string& path, Problems& problems,
                         AheadFloor* ahead) {
   object(j, path);
@@ -641,17 +626,16 @@ StandardFloor readFloor(const json& j, const std::string& path, Problems& proble
   // Without its height nothing of the floor can be placed; the members are still checked.
   f.record = floorRecord ? std::move(*floorRecord) : Record{Value(), std::int64_t{0}};
 
-  const auto list = [&](std::size_t k, const RecordTable& t) {
+  const auto list = [&](std::size_t k) {
     std::optional<std::vector<Record>>* given = ahead ? &ahead->lists[k] : nullptr;
-    return given && *given
-               ? checkedRecords(std::move(**given), member(path, kAheadLists[k]), t, problems)
-               : records(j, kAheadLists[k], path, t, problems, &f.guids);
+    return given && *given ? std::move(**given)
+                           : records(j, kAheadLists[k], path, *kAheadTables[k], problems, &f.guids);
   };
-  f.beams = list(0, tables::beam);
-  f.subBeams = list(1, tables::subBeam);
-  f.columns = list(2, tables::column);
-  f.braces = list(3, tables::brace);
-  f.walls = list(4, tables::wall);
+  f.beams = list(0);
+  f.subBeams = list(1);
+  f.columns = list(2);
+  f.braces = list(3);
+  f.walls = list(4);
 
   if (const auto holes = j.find("wallHoles")) {
     const std::string hp = member(path, "wallHoles");
@@ -689,11 +673,8 @@ StandardFloor readFloor(const json& j, const std::string& path, Problems& proble
   }
 
   if (ahead && ahead->slabs) {
-    const std::string sp = member(path, "slabs");
-    std::size_t i = 0;
-    for (AheadSlab& a : *ahead->slabs)
-      if (std::optional<SlabEntry> s = aheadSlab(std::move(a), index(sp, i++), problems))
-        f.slabs.push_back(std::move(*s));
+    f.slabs.reserve(ahead->slabs->size());
+    for (AheadSlab& a : *ahead->slabs) f.slabs.push_back(aheadSlab(std::move(a)));
   } else if (const auto slabs = j.find("slabs")) {
     const std::string sp = member(path, "slabs");
     array(*slabs, sp);
@@ -710,7 +691,7 @@ StandardFloor readFloor(const json& j, const std::string& path, Problems& proble
       }
     }
   }
-  f.cantiSlabs = list(5, tables::cantiSlab);
+  f.cantiSlabs = list(5);
 
   if (const auto tk = j.find("slabThickness")) {
     constexpr FieldRange kSlabThickness{kMinSize, kMaxThickness};
@@ -997,7 +978,7 @@ Model parsePadded(const char* data, std::size_t size, std::size_t capacity, Drop
 // none when either pass meets anything but a sound model, which the full read then reports
 // in its own words.
 std::optional<Model> readAheadModel(const char* data, std::size_t size, std::size_t capacity) {
-  std::optional<ReadAhead> ahead = readAhead(data, size, capacity);
+  std::optional<ReadAhead> ahead = readAhead(data, size, capacity, {recordFits, cordsFit});
   if (!ahead) return std::nullopt;
   simdjson::dom::parser parser;
   if (parser.allocate(std::max<std::size_t>(ahead->rest.size(), 64), kMaxDepth) !=

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A key spelled with an escape is not matched: nothing is left to cut.
         Declined{"EscapedKey", floorWith(R"("be\u0061ms": [[1]])")},
         Declined{"NotAnObject", "[1, 2]"}, Declined{"NotJson", "{\"standardFloors\": [{"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 // Kinds too: an integer and a real of the same value are not the same field.
 void expectSame(const Value& a, const Value& b, const std::string& where) {
