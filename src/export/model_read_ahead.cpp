@@ -103,23 +103,24 @@ class Pass {
     if (v.get_array().get(list)) return false;
     for (auto item : list) {
       od::value rv;
-      if (item.get(rv) || !record(rv, table)) return false;
-      out.emplace_back(std::make_move_iterator(scratch_.begin()),
-                       std::make_move_iterator(scratch_.end()));
+      if (item.get(rv) || !record(rv, table, out.emplace_back())) return false;
     }
     return true;
   }
 
-  // A positional record's fields into scratch_, checked against its table.
-  bool record(od::value v, const RecordTable& table) {
-    scratch_.clear();
+  // A positional record's fields, checked against its table. Records of a list are mostly
+  // of one length: the last one's is reserved, and a record of another is fitted.
+  bool record(od::value v, const RecordTable& table, Record& out) {
     od::array fields;
     if (v.get_array().get(fields)) return false;
+    out.reserve(lastSize_);
     for (auto item : fields) {
       od::value fv;
-      if (item.get(fv) || !value(fv, scratch_.emplace_back(), 0)) return false;
+      if (item.get(fv) || !value(fv, out.emplace_back(), 0)) return false;
     }
-    return !checks_.record || checks_.record(scratch_, table);
+    if (out.size() != out.capacity()) out.shrink_to_fit();
+    lastSize_ = out.size();
+    return !checks_.record || checks_.record(out, table);
   }
 
   // As the full reader makes a field: integers as integers, other numbers as reals, lists
@@ -187,9 +188,7 @@ class Pass {
         od::value fv;
         if (field.key().get(key) || field.value().get(fv)) return false;
         if (key == "record") {
-          if (hasRecord || !record(fv, tables::slab)) return false;
-          s.record.assign(std::make_move_iterator(scratch_.begin()),
-                          std::make_move_iterator(scratch_.end()));
+          if (hasRecord || !record(fv, tables::slab, s.record)) return false;
           hasRecord = true;
           continue;
         }
@@ -223,7 +222,7 @@ class Pass {
   const AheadChecks& checks_;
   std::size_t copied_ = 0;  // bytes of the text up to which `out_` holds it
   TextPool* pool_ = nullptr;
-  Record scratch_;
+  std::size_t lastSize_ = 0;
 };
 
 }  // namespace
