@@ -228,13 +228,14 @@ bool isNumberList(const std::string& s) {
   // The pieces parseNumberList reads, checked without keeping them.
   const std::string_view body = std::string_view(s).substr(0, s.size() - 1);
   try {
+    // One pass to each comma: the pieces are short, a search call for each costs more.
     for (std::size_t start = 0;;) {
-      const std::size_t comma = body.find(',', start);
-      const std::string_view piece =
-          body.substr(start, comma == std::string_view::npos ? comma : comma - start);
+      std::size_t end = start;
+      while (end < body.size() && body[end] != ',') ++end;
+      const std::string_view piece = body.substr(start, end - start);
       if (!isPlainInteger(piece)) parseNumber(piece);
-      if (comma == std::string_view::npos) return true;
-      start = comma + 1;
+      if (end == body.size()) return true;
+      start = end + 1;
     }
   } catch (const Error&) {
     return false;
