@@ -26,9 +26,9 @@ std::size_t listIndex(od::raw_json_string key) {
   return kNoList;
 }
 
-// Every step answers whether the text is of the form taken; a false ends the pass. Keys are
-// compared as written: one spelled with escapes is not matched, and the walk leaves it to the
-// full reader.
+// Every step answers whether the text is of the form taken. Broken JSON ends the pass; a
+// list of any other form is left in the text, as written, for the full reader's walk. Keys
+// are compared as written: one spelled with escapes is not matched, and is left too.
 class Pass {
  public:
   Pass(od::document& doc, const char* data, std::size_t size, std::string& rest,
@@ -37,22 +37,21 @@ class Pass {
 
   bool root(ReadAhead& out) {
     od::object root;
-    if (doc_.get_object().get(root)) return false;
+    if (!ok(doc_.get_object().get(root))) return false;
     for (auto field : root) {
       od::raw_json_string key;
-      if (field.key().get(key)) return false;
+      if (!ok(field.key().get(key))) return false;
       if (!(key == "standardFloors")) continue;
       od::value v;
-      if (field.value().get(v)) return false;
       od::json_type t;
-      if (v.type().get(t)) return false;
+      if (!ok(field.value().get(v)) || !ok(v.type().get(t))) return false;
       if (t != od::json_type::array) continue;
       od::array floors;
-      if (v.get_array().get(floors)) return false;
+      if (!ok(v.get_array().get(floors))) return false;
       out.floors.clear();
       for (auto item : floors) {
         od::value fv;
-        if (item.get(fv) || fv.type().get(t)) return false;
+        if (!ok(item.get(fv)) || !ok(fv.type().get(t))) return false;
         AheadFloor& floor = out.floors.emplace_back();
         if (t == od::json_type::object && !this->floor(fv, floor)) return false;
       }
@@ -64,24 +63,39 @@ class Pass {
   }
 
  private:
+  // False, and the pass ends, on broken JSON.
+  bool ok(simdjson::error_code e) {
+    if (e != simdjson::SUCCESS) broken_ = true;
+    return e == simdjson::SUCCESS;
+  }
+
   bool floor(od::value v, AheadFloor& out) {
     TextPool pool;
     pool_ = &pool;
     od::object obj;
-    if (v.get_object().get(obj)) return false;
+    if (!ok(v.get_object().get(obj))) return false;
     for (auto field : obj) {
       od::raw_json_string key;
       od::value fv;
       od::json_type t;
-      if (field.key().get(key) || field.value().get(fv) || fv.type().get(t)) return false;
+      if (!ok(field.key().get(key)) || !ok(field.value().get(fv)) || !ok(fv.type().get(t)))
+        return false;
       if (t != od::json_type::array) continue;
       const std::size_t list = listIndex(key);
       const bool slabs = list == kNoList && key == "slabs";
       if (list == kNoList && !slabs) continue;
       const char* from = fv.raw_json_token().data();
-      if (slabs ? !this->slabs(fv, out.slabs.emplace())
-                : !records(fv, *kAheadTables[list], out.lists[list].emplace()))
-        return false;
+      const bool taken = slabs ? this->slabs(fv, out.slabs.emplace())
+                               : records(fv, *kAheadTables[list], out.lists[list].emplace());
+      if (broken_) return false;
+      if (!taken) {
+        // The rest of the list is skipped by the walk to the next key.
+        if (slabs)
+          out.slabs.reset();
+        else
+          out.lists[list].reset();
+        continue;
+      }
       if (!cut(from)) return false;
     }
     pool_ = nullptr;
@@ -91,7 +105,7 @@ class Pass {
   // The list just read, from its opening bracket up to the next token, written as [].
   bool cut(const char* from) {
     const char* to = nullptr;
-    if (doc_.current_location().get(to)) return false;
+    if (!ok(doc_.current_location().get(to))) return false;
     out_->append(data_ + copied_, static_cast<std::size_t>(from - data_) - copied_);
     out_->append("[]");
     copied_ = static_cast<std::size_t>(to - data_);
@@ -100,10 +114,10 @@ class Pass {
 
   bool records(od::value v, const RecordTable& table, std::vector<Record>& out) {
     od::array list;
-    if (v.get_array().get(list)) return false;
+    if (!ok(v.get_array().get(list))) return false;
     for (auto item : list) {
       od::value rv;
-      if (item.get(rv) || !record(rv, table, out.emplace_back())) return false;
+      if (!ok(item.get(rv)) || !record(rv, table, out.emplace_back())) return false;
     }
     return true;
   }
@@ -111,12 +125,14 @@ class Pass {
   // A positional record's fields, checked against its table. Records of a list are mostly
   // of one length: the last one's is reserved, and a record of another is fitted.
   bool record(od::value v, const RecordTable& table, Record& out) {
+    od::json_type t;
+    if (!ok(v.type().get(t)) || t != od::json_type::array) return false;
     od::array fields;
-    if (v.get_array().get(fields)) return false;
+    if (!ok(v.get_array().get(fields))) return false;
     out.reserve(lastSize_);
     for (auto item : fields) {
       od::value fv;
-      if (item.get(fv) || !value(fv, out.emplace_back(), 0)) return false;
+      if (!ok(item.get(fv)) || !value(fv, out.emplace_back(), 0)) return false;
     }
     if (out.size() != out.capacity()) out.shrink_to_fit();
     lastSize_ = out.size();
@@ -127,11 +143,11 @@ class Pass {
   // element by element; an object, or an integer only an unsigned one holds, is not taken.
   bool value(od::value v, Value& out, int depth) {
     od::json_type t;
-    if (v.type().get(t)) return false;
+    if (!ok(v.type().get(t))) return false;
     switch (t) {
       case od::json_type::number: {
         od::number n;
-        if (v.get_number().get(n)) return false;
+        if (!ok(v.get_number().get(n))) return false;
         if (n.get_number_type() == od::number_type::signed_integer)
           out = n.get_int64();
         else if (n.get_number_type() == od::number_type::floating_point_number)
@@ -142,28 +158,28 @@ class Pass {
       }
       case od::json_type::string: {
         std::string_view s;
-        if (v.get_string().get(s)) return false;
+        if (!ok(v.get_string().get(s))) return false;
         out = pool_->get(s);
         return true;
       }
       case od::json_type::boolean: {
         bool b = false;
-        if (v.get_bool().get(b)) return false;
+        if (!ok(v.get_bool().get(b))) return false;
         out = b;
         return true;
       }
       case od::json_type::null: {
         bool null = false;
-        return !v.is_null().get(null) && null;
+        return ok(v.is_null().get(null)) && null;
       }
       case od::json_type::array: {
         if (depth >= kMaxFieldDepth) return false;
         od::array elements;
-        if (v.get_array().get(elements)) return false;
+        if (!ok(v.get_array().get(elements))) return false;
         Value::List list;
         for (auto item : elements) {
           od::value ev;
-          if (item.get(ev) || !value(ev, list.emplace_back(), depth + 1)) return false;
+          if (!ok(item.get(ev)) || !value(ev, list.emplace_back(), depth + 1)) return false;
         }
         out = Value(std::move(list));
         return true;
@@ -176,17 +192,19 @@ class Pass {
   // Slabs of the keys the reader knows, each once, with a positional record.
   bool slabs(od::value v, std::vector<AheadSlab>& out) {
     od::array list;
-    if (v.get_array().get(list)) return false;
+    if (!ok(v.get_array().get(list))) return false;
     for (auto item : list) {
       od::value sv;
+      od::json_type t;
+      if (!ok(item.get(sv)) || !ok(sv.type().get(t)) || t != od::json_type::object) return false;
       od::object obj;
-      if (item.get(sv) || sv.get_object().get(obj)) return false;
+      if (!ok(sv.get_object().get(obj))) return false;
       AheadSlab& s = out.emplace_back();
       bool hasRecord = false;
       for (auto field : obj) {
         od::raw_json_string key;
         od::value fv;
-        if (field.key().get(key) || field.value().get(fv)) return false;
+        if (!ok(field.key().get(key)) || !ok(field.value().get(fv))) return false;
         if (key == "record") {
           if (hasRecord || !record(fv, tables::slab, s.record)) return false;
           hasRecord = true;
@@ -199,10 +217,11 @@ class Pass {
           const RecordTable& table = adj     ? tables::adjBeam
                                      : props ? tables::slabProp
                                              : tables::slabHole;
-          if (rows.has_value() || !records(fv, table, rows.emplace())) return false;
+          if (rows.has_value()) return false;
+          if (!ok(fv.type().get(t)) || t != od::json_type::array) return false;
+          if (!records(fv, table, rows.emplace())) return false;
         } else if (key == "cords") {
-          od::json_type t;
-          if (s.cords || fv.type().get(t) || t != od::json_type::array ||
+          if (s.cords || !ok(fv.type().get(t)) || t != od::json_type::array ||
               !value(fv, s.cords.emplace(), 0) || (checks_.cords && !checks_.cords(*s.cords)))
             return false;
         } else {
@@ -214,7 +233,6 @@ class Pass {
     return true;
   }
 
- private:
   od::document& doc_;
   const char* data_;
   std::size_t size_;
@@ -223,6 +241,7 @@ class Pass {
   std::size_t copied_ = 0;  // bytes of the text up to which `out_` holds it
   TextPool* pool_ = nullptr;
   std::size_t lastSize_ = 0;
+  bool broken_ = false;
 };
 
 }  // namespace

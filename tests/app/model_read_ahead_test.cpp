@@ -63,6 +63,22 @@ TEST(ReadAhead, CutsTheListsOutAndLeavesTheRestAsWritten) {
   EXPECT_TRUE(a->floors[2].lists[4]->empty());
 }
 
+TEST(ReadAhead, LeavesAListOfAnotherFormAsWritten) {
+  // A named record, and a field left half read inside a list of a record: the walk goes on.
+  const std::string beams = R"([[1, 2], {"id": 3}, [4]])";
+  const std::string braces = R"([[1, [2, {"x": [3]}], 4], [5]])";
+  const std::string text = R"({"standardFloors": [{"beams": )" + beams + R"(, "braces": )" +
+                           braces + R"(, "columns": [[6]], "slabs": [{"record": [0], "x": 1}]}]})";
+  const std::optional<ReadAhead> a = ahead(text);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->rest, R"({"standardFloors": [{"beams": )" + beams + R"(, "braces": )" + braces +
+                         R"(, "columns": [], "slabs": [{"record": [0], "x": 1}]}]})");
+  const AheadFloor& floor = a->floors.at(0);
+  EXPECT_FALSE(floor.lists[0] || floor.lists[3] || floor.slabs);
+  ASSERT_TRUE(floor.lists[2]);
+  EXPECT_EQ(floor.lists[2]->front(), (Record{6}));
+}
+
 struct Declined {
   const char* name;
   std::string text;
@@ -166,7 +182,6 @@ void expectSameModel(const Model& a, const Model& b) {
 const std::string kFloorOne = R"("id": 1, "record": [1, 3300], "slabThickness": 150,
   "beams": [[0, 1, 0, "J1", "J2", 0, 0, 6000, 0, "1,300,600", 6, 1, 0, 0, 0, 0, 0],
             [0, 2, -0, 1, 2, 0.5, 1e3, 6000.25, -0.0, "1,300,600", 6, 1, 0, 0, 0, 0, 0]],
-  "subBeams": [],
   "columns": [[0, 11, 0, 0, 0, 0, 0, "1,500,500", 0, 0, 1, 6, 0]],
   "walls": [[0, 41, 0, 0, "J1", "J2", 0, 0, 6000, 0, 200, 1, 1, 0, 0, 0, 0, 0, 0]],
   "wallHoles": {"41": [[0, 0, 900, 2100]]},
@@ -179,6 +194,12 @@ const std::string kFloorOne = R"("id": 1, "record": [1, 3300], "slabThickness": 
 const std::string kFloorTwo =
     R"("beams": [[0, 7, 0, 1, 2, 0, 0, 6000, 0, "1,300,\u0036\u00300", 6, 1,
   0, 0, 0, 0, 0]], "record": [2, 3000], "id": "upper")";
+
+// Beams with a named record, which the full reader's walk reads; the other lists are cut.
+const std::string kNamedBeam = R"("subBeams": [[0, 3, 0, 0, 0, 6000, 0, 0, 0, 0, "1,300,600", 6, 1],
+  {"id": 4, "x1": 0, "y1": 0, "x2": 6000, "y2": 0, "sectionString": "1,300,600", "materialCode": 6,
+   "sectionType": 1}],
+  )";
 
 class SameModel : public ::testing::TestWithParam<std::string> {};
 
@@ -197,6 +218,7 @@ TEST_P(SameModel, AsTheFullReadMakesIt) {
 
 INSTANTIATE_TEST_SUITE_P(Floors, SameModel,
                          ::testing::Values("[{" + kFloorOne + "}]",
+                                           "[{" + kNamedBeam + kFloorOne + "}]",
                                            "[{" + kFloorOne + "}, {" + kFloorTwo + "}]"));
 
 }  // namespace
