@@ -190,7 +190,7 @@ class Pass {
   }
 
   // Slabs of the keys the reader knows, each once, with a positional record.
-  bool slabs(od::value v, std::vector<AheadSlab>& out) {
+  bool slabs(od::value v, std::vector<SlabEntry>& out) {
     od::array list;
     if (!ok(v.get_array().get(list))) return false;
     for (auto item : list) {
@@ -199,8 +199,8 @@ class Pass {
       if (!ok(item.get(sv)) || !ok(sv.type().get(t)) || t != od::json_type::object) return false;
       od::object obj;
       if (!ok(sv.get_object().get(obj))) return false;
-      AheadSlab& s = out.emplace_back();
-      bool hasRecord = false;
+      SlabEntry& s = out.emplace_back();
+      bool hasRecord = false, hasCords = false, hasAdj = false, hasProps = false, hasHoles = false;
       for (auto field : obj) {
         od::raw_json_string key;
         od::value fv;
@@ -213,17 +213,19 @@ class Pass {
         const bool adj = key == "adjBeams", props = !adj && key == "props",
                    holes = !adj && !props && key == "holes";
         if (adj || props || holes) {
-          std::optional<std::vector<Record>>& rows = adj ? s.adjBeams : props ? s.props : s.holes;
+          bool& given = adj ? hasAdj : props ? hasProps : hasHoles;
+          if (given || !ok(fv.type().get(t)) || t != od::json_type::array) return false;
+          given = true;
+          std::vector<Record>& rows = adj ? s.adjBeams.emplace() : props ? s.props : s.holes;
           const RecordTable& table = adj     ? tables::adjBeam
                                      : props ? tables::slabProp
                                              : tables::slabHole;
-          if (rows.has_value()) return false;
-          if (!ok(fv.type().get(t)) || t != od::json_type::array) return false;
-          if (!records(fv, table, rows.emplace())) return false;
+          if (!records(fv, table, rows)) return false;
         } else if (key == "cords") {
-          if (s.cords || !ok(fv.type().get(t)) || t != od::json_type::array ||
-              !value(fv, s.cords.emplace(), 0) || (checks_.cords && !checks_.cords(*s.cords)))
+          if (hasCords || !ok(fv.type().get(t)) || t != od::json_type::array ||
+              !value(fv, s.cords, 0) || (checks_.cords && !checks_.cords(s.cords)))
             return false;
+          hasCords = true;
         } else {
           return false;
         }

@@ -12,14 +12,9 @@
 
 #include "core/record_tables.hpp"
 #include "core/value.hpp"
+#include "export/model.hpp"
 
 namespace structifc {
-
-struct AheadSlab {
-  Record record;
-  std::optional<Value> cords;
-  std::optional<std::vector<Record>> adjBeams, props, holes;
-};
 
 /// The member lists a standard floor holds, in the order the reader reads them.
 inline constexpr std::array<const char*, 6> kAheadLists = {"beams",  "subBeams", "columns",
@@ -38,7 +33,7 @@ struct AheadChecks {
 struct AheadFloor {
   /// By kAheadLists; none where the floor's list was not read ahead (absent, or not a list).
   std::array<std::optional<std::vector<Record>>, kAheadLists.size()> lists;
-  std::optional<std::vector<AheadSlab>> slabs;
+  std::optional<std::vector<SlabEntry>> slabs;
 };
 
 struct ReadAhead {

@@ -588,17 +588,6 @@ bool cordsFit(const Value& cords) {
   return true;
 }
 
-// A slab read ahead, checked as it was read.
-SlabEntry aheadSlab(AheadSlab&& a) {
-  SlabEntry s;
-  s.record = std::move(a.record);
-  if (a.cords) s.cords = std::move(*a.cords);
-  s.adjBeams = std::move(a.adjBeams);
-  if (a.props) s.props = std::move(*a.props);
-  if (a.holes) s.holes = std::move(*a.holes);
-  return s;
-}
-
 Value identifier(const json& j, const std::string& path) {
   const Value id = toValue(j, path);
   if (!id.is_number() && !id.is_text())
@@ -674,8 +663,7 @@ StandardFloor readFloor(const json& j, const std::string& path, Problems& proble
   }
 
   if (ahead && ahead->slabs) {
-    f.slabs.reserve(ahead->slabs->size());
-    for (AheadSlab& a : *ahead->slabs) f.slabs.push_back(aheadSlab(std::move(a)));
+    f.slabs = std::move(*ahead->slabs);
   } else if (const auto slabs = j.find("slabs")) {
     const std::string sp = member(path, "slabs");
     array(*slabs, sp);

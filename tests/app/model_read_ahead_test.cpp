@@ -51,11 +51,12 @@ TEST(ReadAhead, CutsTheListsOutAndLeavesTheRestAsWritten) {
   for (std::size_t k = 1; k < kAheadLists.size(); ++k) EXPECT_FALSE(first.lists[k]) << k;
   ASSERT_TRUE(first.slabs);
   ASSERT_EQ(first.slabs->size(), 1u);
-  const AheadSlab& slab = first.slabs->front();
+  const SlabEntry& slab = first.slabs->front();
   EXPECT_EQ(slab.record, (Record{0, "0,1,"}));
-  ASSERT_TRUE(slab.cords && slab.holes);
-  EXPECT_EQ(slab.holes->size(), 1u);
-  EXPECT_FALSE(slab.props || slab.adjBeams);
+  EXPECT_EQ(slab.cords.as_list().size(), 1u);
+  EXPECT_EQ(slab.holes.size(), 1u);
+  EXPECT_TRUE(slab.props.empty());
+  EXPECT_FALSE(slab.adjBeams);
 
   // A floor that is not an object keeps its place.
   EXPECT_FALSE(a->floors[1].lists[0] || a->floors[1].slabs);
@@ -186,7 +187,8 @@ const std::string kFloorOne = R"("id": 1, "record": [1, 3300], "slabThickness": 
   "walls": [[0, 41, 0, 0, "J1", "J2", 0, 0, 6000, 0, 200, 1, 1, 0, 0, 0, 0, 0, 0]],
   "wallHoles": {"41": [[0, 0, 900, 2100]]},
   "slabs": [{"record": [0, "0,6000,6000,0,", "0,0,6000,6000,", "0,0,0,0,", 120, 0, 51],
-             "holes": [[1, 0, 0, 0, 0, 1, "1,1000,600", 0, 2000, 1000]]},
+             "holes": [[1, 0, 0, 0, 0, 1, "1,1000,600", 0, 2000, 1000]],
+             "adjBeams": [[1, "J1", "J2", 0]]},
             {"cords": [[[0, 0, 0], [6000, 0, 0]], [[3000, 0], [0, 0], [6000, 0]]],
              "record": [0, "0,6000,6000,0,", "0,0,6000,6000,", "0,0,0,0,", 120, 0, 52],
              "props": []}],
