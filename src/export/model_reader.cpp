@@ -209,31 +209,26 @@ Value toValue(const json& j, const std::string& path) {
   return toValue(j, Path{nullptr, &path});
 }
 
-// Digits with an optional minus, as most coordinates are: a number whatever its value, so
-// there is nothing to parse to know it.
-bool isPlainInteger(std::string_view s) {
-  if (!s.empty() && s.front() == '-') s.remove_prefix(1);
-  if (s.empty() || s.size() > 300) return false;
-  for (const char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 // The list's last character closes it and is dropped unread: a list ending in a digit or a
 // point would lose part of its last number.
 bool isNumberList(const std::string& s) {
   if (!s.empty() && (std::isdigit(static_cast<unsigned char>(s.back())) || s.back() == '.'))
     return false;
   if (s.empty()) return true;
-  // The pieces parseNumberList reads, checked without keeping them.
+  // The pieces parseNumberList reads, checked without keeping them, in one pass to each
+  // comma: a piece of digits with an optional minus, as most coordinates are, is a number
+  // whatever its value, so there is nothing to parse to know it.
   const std::string_view body = std::string_view(s).substr(0, s.size() - 1);
   try {
-    // One pass to each comma: the pieces are short, a search call for each costs more.
     for (std::size_t start = 0;;) {
       std::size_t end = start;
-      while (end < body.size() && body[end] != ',') ++end;
-      const std::string_view piece = body.substr(start, end - start);
-      if (!isPlainInteger(piece)) parseNumber(piece);
+      if (end < body.size() && body[end] == '-') ++end;
+      const std::size_t firstDigit = end;
+      bool digits = true;
+      for (; end < body.size() && body[end] != ','; ++end)
+        digits = digits && body[end] >= '0' && body[end] <= '9';
+      const std::size_t count = end - firstDigit;
+      if (!digits || count == 0 || count > 300) parseNumber(body.substr(start, end - start));
       if (end == body.size()) return true;
       start = end + 1;
     }
