@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <string_view>
@@ -115,27 +116,28 @@ class Pass {
   bool records(od::value v, const RecordTable& table, std::vector<Record>& out) {
     od::array list;
     if (!ok(v.get_array().get(list))) return false;
+    std::size_t& length = lengthOf(table);
     for (auto item : list) {
       od::value rv;
-      if (!ok(item.get(rv)) || !record(rv, table, out.emplace_back())) return false;
+      if (!ok(item.get(rv)) || !record(rv, table, out.emplace_back(), length)) return false;
     }
     return true;
   }
 
-  // A positional record's fields, checked against its table. Records of a list are mostly
-  // of one length: the last one's is reserved, and a record of another is fitted.
-  bool record(od::value v, const RecordTable& table, Record& out) {
+  // A positional record's fields, checked against its table. Records of a kind are mostly
+  // of one length: the `length` of the last is reserved, a record of another fitted.
+  bool record(od::value v, const RecordTable& table, Record& out, std::size_t& length) {
     od::json_type t;
     if (!ok(v.type().get(t)) || t != od::json_type::array) return false;
     od::array fields;
     if (!ok(v.get_array().get(fields))) return false;
-    out.reserve(lastSize_);
+    out.reserve(length);
     for (auto item : fields) {
       od::value fv;
       if (!ok(item.get(fv)) || !value(fv, out.emplace_back(), 0)) return false;
     }
     if (out.size() != out.capacity()) out.shrink_to_fit();
-    lastSize_ = out.size();
+    length = out.size();
     return !checks_.record || checks_.record(out, table);
   }
 
@@ -206,7 +208,8 @@ class Pass {
         od::value fv;
         if (!ok(field.key().get(key)) || !ok(field.value().get(fv))) return false;
         if (key == "record") {
-          if (hasRecord || !record(fv, tables::slab, s.record)) return false;
+          if (hasRecord || !record(fv, tables::slab, s.record, lengthOf(tables::slab)))
+            return false;
           hasRecord = true;
           continue;
         }
@@ -242,7 +245,13 @@ class Pass {
   const AheadChecks& checks_;
   std::size_t copied_ = 0;  // bytes of the text up to which `out_` holds it
   TextPool* pool_ = nullptr;
-  std::size_t lastSize_ = 0;
+  std::size_t& lengthOf(const RecordTable& table) {
+    for (std::size_t i = 0; i < tables::kAll.size(); ++i)
+      if (tables::kAll[i] == &table) return lengths_[i];
+    return lengths_.back();
+  }
+
+  std::array<std::size_t, tables::kAll.size() + 1> lengths_{};
   bool broken_ = false;
 };
 
