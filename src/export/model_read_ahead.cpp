@@ -87,7 +87,7 @@ class Pass {
       if (list == kNoList && !slabs) continue;
       const char* from = fv.raw_json_token().data();
       const bool taken = slabs ? this->slabs(fv, out.slabs.emplace())
-                               : records(fv, *kAheadTables[list], out.lists[list].emplace());
+                               : members(fv, *kAheadTables[list], out.lists[list].emplace());
       if (broken_) return false;
       if (!taken) {
         // The rest of the list is skipped by the walk to the next key.
@@ -113,6 +113,7 @@ class Pass {
     return true;
   }
 
+  // A slab's rows: positional records only.
   bool records(od::value v, const RecordTable& table, std::vector<Record>& out) {
     od::array list;
     if (!ok(v.get_array().get(list))) return false;
@@ -121,6 +122,45 @@ class Pass {
       od::value rv;
       if (!ok(item.get(rv)) || !record(rv, table, out.emplace_back(), length)) return false;
     }
+    return true;
+  }
+
+  // A member list: a record of another form is kept as written, its end found where the
+  // walk reaches the next record (or the list's end).
+  bool members(od::value v, const RecordTable& table, AheadList& out) {
+    od::array list;
+    if (!ok(v.get_array().get(list))) return false;
+    std::size_t& length = lengthOf(table);
+    const char* other = nullptr;
+    std::size_t at = 0;
+    for (auto item : list) {
+      if (other && !endOther(out, at - 1, other, ',')) return false;
+      other = nullptr;
+      od::value rv;
+      if (!ok(item.get(rv))) return false;
+      const char* from = rv.raw_json_token().data();
+      if (!record(rv, table, out.records.emplace_back(), length)) {
+        if (broken_) return false;
+        out.records.pop_back();
+        other = from;
+      }
+      ++at;
+    }
+    // The walk is past the list's closing bracket.
+    return !other || endOther(out, at - 1, other, ']');
+  }
+
+  // The text of the record at `from`, up to the token the walk is at, without the `after` (the
+  // comma or the closing bracket) and the blanks before it.
+  bool endOther(AheadList& out, std::size_t at, const char* from, char after) {
+    const char* to = nullptr;
+    if (!ok(doc_.current_location().get(to))) return false;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (to > from && blank(to[-1])) --to;
+    if (to == from || to[-1] != after) return ok(simdjson::TAPE_ERROR);
+    --to;
+    while (to > from && blank(to[-1])) --to;
+    out.others.emplace_back(at, std::string_view(from, static_cast<std::size_t>(to - from)));
     return true;
   }
 

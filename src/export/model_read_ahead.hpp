@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/record_tables.hpp"
@@ -30,9 +32,19 @@ struct AheadChecks {
   bool (*cords)(const Value&) = nullptr;
 };
 
+/// A member list read ahead.
+struct AheadList {
+  /// The positional records, in order, without those of another form.
+  std::vector<Record> records;
+  /// Records of another form (named, or with a field no positional record of this pass
+  /// holds), each with its place in the list and its text as written: few, and read one by
+  /// one by the full reader.
+  std::vector<std::pair<std::size_t, std::string_view>> others;
+};
+
 struct AheadFloor {
   /// By kAheadLists; none where the floor's list was not read ahead (absent, or not a list).
-  std::array<std::optional<std::vector<Record>>, kAheadLists.size()> lists;
+  std::array<std::optional<AheadList>, kAheadLists.size()> lists;
   std::optional<std::vector<SlabEntry>> slabs;
 };
 
@@ -44,9 +56,10 @@ struct ReadAhead {
 };
 
 /// The lists read ahead from `size` bytes of JSON at `data` (`capacity` bytes readable, at
-/// least the parser's padding beyond `size`); none when the text holds anything this pass
-/// does not take: broken JSON, a named record, a number beyond 64 bits, a record or outline
-/// that fails `checks`. The full reader then reads the text and says what is wrong with it.
+/// least the parser's padding beyond `size`, and kept while the result is used); none when
+/// the text is broken JSON, or holds nothing this pass takes. A slab list of another form (a
+/// named record, a number beyond 64 bits, a record or outline that fails `checks`) is left in
+/// the text. The full reader then reads the text and says what is wrong with it.
 std::optional<ReadAhead> readAhead(const char* data, std::size_t size, std::size_t capacity,
                                    const AheadChecks& checks = {});
 

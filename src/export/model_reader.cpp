@@ -48,6 +48,10 @@ namespace {
 
 using json = JsonNode;
 
+// The reader and the messages walk values recursively: deeper nesting than any model has
+// would overflow the stack.
+constexpr int kMaxDepth = 64;
+
 /// Storey elevations: within the building's extent.
 constexpr FieldRange kElevation{-kModelExtent, kModelExtent};
 /// Outline points of slab panels.
@@ -583,6 +587,38 @@ bool cordsFit(const Value& cords) {
   return true;
 }
 
+// The text's floors are not those the lists were read ahead from, or a record left to the
+// walk is not JSON of its own: the text is read again.
+struct NotAsReadAhead {};
+
+// A list read ahead with the records of another form read as records() reads them.
+std::vector<Record> withOthers(
+    AheadList&& list, const std::string& path, const RecordTable& table, Problems& problems,
+    std::map<std::pair<const RecordTable*, std::size_t>, std::string>& guids) {
+  std::vector<Record> out;
+  out.reserve(list.records.size() + list.others.size());
+  simdjson::dom::parser parser;
+  std::size_t next = 0, at = 0;  // of list.records; in the list
+  for (const auto& [place, text] : list.others) {
+    for (; at < place; ++at) out.push_back(std::move(list.records.at(next++)));
+    // Within the whole text's nesting bound, below the lists' own depth.
+    if (parser.allocate(std::max<std::size_t>(text.size(), 64), kMaxDepth - 6) != simdjson::SUCCESS)
+      throw NotAsReadAhead{};
+    simdjson::dom::element e;
+    if (parser.parse(text.data(), text.size(), true).get(e) != simdjson::SUCCESS)
+      throw NotAsReadAhead{};
+    std::string guid;
+    if (std::optional<Record> r =
+            readRecord(json(e), Path{nullptr, &path, place}, table, problems, &guid)) {
+      if (!guid.empty()) guids.emplace(std::pair{&table, out.size()}, guid);
+      out.push_back(std::move(*r));
+    }
+    at = place + 1;
+  }
+  for (; next < list.records.size(); ++next) out.push_back(std::move(list.records[next]));
+  return out;
+}
+
 Value identifier(const json& j, const std::string& path) {
   const Value id = toValue(j, path);
   if (!id.is_number() && !id.is_text())
@@ -612,9 +648,12 @@ StandardFloor readFloor(const json& j, const std::string& path, Problems& proble
   f.record = floorRecord ? std::move(*floorRecord) : Record{Value(), std::int64_t{0}};
 
   const auto list = [&](std::size_t k) {
-    std::optional<std::vector<Record>>* given = ahead ? &ahead->lists[k] : nullptr;
-    return given && *given ? std::move(**given)
-                           : records(j, kAheadLists[k], path, *kAheadTables[k], problems, &f.guids);
+    std::optional<AheadList>* given = ahead ? &ahead->lists[k] : nullptr;
+    if (!given || !*given)
+      return records(j, kAheadLists[k], path, *kAheadTables[k], problems, &f.guids);
+    if ((*given)->others.empty()) return std::move((*given)->records);
+    return withOthers(std::move(**given), member(path, kAheadLists[k]), *kAheadTables[k], problems,
+                      f.guids);
   };
   f.beams = list(0);
   f.subBeams = list(1);
@@ -743,9 +782,6 @@ MaterialTable readMaterials(const json& j, Problems& problems) {
   return MaterialTable(std::move(byCode));
 }
 
-// The text's floors are not those the lists were read ahead from: the text is read again.
-struct NotAsReadAhead {};
-
 // `ahead`: the floors' lists read ahead, one entry a standard floor.
 Model readRoot(const json& root, std::vector<AheadFloor>* ahead = nullptr) {
   Problems problems;
@@ -873,10 +909,6 @@ std::size_t StandardFloor::memberCount() const {
 }
 
 namespace {
-
-// The reader and the messages walk values recursively: deeper nesting than any model has
-// would overflow the stack.
-constexpr int kMaxDepth = 64;
 
 // The most lists and objects open at once anywhere in the text, strings skipped: the parser
 // never goes deeper than this, however the text breaks off.

@@ -40,8 +40,9 @@ TEST(ReadAhead, CutsTheListsOutAndLeavesTheRestAsWritten) {
 
   const AheadFloor& first = a->floors[0];
   ASSERT_TRUE(first.lists[0]);
-  ASSERT_EQ(first.lists[0]->size(), 1u);
-  const Record& beam = first.lists[0]->front();
+  ASSERT_EQ(first.lists[0]->records.size(), 1u);
+  EXPECT_TRUE(first.lists[0]->others.empty());
+  const Record& beam = first.lists[0]->records.front();
   ASSERT_EQ(beam.size(), 6u);
   EXPECT_TRUE(beam[1].is_int());
   EXPECT_EQ(beam[2].as_text(), "a");
@@ -61,23 +62,31 @@ TEST(ReadAhead, CutsTheListsOutAndLeavesTheRestAsWritten) {
   // A floor that is not an object keeps its place.
   EXPECT_FALSE(a->floors[1].lists[0] || a->floors[1].slabs);
   ASSERT_TRUE(a->floors[2].lists[4] && a->floors[2].lists[2]);
-  EXPECT_TRUE(a->floors[2].lists[4]->empty());
+  EXPECT_TRUE(a->floors[2].lists[4]->records.empty());
 }
 
-TEST(ReadAhead, LeavesAListOfAnotherFormAsWritten) {
-  // A named record, and a field left half read inside a list of a record: the walk goes on.
-  const std::string beams = R"([[1, 2], {"id": 3}, [4]])";
-  const std::string braces = R"([[1, [2, {"x": [3]}], 4], [5]])";
-  const std::string text = R"({"standardFloors": [{"beams": )" + beams + R"(, "braces": )" +
-                           braces + R"(, "columns": [[6]], "slabs": [{"record": [0], "x": 1}]}]})";
+TEST(ReadAhead, KeepsTheTextOfARecordOfAnotherForm) {
+  // A named record, and a record left half read at an object deep in a field: the walk goes
+  // on to the next record, and keeps the text between.
+  const std::string text = R"({"standardFloors": [{"beams": [[1, 2], {"id": 3} ,
+    [4], [5, 6.5] ], "braces": [[1, [2, {"x": [3]}], 4],[5]], "columns": [[7, {}]],
+    "slabs": [{"record": [0], "x": 1}]}]})";
   const std::optional<ReadAhead> a = ahead(text);
   ASSERT_TRUE(a);
-  EXPECT_EQ(a->rest, R"({"standardFloors": [{"beams": )" + beams + R"(, "braces": )" + braces +
-                         R"(, "columns": [], "slabs": [{"record": [0], "x": 1}]}]})");
+  // A slab of an unknown key leaves the whole slab list to the walk.
+  EXPECT_EQ(a->rest, R"({"standardFloors": [{"beams": [], "braces": [], "columns": [],
+    "slabs": [{"record": [0], "x": 1}]}]})");
   const AheadFloor& floor = a->floors.at(0);
-  EXPECT_FALSE(floor.lists[0] || floor.lists[3] || floor.slabs);
-  ASSERT_TRUE(floor.lists[2]);
-  EXPECT_EQ(floor.lists[2]->front(), (Record{6}));
+  EXPECT_FALSE(floor.slabs);
+  using Others = std::vector<std::pair<std::size_t, std::string_view>>;
+  ASSERT_TRUE(floor.lists[0] && floor.lists[3] && floor.lists[2]);
+  EXPECT_EQ(floor.lists[0]->records, (std::vector<Record>{{1, 2}, {4}, {5, 6.5}}));
+  EXPECT_EQ(floor.lists[0]->others, (Others{{1, R"({"id": 3})"}}));
+  EXPECT_EQ(floor.lists[3]->records, (std::vector<Record>{{5}}));
+  EXPECT_EQ(floor.lists[3]->others, (Others{{0, R"([1, [2, {"x": [3]}], 4])"}}));
+  // The last record of a list, up to its closing bracket.
+  EXPECT_TRUE(floor.lists[2]->records.empty());
+  EXPECT_EQ(floor.lists[2]->others, (Others{{0, "[7, {}]"}}));
 }
 
 struct Declined {
@@ -98,16 +107,16 @@ std::string floorWith(const std::string& members) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, ReadAheadDeclines,
     ::testing::Values(
-        Declined{"NamedRecord", floorWith(R"("beams": [{"id": 1}])")},
-        Declined{"ObjectInAField", floorWith(R"("beams": [[1, {}]])")},
-        Declined{"IntegerOnlyUnsignedHolds", floorWith(R"("beams": [[18446744073709551615]])")},
+        Declined{"SlabRowNamed", floorWith(R"("slabs": [{"record": [0], "holes": [{"x": 1}]}])")},
+        Declined{"SlabIntegerOnlyUnsignedHolds",
+                 floorWith(R"("slabs": [{"record": [18446744073709551615]}])")},
         Declined{"IntegerBeyond64Bits", floorWith(R"("beams": [[18446744073709551616]])")},
         Declined{"MissingComma", floorWith(R"("beams": [[1 2]])")},
         Declined{"TrailingComma", floorWith(R"("beams": [[1, 2],]])")},
         Declined{"BadEscape", floorWith(R"("beams": [["\x"]])")},
         Declined{"BadAtom", floorWith(R"("beams": [[nul]])")},
-        Declined{"RecordNotAList", floorWith(R"("beams": [5])")},
-        Declined{"ListsTooDeep", floorWith(R"("beams": [[[[[[[1]]]]]]])")},
+        Declined{"SlabNotAnObject", floorWith(R"("slabs": [[0]])")},
+        Declined{"SlabListsTooDeep", floorWith(R"("slabs": [{"record": [[[[[[1]]]]]]}])")},
         Declined{"SlabOfAnUnknownKey", floorWith(R"("slabs": [{"record": [0], "x": 1}])")},
         Declined{"SlabKeyTwice", floorWith(R"("slabs": [{"record": [0], "record": [0]}])")},
         Declined{"SlabWithoutRecord", floorWith(R"("slabs": [{"holes": []}])")},
@@ -117,6 +126,29 @@ INSTANTIATE_TEST_SUITE_P(
         // A key spelled with an escape is not matched: nothing is left to cut.
         Declined{"EscapedKey", floorWith(R"("be\u0061ms": [[1]])")},
         Declined{"NotAnObject", "[1, 2]"}, Declined{"NotJson", "{\"standardFloors\": [{"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct Kept {
+  const char* name;
+  std::string record;
+};
+
+class ReadAheadKeeps : public ::testing::TestWithParam<Kept> {};
+
+TEST_P(ReadAheadKeeps, ARecordOfAnotherFormAsWritten) {
+  const std::string& record = GetParam().record;
+  const std::optional<ReadAhead> a = ahead(floorWith(R"("beams": [[1], )" + record + "]"));
+  ASSERT_TRUE(a);
+  const AheadList& beams = *a->floors.at(0).lists[0];
+  EXPECT_EQ(beams.records, (std::vector<Record>{{1}}));
+  EXPECT_EQ(beams.others, (std::vector<std::pair<std::size_t, std::string_view>>{{1, record}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, ReadAheadKeeps,
+    ::testing::Values(Kept{"Named", R"({"id": 1})"}, Kept{"ObjectInAField", "[1, {}]"},
+                      Kept{"IntegerOnlyUnsignedHolds", "[18446744073709551615]"},
+                      Kept{"NotAList", "5"}, Kept{"ListsTooDeep", "[[[[[[1]]]]]]"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // Kinds too: an integer and a real of the same value are not the same field.
@@ -200,7 +232,8 @@ const std::string kFloorTwo =
 // Beams with a named record, which the full reader's walk reads; the other lists are cut.
 const std::string kNamedBeam = R"("subBeams": [[0, 3, 0, 0, 0, 6000, 0, 0, 0, 0, "1,300,600", 6, 1],
   {"id": 4, "x1": 0, "y1": 0, "x2": 6000, "y2": 0, "sectionString": "1,300,600", "materialCode": 6,
-   "sectionType": 1}],
+   "sectionType": 1, "guid": "0123456789abcdef0123456789abcdef"},
+  [0, 5, 0, 0, 0, 6000, 0, 0, 0, 0, "1,300,600", 6, 1]],
   )";
 
 class SameModel : public ::testing::TestWithParam<std::string> {};
