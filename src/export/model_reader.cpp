@@ -597,13 +597,15 @@ std::vector<Record> withOthers(
     std::map<std::pair<const RecordTable*, std::size_t>, std::string>& guids) {
   std::vector<Record> out;
   out.reserve(list.records.size() + list.others.size());
+  // One parser for all, sized to the longest, within the whole text's nesting bound below
+  // the lists' own depth.
+  std::size_t longest = 64;
+  for (const auto& other : list.others) longest = std::max(longest, other.second.size());
   simdjson::dom::parser parser;
+  if (parser.allocate(longest, kMaxDepth - 6) != simdjson::SUCCESS) throw NotAsReadAhead{};
   std::size_t next = 0, at = 0;  // of list.records; in the list
   for (const auto& [place, text] : list.others) {
     for (; at < place; ++at) out.push_back(std::move(list.records.at(next++)));
-    // Within the whole text's nesting bound, below the lists' own depth.
-    if (parser.allocate(std::max<std::size_t>(text.size(), 64), kMaxDepth - 6) != simdjson::SUCCESS)
-      throw NotAsReadAhead{};
     simdjson::dom::element e;
     if (parser.parse(text.data(), text.size(), true).get(e) != simdjson::SUCCESS)
       throw NotAsReadAhead{};
