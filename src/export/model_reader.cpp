@@ -16,7 +16,9 @@
 #include "export/georeference.hpp"
 #include "export/json_node.hpp"
 #include "export/label_fit.hpp"
+#include "export/model_read_ahead.hpp"
 #include "export/model_text.hpp"
+#include "export/text_pool.hpp"
 #include "ifc/guid.hpp"
 #include "ifc/validate.hpp"
 
@@ -45,6 +47,10 @@ ModelError::ModelError(std::vector<ModelProblem> problems, std::size_t more)
 namespace {
 
 using json = JsonNode;
+
+// The reader and the messages walk values recursively: deeper nesting than any model has
+// would overflow the stack.
+constexpr int kMaxDepth = 64;
 
 /// Storey elevations: within the building's extent.
 constexpr FieldRange kElevation{-kModelExtent, kModelExtent};
@@ -160,24 +166,6 @@ struct Path {
   }
 };
 
-// The texts of one standard floor, each held once however many records repeat it (a model
-// names a few dozen sections for thousands of members). Per floor, so that the workers
-// building different storeys never share a text's count.
-class TextPool {
- public:
-  Value get(std::string_view s) {
-    // A small table by hash, a later text taking the place of an earlier one: texts that
-    // repeat (sections, material codes) stay in it, one-off texts cost no more than a hash.
-    Value& slot = slots_[std::hash<std::string_view>{}(s) % kSlots];
-    if (!slot.is_text() || slot.as_text() != s) slot = Value(s);
-    return slot;
-  }
-
- private:
-  static constexpr std::size_t kSlots = 256;
-  std::array<Value, kSlots> slots_;
-};
-
 // The pool of the floor being read on this thread; none outside a floor.
 thread_local TextPool* currentPool = nullptr;
 
@@ -225,32 +213,28 @@ Value toValue(const json& j, const std::string& path) {
   return toValue(j, Path{nullptr, &path});
 }
 
-// Digits with an optional minus, as most coordinates are: a number whatever its value, so
-// there is nothing to parse to know it.
-bool isPlainInteger(std::string_view s) {
-  if (!s.empty() && s.front() == '-') s.remove_prefix(1);
-  if (s.empty() || s.size() > 300) return false;
-  for (const char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 // The list's last character closes it and is dropped unread: a list ending in a digit or a
 // point would lose part of its last number.
 bool isNumberList(const std::string& s) {
   if (!s.empty() && (std::isdigit(static_cast<unsigned char>(s.back())) || s.back() == '.'))
     return false;
   if (s.empty()) return true;
-  // The pieces parseNumberList reads, checked without keeping them.
+  // The pieces parseNumberList reads, checked without keeping them, in one pass to each
+  // comma: a piece of digits with an optional minus, as most coordinates are, is a number
+  // whatever its value, so there is nothing to parse to know it.
   const std::string_view body = std::string_view(s).substr(0, s.size() - 1);
   try {
     for (std::size_t start = 0;;) {
-      const std::size_t comma = body.find(',', start);
-      const std::string_view piece =
-          body.substr(start, comma == std::string_view::npos ? comma : comma - start);
-      if (!isPlainInteger(piece)) parseNumber(piece);
-      if (comma == std::string_view::npos) return true;
-      start = comma + 1;
+      std::size_t end = start;
+      if (end < body.size() && body[end] == '-') ++end;
+      const std::size_t firstDigit = end;
+      bool digits = true;
+      for (; end < body.size() && body[end] != ','; ++end)
+        digits = digits && body[end] >= '0' && body[end] <= '9';
+      const std::size_t count = end - firstDigit;
+      if (!digits || count == 0 || count > 300) parseNumber(body.substr(start, end - start));
+      if (end == body.size()) return true;
+      start = end + 1;
     }
   } catch (const Error&) {
     return false;
@@ -578,6 +562,65 @@ std::optional<SlabEntry> readSlab(const json& j, const std::string& path, Proble
   return s;
 }
 
+// What readRecord() takes of a positional record, asked of one read ahead: a fault is left
+// to readRecord() to describe when the whole text is read again.
+bool recordFits(const Record& r, const RecordTable& t) {
+  static const std::string none;
+  Problems problems;
+  checkFields(r, t, Path{nullptr, &none}, false, problems);
+  return problems.empty();
+}
+
+// What checkCords() takes, asked of an outline read ahead: a fault is left to checkCords()
+// to describe when the whole text is read again.
+bool cordsFit(const Value& cords) {
+  if (!cords.is_list()) return false;
+  for (const Value& piece : cords.as_list()) {
+    if (!piece.is_list() || (piece.as_list().size() != 2 && piece.as_list().size() != 3))
+      return false;
+    for (const Value& pt : piece.as_list()) {
+      if (!pt.is_list() || pt.as_list().size() < 2) return false;
+      for (const Value& c : pt.as_list())
+        if (!c.is_number() || !kPlace.holds(c.as_real())) return false;
+    }
+  }
+  return true;
+}
+
+// The text's floors are not those the lists were read ahead from, or a record left to the
+// walk is not JSON of its own: the text is read again.
+struct NotAsReadAhead {};
+
+// A list read ahead with the records of another form read as records() reads them.
+std::vector<Record> withOthers(
+    AheadList&& list, const std::string& path, const RecordTable& table, Problems& problems,
+    std::map<std::pair<const RecordTable*, std::size_t>, std::string>& guids) {
+  std::vector<Record> out;
+  out.reserve(list.records.size() + list.others.size());
+  // One parser for all, sized to the longest, within the whole text's nesting bound below
+  // the lists' own depth.
+  std::size_t longest = 64;
+  for (const auto& other : list.others) longest = std::max(longest, other.second.size());
+  simdjson::dom::parser parser;
+  if (parser.allocate(longest, kMaxDepth - 6) != simdjson::SUCCESS) throw NotAsReadAhead{};
+  std::size_t next = 0, at = 0;  // of list.records; in the list
+  for (const auto& [place, text] : list.others) {
+    for (; at < place; ++at) out.push_back(std::move(list.records.at(next++)));
+    simdjson::dom::element e;
+    if (parser.parse(text.data(), text.size(), true).get(e) != simdjson::SUCCESS)
+      throw NotAsReadAhead{};
+    std::string guid;
+    if (std::optional<Record> r =
+            readRecord(json(e), Path{nullptr, &path, place}, table, problems, &guid)) {
+      if (!guid.empty()) guids.emplace(std::pair{&table, out.size()}, guid);
+      out.push_back(std::move(*r));
+    }
+    at = place + 1;
+  }
+  for (; next < list.records.size(); ++next) out.push_back(std::move(list.records[next]));
+  return out;
+}
+
 Value identifier(const json& j, const std::string& path) {
   const Value id = toValue(j, path);
   if (!id.is_number() && !id.is_text())
@@ -585,7 +628,9 @@ Value identifier(const json& j, const std::string& path) {
   return id;
 }
 
-StandardFloor readFloor(const json& j, const std::string& path, Problems& problems) {
+// `ahead` holds the floor's lists read ahead and checked, which the text gives as empty lists.
+StandardFloor readFloor(const json& j, const std::string& path, Problems& problems,
+                        AheadFloor* ahead) {
   object(j, path);
   allowKeys(j, path,
             {"id", "record", "slabThickness", "beams", "subBeams", "columns", "braces", "walls",
@@ -604,11 +649,19 @@ StandardFloor readFloor(const json& j, const std::string& path, Problems& proble
   // Without its height nothing of the floor can be placed; the members are still checked.
   f.record = floorRecord ? std::move(*floorRecord) : Record{Value(), std::int64_t{0}};
 
-  f.beams = records(j, "beams", path, tables::beam, problems, &f.guids);
-  f.subBeams = records(j, "subBeams", path, tables::subBeam, problems, &f.guids);
-  f.columns = records(j, "columns", path, tables::column, problems, &f.guids);
-  f.braces = records(j, "braces", path, tables::brace, problems, &f.guids);
-  f.walls = records(j, "walls", path, tables::wall, problems, &f.guids);
+  const auto list = [&](std::size_t k) {
+    std::optional<AheadList>* given = ahead ? &ahead->lists[k] : nullptr;
+    if (!given || !*given)
+      return records(j, kAheadLists[k], path, *kAheadTables[k], problems, &f.guids);
+    if ((*given)->others.empty()) return std::move((*given)->records);
+    return withOthers(std::move(**given), member(path, kAheadLists[k]), *kAheadTables[k], problems,
+                      f.guids);
+  };
+  f.beams = list(0);
+  f.subBeams = list(1);
+  f.columns = list(2);
+  f.braces = list(3);
+  f.walls = list(4);
 
   if (const auto holes = j.find("wallHoles")) {
     const std::string hp = member(path, "wallHoles");
@@ -645,7 +698,9 @@ StandardFloor readFloor(const json& j, const std::string& path, Problems& proble
     }
   }
 
-  if (const auto slabs = j.find("slabs")) {
+  if (ahead && ahead->slabs) {
+    f.slabs = std::move(*ahead->slabs);
+  } else if (const auto slabs = j.find("slabs")) {
     const std::string sp = member(path, "slabs");
     array(*slabs, sp);
     std::size_t i = 0;
@@ -661,7 +716,7 @@ StandardFloor readFloor(const json& j, const std::string& path, Problems& proble
       }
     }
   }
-  f.cantiSlabs = records(j, "cantiSlabs", path, tables::cantiSlab, problems, &f.guids);
+  f.cantiSlabs = list(5);
 
   if (const auto tk = j.find("slabThickness")) {
     constexpr FieldRange kSlabThickness{kMinSize, kMaxThickness};
@@ -729,7 +784,8 @@ MaterialTable readMaterials(const json& j, Problems& problems) {
   return MaterialTable(std::move(byCode));
 }
 
-Model readRoot(const json& root) {
+// `ahead`: the floors' lists read ahead, one entry a standard floor.
+Model readRoot(const json& root, std::vector<AheadFloor>* ahead = nullptr) {
   Problems problems;
   object(root, "");
   allowKeys(root, "", {"project", "site", "materials", "standardFloors", "storeys"}, problems);
@@ -771,11 +827,13 @@ Model readRoot(const json& root) {
   const auto floors = root.find("standardFloors");
   if (!floors) throw ModelError("standardFloors", "missing");
   array(*floors, "standardFloors");
+  if (ahead && ahead->size() != floors->size()) throw NotAsReadAhead{};
   std::size_t floorIndex = 0;
   for (const simdjson::dom::element item : floors->elements()) {
     const std::string fp = index("standardFloors", floorIndex++);
     try {
-      m.standardFloors.push_back(readFloor(json(item), fp, problems));
+      m.standardFloors.push_back(
+          readFloor(json(item), fp, problems, ahead ? &(*ahead)[floorIndex - 1] : nullptr));
     } catch (const ModelError& e) {
       problems.add(e);
       continue;
@@ -853,10 +911,6 @@ std::size_t StandardFloor::memberCount() const {
 }
 
 namespace {
-
-// The reader and the messages walk values recursively: deeper nesting than any model has
-// would overflow the stack.
-constexpr int kMaxDepth = 64;
 
 // The most lists and objects open at once anywhere in the text, strings skipped: the parser
 // never goes deeper than this, however the text breaks off.
@@ -938,10 +992,32 @@ Model parsePadded(const char* data, std::size_t size, std::size_t capacity, Drop
   return readRoot(json(root));
 }
 
+// The model with its long lists read ahead and the rest of the text walked as a document;
+// none when either pass meets anything but a sound model, which the full read then reports
+// in its own words.
+std::optional<Model> readAheadModel(const char* data, std::size_t size, std::size_t capacity) {
+  std::optional<ReadAhead> ahead = readAhead(data, size, capacity, {recordFits, cordsFit});
+  if (!ahead) return std::nullopt;
+  simdjson::dom::parser parser;
+  if (parser.allocate(std::max<std::size_t>(ahead->rest.size(), 64), kMaxDepth) !=
+      simdjson::SUCCESS)
+    return std::nullopt;
+  simdjson::dom::element root;
+  if (parser.parse(ahead->rest).get(root) != simdjson::SUCCESS) return std::nullopt;
+  try {
+    return readRoot(json(root), &ahead->floors);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 Model readModel(std::string_view text) {
   simdjson::padded_string padded(text);
+  if (std::optional<Model> m =
+          readAheadModel(padded.data(), padded.size(), padded.size() + simdjson::SIMDJSON_PADDING))
+    return std::move(*m);
   return parsePadded(padded.data(), padded.size(), padded.size() + simdjson::SIMDJSON_PADDING,
                      [&] { padded = simdjson::padded_string(); });
 }
@@ -952,6 +1028,8 @@ Model readModelFile(const std::string& path) {
   if (std::filesystem::is_directory(path, ec))
     throw ModelError("", path + ": is a folder, not a model");
   ModelText text = readModelText(path);
+  if (std::optional<Model> m = readAheadModel(text.data(), text.size(), text.capacity()))
+    return std::move(*m);
   return parsePadded(text.data(), text.size(), text.capacity(), [&] { text.clear(); });
 }
 
