@@ -7,6 +7,7 @@
 
 #include "export/body_shape.hpp"
 #include "export/member_kind.hpp"
+#include "ifc/stored_attr.hpp"
 #include "members/walls/wall_record.hpp"
 
 namespace structifc {
@@ -23,7 +24,7 @@ Point3 unitOf(const Point3& v) {
   return l > 0 ? Point3{v[0] / l, v[1] / l, v[2] / l} : v;
 }
 Point3 coords(ifc::Entity e) {
-  const std::vector<double> v = e.get(std::size_t{0}).as_reals();
+  const std::vector<double> v = ifc::realsAt(e, std::size_t{0});
   return {v.size() > 0 ? v[0] : 0.0, v.size() > 1 ? v[1] : 0.0, v.size() > 2 ? v[2] : 0.0};
 }
 
