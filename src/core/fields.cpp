@@ -1,5 +1,6 @@
 #include "core/fields.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/errors.hpp"
@@ -72,6 +73,9 @@ double Fields::positive(const FieldSpec& f) const {
 
 std::vector<std::string> splitSection(std::string_view shapeValue) {
   std::vector<std::string> out;
+  // Sized once: growing moves every field made so far, and beams split their neighbours'
+  // sections again at every joint.
+  out.reserve(static_cast<std::size_t>(std::count(shapeValue.begin(), shapeValue.end(), ',')) + 1);
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = shapeValue.find(',', start);
