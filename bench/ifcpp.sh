@@ -39,6 +39,6 @@ echo "| $beams distinct beams, one floor | entities | whole process s | peak MB 
 echo "|---|---|---|---|---|"
 python3 -c "
 print('| structifc export | $ents | %.2f | %.0f | %.0f |' % ($ours, $oursKb / 1024, $ents / $ours))
-print('| IFC++, the same beams' graph | $theirEnts | %.2f | %.0f | %.0f |' % ($theirs, $theirsKb / 1024, $theirEnts / $theirs))
+print('| IFC++, the same graph of beams | $theirEnts | %.2f | %.0f | %.0f |' % ($theirs, $theirsKb / 1024, $theirEnts / $theirs))
 print()
 print('export %.2f times as fast as IFC++, whole process (fastest of $runs runs each)' % ($theirs / $ours))"
