@@ -1,5 +1,6 @@
 #include "core/fields.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/errors.hpp"
@@ -17,11 +18,18 @@ std::string memberLabel(const RecordTable& table, const Value& id) {
   return std::string(table.word) + " " + structifc::text(id);
 }
 
-Fields::Fields(const Record& record, const RecordTable& table)
-    : record_(record), table_(&table), label_(recordLabel(record, table)) {}
+Fields::Fields(const Record& record, const RecordTable& table) : record_(record), table_(&table) {}
 
 Fields::Fields(const Record& record, const RecordTable& table, std::string label)
-    : record_(record), table_(&table), label_(std::move(label)) {}
+    : record_(record), table_(&table), label_(std::move(label)), labelled_(true) {}
+
+const std::string& Fields::label() const {
+  if (!labelled_) {
+    label_ = recordLabel(record_, *table_);
+    labelled_ = true;
+  }
+  return label_;
+}
 
 std::string Fields::where(const FieldSpec& f) {
   return "field " + std::to_string(f.index) + " (" + std::string(f.name) + ")";
@@ -72,6 +80,9 @@ double Fields::positive(const FieldSpec& f) const {
 
 std::vector<std::string> splitSection(std::string_view shapeValue) {
   std::vector<std::string> out;
+  // Sized once: growing moves every field made so far, and beams split their neighbours'
+  // sections again at every joint.
+  out.reserve(static_cast<std::size_t>(std::count(shapeValue.begin(), shapeValue.end(), ',')) + 1);
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = shapeValue.find(',', start);
@@ -81,6 +92,26 @@ std::vector<std::string> splitSection(std::string_view shapeValue) {
     start = comma + 1;
   }
   return out;
+}
+
+double sectionField(std::string_view shapeValue, std::size_t i) {
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < i; ++k) {
+    const std::size_t comma = shapeValue.find(',', start);
+    if (comma == std::string_view::npos)
+      throw IndexError("section \"" + std::string(shapeValue) + "\": missing field " +
+                       std::to_string(i));
+    start = comma + 1;
+  }
+  const std::size_t end = shapeValue.find(',', start);
+  const std::string_view field = shapeValue.substr(
+      start, end == std::string_view::npos ? std::string_view::npos : end - start);
+  try {
+    return parseNumber(field);
+  } catch (const ValueError&) {
+    throw ValueError("section \"" + std::string(shapeValue) + "\": field " + std::to_string(i) +
+                     " \"" + std::string(field) + "\" is not a number");
+  }
 }
 
 double sectionField(const std::vector<std::string>& paras, std::size_t i,

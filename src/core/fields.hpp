@@ -24,7 +24,7 @@ class Fields {
   const Record& record() const { return record_; }
   const RecordTable& table() const { return *table_; }
   /// "beam 7".
-  const std::string& label() const { return label_; }
+  const std::string& label() const;
 
   /// The field itself; IndexError when the record is too short.
   const Value& at(const FieldSpec& f) const;
@@ -45,7 +45,7 @@ class Fields {
   template <class E>
   [[noreturn]] void fail(const FieldSpec& f, const std::string& what) const {
     E e(where(f) + ": " + what);
-    e.within(label_);
+    e.within(label());
     throw e;
   }
 
@@ -54,7 +54,10 @@ class Fields {
 
   const Record& record_;
   const RecordTable* table_;
-  std::string label_;
+  // Made when a message first needs it: records are read on every member's success path,
+  // and a label formats the identifier.
+  mutable std::string label_;
+  mutable bool labelled_ = false;
 };
 
 /// The label of a record of `table`: "beam 7", or the word alone without an identifier.
@@ -69,6 +72,8 @@ std::vector<std::string> splitSection(std::string_view shapeValue);
 /// names the section for the message (the section string itself).
 double sectionField(const std::vector<std::string>& paras, std::size_t i,
                     std::string_view shapeValue);
+/// The same for field i of the section string itself, split no further than field i.
+double sectionField(std::string_view shapeValue, std::size_t i);
 
 /// The section string of `record` at `section`, refused (ValueError naming both fields and
 /// values) when its first field is not the section type at `type`: "2,200,400" with type 1

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ifc/stored_attr.hpp"
+
 namespace structifc {
 namespace {
 
 Point3 coords(ifc::Entity e) {
-  const std::vector<double> v = e.get(std::size_t{0}).as_reals();
+  const std::vector<double> v = ifc::realsAt(e, std::size_t{0});
   return {v.size() > 0 ? v[0] : 0.0, v.size() > 1 ? v[1] : 0.0, v.size() > 2 ? v[2] : 0.0};
 }
 

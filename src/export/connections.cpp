@@ -65,6 +65,8 @@ Ends ends(const Record& r, std::size_t jointAt, std::size_t coordsAt) {
   if (e.j1.is_none() || e.j2.is_none() || e.j1.is_list() || e.j2.is_list()) return e;
   e.p1 = Vector(r[coordsAt].as_real(), r[coordsAt + 1].as_real(), 0);
   e.p2 = Vector(r[coordsAt + 2].as_real(), r[coordsAt + 3].as_real(), 0);
+  e.k1 = jointKey(e.j1);
+  e.k2 = jointKey(e.j2);
   // A member without plan length has no direction to meet others by; it fails on its own
   // and must not take the members at its joints down with it.
   e.usable = !(e.p1 == e.p2);
@@ -77,7 +79,7 @@ std::string point(const Vector& p) {
 
 // The end of `e` at the joint of `key` (identifiers compare as jointKey has them).
 const Vector& endAt(const Ends& e, const std::string& key) {
-  return jointKey(e.j1) == key ? e.p1 : e.p2;
+  return e.k1 == key ? e.p1 : e.p2;
 }
 
 // The members at each joint. Those whose end lies away from where the joint's first member
@@ -90,15 +92,15 @@ JointIndex indexJoints(const std::vector<Ends>& members, const RecordTable& tabl
   for (std::size_t i = 0; i < members.size(); ++i) {
     const Ends& e = members[i];
     if (!e.usable) continue;
-    idx[jointKey(e.j1)].push_back(i);
-    if (!(e.j2 == e.j1)) idx[jointKey(e.j2)].push_back(i);
+    idx[e.k1].push_back(i);
+    if (!(e.j2 == e.j1)) idx[e.k2].push_back(i);
   }
   const auto label = [&](std::size_t i) { return memberLabel(table, records[i][idAt]); };
   for (auto& [key, list] : idx) {
     if (list.size() < 2) continue;
     const std::size_t first = list.front();
     const Ends& f = members[first];
-    const Value& jt = jointKey(f.j1) == key ? f.j1 : f.j2;
+    const Value& jt = f.k1 == key ? f.j1 : f.j2;
     const Vector& at = endAt(f, key);
     std::vector<std::size_t> kept{first};
     for (std::size_t k = 1; k < list.size(); ++k) {
@@ -131,9 +133,10 @@ JointIndex indexJoints(const std::vector<Ends>& members, const RecordTable& tabl
 
 // The members met by `self` at its joint `jt` (one of its own), as (joint, index) in the
 // order the operations want, appended to `out`.
-void neighboursAt(std::size_t self, const Value& jt, const std::vector<Ends>& members,
-                  const JointIndex& idx, std::vector<std::pair<Value, std::size_t>>& out) {
-  const auto it = idx.find(jointKey(jt));
+void neighboursAt(std::size_t self, const Value& jt, const std::string& key,
+                  const std::vector<Ends>& members, const JointIndex& idx,
+                  std::vector<std::pair<Value, std::size_t>>& out) {
+  const auto it = idx.find(key);
   if (it == idx.end()) return;
   const Vector da = members[self].away(jt);
   struct Candidate {
@@ -159,8 +162,8 @@ std::vector<std::pair<Value, std::size_t>> neighbours(std::size_t self,
   std::vector<std::pair<Value, std::size_t>> out;
   const Ends& a = members[self];
   if (!a.usable) return out;
-  neighboursAt(self, a.j1, members, idx, out);
-  if (!(a.j2 == a.j1)) neighboursAt(self, a.j2, members, idx, out);
+  neighboursAt(self, a.j1, a.k1, members, idx, out);
+  if (!(a.j2 == a.j1)) neighboursAt(self, a.j2, a.k2, members, idx, out);
   return out;
 }
 
@@ -261,7 +264,7 @@ FloorConnections::FloorConnections(const std::vector<Record>& beams,
     bool plain = true;
     for (const std::size_t b : list) {
       const Ends& e = beamEnds_[b];
-      away.push_back(e.away(jointKey(e.j1) == key ? e.j1 : e.j2));
+      away.push_back(e.away(e.k1 == key ? e.j1 : e.j2));
       try {
         f->beams.push_back(decodeBeam(beams[b]));
         f->members.push_back(jointMember(beams[b]));
@@ -282,13 +285,12 @@ FloorConnections::FloorConnections(const std::vector<Record>& beams,
   wallIdx_ = indexJoints(wallEnds_, tables::wall, tables::wall["id"].index, walls, wallFaults_);
 }
 
-void FloorConnections::beamEntries(std::size_t self, const Value& jt,
+void FloorConnections::beamEntries(std::size_t self, const Value& jt, const std::string& key,
                                    std::vector<std::pair<Value, std::size_t>>& out) const {
-  // Most floors have no joint large enough: spare them the key.
-  if (beamFans_.empty()) return neighboursAt(self, jt, beamEnds_, beamIdx_, out);
-  const std::string key = jointKey(jt);
+  // Most floors have no joint large enough: spare them the lookup.
+  if (beamFans_.empty()) return neighboursAt(self, jt, key, beamEnds_, beamIdx_, out);
   const auto fanAt = beamFans_.find(key);
-  if (fanAt == beamFans_.end()) return neighboursAt(self, jt, beamEnds_, beamIdx_, out);
+  if (fanAt == beamFans_.end()) return neighboursAt(self, jt, key, beamEnds_, beamIdx_, out);
   const BeamFan& f = *fanAt->second;
   const std::vector<std::size_t>& list = beamIdx_.at(key);
   const std::size_t pos =
@@ -345,8 +347,8 @@ JointBeams FloorConnections::beamsAt(std::size_t i) const {
   const Ends& a = beamEnds_[i];
   if (!a.usable) return out;
   std::vector<std::pair<Value, std::size_t>> found;
-  beamEntries(i, a.j1, found);
-  if (!(a.j2 == a.j1)) beamEntries(i, a.j2, found);
+  beamEntries(i, a.j1, a.k1, found);
+  if (!(a.j2 == a.j1)) beamEntries(i, a.j2, a.k2, found);
   for (const auto& [jt, b] : found) out.emplace_back(jt, (*beams_)[b]);
   return out;
 }
@@ -374,7 +376,7 @@ JointBeamSets FloorConnections::wallBeamsAt(std::size_t i) const {
   const Vector dir = w.p2 - w.p1;
   for (const Value* jt : {&w.j1, &w.j2}) {
     if (jt == &w.j2 && w.j2 == w.j1) break;
-    const std::string key = jointKey(*jt);
+    const std::string& key = jt == &w.j1 ? w.k1 : w.k2;
     const auto it = beamIdx_.find(key);
     if (it == beamIdx_.end()) continue;
     std::vector<RecordRef> crossing;

@@ -55,6 +55,8 @@ class FloorConnections {
     Value j1, j2;
     Vector p1, p2;
     bool usable = false;  // both joints are identifiers and the coordinates numbers
+    // The joints' keys in the index, made once: formatting a real is most of a lookup.
+    std::string k1, k2;
 
     // From the joint into the member.
     Vector away(const Value& jt) const { return jt == j1 ? p2 - p1 : p1 - p2; }
@@ -68,7 +70,7 @@ class FloorConnections {
  private:
   /// Beam `beam`'s entries at its joint `jt`: the whole list, or its deciding entries when the
   /// joint has a fan.
-  void beamEntries(std::size_t beam, const Value& jt,
+  void beamEntries(std::size_t beam, const Value& jt, const std::string& key,
                    std::vector<std::pair<Value, std::size_t>>& out) const;
 
   const std::vector<Record>* beams_ = nullptr;

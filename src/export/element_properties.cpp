@@ -46,6 +46,16 @@ class ElementsByEntity {
 using ifc::Attr;
 using ifc::Entity;
 
+// The types created for every element, looked up once.
+struct Types {
+  ifc::EntityType single{"IfcPropertySingleValue"}, set{"IfcPropertySet"},
+      quantities{"IfcElementQuantity"}, defines{"IfcRelDefinesByProperties"};
+};
+const Types& types() {
+  static const Types t;
+  return t;
+}
+
 // The IFC entity's own common set and base quantity set; empty for types that get neither.
 struct TypeSets {
   const char* common;
@@ -104,8 +114,7 @@ class PropertyWriter {
                 const std::string& valueKey) {
     auto [it, fresh] = properties_.try_emplace(key(name, type, valueKey));
     if (fresh)
-      it->second = file_.create("IfcPropertySingleValue",
-                                {name, nullptr, file_.typed(type, value), nullptr});
+      it->second = file_.create(types().single, {name, nullptr, file_.typed(type, value), nullptr});
     return it->second;
   }
   Entity text(const std::string& name, const char* type, const std::string& value) {
@@ -132,10 +141,10 @@ class PropertyWriter {
     auto [it, fresh] = sets_.try_emplace(std::move(k), order_.size());
     if (fresh) {
       const bool quantities = std::string_view(setType) == "IfcElementQuantity";
-      Entity set =
-          quantities
-              ? file_.create(setType, {create_guid(), history_, name, nullptr, nullptr, members})
-              : file_.create(setType, {create_guid(), history_, name, nullptr, members});
+      Entity set = quantities ? file_.create(types().quantities, {create_guid(), history_, name,
+                                                                  nullptr, nullptr, members})
+                              : file_.create(ifc::EntityType(setType),
+                                             {create_guid(), history_, name, nullptr, members});
       order_.push_back({set, {}});
     }
     order_[it->second].objects.push_back(object);
@@ -147,10 +156,9 @@ class PropertyWriter {
   /// A property set of one object alone: created and related at once, not looked up.
   void defineOwn(const Entity& object, const std::string& name,
                  const std::vector<Entity>& members) {
-    const Entity set =
-        file_.create("IfcPropertySet", {create_guid(), history_, name, nullptr, members});
-    file_.create("IfcRelDefinesByProperties",
-                 {create_guid(), history_, nullptr, nullptr, std::vector<Entity>{object}, set});
+    const Entity set = file_.create(types().set, {create_guid(), history_, name, nullptr, members});
+    file_.create(types().defines, {create_guid(), history_, nullptr, nullptr,
+                                   std::span<const Entity>(&object, 1), set});
   }
 
   Entity length(const char* name, double value) {
@@ -170,15 +178,14 @@ class PropertyWriter {
   /// The relations, one per distinct set, in the order the sets were first used.
   void relate() {
     for (const auto& [set, objects] : order_)
-      file_.create("IfcRelDefinesByProperties",
-                   {create_guid(), history_, nullptr, nullptr, objects, set});
+      file_.create(types().defines, {create_guid(), history_, nullptr, nullptr, objects, set});
   }
 
  private:
   Entity quantity(const char* type, const char* name, double value) {
     auto [it, fresh] =
         quantities_.try_emplace(QuantityKey{type, name, std::bit_cast<std::uint64_t>(value)});
-    if (fresh) it->second = file_.create(type, {name, nullptr, nullptr, value});
+    if (fresh) it->second = file_.create(ifc::EntityType(type), {name, nullptr, nullptr, value});
     return it->second;
   }
 

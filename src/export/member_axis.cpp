@@ -7,6 +7,7 @@
 
 #include "export/body_shape.hpp"
 #include "export/member_kind.hpp"
+#include "ifc/stored_attr.hpp"
 #include "members/walls/wall_record.hpp"
 
 namespace structifc {
@@ -23,8 +24,18 @@ Point3 unitOf(const Point3& v) {
   return l > 0 ? Point3{v[0] / l, v[1] / l, v[2] / l} : v;
 }
 Point3 coords(ifc::Entity e) {
-  const std::vector<double> v = e.get(std::size_t{0}).as_reals();
+  const std::vector<double> v = ifc::realsAt(e, std::size_t{0});
   return {v.size() > 0 ? v[0] : 0.0, v.size() > 1 ? v[1] : 0.0, v.size() > 2 ? v[2] : 0.0};
+}
+
+// The types every member's axis creates, looked up once.
+struct Types {
+  ifc::EntityType polyline{"IfcPolyline"}, representation{"IfcShapeRepresentation"},
+      point{"IfcCartesianPoint"}, direction{"IfcDirection"};
+};
+const Types& types() {
+  static const Types t;
+  return t;
 }
 
 bool hasAxis(MemberKind k) {
@@ -70,7 +81,8 @@ void AxisWriter::add(const BuiltElement& e, const BodyShape* body) {
     } else if (ecc) {
       return;
     }
-    curve = file_.create("IfcPolyline", {ifc::List{point(a), point(b)}});
+    const std::array<ifc::Entity, 2> ends{point(a), point(b)};
+    curve = file_.create(types().polyline, {std::span<const ifc::Entity>(ends)});
   } else if (solid.is_a("IfcRevolvedAreaSolid")) {
     const ifc::Entity axis = solid.get("Axis").as_entity();
     const Point3 o = coords(axis.get("Location").as_entity());
@@ -102,7 +114,8 @@ void AxisWriter::add(const BuiltElement& e, const BodyShape* body) {
     return;
   }
   const ifc::Entity rep =
-      file_.create("IfcShapeRepresentation", {context_, "Axis", "Curve3D", ifc::List{curve}});
+      file_.create(types().representation,
+                   {context_, "Axis", "Curve3D", std::span<const ifc::Entity>(&curve, 1)});
   std::vector<ifc::Entity> reps = body->shape.get("Representations").as_entities();
   reps.push_back(rep);
   body->shape.set("Representations", ifc::Attr(reps));
@@ -110,12 +123,12 @@ void AxisWriter::add(const BuiltElement& e, const BodyShape* body) {
 
 ifc::Entity AxisWriter::point(const Point3& p) {
   auto [it, fresh] = points_.try_emplace(p);
-  if (fresh) it->second = file_.create("IfcCartesianPoint", {ifc::List{p[0], p[1], p[2]}});
+  if (fresh) it->second = file_.create(types().point, {p});
   return it->second;
 }
 ifc::Entity AxisWriter::direction(const Point3& p) {
   auto [it, fresh] = directions_.try_emplace(p);
-  if (fresh) it->second = file_.create("IfcDirection", {ifc::List{p[0], p[1], p[2]}});
+  if (fresh) it->second = file_.create(types().direction, {p});
   return it->second;
 }
 

@@ -132,6 +132,7 @@ void addStoreyBim(ifc::File& file, const SpatialFrame& frame, StoreyResult& stor
   };
   std::unordered_map<std::string, std::uint32_t> seen;
   std::string key;
+  static const ifc::EntityType styledItem("IfcStyledItem");
   for (std::size_t k = 0; k < storey.elements.size(); ++k) {
     BuiltElement& e = storey.elements[k];
     setTag(e);
@@ -140,7 +141,7 @@ void addStoreyBim(ifc::File& file, const SpatialFrame& frame, StoreyResult& stor
     if (body) {
       if (const ifc::Entity style = styleFor(*e.materialEntry))
         for (const ifc::Entity item : body->items)
-          file.create("IfcStyledItem", {item, ifc::List{style}, nullptr});
+          file.create(styledItem, {item, std::span<const ifc::Entity>(&style, 1), nullptr});
       axes.add(e, &*body);
     }
     BimUse u = useOf(e, body, k);

@@ -35,8 +35,7 @@ class Attr {
   Attr(std::nullptr_t) {}
   Attr(bool b) : kind_(Kind::Bool) { num_.b = b; }
   template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-  Attr(T i) : kind_(Kind::Int) {
+  requires(!std::same_as<T, bool> && !std::same_as<T, char>) Attr(T i) : kind_(Kind::Int) {
     num_.i = static_cast<std::int64_t>(i);
   }
   Attr(double d) : kind_(Kind::Real) { num_.d = d; }
@@ -48,7 +47,8 @@ class Attr {
   Attr(const std::vector<Entity>& l);
   Attr(const std::vector<double>& l);
   Attr(const Vector& v) : Attr(std::vector<Attr>{Attr(v.x), Attr(v.y), Attr(v.z)}) {}
-  Attr(const std::array<double, 3>& t) : Attr(std::vector<Attr>{Attr(t[0]), Attr(t[1]), Attr(t[2])}) {}
+  Attr(const std::array<double, 3>& t)
+      : Attr(std::vector<Attr>{Attr(t[0]), Attr(t[1]), Attr(t[2])}) {}
   Attr(const std::array<double, 2>& t) : Attr(std::vector<Attr>{Attr(t[0]), Attr(t[1])}) {}
 
   static Attr derived();
@@ -66,8 +66,8 @@ class Attr {
   /// Accessors throw SchemaError when the value is of another kind.
   bool as_bool() const;
   std::int64_t as_int() const;
-  double as_real() const;             // Int or Real
-  const std::string& as_text() const; // Text or Enum word
+  double as_real() const;              // Int or Real
+  const std::string& as_text() const;  // Text or Enum word
   Entity as_entity() const;
   const std::vector<Attr>& as_list() const;
   std::vector<Entity> as_entities() const;
@@ -78,6 +78,7 @@ class Attr {
   friend bool operator==(const Attr& a, const Attr& b);
 
  private:
+  friend class Arg;  // reads an Attr where it lies
   Kind kind_ = Kind::Unset;
   union {
     bool b;

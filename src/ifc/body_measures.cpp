@@ -81,7 +81,7 @@ Dim dimsOf(const Entity& profile) {
 }
 
 double extrusionFactor(const Entity& solid) {
-  const std::vector<double> d = refAt(solid, "ExtrudedDirection").get("DirectionRatios").as_reals();
+  const std::vector<double> d = realsAt(refAt(solid, "ExtrudedDirection"), "DirectionRatios");
   const double n = std::sqrt(d.at(0) * d[0] + d.at(1) * d[1] + d.at(2) * d[2]);
   return n > 0 ? std::abs(d[2]) / n : 0.0;
 }

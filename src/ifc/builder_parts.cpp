@@ -63,22 +63,36 @@ void requireProfile(std::string_view builder, const std::string& name, std::stri
                       ", not a profile definition");
 }
 
+namespace {
+
+// The types every element creates, looked up once.
+struct Types {
+  EntityType local{"IfcLocalPlacement"}, representation{"IfcShapeRepresentation"},
+      shape{"IfcProductDefinitionShape"};
+};
+const Types& types() {
+  static const Types t;
+  return t;
+}
+
+}  // namespace
+
 Entity createElement(File& file, const FileFrame& frame, std::string_view ifcType,
                      const std::string& name) {
-  return file.create(ifcType, {create_guid(), frame.ownerHistory, name});
+  return file.create(EntityType(ifcType), {create_guid(), frame.ownerHistory, name});
 }
 
 void placeElement(File& file, Entity element, Entity axisPlacement) {
-  const Entity local = file.create("IfcLocalPlacement", {nullptr, axisPlacement});
+  const Entity local = file.create(types().local, {nullptr, axisPlacement});
   element.set("ObjectPlacement", local);
 }
 
 void representElement(File& file, const FileFrame& frame, Entity element, Entity item,
                       std::string_view type) {
-  const Entity representation =
-      file.create("IfcShapeRepresentation", {frame.context, "Body", std::string(type), List{item}});
+  const Entity representation = file.create(
+      types().representation, {frame.context, "Body", type, std::span<const Entity>(&item, 1)});
   const Entity shape =
-      file.create("IfcProductDefinitionShape", {nullptr, nullptr, List{representation}});
+      file.create(types().shape, {nullptr, nullptr, std::span<const Entity>(&representation, 1)});
   element.set("Representation", shape);
 }
 

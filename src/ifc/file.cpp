@@ -30,10 +30,12 @@ std::uint32_t File::Impl::append(int type, std::uint32_t id) {
   const auto& def = schema.def(type);
   if (def.abstract) throw SchemaError("entity " + std::string(def.name) + " is abstract");
   const auto index = static_cast<std::uint32_t>(entities.size());
+  makeRoom(entities, 1);
   entities.push_back(EntityRec{id, static_cast<std::uint32_t>(slots.size()),
                                static_cast<std::uint16_t>(type), def.attr_count});
   slots.resize(slots.size() + def.attr_count);
   if (byType.empty()) byType.resize(schema.entityCount());
+  makeRoom(byType[type], 1);
   byType[type].push_back(index);
   if (id != index + 1) dense = false;
   if (id >= next_id) next_id = id + 1;
@@ -53,8 +55,9 @@ std::uint32_t File::Impl::indexOfId(std::uint32_t id) const {
   return it == idIndex.end() ? kNoIndex : it->second;
 }
 
-void File::Impl::encode(const schema::TypeRef& type, const Attr& value, std::uint32_t at,
+void File::Impl::encode(const schema::TypeRef& type, const Arg& value, std::uint32_t at,
                         int entityType, std::size_t position, const schema::TypeRef* declared) {
+  using VK = Arg::Kind;
   auto fail = [&](const std::string& why) -> void {
     const auto attrs = schema.attributes(entityType);
     throw SchemaError(std::string(schema.name(entityType)) + "." +
@@ -64,12 +67,18 @@ void File::Impl::encode(const schema::TypeRef& type, const Attr& value, std::uin
     const std::string wanted = declared
                                    ? schema.describe(*declared) + " (" + schema.describe(type) + ")"
                                    : schema.describe(type);
-    fail("expected " + wanted + ", got " + describe(value));
+    fail("expected " + wanted + ", got " + describe(value.toAttr()));
+  };
+  // An instance given for an entity or a select: of this file, and one it holds now.
+  auto instance = [&]() {
+    if (value.file() != self || value.index() >= entities.size())
+      fail("the instance " + describe(value.toAttr()) + " belongs to another file");
+    return value.index();
   };
   Slot s;
   switch (value.kind()) {
-    case Attr::Kind::Unset: slots[at] = s; return;
-    case Attr::Kind::Derived:
+    case VK::Unset: slots[at] = s; return;
+    case VK::Derived:
       s.kind = SlotKind::Derived;
       slots[at] = s;
       return;
@@ -77,34 +86,34 @@ void File::Impl::encode(const schema::TypeRef& type, const Attr& value, std::uin
   }
   switch (type.kind) {
     case Kind::Boolean:
-      if (value.kind() != Attr::Kind::Bool) mismatch();
+      if (value.kind() != VK::Bool) mismatch();
       s.kind = SlotKind::Bool;
       s.i = value.as_bool() ? 1 : 0;
       break;
     case Kind::Logical:
-      if (value.kind() == Attr::Kind::Unknown) {
+      if (value.kind() == VK::Unknown) {
         s.kind = SlotKind::Unknown;
       } else {
-        if (value.kind() != Attr::Kind::Bool) mismatch();
+        if (value.kind() != VK::Bool) mismatch();
         s.kind = SlotKind::Bool;
         s.i = value.as_bool() ? 1 : 0;
       }
       break;
     case Kind::Integer:
-      if (value.kind() != Attr::Kind::Int) mismatch();
+      if (value.kind() != VK::Int) mismatch();
       s.kind = SlotKind::Int;
       s.i = value.as_int();
       break;
     case Kind::Real:
     case Kind::Number:
       if (!value.is_number()) mismatch();
-      if (type.kind == Kind::Number && value.kind() == Attr::Kind::Int) {
+      if (type.kind == Kind::Number && value.kind() == VK::Int) {
         s.kind = SlotKind::Int;
         s.i = value.as_int();
       } else {
         s.kind = SlotKind::Real;
         s.d = value.as_real();
-        if (!std::isfinite(s.d)) fail("a real must be finite, got " + describe(value));
+        if (!std::isfinite(s.d)) fail("a real must be finite, got " + describe(value.toAttr()));
         // A subnormal real is zero to any geometry, and other readers cannot parse one.
         if (!keepSubnormals && s.d != 0.0 && std::fabs(s.d) < std::numeric_limits<double>::min())
           s.d = 0.0;
@@ -112,8 +121,8 @@ void File::Impl::encode(const schema::TypeRef& type, const Attr& value, std::uin
       break;
     case Kind::String:
     case Kind::Binary: {
-      if (value.kind() != Attr::Kind::Text) mismatch();
-      const std::string& t = value.as_text();
+      if (value.kind() != VK::Text) mismatch();
+      const std::string_view t = value.as_text();
       if (type.kind == Kind::String && !step::validUtf8(t)) fail("text is not valid UTF-8");
       // A string past its type's width (IfcLabel's 255 characters): a fixed width (a
       // GlobalId's 22) is the validator's to report, so that a file can be made to test it.
@@ -130,31 +139,30 @@ void File::Impl::encode(const schema::TypeRef& type, const Attr& value, std::uin
       }
       if (type.kind == Kind::Binary &&
           (t.empty() || t[0] < '0' || t[0] > '3' ||
-           t.find_first_not_of("0123456789ABCDEF", 1) != std::string::npos))
-        fail("a BINARY is a count of unused bits (0 to 3) and upper-case hex digits, got '" + t +
-             "'");
+           t.find_first_not_of("0123456789ABCDEF", 1) != std::string_view::npos))
+        fail("a BINARY is a count of unused bits (0 to 3) and upper-case hex digits, got '" +
+             std::string(t) + "'");
       s.kind = type.kind == Kind::String ? SlotKind::Text : SlotKind::Binary;
       s.u = chars.size();
       s.count = static_cast<std::uint32_t>(t.size());
+      makeRoom(chars, t.size());
       chars += t;
       break;
     }
     case Kind::Entity: {
-      if (value.kind() != Attr::Kind::Ref) mismatch();
-      const Entity e = value.as_entity();
-      if (&e.file() != self || e.index() >= entities.size())
-        fail("the instance " + describe(value) + " belongs to another file");
-      if (!schema.isSubtype(typeOf(e.index()), type.index)) mismatch();
+      if (value.kind() != VK::Ref) mismatch();
+      const std::uint32_t e = instance();
+      if (!schema.isSubtype(typeOf(e), type.index)) mismatch();
       s.kind = SlotKind::Ref;
-      s.u = e.index();
+      s.u = e;
       break;
     }
     case Kind::Defined: {
-      if (value.kind() == Attr::Kind::Typed) {
-        const int d = schema.definedType(value.typed_name());
+      if (value.kind() == VK::Typed) {
+        const int d = schema.definedType(value.typed().typed_name());
         if (d != type.index) mismatch();
-        encode(schema::defined_types()[type.index].underlying, value.typed_value(), at, entityType,
-               position, declared ? declared : &type);
+        encode(schema::defined_types()[type.index].underlying, Arg(value.typed().typed_value()), at,
+               entityType, position, declared ? declared : &type);
         return;
       }
       encode(schema::defined_types()[type.index].underlying, value, at, entityType, position,
@@ -162,40 +170,39 @@ void File::Impl::encode(const schema::TypeRef& type, const Attr& value, std::uin
       return;
     }
     case Kind::Enum: {
-      if (value.kind() != Attr::Kind::Text && value.kind() != Attr::Kind::Enum) mismatch();
+      if (value.kind() != VK::Text && value.kind() != VK::Enum) mismatch();
       const int w = schema.enumWord(type.index, value.as_text());
       if (w < 0)
         fail(std::string(schema::enumerations()[type.index].name) + " has no word " +
-             describe(value));
+             describe(value.toAttr()));
       s.kind = SlotKind::Enum;
       s.type = static_cast<std::uint16_t>(type.index);
       s.u = static_cast<std::uint64_t>(w);
       break;
     }
     case Kind::Select: {
-      if (value.kind() == Attr::Kind::Ref) {
-        const Entity e = value.as_entity();
-        if (&e.file() != self || e.index() >= entities.size())
-          fail("the instance " + describe(value) + " belongs to another file");
-        if (!schema.selectAcceptsEntity(type.index, typeOf(e.index()))) mismatch();
+      if (value.kind() == VK::Ref) {
+        const std::uint32_t e = instance();
+        if (!schema.selectAcceptsEntity(type.index, typeOf(e))) mismatch();
         s.kind = SlotKind::Ref;
-        s.u = e.index();
+        s.u = e;
         break;
       }
-      if (value.kind() == Attr::Kind::Typed) {
-        const int d = schema.definedType(value.typed_name());
+      if (value.kind() == VK::Typed) {
+        const Attr& typedValue = value.typed();
+        const int d = schema.definedType(typedValue.typed_name());
         if (d < 0 || !schema.selectAcceptsDefined(type.index, d)) mismatch();
         const auto inner = static_cast<std::uint32_t>(slots.size());
         slots.emplace_back();
         const schema::TypeRef typed{Kind::Defined, static_cast<std::int16_t>(d)};
-        encode(schema::defined_types()[d].underlying, value.typed_value(), inner, entityType,
-               position, &typed);
+        encode(schema::defined_types()[d].underlying, Arg(typedValue.typed_value()), inner,
+               entityType, position, &typed);
         s.kind = SlotKind::Typed;
         s.type = static_cast<std::uint16_t>(d);
         s.u = inner;
         break;
       }
-      if (value.kind() == Attr::Kind::Text || value.kind() == Attr::Kind::Enum) {
+      if (value.kind() == VK::Text || value.kind() == VK::Enum) {
         for (int en : schema.selectEnums(type.index)) {
           const int w = schema.enumWord(en, value.as_text());
           if (w >= 0) {
@@ -208,14 +215,14 @@ void File::Impl::encode(const schema::TypeRef& type, const Attr& value, std::uin
         }
       }
       fail("expected " + schema.describe(type) + " (an instance or a typed value), got " +
-           describe(value));
+           describe(value.toAttr()));
       break;
     }
     case Kind::Aggregate: {
-      if (value.kind() != Attr::Kind::List) mismatch();
+      if (value.kind() != VK::Attrs && value.kind() != VK::Reals && value.kind() != VK::Refs)
+        mismatch();
       const auto& agg = schema::aggregates()[type.index];
-      const auto& list = value.as_list();
-      const auto n = static_cast<std::int64_t>(list.size());
+      const auto n = static_cast<std::int64_t>(value.size());
       const std::int64_t lower = agg.kind == schema::AggregateKind::Array ? 0 : agg.lower;
       const std::int64_t upper = agg.kind == schema::AggregateKind::Array && agg.upper >= 0
                                      ? agg.upper - agg.lower + 1
@@ -227,15 +234,16 @@ void File::Impl::encode(const schema::TypeRef& type, const Attr& value, std::uin
       if ((n < lower || (upper >= 0 && n > upper)) && !keepListCounts)
         fail("expected " + schema.describe(type) + ", got " + std::to_string(n) + " elements");
       const auto first = static_cast<std::uint32_t>(slots.size());
-      slots.resize(slots.size() + list.size());
-      for (std::size_t i = 0; i < list.size(); ++i) {
-        if (list[i].is_unset() && !agg.optional_elements)
+      slots.resize(slots.size() + value.size());
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        const Arg element = value[i];
+        if (element.is_unset() && !agg.optional_elements)
           fail("an element of " + schema.describe(type) + " is unset");
-        encode(agg.element, list[i], first + static_cast<std::uint32_t>(i), entityType, position);
+        encode(agg.element, element, first + static_cast<std::uint32_t>(i), entityType, position);
       }
       s.kind = SlotKind::ListOf;
       s.u = first;
-      s.count = static_cast<std::uint32_t>(list.size());
+      s.count = static_cast<std::uint32_t>(value.size());
       break;
     }
   }
@@ -252,7 +260,7 @@ void File::Impl::touch(std::uint32_t index) {
   }
 }
 
-void File::Impl::setAttribute(std::uint32_t index, std::size_t position, const Attr& value) {
+void File::Impl::setAttribute(std::uint32_t index, std::size_t position, const Arg& value) {
   if (index < copiesEnd && index >= copiesBegin) touch(index);
   const EntityRec rec = entities[index];
   if (position >= rec.attr_count)
@@ -260,7 +268,7 @@ void File::Impl::setAttribute(std::uint32_t index, std::size_t position, const A
                       std::to_string(rec.attr_count) + " attributes, not " +
                       std::to_string(position + 1));
   const auto& attr = schema.attributes(rec.type)[position];
-  if (value.kind() == Attr::Kind::Derived && !attr.derived)
+  if (value.kind() == Arg::Kind::Derived && !attr.derived)
     throw SchemaError(std::string(schema.name(rec.type)) + "." + attr.name +
                       ": '*' is only for derived attributes");
   const std::size_t slotMark = slots.size();
@@ -331,24 +339,41 @@ Entity File::create(std::string_view type, std::initializer_list<Attr> values) {
   return create(type, std::span<const Attr>(values.begin(), values.size()));
 }
 
-Entity File::create(std::string_view type, std::span<const Attr> values) {
-  Impl& m = *impl_;
-  const int t = m.entityType(type);
+namespace {
+
+// The values of a create, as Args: converted one at a time where they are Attrs.
+template <class Values>
+Entity createWith(File& file, File::Impl& m, int t, const Values& values) {
   const auto& def = m.schema.def(t);
   if (values.size() > def.attr_count)
     throw SchemaError(std::string(def.name) + " takes " + std::to_string(def.attr_count) +
                       " attributes, got " + std::to_string(values.size()));
   // Not mark(): a failed create is undone without changing what sets are recorded.
-  const Mark before{m.entities.size(), m.slots.size(), m.chars.size(), m.overwrites.size(),
-                    m.next_id};
+  const File::Mark before{m.entities.size(), m.slots.size(), m.chars.size(), m.overwrites.size(),
+                          m.next_id};
   const std::uint32_t index = m.append(t, m.next_id);
   try {
     for (std::size_t i = 0; i < values.size(); ++i) m.setAttribute(index, i, values[i]);
   } catch (...) {
-    rollback(before);
+    file.rollback(before);
     throw;
   }
-  return Entity(this, index);
+  return Entity(&file, index);
+}
+
+}  // namespace
+
+Entity File::create(std::string_view type, std::span<const Attr> values) {
+  return createWith(*this, *impl_, impl_->entityType(type), values);
+}
+
+Entity File::create(const EntityType& type, std::initializer_list<Arg> values) {
+  return createWith(*this, *impl_, type.index(),
+                    std::span<const Arg>(values.begin(), values.size()));
+}
+
+Entity File::create(const EntityType& type, std::span<const Arg> values) {
+  return createWith(*this, *impl_, type.index(), values);
 }
 
 Attr File::typed(std::string_view definedType, Attr value) const {
@@ -478,7 +503,9 @@ void File::Impl::pushMoved(EntityRec r, std::int64_t slotShift) {
   const auto index = static_cast<std::uint32_t>(entities.size());
   r.id = next_id++;
   if (r.id != index + 1) dense = false;
+  makeRoom(entities, 1);
   entities.push_back(r);
+  makeRoom(byType[r.type], 1);
   byType[r.type].push_back(index);
 }
 
@@ -667,7 +694,9 @@ void File::append_copy(std::size_t from, std::size_t to,
       g.u = m.chars.size();
       m.chars.append(globalIds.substr(22 * nextId++, 22));
     }
+    makeRoom(m.entities, 1);
     m.entities.push_back(r);
+    makeRoom(m.byType[r.type], 1);
     m.byType[r.type].push_back(index);
   }
   Impl::CopyRecord record{

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/errors.hpp"
+#include "ifc/arg.hpp"
 #include "ifc/attr.hpp"
 #include "ifc/entity.hpp"
 
@@ -70,6 +71,10 @@ class File {
   /// entity, too many values, or a value of the wrong type.
   Entity create(std::string_view type, std::initializer_list<Attr> values = {});
   Entity create(std::string_view type, std::span<const Attr> values);
+  /// The same for a type looked up once, with values read where they lie: for the creates
+  /// that run for every member.
+  Entity create(const EntityType& type, std::initializer_list<Arg> values = {});
+  Entity create(const EntityType& type, std::span<const Arg> values);
 
   /// A value of a defined type, checked: typed("IfcParameterValue", 90.0).
   Attr typed(std::string_view definedType, Attr value) const;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/large_pages.hpp"
+#include "ifc/arg.hpp"
 #include "ifc/file.hpp"
 #include "ifc/schema_index.hpp"
 
@@ -114,6 +115,18 @@ class SlotArena {
   std::size_t size_ = 0;
 };
 
+/// Room for `more` elements at the end of one of the large arenas (entity records, instance
+/// lists, text). A mapped block costs address space alone until it is touched, so these grow
+/// fourfold once mapped: a doubling vector writes every element it holds once more per step,
+/// onto fresh pages, which on a large file was as much as writing the records themselves.
+template <class V>
+void makeRoom(V& v, std::size_t more) {
+  if (v.size() + more <= v.capacity()) return;
+  const std::size_t bytes = v.capacity() * sizeof(typename V::value_type);
+  const std::size_t factor = bytes >= kLargeBlock ? 4 : 2;
+  v.reserve(std::max(v.size() + more, v.capacity() * factor));
+}
+
 struct EntityRec {
   std::uint32_t id;
   std::uint32_t first_slot;
@@ -177,9 +190,9 @@ struct File::Impl {
   /// Checks `value` against `type` and stores it in slot `at`; throws SchemaError naming
   /// the entity type and the attribute at `position`.
   /// `declared` is the defined type the attribute was declared with, for messages.
-  void encode(const schema::TypeRef& type, const Attr& value, std::uint32_t at, int entityType,
+  void encode(const schema::TypeRef& type, const Arg& value, std::uint32_t at, int entityType,
               std::size_t position, const schema::TypeRef* declared = nullptr);
-  void setAttribute(std::uint32_t index, std::size_t position, const Attr& value);
+  void setAttribute(std::uint32_t index, std::size_t position, const Arg& value);
   Attr decode(const Slot& s) const;
 
   std::uint32_t indexOfId(std::uint32_t id) const;  // UINT32_MAX when none

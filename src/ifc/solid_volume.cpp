@@ -64,12 +64,12 @@ std::optional<Place3> place3(const Attr& placement) {
   if (placement.is_unset()) return p;
   const Entity e = placement.as_entity();
   if (!e.is_a("IfcAxis2Placement3D")) return std::nullopt;
-  p.o = v3(e.get("Location").as_entity().get("Coordinates").as_reals());
+  p.o = v3(realsAt(refAt(e, "Location"), "Coordinates"));
   const Attr axis = e.get("Axis"), ref = e.get("RefDirection");
   const std::optional<V3> z =
-      unit(axis.is_unset() ? V3{0, 0, 1} : v3(axis.as_entity().get("DirectionRatios").as_reals()));
+      unit(axis.is_unset() ? V3{0, 0, 1} : v3(realsAt(axis.as_entity(), "DirectionRatios")));
   if (!z) return std::nullopt;
-  V3 r = ref.is_unset() ? V3{1, 0, 0} : v3(ref.as_entity().get("DirectionRatios").as_reals());
+  V3 r = ref.is_unset() ? V3{1, 0, 0} : v3(realsAt(ref.as_entity(), "DirectionRatios"));
   if (ref.is_unset() && std::abs(dot(r, *z)) > 1 - 1e-12) r = {0, 0, 1};  // the schema's default
   const std::optional<V3> x = unit(r - *z * dot(r, *z));
   if (!x) return std::nullopt;
@@ -130,7 +130,7 @@ std::optional<Extrusion> extrusionOf(const Entity& item) {
   if (!p) return std::nullopt;
   e.position = *p;
   const std::optional<V3> d =
-      unit(p->direction(v3(refAt(item, "ExtrudedDirection").get("DirectionRatios").as_reals())));
+      unit(p->direction(v3(realsAt(refAt(item, "ExtrudedDirection"), "DirectionRatios"))));
   if (!d) return std::nullopt;
   e.direction = *d;
   e.depth = realAt(item, "Depth");

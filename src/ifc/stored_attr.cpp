@@ -27,6 +27,40 @@ double realAt(const Entity& e, std::string_view name) {
   return e.get(name).as_real();
 }
 
+namespace {
+
+// The reals of a list slot; false when it is no list or holds anything but reals.
+bool readReals(const File::Impl& m, const Slot* s, std::vector<double>& out) {
+  if (!s || s->kind != SlotKind::ListOf) return false;
+  out.resize(s->count);
+  for (std::uint32_t k = 0; k < s->count; ++k) {
+    const Slot& c = m.slots[s->u + k];
+    if (c.kind != SlotKind::Real) return false;
+    out[k] = c.d;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<double> realsAt(const Entity& e, std::string_view name) {
+  std::vector<double> out;
+  if (readReals(e.file().impl(), stored(e, name), out)) return out;
+  return e.get(name).as_reals();
+}
+
+std::vector<double> realsAt(const Entity& e, std::size_t position) {
+  const File::Impl& m = e.file().impl();
+  std::vector<double> out;
+  if (e.index() < m.entities.size()) {
+    const EntityRec& r = m.entities[e.index()];
+    if (position < r.attr_count &&
+        readReals(m, &m.slots[r.first_slot + static_cast<std::uint32_t>(position)], out))
+      return out;
+  }
+  return e.get(position).as_reals();
+}
+
 double optReal(const Entity& e, std::string_view name, double fallback) {
   if (const Slot* s = stored(e, name)) {
     if (s->kind == SlotKind::Unset) return fallback;

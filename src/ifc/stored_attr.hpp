@@ -2,7 +2,9 @@
 // Attributes read where they are stored: measuring reads a few attributes of every body, and
 // decoding each into an Attr costs more than the measuring.
 
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "ifc/entity.hpp"
 #include "ifc/file_impl.hpp"
@@ -17,6 +19,10 @@ const Slot* stored(const Entity& e, std::string_view name);
 Entity refAt(const Entity& e, std::string_view name);
 /// A real attribute; through Entity::get (and its errors) otherwise.
 double realAt(const Entity& e, std::string_view name);
+/// A list of reals (a point's coordinates, a direction's ratios), read in place; through
+/// Entity::get (and its errors) when it is anything else.
+std::vector<double> realsAt(const Entity& e, std::string_view name);
+std::vector<double> realsAt(const Entity& e, std::size_t position);
 /// A real attribute, or `fallback` when it is unset.
 double optReal(const Entity& e, std::string_view name, double fallback);
 

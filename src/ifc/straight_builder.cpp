@@ -29,6 +29,16 @@ std::string_view straightIfcType(std::string_view word) {
                     "\" (Beam, Column, Wall, Slab, VirtualElement, Opening or Brace)");
 }
 
+// The types every straight member creates, looked up once.
+struct Types {
+  ifc::EntityType point{"IfcCartesianPoint"}, direction{"IfcDirection"},
+      placement{"IfcAxis2Placement3D"}, extrusion{"IfcExtrudedAreaSolid"};
+};
+const Types& types() {
+  static const Types t;
+  return t;
+}
+
 // A unit direction square to n, for the RefDirection of a plane's placement: the axis
 // least aligned with n, with its n component removed.
 Vector squareTo(const Vector& n) {
@@ -89,7 +99,7 @@ ifc::Entity createDirection(ifc::File& ifcFile, VecArg direction) {
   if (t == std::array<double, 3>{1.0, 0.0, 0.0}) return c.directionX;
   if (t == std::array<double, 3>{0.0, 1.0, 0.0}) return c.directionY;
   if (t == std::array<double, 3>{0.0, 0.0, 1.0}) return c.directionZ;
-  return ifcFile.create("IfcDirection", {t});
+  return ifcFile.create(types().direction, {t});
 }
 
 ifc::Entity CreateStraightStructure(ifc::File& ifcFile, std::string_view structureType,
@@ -103,8 +113,9 @@ ifc::Entity CreateStraightStructure(ifc::File& ifcFile, std::string_view structu
   const ifc::Config& c = ifcFile.config();
 
   const ifc::Entity element = ifc::detail::createElement(ifcFile, frame, ifcType, Name);
-  const ifc::Entity location = ifcFile.create("IfcCartesianPoint", {position.triple()});
-  const ifc::Entity placement = ifcFile.create("IfcAxis2Placement3D", {location});
+  const Types& types = structifc::types();
+  const ifc::Entity location = ifcFile.create(types.point, {position.triple()});
+  const ifc::Entity placement = ifcFile.create(types.placement, {location});
   placement.set("Axis", createDirection(ifcFile, direction));
   placement.set("RefDirection", createDirection(ifcFile, refDirection));
   ifc::detail::placeElement(ifcFile, element, placement);
@@ -114,8 +125,8 @@ ifc::Entity CreateStraightStructure(ifc::File& ifcFile, std::string_view structu
   if (options.solid_position.isVector() ||
       options.solid_position.triple() != std::array<double, 3>{0.0, 0.0, 0.0}) {
     const ifc::Entity solidLocation =
-        ifcFile.create("IfcCartesianPoint", {options.solid_position.triple()});
-    solidPlacement = ifcFile.create("IfcAxis2Placement3D", {solidLocation});
+        ifcFile.create(types.point, {options.solid_position.triple()});
+    solidPlacement = ifcFile.create(types.placement, {solidLocation});
     solidPlacement.set("Axis", createDirection(ifcFile, options.solid_direction));
     solidPlacement.set("RefDirection", createDirection(ifcFile, options.solid_refDirection));
   } else {
@@ -140,7 +151,7 @@ ifc::Entity CreateStraightStructure(ifc::File& ifcFile, std::string_view structu
       tapered ? ifcFile.create(
                     "IfcExtrudedAreaSolidTapered",
                     {section, solidPlacement, ifcFile.config().directionZ, L, options.section2})
-              : ifcFile.create("IfcExtrudedAreaSolid",
+              : ifcFile.create(types.extrusion,
                                {section, solidPlacement, ifcFile.config().directionZ, L});
   std::string_view type = tapered ? "AdvancedSweptSolid" : "SweptSolid";
 

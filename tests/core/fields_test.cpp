@@ -206,5 +206,22 @@ TEST(SectionField, NumbersMissingFieldsAndBadText) {
             "section \"1, 300 ,abc\": field 2 \"abc\" is not a number");
 }
 
+// Read from the string itself, a field is what the split list gives, with the same messages.
+TEST(SectionField, FromTheStringAsFromTheSplitList) {
+  const auto outcome = [](const auto& read) {
+    try {
+      return std::to_string(read());
+    } catch (const Error& e) {
+      return std::string(e.what());
+    }
+  };
+  for (const std::string section : {"1, 300 ,abc", "2,,5,", "", "7", "3,250", "4,1e3,x,9"})
+    for (std::size_t i = 0; i < 5; ++i) {
+      SCOPED_TRACE(section + " field " + std::to_string(i));
+      EXPECT_EQ(outcome([&] { return sectionField(section, i); }),
+                outcome([&] { return sectionField(splitSection(section), i, section); }));
+    }
+}
+
 }  // namespace
 }  // namespace structifc

@@ -28,6 +28,17 @@ double widthOf(const std::vector<std::string>& paras, const std::string& section
   }
 }
 
+// The same from the section string alone, split no further than the width: the neighbours
+// of every beam are read again at each of its joints.
+double widthOf(const std::string& section) {
+  try {
+    return sectionField(section, 1);
+  } catch (Error& e) {
+    e.within(Fields::where(T["sectionString"]));
+    throw;
+  }
+}
+
 // The joint in messages; the beam's own label is put in front by whoever names the beam.
 std::string jointLabel(const Value& jt, const Record& b) {
   return "at joint " + text(jt) + " with " + recordLabel(b, T);
@@ -126,7 +137,7 @@ JointMember jointMember(const Record& b) {
   const Fields fb(b, T);
   JointMember m{.record = &b};
   try {
-    m.w = widthOf(splitSection(fb.text(T["sectionString"])), fb.text(T["sectionString"]));
+    m.w = widthOf(fb.text(T["sectionString"]));
   } catch (Error& e) {
     e.within(fb.label());
     throw;
