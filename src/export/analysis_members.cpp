@@ -1,6 +1,8 @@
 #include "export/analysis_members.hpp"
 
+#include <array>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "ifc/guid.hpp"
@@ -25,6 +27,25 @@ Vector normalOf(const std::vector<Vector>& corners) {
   return n;
 }
 
+// The types the writer creates for every member, looked up once.
+struct Types {
+  ifc::EntityType direction{"IfcDirection"}, topology{"IfcTopologyRepresentation"},
+      productShape{"IfcProductDefinitionShape"}, point{"IfcCartesianPoint"},
+      vertex{"IfcVertexPoint"}, connection{"IfcStructuralPointConnection"},
+      connects{"IfcRelConnectsStructuralMember"}, eccentricity{"IfcConnectionPointEccentricity"},
+      connectsOffset{"IfcRelConnectsWithEccentricity"}, edge{"IfcEdge"},
+      oriented{"IfcOrientedEdge"}, placement{"IfcAxis2Placement3D"}, circle{"IfcCircle"},
+      edgeCurve{"IfcEdgeCurve"}, plane{"IfcPlane"}, curveMember{"IfcStructuralCurveMember"},
+      loop{"IfcEdgeLoop"}, bound{"IfcFaceOuterBound"}, cylinder{"IfcCylindricalSurface"},
+      face{"IfcFaceSurface"}, surfaceMember{"IfcStructuralSurfaceMember"};
+};
+const Types& types() {
+  static const Types t;
+  return t;
+}
+
+using Refs = std::span<const ifc::Entity>;
+
 }  // namespace
 
 AnalysisWriter::AnalysisWriter(ifc::File& part, const AnalysisShared& shared,
@@ -48,14 +69,14 @@ ifc::Entity AnalysisWriter::direction(const Vector& v) {
   if (v.x == 1 && v.y == 0 && v.z == 0) return shared_.directionX;
   if (v.x == 0 && v.y == 1 && v.z == 0) return shared_.directionY;
   ifc::Entity& d = directions_[{v.x, v.y, v.z}];
-  if (!d) d = file_.create("IfcDirection", {ifc::List{v.x, v.y, v.z}});
+  if (!d) d = file_.create(types().direction, {std::array<double, 3>{v.x, v.y, v.z}});
   return d;
 }
 
 ifc::Entity AnalysisWriter::shape(const char* type, const std::vector<ifc::Entity>& items) {
-  const ifc::Entity rep = file_.create("IfcTopologyRepresentation",
-                                       {shared_.context, "Reference", type, ifc::Attr(items)});
-  return file_.create("IfcProductDefinitionShape", {nullptr, nullptr, ifc::List{rep}});
+  const ifc::Entity rep =
+      file_.create(types().topology, {shared_.context, "Reference", type, Refs(items)});
+  return file_.create(types().productShape, {nullptr, nullptr, Refs(&rep, 1)});
 }
 
 const NodeEntities& AnalysisWriter::node(std::size_t n) {
@@ -63,18 +84,18 @@ const NodeEntities& AnalysisWriter::node(std::size_t n) {
   if (e.connection) return e;
   if (!owned_(n)) {
     e = written_ ? written_(n)
-                 : NodeEntities{file_.create("IfcCartesianPoint"), file_.create("IfcVertexPoint"),
-                                file_.create("IfcStructuralPointConnection")};
+                 : NodeEntities{file_.create(types().point), file_.create(types().vertex),
+                                file_.create(types().connection)};
     uses_.push_back({n, true});
     return e;
   }
   const Vector& q = table_.position(n);
-  e.point = file_.create("IfcCartesianPoint", {ifc::List{q.x, q.y, q.z}});
-  e.vertex = file_.create("IfcVertexPoint", {e.point});
+  e.point = file_.create(types().point, {std::array<double, 3>{q.x, q.y, q.z}});
+  e.vertex = file_.create(types().vertex, {e.point});
   const ifc::Attr condition =
       std::abs(q.z - supportLevel_) < tolerance_ ? ifc::Attr(shared_.fixed) : ifc::Attr();
   e.connection =
-      file_.create("IfcStructuralPointConnection",
+      file_.create(types().connection,
                    {create_guid(), shared_.history, "Node_" + std::to_string(n + 1), nullptr,
                     nullptr, shared_.placement, shape("Vertex", {e.vertex}), condition, nullptr});
   uses_.push_back({n, false});
@@ -84,13 +105,12 @@ const NodeEntities& AnalysisWriter::node(std::size_t n) {
 ifc::Entity AnalysisWriter::connect(ifc::Entity member, std::size_t node, const Vector& offset) {
   const NodeEntities& n = this->node(node);
   if (offset.Length() < tolerance_)
-    return file_.create("IfcRelConnectsStructuralMember",
-                        {create_guid(), shared_.history, nullptr, nullptr, member, n.connection,
-                         nullptr, nullptr, nullptr, nullptr});
+    return file_.create(types().connects, {create_guid(), shared_.history, nullptr, nullptr, member,
+                                           n.connection, nullptr, nullptr, nullptr, nullptr});
   // The body stands off the node: the offset from the node, in the model's axes.
-  const ifc::Entity eccentricity = file_.create("IfcConnectionPointEccentricity",
-                                                {n.vertex, nullptr, offset.x, offset.y, offset.z});
-  return file_.create("IfcRelConnectsWithEccentricity",
+  const ifc::Entity eccentricity =
+      file_.create(types().eccentricity, {n.vertex, nullptr, offset.x, offset.y, offset.z});
+  return file_.create(types().connectsOffset,
                       {create_guid(), shared_.history, nullptr, nullptr, member, n.connection,
                        nullptr, nullptr, nullptr, nullptr, eccentricity});
 }
@@ -104,14 +124,14 @@ AnalysisWriter::Directed AnalysisWriter::edge(std::size_t a, std::size_t b, bool
     if (back != edges_.end()) return {back->second, false};
   }
   ifc::Entity& e = edges_[key(a, b)];
-  if (!e) e = file_.create("IfcEdge", {node(a).vertex, node(b).vertex});
+  if (!e) e = file_.create(types().edge, {node(a).vertex, node(b).vertex});
   return {e, true};
 }
 
 ifc::Entity AnalysisWriter::oriented(const Directed& d) {
   ifc::Entity& o = oriented_[static_cast<std::uint64_t>(d.edge.index()) << 1 | d.forward];
   if (!o)
-    o = file_.create("IfcOrientedEdge",
+    o = file_.create(types().oriented,
                      {ifc::Attr::derived(), ifc::Attr::derived(), d.edge, d.forward});
   return o;
 }
@@ -119,12 +139,13 @@ ifc::Entity AnalysisWriter::oriented(const Directed& d) {
 ifc::Entity AnalysisWriter::arcEdge(std::size_t a, std::size_t b, const Vector& centre, bool ccw) {
   const Vector& p = table_.position(a);
   const double radius = std::hypot(p.x - centre.x, p.y - centre.y);
-  const ifc::Entity position = file_.create(
-      "IfcAxis2Placement3D",
-      {file_.create("IfcCartesianPoint", {ifc::List{centre.x, centre.y, p.z}}), nullptr, nullptr});
-  const ifc::Entity circle = file_.create("IfcCircle", {position, radius});
+  const ifc::Entity position =
+      file_.create(types().placement,
+                   {file_.create(types().point, {std::array<double, 3>{centre.x, centre.y, p.z}}),
+                    nullptr, nullptr});
+  const ifc::Entity circle = file_.create(types().circle, {position, radius});
   // The circle runs counter-clockwise seen from above: a clockwise arc runs against it.
-  return file_.create("IfcEdgeCurve", {node(a).vertex, node(b).vertex, circle, ccw});
+  return file_.create(types().edgeCurve, {node(a).vertex, node(b).vertex, circle, ccw});
 }
 
 ifc::Entity AnalysisWriter::plane(const std::vector<Vector>& corners, std::size_t firstNode) {
@@ -140,8 +161,8 @@ ifc::Entity AnalysisWriter::plane(const std::vector<Vector>& corners, std::size_
   // In the plane: the first side, square to the normal.
   const Vector side = corners[1] - corners[0];
   const Vector ref = unit(side - normal * side.dot(normal));
-  plane = file_.create("IfcPlane",
-                       {file_.create("IfcAxis2Placement3D",
+  plane = file_.create(types().plane,
+                       {file_.create(types().placement,
                                      {node(firstNode).point, direction(normal), direction(ref)})});
   return plane;
 }
@@ -152,10 +173,9 @@ WrittenMember AnalysisWriter::curveMember(const std::string& name, const Analysi
                                               counterClockwise(*line.centre, line.start, line.end))
                                     : edge(end1, end2, false).edge;
   WrittenMember w;
-  w.member =
-      file_.create("IfcStructuralCurveMember",
-                   {create_guid(), shared_.history, name, nullptr, nullptr, shared_.placement,
-                    shape("Edge", {e}), "RIGID_JOINED_MEMBER", direction(line.axis)});
+  w.member = file_.create(types().curveMember, {create_guid(), shared_.history, name, nullptr,
+                                                nullptr, shared_.placement, shape("Edge", {e}),
+                                                "RIGID_JOINED_MEMBER", direction(line.axis)});
   w.connections.push_back(connect(w.member, end1, line.offset1));
   w.connections.push_back(connect(w.member, end2, line.offset2));
   return w;
@@ -168,8 +188,8 @@ WrittenMember AnalysisWriter::surfaceMember(const std::string& name, const Analy
     std::vector<ifc::Entity> uses;
     uses.reserve(edges.size());
     for (const Directed& e : edges) uses.push_back(oriented(e));
-    const ifc::Entity l = file_.create("IfcEdgeLoop", {ifc::Attr(uses)});
-    return file_.create("IfcFaceOuterBound", {l, true});
+    const ifc::Entity l = file_.create(types().loop, {Refs(uses)});
+    return file_.create(types().bound, {l, true});
   };
   if (surface.arc) {
     const AnalysisArcFace& a = *surface.arc;
@@ -182,13 +202,13 @@ WrittenMember AnalysisWriter::surfaceMember(const std::string& name, const Analy
     const ifc::Entity bound =
         loop({Directed{arcEdge(s, e, a.centre, ccw)}, edge(e, et, true), top, edge(st, s, true)});
     const Vector& p = table_.position(s);
-    const ifc::Entity position =
-        file_.create("IfcAxis2Placement3D",
-                     {file_.create("IfcCartesianPoint", {ifc::List{a.centre.x, a.centre.y, p.z}}),
-                      nullptr, nullptr});
-    const ifc::Entity cylinder = file_.create(
-        "IfcCylindricalSurface", {position, std::hypot(p.x - a.centre.x, p.y - a.centre.y)});
-    faces.push_back(file_.create("IfcFaceSurface", {ifc::List{bound}, cylinder, true}));
+    const ifc::Entity position = file_.create(
+        types().placement,
+        {file_.create(types().point, {std::array<double, 3>{a.centre.x, a.centre.y, p.z}}), nullptr,
+         nullptr});
+    const ifc::Entity cylinder =
+        file_.create(types().cylinder, {position, std::hypot(p.x - a.centre.x, p.y - a.centre.y)});
+    faces.push_back(file_.create(types().face, {Refs(&bound, 1), cylinder, true}));
   } else {
     std::size_t k = 0;
     for (const AnalysisFace& f : surface.faces) {
@@ -208,11 +228,11 @@ WrittenMember AnalysisWriter::surfaceMember(const std::string& name, const Analy
       }
       const ifc::Entity bound = loop(edges);
       faces.push_back(
-          file_.create("IfcFaceSurface", {ifc::List{bound}, plane(f.corners, ids.at(0)), true}));
+          file_.create(types().face, {Refs(&bound, 1), plane(f.corners, ids.at(0)), true}));
     }
   }
   WrittenMember w;
-  w.member = file_.create("IfcStructuralSurfaceMember",
+  w.member = file_.create(types().surfaceMember,
                           {create_guid(), shared_.history, name, nullptr, nullptr,
                            shared_.placement, shape("Face", faces), "SHELL", surface.thickness});
   std::vector<std::size_t> seen;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -292,6 +293,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
   // Storey i's members, written through `writer` into `f` for the elements `elements` stand for.
   const auto writeMembers = [](ifc::File& f, AnalysisWriter& writer, const AnalysisShared& shared,
                                const StoreyPlan& sp, const std::vector<ifc::Entity>& elements) {
+    static const ifc::EntityType assigns("IfcRelAssignsToProduct");
     std::vector<StoreyPart::Member> written;
     written.reserve(sp.members.size());
     for (std::size_t k = 0; k < sp.members.size(); ++k) {
@@ -299,9 +301,9 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
       StoreyPart::Member m;
       m.written = p.curve ? writer.curveMember(sp.labels[k], p.line, p.nodes[0], p.nodes[1])
                           : writer.surfaceMember(sp.labels[k], p.surface, p.nodes);
-      m.assigned =
-          f.create("IfcRelAssignsToProduct", {create_guid(), shared.history, nullptr, nullptr,
-                                              ifc::List{m.written.member}, nullptr, elements[k]});
+      m.assigned = f.create(
+          assigns, {create_guid(), shared.history, nullptr, nullptr,
+                    std::span<const ifc::Entity>(&m.written.member, 1), nullptr, elements[k]});
       written.push_back(std::move(m));
     }
     return written;
