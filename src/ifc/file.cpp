@@ -388,11 +388,25 @@ std::vector<Entity> File::by_type(std::string_view type) const {
   std::vector<Entity> out;
   if (m.byType.empty()) return out;
   const auto& kinds = m.schema.concreteDescendants(t);
+  std::size_t count = 0;
+  for (int k : kinds) count += m.byType[k].size();
+  out.reserve(count);
+  File* const self = const_cast<File*>(this);
+  if (kinds.size() > 1 && count > m.entities.size() / 32) {
+    // Many of the file's instances, of several types (IfcRoot, IfcRelationship): marked by
+    // position and read off in order, which costs a pass over the file instead of a sort.
+    std::vector<bool> marked(m.entities.size(), false);
+    for (int k : kinds)
+      for (const std::uint32_t i : m.byType[k]) marked[i] = true;
+    for (std::uint32_t i = 0; i < marked.size(); ++i)
+      if (marked[i]) out.emplace_back(self, i);
+    return out;
+  }
   std::vector<std::uint32_t> indices;
+  indices.reserve(count);
   for (int k : kinds) indices.insert(indices.end(), m.byType[k].begin(), m.byType[k].end());
   if (kinds.size() > 1) std::sort(indices.begin(), indices.end());
-  out.reserve(indices.size());
-  for (auto i : indices) out.emplace_back(const_cast<File*>(this), i);
+  for (auto i : indices) out.emplace_back(self, i);
   return out;
 }
 

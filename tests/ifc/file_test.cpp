@@ -254,6 +254,9 @@ TEST(IfcModel, ByTypeIncludesSubtypesInFileOrder) {
   EXPECT_EQ(f.by_type("IfcBuildingElement"), (std::vector<Entity>{beam, wall, beam2, column, ws}));
   EXPECT_EQ(f.by_type("IfcRoot").size(), 5u);
   EXPECT_TRUE(f.by_type("IfcSlab").empty());
+  // A few instances among many are gathered another way than most of a file's: same order.
+  for (int i = 0; i < 300; ++i) f.create("IfcCartesianPoint", {List{1.0 * i, 0.0}});
+  EXPECT_EQ(f.by_type("IfcBuildingElement"), (std::vector<Entity>{beam, wall, beam2, column, ws}));
   EXPECT_EQ(f.first("IfcElement"), beam);
   EXPECT_FALSE(f.first("IfcOwnerHistory"));
   EXPECT_THROW(f.by_type("IfcBem"), SchemaError);
