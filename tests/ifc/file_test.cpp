@@ -242,6 +242,17 @@ TEST(IfcModel, AFailedCreateLeavesNothingBehind) {
   EXPECT_EQ(f.create("IfcBeam").id(), 2u);
 }
 
+// A supertype's few instances among many are gathered otherwise than most of a file's.
+TEST(IfcModel, ByTypeOfAFewAmongManyKeepsFileOrder) {
+  File f;
+  std::vector<Entity> elements;
+  for (int i = 0; i < 300; ++i) {
+    f.create("IfcCartesianPoint", {List{1.0 * i, 0.0}});
+    if (i % 100 == 0) elements.push_back(f.create(i % 200 ? "IfcWall" : "IfcBeam"));
+  }
+  EXPECT_EQ(f.by_type("IfcBuildingElement"), elements);
+}
+
 TEST(IfcModel, ByTypeIncludesSubtypesInFileOrder) {
   File f;
   const Entity beam = f.create("IfcBeam");
@@ -254,9 +265,6 @@ TEST(IfcModel, ByTypeIncludesSubtypesInFileOrder) {
   EXPECT_EQ(f.by_type("IfcBuildingElement"), (std::vector<Entity>{beam, wall, beam2, column, ws}));
   EXPECT_EQ(f.by_type("IfcRoot").size(), 5u);
   EXPECT_TRUE(f.by_type("IfcSlab").empty());
-  // A few instances among many are gathered another way than most of a file's: same order.
-  for (int i = 0; i < 300; ++i) f.create("IfcCartesianPoint", {List{1.0 * i, 0.0}});
-  EXPECT_EQ(f.by_type("IfcBuildingElement"), (std::vector<Entity>{beam, wall, beam2, column, ws}));
   EXPECT_EQ(f.first("IfcElement"), beam);
   EXPECT_FALSE(f.first("IfcOwnerHistory"));
   EXPECT_THROW(f.by_type("IfcBem"), SchemaError);
