@@ -410,14 +410,38 @@ class DirectValues {
   DirectValues(Lexer& lx, const File::Impl& m, const IdTable& ids, SlotArena& extra, Chars& chars)
       : lx_(lx), m_(m), ids_(ids), extra_(extra), chars_(chars) {}
 
-  /// Reads one attribute's value into `out`.
-  bool read(const schema::TypeRef& declared, Slot& out) {
+  /// A reference to an instance not read yet, to be checked once every instance is known.
+  struct Forward {
+    std::uint32_t slot;  // in the arena lists go to (the model's own when forward refs are taken)
+    std::uint32_t id;
+    schema::TypeRef type;  // what the reference must be: an entity or a select
+  };
+  /// Takes references to instances not yet known (their slot left to patch) into `forward`
+  /// instead of leaving them to the general path. Only where `extra` is the model's arena.
+  void takeForward(std::vector<Forward>* forward) { forward_ = forward; }
+
+  /// Reads the value of `attribute` into `out`, slot `at` of the arena: '*' where it is
+  /// derived, any other as read() does.
+  bool readAttribute(const schema::Attribute& attribute, Slot& out, std::uint32_t at = 0) {
+    if (attribute.derived && lx_.peek() == '*') {
+      lx_.accept('*');
+      out = Slot();
+      out.kind = SlotKind::Derived;
+      return true;
+    }
+    return read(attribute.type, out, at);
+  }
+
+  /// Reads one attribute's value into `out`, slot `at` of the arena.
+  bool read(const schema::TypeRef& declared, Slot& out, std::uint32_t at = 0) {
     const std::size_t pos = lx_.pos(), line = lx_.line();
     const std::size_t slotMark = extra_.size(), charMark = chars_.size();
-    if (value(declared, out, true)) return true;
+    const std::size_t forwardMark = forward_ ? forward_->size() : 0;
+    if (value(declared, out, true, at)) return true;
     lx_.seek(pos, line);
     extra_.resize(slotMark);
     chars_.resize(charMark);
+    if (forward_) forward_->resize(forwardMark);
     return false;
   }
 
@@ -427,7 +451,7 @@ class DirectValues {
     return t;
   }
 
-  bool value(const schema::TypeRef& declared, Slot& out, bool listAllowed) {
+  bool value(const schema::TypeRef& declared, Slot& out, bool listAllowed, std::uint32_t at) {
     using schema::Kind;
     const char c = lx_.peek();
     if (c == '$') {
@@ -506,8 +530,14 @@ class DirectValues {
         [[fallthrough]];
       case Kind::Entity: {
         if (c != '#') return false;
-        const std::uint32_t index = ids_.find(lx_.instanceName());
-        if (index == IdTable::kNone) return false;
+        const std::uint32_t id = lx_.instanceName();
+        const std::uint32_t index = ids_.find(id);
+        if (index == IdTable::kNone) {
+          if (!forward_) return false;
+          forward_->push_back({at, id, t});
+          s.kind = SlotKind::Ref;
+          break;
+        }
         const int type = m_.typeOf(index);
         if (t.kind == Kind::Entity ? !m_.schema.isSubtype(type, t.index)
                                    : !m_.schema.selectAcceptsEntity(t.index, type))
@@ -531,7 +561,8 @@ class DirectValues {
     if (d < 0 || !m_.schema.selectAcceptsDefined(t.index, d) || !lx_.accept('(')) return false;
     const auto inner = static_cast<std::uint32_t>(extra_.size());
     extra_.emplace_back();
-    if (!value(schema::defined_types()[d].underlying, extra_[inner], false) || !lx_.accept(')'))
+    if (!value(schema::defined_types()[d].underlying, extra_[inner], false, inner) ||
+        !lx_.accept(')'))
       return false;
     s.kind = SlotKind::Typed;
     s.type = static_cast<std::uint16_t>(d);
@@ -555,7 +586,7 @@ class DirectValues {
       if (k > 0 && !lx_.accept(',')) return false;
       if (lx_.peek() == '$') return false;  // said by the general path, if not allowed
       listAllowedInside_ = false;
-      const bool ok = value(agg.element, extra_[first + k], nested);
+      const bool ok = value(agg.element, extra_[first + k], nested, first + k);
       listAllowedInside_ = true;
       if (!ok) return false;
     }
@@ -579,6 +610,7 @@ class DirectValues {
   const IdTable& ids_;
   SlotArena& extra_;
   Chars& chars_;
+  std::vector<Forward>* forward_ = nullptr;
   bool listAllowedInside_ = true;  // two levels at most: a list of lists of values
 };
 
@@ -754,8 +786,9 @@ std::vector<std::uint32_t> readInParallel(std::string_view text, File::Impl& m, 
         if (!lx.accept(')')) {
           do {
             if (given >= rec.attr_count ||
-                !direct.read(attributes[given].type,
-                             m.slots[rec.first_slot + static_cast<std::uint32_t>(given)])) {
+                !direct.readAttribute(
+                    attributes[given],
+                    m.slots[rec.first_slot + static_cast<std::uint32_t>(given)])) {
               whole = false;
               break;
             }
@@ -847,23 +880,17 @@ File readText(std::string_view text, bool mapped, unsigned jobs) {
     if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
     released = pos;
   };
-  std::vector<Pending> pending;
   // Room for as many instances as the text could hold (the shortest take some 16 bytes),
   // reserved and so only touched as used: growing by doubling would copy each table and hold
   // both copies at its peak, the largest part of the memory a big file takes.
   const std::size_t most = text.size() / 16 + 16;
-  pending.reserve(most);
   m.entities.reserve(most);
   m.chars.reserve(text.size());
   IdTable ids;
   ids.reserve(most);
-  while (true) {
-    if (lx.peek() != '#') {
-      const std::string_view kw = lx.keyword();
-      if (kw != "ENDSEC") lx.fail("expected an instance or ENDSEC, found " + std::string(kw));
-      lx.expect(';');
-      break;
-    }
+  // One instance's name and type, checked, its record appended; the lexer then stands after
+  // the type's name.
+  const auto beginInstance = [&]() {
     const std::size_t line = lx.line();
     const std::uint32_t id = lx.instanceName();
     lx.expect('=');
@@ -877,23 +904,26 @@ File readText(std::string_view text, bool mapped, unsigned jobs) {
     if (!ids.insert(id, index))
       throw StepError(line, "instance #" + std::to_string(id) + " defined twice");
     m.append(type, id);
-    pending.push_back(
-        {static_cast<std::uint32_t>(lx.pos()), static_cast<std::uint32_t>(lx.line())});
-    lx.skipParameters();
-    if (mapped) releaseBehind(lx.pos());
+    return index;
+  };
+  const auto endOfData = [&]() {
+    if (lx.peek() == '#') return false;
+    const std::string_view kw = lx.keyword();
+    if (kw != "ENDSEC") lx.fail("expected an instance or ENDSEC, found " + std::string(kw));
     lx.expect(';');
-  }
-  if (lx.keyword() != "END-ISO-10303-21") lx.fail("expected END-ISO-10303-21;");
-  lx.expect(';');
-  if (!lx.atEnd()) lx.fail("text after END-ISO-10303-21;");
+    return true;
+  };
+  const auto endOfFile = [&]() {
+    if (lx.keyword() != "END-ISO-10303-21") lx.fail("expected END-ISO-10303-21;");
+    lx.expect(';');
+    if (!lx.atEnd()) lx.fail("text after END-ISO-10303-21;");
+  };
 
-  m.keepListCounts = true;
   // Values the direct path leaves are read as values and set once the count is known, as
   // every value was before: the first problem found is the one said.
   DirectValues direct(lx, m, ids, m.slots, m.chars);
   std::vector<std::pair<std::size_t, Attr>> general;
-  const auto readInstance = [&](std::uint32_t index) {
-    const Pending& p = pending[index];
+  const auto readInstance = [&](std::uint32_t index, const Pending& p) {
     lx.seek(p.pos, p.line);
     const std::uint32_t selfId = m.entities[index].id;
     const DataRefs resolve{lx, file, ids, selfId};
@@ -906,8 +936,8 @@ File readText(std::string_view text, bool mapped, unsigned jobs) {
     if (!lx.accept(')')) {
       do {
         if (given >= count ||
-            !direct.read(attributes[given].type,
-                         m.slots[rec.first_slot + static_cast<std::uint32_t>(given)]))
+            !direct.readAttribute(attributes[given],
+                                  m.slots[rec.first_slot + static_cast<std::uint32_t>(given)]))
           general.emplace_back(given, parseValue(lx, file, resolve, 0));
         ++given;
       } while (lx.accept(','));
@@ -926,17 +956,133 @@ File readText(std::string_view text, bool mapped, unsigned jobs) {
     }
   };
 
-  const auto count = static_cast<std::uint32_t>(pending.size());
-  if (jobs > 1 && count >= kParallelFrom) {
-    for (const std::uint32_t index : readInParallel(text, m, ids, pending, jobs))
-      readInstance(index);
+  if (jobs > 1) {
+    // Two passes: the instances first, so that their values can be split among threads.
+    std::vector<Pending> pending;
+    pending.reserve(most);
+    while (!endOfData()) {
+      beginInstance();
+      pending.push_back(
+          {static_cast<std::uint32_t>(lx.pos()), static_cast<std::uint32_t>(lx.line())});
+      lx.skipParameters();
+      if (mapped) releaseBehind(lx.pos());
+      lx.expect(';');
+    }
+    endOfFile();
+    m.keepListCounts = true;
+    const auto count = static_cast<std::uint32_t>(pending.size());
+    if (count >= kParallelFrom) {
+      for (const std::uint32_t index : readInParallel(text, m, ids, pending, jobs))
+        readInstance(index, pending[index]);
+    } else {
+      released = 0;
+      for (std::uint32_t index = 0; index < count; ++index) {
+        if (mapped) releaseBehind(pending[index].pos);
+        readInstance(index, pending[index]);
+      }
+    }
     m.keepListCounts = false;
     return file;
   }
+
+  // One pass: each instance's values are read as it is found, straight into its slots; a
+  // reference to one further on is patched once every instance is known. An instance the
+  // direct path does not take whole (or that has a problem) is left unset, its text skipped
+  // as the finding of instances always did, and read afterwards by the general path in file
+  // order, so that the problems found and the first one said stay the same.
+  struct Left {
+    std::uint32_t index;
+    Pending at;
+  };
+  struct Patched {
+    std::uint32_t index;
+    Pending at;
+    std::uint32_t firstForward;
+  };
+  std::vector<Left> left;
+  std::vector<Patched> patched;  // the instances with references to instances after them
+  std::vector<DirectValues::Forward> forward;
+  direct.takeForward(&forward);
+  const auto unset = [&](std::uint32_t index) {
+    const EntityRec rec = m.entities[index];
+    for (std::uint32_t k = 0; k < rec.attr_count; ++k) m.slots[rec.first_slot + k] = Slot();
+  };
+  while (!endOfData()) {
+    const std::uint32_t index = beginInstance();
+    const Pending at{static_cast<std::uint32_t>(lx.pos()), static_cast<std::uint32_t>(lx.line())};
+    const EntityRec rec = m.entities[index];
+    const auto attributes = m.schema.attributes(rec.type);
+    const std::size_t slotMark = m.slots.size(), charMark = m.chars.size();
+    const auto forwardMark = static_cast<std::uint32_t>(forward.size());
+    bool whole = true;
+    try {
+      lx.expect('(');
+      std::uint32_t given = 0;
+      if (!lx.accept(')')) {
+        do {
+          if (given >= rec.attr_count ||
+              !direct.readAttribute(attributes[given], m.slots[rec.first_slot + given],
+                                    rec.first_slot + given)) {
+            whole = false;
+            break;
+          }
+          ++given;
+        } while (lx.accept(','));
+        whole = whole && lx.accept(')');
+      }
+      whole = whole && given == rec.attr_count;
+    } catch (const StepError&) {
+      whole = false;
+    }
+    if (whole) {
+      if (forward.size() > forwardMark) patched.push_back({index, at, forwardMark});
+    } else {
+      unset(index);
+      m.slots.resize(slotMark);
+      m.chars.resize(charMark);
+      forward.resize(forwardMark);
+      lx.seek(at.pos, at.line);
+      lx.skipParameters();
+      left.push_back({index, at});
+    }
+    if (mapped) releaseBehind(lx.pos());
+    lx.expect(';');
+  }
+  endOfFile();
+  direct.takeForward(nullptr);
+
+  // The references forward, checked as the direct path checks any other.
+  bool leftGrew = false;
+  for (std::size_t k = 0; k < patched.size(); ++k) {
+    const std::uint32_t from = patched[k].firstForward;
+    const std::uint32_t to = k + 1 < patched.size() ? patched[k + 1].firstForward
+                                                    : static_cast<std::uint32_t>(forward.size());
+    bool ok = true;
+    for (std::uint32_t f = from; f < to && ok; ++f) {
+      const DirectValues::Forward& r = forward[f];
+      const std::uint32_t target = ids.find(r.id);
+      ok = target != IdTable::kNone &&
+           (r.type.kind == schema::Kind::Entity
+                ? m.schema.isSubtype(m.typeOf(target), r.type.index)
+                : m.schema.selectAcceptsEntity(r.type.index, m.typeOf(target)));
+      if (ok) m.slots[r.slot].u = target;
+    }
+    if (!ok) {
+      unset(patched[k].index);
+      left.push_back({patched[k].index, patched[k].at});
+      leftGrew = true;
+    }
+  }
+  std::vector<DirectValues::Forward>().swap(forward);
+  std::vector<Patched>().swap(patched);
+  if (leftGrew)
+    std::sort(left.begin(), left.end(),
+              [](const Left& a, const Left& b) { return a.index < b.index; });
+  m.keepListCounts = true;
   released = 0;
-  for (std::uint32_t index = 0; index < count; ++index) {
-    if (mapped) releaseBehind(pending[index].pos);
-    readInstance(index);
+  for (const Left& l : left) {
+    if (mapped) releaseBehind(l.at.pos);
+    readInstance(l.index, l.at);
   }
   m.keepListCounts = false;
   return file;
