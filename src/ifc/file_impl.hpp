@@ -185,4 +185,19 @@ struct File::Impl {
   std::uint32_t indexOfId(std::uint32_t id) const;  // UINT32_MAX when none
 };
 
+/// Told by the reader of each instance it has settled: read whole, and so is everything it
+/// refers to, directly or not. What the hook does not need kept of it, the reader drops.
+class ReadHook {
+ public:
+  virtual ~ReadHook() = default;
+  /// How many of instance `index`'s leading attribute slots to keep: all of them, 1 (its
+  /// first value and that value's text) or 0. The instance's other values are gone after
+  /// this: its record still gives its id and type.
+  virtual std::uint32_t settled(const File& file, std::uint32_t index) = 0;
+};
+
+/// File::read_file, telling `hook` (where not null) of each instance settled as the file is
+/// read on one thread; on more, the hook is not called.
+File readFile(const std::string& path, unsigned jobs, ReadHook* hook);
+
 }  // namespace structifc::ifc

@@ -419,6 +419,14 @@ class DirectValues {
   /// Takes references to instances not yet known (their slot left to patch) into `forward`
   /// instead of leaving them to the general path. Only where `extra` is the model's arena.
   void takeForward(std::vector<Forward>* forward) { forward_ = forward; }
+  /// Per instance, whether it is settled: `allSettled()` then says whether every instance
+  /// referred to since the last call was.
+  void watchSettled(const std::vector<std::uint8_t>* settled) { settled_ = settled; }
+  bool allSettled() {
+    const bool all = allSettled_;
+    allSettled_ = true;
+    return all;
+  }
 
   /// Reads the value of `attribute` into `out`, slot `at` of the arena: '*' where it is
   /// derived, any other as read() does.
@@ -538,6 +546,7 @@ class DirectValues {
           s.kind = SlotKind::Ref;
           break;
         }
+        if (settled_ && !(*settled_)[index]) allSettled_ = false;
         const int type = m_.typeOf(index);
         if (t.kind == Kind::Entity ? !m_.schema.isSubtype(type, t.index)
                                    : !m_.schema.selectAcceptsEntity(t.index, type))
@@ -611,6 +620,8 @@ class DirectValues {
   SlotArena& extra_;
   Chars& chars_;
   std::vector<Forward>* forward_ = nullptr;
+  const std::vector<std::uint8_t>* settled_ = nullptr;
+  bool allSettled_ = true;
   bool listAllowedInside_ = true;  // two levels at most: a list of lists of values
 };
 
@@ -739,7 +750,7 @@ struct Pending {
   std::uint32_t line;
 };
 
-File readText(std::string_view text, bool mapped, unsigned jobs);
+File readText(std::string_view text, bool mapped, unsigned jobs, ReadHook* hook = nullptr);
 
 // Below this many instances one thread reads them sooner than several start.
 constexpr std::uint32_t kParallelFrom = 20000;
@@ -850,7 +861,7 @@ File File::read(std::string_view text, unsigned jobs) {
 
 // `mapped`: the text is a private read-only mapping of a file (see releaseBehind).
 namespace {
-File readText(std::string_view text, bool mapped, unsigned jobs) {
+File readText(std::string_view text, bool mapped, unsigned jobs, ReadHook* hook) {
   if (text.size() > kMaxInputBytes) throw Error(tooLarge(text.size()));
   File file;
   File::Impl& m = file.impl();
@@ -1003,6 +1014,12 @@ File readText(std::string_view text, bool mapped, unsigned jobs) {
   std::vector<Patched> patched;  // the instances with references to instances after them
   std::vector<DirectValues::Forward> forward;
   direct.takeForward(&forward);
+  // Per instance, whether it is settled (see ReadHook): kept only for a hook.
+  std::vector<std::uint8_t> settled;
+  if (hook) {
+    settled.reserve(most);
+    direct.watchSettled(&settled);
+  }
   const auto unset = [&](std::uint32_t index) {
     const EntityRec rec = m.entities[index];
     for (std::uint32_t k = 0; k < rec.attr_count; ++k) m.slots[rec.first_slot + k] = Slot();
@@ -1014,6 +1031,10 @@ File readText(std::string_view text, bool mapped, unsigned jobs) {
     const auto attributes = m.schema.attributes(rec.type);
     const std::size_t slotMark = m.slots.size(), charMark = m.chars.size();
     const auto forwardMark = static_cast<std::uint32_t>(forward.size());
+    if (hook) {
+      settled.push_back(0);
+      direct.allSettled();
+    }
     bool whole = true;
     try {
       lx.expect('(');
@@ -1035,7 +1056,18 @@ File readText(std::string_view text, bool mapped, unsigned jobs) {
       whole = false;
     }
     if (whole) {
-      if (forward.size() > forwardMark) patched.push_back({index, at, forwardMark});
+      if (forward.size() > forwardMark) {
+        patched.push_back({index, at, forwardMark});
+      } else if (hook && direct.allSettled()) {
+        settled[index] = 1;
+        const std::uint32_t keep = hook->settled(file, index);
+        if (keep < rec.attr_count) {
+          const Slot& first = m.slots[rec.first_slot];
+          m.chars.resize(keep > 0 && first.kind == SlotKind::Text ? first.u + first.count
+                                                                  : charMark);
+          m.slots.resize(rec.first_slot + std::min<std::uint32_t>(keep, 1));
+        }
+      }
     } else {
       unset(index);
       m.slots.resize(slotMark);
@@ -1090,6 +1122,10 @@ File readText(std::string_view text, bool mapped, unsigned jobs) {
 }  // namespace
 
 File File::read_file(const std::string& path, unsigned jobs) {
+  return readFile(path, jobs, nullptr);
+}
+
+File readFile(const std::string& path, unsigned jobs, ReadHook* hook) {
   // A folder opens as an empty stream, which would read as a file cut short.
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec))
@@ -1106,7 +1142,7 @@ File File::read_file(const std::string& path, unsigned jobs) {
   if (S_ISREG(st.st_mode)) {
     const auto size = static_cast<std::uint64_t>(st.st_size);
     if (size > kMaxInputBytes) throw Error(path + ": " + tooLarge(size));
-    if (size == 0) return read(std::string_view());
+    if (size == 0) return File::read(std::string_view());
     // Mapped, not copied: the text is read in place, once for the instances and once for
     // their values, and the pages go back to the cache afterwards.
     void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
@@ -1117,8 +1153,8 @@ File File::read_file(const std::string& path, unsigned jobs) {
       ~Unmapper() { ::munmap(at, size); }
     } unmapper{at, size};
     const std::string_view text(static_cast<const char*>(at), size);
-    if (looksLikeZip(text)) return read(readZipEntry(path, kMaxInputBytes), jobs);
-    return readText(text, true, jobs);
+    if (looksLikeZip(text)) return readText(readZipEntry(path, kMaxInputBytes), false, jobs, hook);
+    return readText(text, true, jobs, hook);
   }
 
   // A pipe or a device: its start must be a STEP file's (or an archive's) before the rest is
@@ -1146,7 +1182,7 @@ File File::read_file(const std::string& path, unsigned jobs) {
     more = fill(std::min<std::size_t>(kMaxInputBytes + 1, text.size() * 2));
   }
   if (text.size() > kMaxInputBytes) throw Error(path + ": " + tooLarge(text.size()));
-  return read(text, jobs);
+  return readText(text, false, jobs, hook);
 }
 
 }  // namespace structifc::ifc

@@ -127,6 +127,9 @@ struct Facts {
       shellModel_, faceModel_, element_, elementType_, windowStyle_, doorStyle_, structuralMember_,
       port_, definesByProperties_;
   std::vector<int> noPredefinedRule_;
+  // Per entity type: whether a rule reads values of its instances through a reference (or
+  // a chain of them), so that a reader checking as it goes must keep them.
+  std::vector<std::uint8_t> readThroughReferences_;
   struct Range {
     int defined;
     double lo, hi;
@@ -221,6 +224,16 @@ Facts::Facts(const SchemaIndex& s_) {
   doorStyle_ = id("IfcDoorStyle");
   structuralMember_ = id("IfcStructuralMember");
   port_ = id("IfcPort");
+  readThroughReferences_.assign(s_.entityCount(), 0);
+  for (const char* n :
+       {"IfcProfileDef", "IfcDirection", "IfcCartesianPoint", "IfcAxis1Placement",
+        "IfcTessellatedFaceSet", "IfcBooleanResult", "IfcLocalPlacement",
+        "IfcProductRepresentation", "IfcCompositeCurveSegment", "IfcPolyline", "IfcLine",
+        "IfcConic", "IfcTrimmedCurve", "IfcCompositeCurve", "IfcIndexedPolyCurve", "IfcVector",
+        "IfcPropertySetDefinition", "IfcProperty", "IfcPhysicalQuantity"})
+    if (const int t = id(n); t >= 0)
+      for (std::size_t e = 0; e < readThroughReferences_.size(); ++e)
+        if (s_.isSubtype(static_cast<int>(e), t)) readThroughReferences_[e] = 1;
   // Products with a PredefinedType whose schema has no CorrectPredefinedType rule.
   for (const char* n :
        {"IfcDistributionPort", "IfcDoor", "IfcExternalSpatialElement", "IfcGrid",
@@ -305,6 +318,11 @@ class Validator : private Facts {
         const std::uint32_t offset = i - r.base;
         mirrors = !differs[offset] && (failed_.empty() || !failed_.contains(r.from + offset));
       }
+      if (i < settled_.size() && settled_[i] != kUnsettled) {
+        // Checked as it was read: only what is worked out in file order is left.
+        if (isA(i, root_)) queueGlobalId(i, guids);
+        continue;
+      }
       if (!mirrors) attributes(i);
       if (isA(i, root_)) globalId(i, guids, !mirrors);
       if (!mirrors) rules(i);
@@ -314,6 +332,30 @@ class Validator : private Facts {
     inEntityOrder();
     uniquePropertySetNames();
     return std::move(problems_);
+  }
+
+  /// Thrown where a rule would read the values of an instance a reader has dropped.
+  struct DroppedValues {};
+
+  /// Checks instance `i`, just read with everything it refers to, as run() will (all but the
+  /// GlobalIds' uniqueness, the chains and the property set names, which run() works out in
+  /// file order), for a reader that drops its values next; returns how many of its leading
+  /// slots must stay (see ReadHook).
+  std::uint32_t settle(std::uint32_t i) {
+    const std::uint32_t all = rec(i).attr_count;
+    if (isA(i, localPlacement_) || isA(i, booleanResult_) || isA(i, definesByProperties_))
+      return all;
+    if (settled_.size() <= i) settled_.resize(std::max<std::size_t>(i + 1, 2 * settled_.size()));
+    current_ = i;
+    attributes(i);
+    if (isA(i, root_)) globalIdForm(i, true);
+    rules(i);
+    if (readThroughReferences_[rec(i).type]) {
+      settled_[i] = kChecked;
+      return all;
+    }
+    settled_[i] = kDropped;
+    return isA(i, root_) ? 1 : 0;
   }
 
  private:
@@ -399,6 +441,7 @@ class Validator : private Facts {
   }
   const Slot& attr(std::uint32_t i, const char* name) const {
     static const Slot unset;
+    if (i < settled_.size() && settled_[i] == kDropped) throw DroppedValues{};
     const int p = position(rec(i).type, name);
     return p < 0 ? unset : m_.slots[rec(i).first_slot + static_cast<std::uint32_t>(p)];
   }
@@ -626,21 +669,31 @@ class Validator : private Facts {
   // `widthChecked`: its attributes were checked, a GlobalId of other than 22 characters
   // among them.
   void globalId(std::uint32_t i, GuidSet& seen, bool widthChecked) {
+    if (const auto bits = globalIdForm(i, widthChecked)) queue(i, *bits, seen);
+  }
+  // The same for an instance whose GlobalId's form was checked before.
+  void queueGlobalId(std::uint32_t i, GuidSet& seen) {
     const Slot& s = m_.slots[rec(i).first_slot];
-    if (s.kind != SlotKind::Text) return;  // reported as required
+    if (s.kind != SlotKind::Text) return;
+    if (const auto bits = decodeGlobalId(text(s))) queue(i, *bits, seen);
+  }
+  // The 128 bits of the GlobalId of `i`; empty (and a problem said) when it is malformed.
+  std::optional<unsigned __int128> globalIdForm(std::uint32_t i, bool widthChecked) {
+    const Slot& s = m_.slots[rec(i).first_slot];
+    if (s.kind != SlotKind::Text) return std::nullopt;  // reported as required
     const std::string_view g = text(s);
     const std::optional<unsigned __int128> bits = decodeGlobalId(g);
-    if (!bits) {
-      if (widthChecked && characters(g) != 22) return;
+    if (!bits && !(widthChecked && characters(g) != 22))
       problem("GlobalId '" + std::string(g) +
               "' is not an IFC GlobalId: 22 characters of 0-9, A-Z, a-z, _ and $, the first 0 "
               "to 3");
-      return;
-    }
+    return bits;
+  }
+  void queue(std::uint32_t i, unsigned __int128 bits, GuidSet& seen) {
     if (pendingCount_ == kAhead) insertPending(seen);
-    const std::uint64_t h = GuidSet::hash(*bits);
+    const std::uint64_t h = GuidSet::hash(bits);
     seen.prefetch(h);
-    pending_[(pendingFirst_ + pendingCount_++) % kAhead] = {*bits, h, i};
+    pending_[(pendingFirst_ + pendingCount_++) % kAhead] = {bits, h, i};
   }
 
   void insertPending(GuidSet& seen) {
@@ -1230,12 +1283,47 @@ class Validator : private Facts {
   // before it (only a range's references leave it).
   std::vector<std::uint16_t> heights_;
   std::unordered_map<std::uint32_t, std::uint16_t> heightsBefore_;
+  // Per instance, for a file checked as it was read: unsettled (checked by run()), checked
+  // and kept, or checked and its values dropped.
+  enum : std::uint8_t { kUnsettled, kChecked, kDropped };
+  std::vector<std::uint8_t> settled_;
+};
+
+// Checks each instance as the reader settles it, so that the values no later rule reads
+// need not be kept.
+class CheckAsRead : public ReadHook {
+ public:
+  std::uint32_t settled(const File& file, std::uint32_t index) override {
+    if (!validator_) validator_.emplace(file);
+    return validator_->settle(index);
+  }
+  std::vector<std::string> run(const File& file) {
+    if (!validator_) validator_.emplace(file);
+    return validator_->run();
+  }
+
+ private:
+  std::optional<Validator> validator_;
 };
 
 }  // namespace
 
 std::vector<std::string> validate(const File& file) {
   return Validator(file).run();
+}
+
+Validated validateFile(const std::string& path, unsigned jobs) {
+  if (jobs <= 1) {
+    try {
+      CheckAsRead check;
+      const File file = readFile(path, 1, &check);
+      return {file.size(), check.run(file)};
+    } catch (const Validator::DroppedValues&) {
+      // A rule wants what was dropped: read the file again and keep everything.
+    }
+  }
+  const File file = File::read_file(path, jobs);
+  return {file.size(), validate(file)};
 }
 
 std::vector<std::string> validateRange(const File& file, std::size_t from) {

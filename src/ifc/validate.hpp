@@ -26,4 +26,14 @@ std::vector<std::string> validate(const File& file);
 /// file still finds a repeat across ranges.
 std::vector<std::string> validateRange(const File& file, std::size_t from);
 
+/// A file's instance count and its problems, as `validate` finds them.
+struct Validated {
+  std::size_t entities = 0;
+  std::vector<std::string> problems;
+};
+/// Reads the file at `path` and validates it, as validate(File::read_file(path, jobs))
+/// would (the same errors thrown, the same problems found), in less memory on one thread:
+/// each instance is checked as it is read and the values no later rule needs are dropped.
+Validated validateFile(const std::string& path, unsigned jobs = 1);
+
 }  // namespace structifc::ifc
