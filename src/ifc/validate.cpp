@@ -13,6 +13,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -334,6 +335,18 @@ class Validator : private Facts {
     return std::move(problems_);
   }
 
+  /// Keeps the values of the instances of these entity types (and their subtypes) where
+  /// settle() would let them go.
+  void keep(std::span<const std::string_view> types) {
+    for (const std::string_view n : types) {
+      const int t = s_.entity(n);
+      if (t < 0) throw SchemaError("unknown entity type " + std::string(n));
+      if (kept_.empty()) kept_.assign(s_.entityCount(), 0);
+      for (std::size_t e = 0; e < kept_.size(); ++e)
+        if (s_.isSubtype(static_cast<int>(e), t)) kept_[e] = 1;
+    }
+  }
+
   /// Thrown where a rule would read the values of an instance a reader has dropped.
   struct DroppedValues {};
 
@@ -350,7 +363,7 @@ class Validator : private Facts {
     attributes(i);
     if (isA(i, root_)) globalIdForm(i, true);
     rules(i);
-    if (readThroughReferences_[rec(i).type]) {
+    if (readThroughReferences_[rec(i).type] || (!kept_.empty() && kept_[rec(i).type])) {
       settled_[i] = kChecked;
       return all;
     }
@@ -1287,22 +1300,28 @@ class Validator : private Facts {
   // and kept, or checked and its values dropped.
   enum : std::uint8_t { kUnsettled, kChecked, kDropped };
   std::vector<std::uint8_t> settled_;
+  std::vector<std::uint8_t> kept_;  // per entity type, kept for the caller
 };
 
 // Checks each instance as the reader settles it, so that the values no later rule reads
 // need not be kept.
 class CheckAsRead : public ReadHook {
  public:
+  explicit CheckAsRead(std::span<const std::string_view> keep) : keep_(keep) {}
   std::uint32_t settled(const File& file, std::uint32_t index) override {
-    if (!validator_) validator_.emplace(file);
-    return validator_->settle(index);
+    return validator(file).settle(index);
   }
-  std::vector<std::string> run(const File& file) {
-    if (!validator_) validator_.emplace(file);
-    return validator_->run();
-  }
+  std::vector<std::string> run(const File& file) { return validator(file).run(); }
 
  private:
+  Validator& validator(const File& file) {
+    if (!validator_) {
+      validator_.emplace(file);
+      validator_->keep(keep_);
+    }
+    return *validator_;
+  }
+  std::span<const std::string_view> keep_;
   std::optional<Validator> validator_;
 };
 
@@ -1313,16 +1332,22 @@ std::vector<std::string> validate(const File& file) {
 }
 
 Validated validateFile(const std::string& path, unsigned jobs) {
+  File file;
+  return validateFile(path, jobs, {}, file);
+}
+
+Validated validateFile(const std::string& path, unsigned jobs,
+                       std::span<const std::string_view> keep, File& file) {
   if (jobs <= 1) {
     try {
-      CheckAsRead check;
-      const File file = readFile(path, 1, &check);
+      CheckAsRead check(keep);
+      file = readFile(path, 1, &check);
       return {file.size(), check.run(file)};
     } catch (const Validator::DroppedValues&) {
       // A rule wants what was dropped: read the file again and keep everything.
     }
   }
-  const File file = File::read_file(path, jobs);
+  file = File::read_file(path, jobs);
   return {file.size(), validate(file)};
 }
 

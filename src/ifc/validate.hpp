@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ifc/file.hpp"
@@ -35,5 +37,10 @@ struct Validated {
 /// would (the same errors thrown, the same problems found), in less memory on one thread:
 /// each instance is checked as it is read and the values no later rule needs are dropped.
 Validated validateFile(const std::string& path, unsigned jobs = 1);
+/// The same, with `file` the file read: the ids and types of all its instances, and the
+/// values of the instances of `keep` (entity types, with their subtypes); those of others
+/// may be gone. SchemaError for an unknown type.
+Validated validateFile(const std::string& path, unsigned jobs,
+                       std::span<const std::string_view> keep, File& file);
 
 }  // namespace structifc::ifc
