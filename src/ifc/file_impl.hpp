@@ -194,6 +194,10 @@ class ReadHook {
   /// first value and that value's text) or 0. The instance's other values are gone after
   /// this: its record still gives its id and type.
   virtual std::uint32_t settled(const File& file, std::uint32_t index) = 0;
+  /// Per entity type, whether the hook reads the values of its instances through references
+  /// to them: an instance referring to one of another type is settled whether or not that
+  /// one is (its type is known as soon as it is found).
+  virtual const std::vector<std::uint8_t>& readThroughReferences() const = 0;
 };
 
 /// File::read_file, telling `hook` (where not null) of each instance settled as the file is

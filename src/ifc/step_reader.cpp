@@ -140,8 +140,14 @@ class Lexer {
 
   [[noreturn]] void fail(const std::string& why) const { throw StepError(line_, why); }
 
-  void skipBlanks() {
+  // Asked before nearly every token, and nearly always with none to skip: that test inline,
+  // the skipping apart.
+  [[gnu::always_inline]] void skipBlanks() {
     if (pos_ < s_.size() && !kClass.blank[static_cast<unsigned char>(s_[pos_])]) return;
+    skipSomeBlanks();
+  }
+
+  [[gnu::noinline]] void skipSomeBlanks() {
     while (pos_ < s_.size()) {
       const char c = s_[pos_];
       if (c == '\n' || c == '\r') {
@@ -421,7 +427,11 @@ class DirectValues {
   void takeForward(std::vector<Forward>* forward) { forward_ = forward; }
   /// Per instance, whether it is settled: `allSettled()` then says whether every instance
   /// referred to since the last call was.
-  void watchSettled(const std::vector<std::uint8_t>* settled) { settled_ = settled; }
+  void watchSettled(const std::vector<std::uint8_t>* settled,
+                    const std::vector<std::uint8_t>* readThrough) {
+    settled_ = settled;
+    readThrough_ = readThrough;
+  }
   bool allSettled() {
     const bool all = allSettled_;
     allSettled_ = true;
@@ -493,17 +503,28 @@ class DirectValues {
       }
       case Kind::String: {
         if (c != '\'') return false;
-        std::string text;
+        s.kind = SlotKind::Text;
+        s.u = chars_.size();
         try {
-          text = lx_.string();
+          // Most strings are plain ASCII, their value their text: taken as they stand.
+          const std::size_t pos = lx_.pos(), line = lx_.line();
+          const std::string_view raw = lx_.rawString();
+          if (std::none_of(raw.begin(), raw.end(), [](char ch) {
+                return ch == '\\' || ch == '\'' || ch == '\n' || ch == '\r' ||
+                       static_cast<unsigned char>(ch) >= 0x80;
+              })) {
+            s.count = static_cast<std::uint32_t>(raw.size());
+            chars_.append(raw);
+            break;
+          }
+          lx_.seek(pos, line);
+          const std::string text = lx_.string();
+          if (!step::validUtf8(text)) return false;
+          s.count = static_cast<std::uint32_t>(text.size());
+          chars_ += text;
         } catch (const StepError&) {
           return false;
         }
-        if (!step::validUtf8(text)) return false;
-        s.kind = SlotKind::Text;
-        s.u = chars_.size();
-        s.count = static_cast<std::uint32_t>(text.size());
-        chars_ += text;
         break;
       }
       case Kind::Enum:
@@ -546,8 +567,9 @@ class DirectValues {
           s.kind = SlotKind::Ref;
           break;
         }
-        if (settled_ && !(*settled_)[index]) allSettled_ = false;
         const int type = m_.typeOf(index);
+        if (settled_ && !(*settled_)[index] && (*readThrough_)[static_cast<std::size_t>(type)])
+          allSettled_ = false;
         if (t.kind == Kind::Entity ? !m_.schema.isSubtype(type, t.index)
                                    : !m_.schema.selectAcceptsEntity(t.index, type))
           return false;
@@ -585,21 +607,38 @@ class DirectValues {
     const auto& agg = schema::aggregates()[t.index];
     const bool nested = underlying(agg.element).kind == schema::Kind::Aggregate;
     if (nested && !listAllowedInside_) return false;
-    std::size_t items = 0;
-    if (!lx_.countItems(items) || items > UINT32_MAX) return false;
-    lx_.accept('(');
     const auto first = static_cast<std::uint32_t>(extra_.size());
-    const auto n = static_cast<std::uint32_t>(items);
-    extra_.resize(extra_.size() + n);
-    for (std::uint32_t k = 0; k < n; ++k) {
-      if (k > 0 && !lx_.accept(',')) return false;
-      if (lx_.peek() == '$') return false;  // said by the general path, if not allowed
-      listAllowedInside_ = false;
-      const bool ok = value(agg.element, extra_[first + k], nested, first + k);
-      listAllowedInside_ = true;
-      if (!ok) return false;
+    std::uint32_t n = 0;
+    const schema::Kind element = underlying(agg.element).kind;
+    if (element != schema::Kind::Select && element != schema::Kind::Aggregate) {
+      // Elements that hold nothing beyond their slot: each slot appended as its element is
+      // read, with no count of the items first.
+      if (!lx_.accept('(')) return false;
+      if (!lx_.accept(')')) {
+        do {
+          if (lx_.peek() == '$' || n == UINT32_MAX) return false;
+          extra_.emplace_back();
+          if (!value(agg.element, extra_[first + n], false, first + n)) return false;
+          ++n;
+        } while (lx_.accept(','));
+        if (!lx_.accept(')')) return false;
+      }
+    } else {
+      std::size_t items = 0;
+      if (!lx_.countItems(items) || items > UINT32_MAX) return false;
+      lx_.accept('(');
+      n = static_cast<std::uint32_t>(items);
+      extra_.resize(extra_.size() + n);
+      for (std::uint32_t k = 0; k < n; ++k) {
+        if (k > 0 && !lx_.accept(',')) return false;
+        if (lx_.peek() == '$') return false;  // said by the general path, if not allowed
+        listAllowedInside_ = false;
+        const bool ok = value(agg.element, extra_[first + k], nested, first + k);
+        listAllowedInside_ = true;
+        if (!ok) return false;
+      }
+      if (!lx_.accept(')')) return false;
     }
-    if (!lx_.accept(')')) return false;
     const std::int64_t lower = agg.kind == schema::AggregateKind::Array ? 0 : agg.lower;
     const std::int64_t upper = agg.kind == schema::AggregateKind::Array && agg.upper >= 0
                                    ? agg.upper - agg.lower + 1
@@ -621,6 +660,7 @@ class DirectValues {
   Chars& chars_;
   std::vector<Forward>* forward_ = nullptr;
   const std::vector<std::uint8_t>* settled_ = nullptr;
+  const std::vector<std::uint8_t>* readThrough_ = nullptr;
   bool allSettled_ = true;
   bool listAllowedInside_ = true;  // two levels at most: a list of lists of values
 };
@@ -1018,7 +1058,7 @@ File readText(std::string_view text, bool mapped, unsigned jobs, ReadHook* hook)
   std::vector<std::uint8_t> settled;
   if (hook) {
     settled.reserve(most);
-    direct.watchSettled(&settled);
+    direct.watchSettled(&settled, &hook->readThroughReferences());
   }
   const auto unset = [&](std::uint32_t index) {
     const EntityRec rec = m.entities[index];

@@ -360,9 +360,11 @@ class Validator : private Facts {
       return all;
     if (settled_.size() <= i) settled_.resize(std::max<std::size_t>(i + 1, 2 * settled_.size()));
     current_ = i;
+    settling_ = true;
     attributes(i);
     if (isA(i, root_)) globalIdForm(i, true);
     rules(i);
+    settling_ = false;
     if (readThroughReferences_[rec(i).type] || (!kept_.empty() && kept_[rec(i).type])) {
       settled_[i] = kChecked;
       return all;
@@ -454,7 +456,10 @@ class Validator : private Facts {
   }
   const Slot& attr(std::uint32_t i, const char* name) const {
     static const Slot unset;
-    if (i < settled_.size() && settled_[i] == kDropped) throw DroppedValues{};
+    // Instances of other types may not be settled yet, or dropped already.
+    if ((settling_ && i != current_ && !readThroughReferences_[rec(i).type]) ||
+        (i < settled_.size() && settled_[i] == kDropped))
+      throw DroppedValues{};
     const int p = position(rec(i).type, name);
     return p < 0 ? unset : m_.slots[rec(i).first_slot + static_cast<std::uint32_t>(p)];
   }
@@ -1301,6 +1306,7 @@ class Validator : private Facts {
   enum : std::uint8_t { kUnsettled, kChecked, kDropped };
   std::vector<std::uint8_t> settled_;
   std::vector<std::uint8_t> kept_;  // per entity type, kept for the caller
+  bool settling_ = false;           // in settle(), checking one instance as it is read
 };
 
 // Checks each instance as the reader settles it, so that the values no later rule reads
@@ -1312,6 +1318,9 @@ class CheckAsRead : public ReadHook {
     return validator(file).settle(index);
   }
   std::vector<std::string> run(const File& file) { return validator(file).run(); }
+  const std::vector<std::uint8_t>& readThroughReferences() const override {
+    return Facts::of(SchemaIndex::get()).readThroughReferences_;
+  }
 
  private:
   Validator& validator(const File& file) {
