@@ -90,8 +90,10 @@ class IdTable {
   /// False when `id` is there already.
   bool insert(std::uint32_t id, std::uint32_t index) {
     if (sparse_.empty() && id < std::max<std::size_t>(std::size_t{1} << 20, 4 * (count_ + 1))) {
+      // Grown by an eighth: the room is reserved, and only what is filled is touched.
       if (id >= dense_.size())
-        dense_.resize(std::max<std::size_t>(id + 1, dense_.size() * 2), kNone);
+        dense_.resize(std::max<std::size_t>(id + 1, dense_.size() + dense_.size() / 8 + 4096),
+                      kNone);
       if (dense_[id] != kNone) return false;
       dense_[id] = index;
     } else {
