@@ -168,20 +168,22 @@ class Lexer {
     }
   }
 
-  char peek() {
+  [[gnu::always_inline]] char peek() {
     skipBlanks();
     return pos_ < s_.size() ? s_[pos_] : '\0';
   }
 
-  void expect(char c) {
-    if (peek() != c) {
-      if (pos_ >= s_.size()) fail(std::string("unexpected end of file, expected '") + c + "'");
-      fail(std::string("expected '") + c + "', found '" + s_[pos_] + "'");
-    }
+  [[gnu::always_inline]] void expect(char c) {
+    if (peek() != c) notFound(c);
     ++pos_;
   }
 
-  bool accept(char c) {
+  [[noreturn, gnu::noinline]] void notFound(char c) const {
+    if (pos_ >= s_.size()) fail(std::string("unexpected end of file, expected '") + c + "'");
+    fail(std::string("expected '") + c + "', found '" + s_[pos_] + "'");
+  }
+
+  [[gnu::always_inline]] bool accept(char c) {
     if (peek() != c) return false;
     ++pos_;
     return true;
