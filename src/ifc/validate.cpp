@@ -351,19 +351,20 @@ class Validator : private Facts {
   struct DroppedValues {};
 
   /// Checks instance `i`, just read with everything it refers to, as run() will (all but the
-  /// GlobalIds' uniqueness, the chains and the property set names, which run() works out in
-  /// file order), for a reader that drops its values next; returns how many of its leading
-  /// slots must stay (see ReadHook).
+  /// GlobalIds' uniqueness and the chains, which run() works out in file order; a
+  /// relation's property set names are collected, their repeats found at the end), for a
+  /// reader that drops its values next; returns how many of its leading slots must stay
+  /// (see ReadHook).
   std::uint32_t settle(std::uint32_t i) {
     const std::uint32_t all = rec(i).attr_count;
-    if (isA(i, localPlacement_) || isA(i, booleanResult_) || isA(i, definesByProperties_))
-      return all;
+    if (isA(i, localPlacement_) || isA(i, booleanResult_)) return all;
     if (settled_.size() <= i) settled_.resize(std::max<std::size_t>(i + 1, 2 * settled_.size()));
     current_ = i;
     settling_ = true;
     attributes(i);
     if (isA(i, root_)) globalIdForm(i, true);
     rules(i);
+    if (isA(i, definesByProperties_)) collectSetNames(i);
     settling_ = false;
     if (readThroughReferences_[rec(i).type] || (!kept_.empty() && kept_[rec(i).type])) {
       settled_[i] = kChecked;
@@ -1220,12 +1221,19 @@ class Validator : private Facts {
     for (std::uint32_t k = 0; k < count(inner); ++k)
       if (isRef(element(inner, k))) sets.push_back(ref(element(inner, k)));
     const Slot& objects = attr(rel, "RelatedObjects");
-    for (const std::uint32_t set : sets) {
-      const std::string_view name = text(attr(set, "Name"));
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+      const std::string_view name = text(attr(sets[s], "Name"));
       if (name.empty()) continue;
       const auto [it, fresh] =
           setNameIds_.try_emplace(name, static_cast<std::uint32_t>(setNames_.size()));
-      if (fresh) setNames_.push_back(name);
+      // Where the name is first met in file order: relations may be collected out of it.
+      const std::uint64_t at = (static_cast<std::uint64_t>(rel) << 32) | s;
+      if (fresh) {
+        setNames_.push_back(name);
+        setNameFirst_.push_back(at);
+      } else {
+        setNameFirst_[it->second] = std::min(setNameFirst_[it->second], at);
+      }
       for (std::uint32_t k = 0; k < count(objects); ++k)
         if (isRef(element(objects, k)))
           objectSets_.push_back((static_cast<std::uint64_t>(ref(element(objects, k))) << 32) |
@@ -1234,6 +1242,23 @@ class Validator : private Facts {
   }
 
   void uniquePropertySetNames() {
+    if (!std::is_sorted(setNameFirst_.begin(), setNameFirst_.end())) {
+      // Number the names in the order they are first met in the file, as collecting the
+      // relations in file order would have: the problems come in that order.
+      std::vector<std::uint32_t> order(setNames_.size()), rank(setNames_.size());
+      for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+      std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return setNameFirst_[a] < setNameFirst_[b];
+      });
+      std::vector<std::string_view> names(setNames_.size());
+      for (std::uint32_t r = 0; r < order.size(); ++r) {
+        rank[order[r]] = r;
+        names[r] = setNames_[order[r]];
+      }
+      for (std::uint64_t& e : objectSets_)
+        e = (e & ~std::uint64_t{0xFFFFFFFFu}) | rank[e & 0xFFFFFFFFu];
+      setNames_ = std::move(names);
+    }
     std::sort(objectSets_.begin(), objectSets_.end());
     for (std::size_t k = 1; k < objectSets_.size(); ++k)
       if (objectSets_[k] == objectSets_[k - 1] &&
@@ -1283,7 +1308,8 @@ class Validator : private Facts {
   std::size_t pendingFirst_ = 0, pendingCount_ = 0;
   std::unordered_map<std::string_view, std::uint32_t> setNameIds_;
   std::vector<std::string_view> setNames_;
-  std::vector<std::uint64_t> objectSets_;  // object index << 32 | set name id
+  std::vector<std::uint64_t> setNameFirst_;  // per name: relation << 32 | set, where first met
+  std::vector<std::uint64_t> objectSets_;    // object index << 32 | set name id
   struct PositionMemo {
     const char* name = nullptr;
     int type = -1;

@@ -92,6 +92,18 @@ TEST(ValidateFile, FindsWhatTheWholeFileReadFinds) {
            "#22=IFCPROPERTYSET('3EQKjLvL5N$OUKzaPOUj0l',#5,'S',$,(#20));\n"
            "#23=IFCRELDEFINESBYPROPERTIES('0EQKjLvL5N$OUKzaPOUj0l',#5,$,$,(#10),#21);\n"
            "#24=IFCRELDEFINESBYPROPERTIES('0FQKjLvL5N$OUKzaPOUj0l',#5,$,$,(#10),#22);\n"},
+      {"repeated property set names of one object, its relations collected out of file order",
+       std::string(kProject) + "#10" + beam +
+           "#40=IFCPROPERTYSINGLEVALUE('P',$,IFCLABEL('v'),$);\n"
+           "#20=IFCPROPERTYSET('1AQKjLvL5N$OUKzaPOUj0l',#5,'B',$,(#40));\n"
+           "#21=IFCPROPERTYSET('1BQKjLvL5N$OUKzaPOUj0l',#5,'B',$,(#40));\n"
+           "#22=IFCPROPERTYSET('1CQKjLvL5N$OUKzaPOUj0l',#5,'A',$,(#40));\n"
+           "#23=IFCPROPERTYSET('1DQKjLvL5N$OUKzaPOUj0l',#5,'A',$,(#40));\n"
+           "#30=IFCRELDEFINESBYPROPERTIES('1FQKjLvL5N$OUKzaPOUj0l',#5,$,$,(#10),#24);\n"
+           "#31=IFCRELDEFINESBYPROPERTIES('1GQKjLvL5N$OUKzaPOUj0l',#5,$,$,(#10),#22);\n"
+           "#32=IFCRELDEFINESBYPROPERTIES('1HQKjLvL5N$OUKzaPOUj0l',#5,$,$,(#10),#23);\n"
+           "#33=IFCRELDEFINESBYPROPERTIES('1IQKjLvL5N$OUKzaPOUj0l',#5,$,$,(#10),#21);\n"
+           "#24=IFCPROPERTYSET('1EQKjLvL5N$OUKzaPOUj0l',#5,'B',$,(#40));\n"},
       {"an instance the direct path leaves, referred to by one after it",
        "#10=IFCPIXELTEXTURE(.T.,.F.,$,$,$,1,1,8,(\"0FF\"));\n"
        "#11=IFCSURFACESTYLEWITHTEXTURES((#10));\n"
