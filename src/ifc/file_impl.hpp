@@ -185,8 +185,9 @@ struct File::Impl {
   std::uint32_t indexOfId(std::uint32_t id) const;  // UINT32_MAX when none
 };
 
-/// Told by the reader of each instance it has settled: read whole, and so is everything it
-/// refers to, directly or not. What the hook does not need kept of it, the reader drops.
+/// Told by the reader of each instance it has settled: read whole, with no reference to an
+/// instance not found yet, and every instance it refers to whose values the hook reads
+/// through references settled too. What the hook does not need kept of it, the reader drops.
 class ReadHook {
  public:
   virtual ~ReadHook() = default;
