@@ -191,9 +191,9 @@ struct File::Impl {
 class ReadHook {
  public:
   virtual ~ReadHook() = default;
-  /// How many of instance `index`'s leading attribute slots to keep: all of them, 1 (its
-  /// first value and that value's text) or 0. The instance's other values are gone after
-  /// this: its record still gives its id and type.
+  /// How many of instance `index`'s leading attribute slots to keep (with their text; all
+  /// of them where one of those holds a list or a typed value). The instance's other values
+  /// are gone after this: its record still gives its id and type.
   virtual std::uint32_t settled(const File& file, std::uint32_t index) = 0;
   /// Per entity type, whether the hook reads the values of its instances through references
   /// to them: an instance referring to one of another type is settled whether or not that

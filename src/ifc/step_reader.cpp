@@ -1106,10 +1106,20 @@ File readText(std::string_view text, bool mapped, unsigned jobs, ReadHook* hook)
         settled[index] = 1;
         const std::uint32_t keep = hook->settled(file, index);
         if (keep < rec.attr_count) {
-          const Slot& first = m.slots[rec.first_slot];
-          m.chars.resize(keep > 0 && first.kind == SlotKind::Text ? first.u + first.count
-                                                                  : charMark);
-          m.slots.resize(rec.first_slot + std::min<std::uint32_t>(keep, 1));
+          // The slots kept hold their values in place or in the text, whose end is theirs;
+          // a list or typed value among them would hold more, so then all stay.
+          std::size_t charEnd = charMark;
+          bool inPlace = true;
+          for (std::uint32_t k = 0; k < keep; ++k) {
+            const Slot& kept = m.slots[rec.first_slot + k];
+            if (kept.kind == SlotKind::ListOf || kept.kind == SlotKind::Typed) inPlace = false;
+            if (kept.kind == SlotKind::Text || kept.kind == SlotKind::Binary)
+              charEnd = std::max<std::size_t>(charEnd, kept.u + kept.count);
+          }
+          if (inPlace) {
+            m.chars.resize(charEnd);
+            m.slots.resize(rec.first_slot + keep);
+          }
         }
       }
     } else {

@@ -131,6 +131,9 @@ struct Facts {
   // Per entity type: whether a rule reads values of its instances through a reference (or
   // a chain of them), so that a reader checking as it goes must keep them.
   std::vector<std::uint8_t> readThroughReferences_;
+  // Per entity type read through references: how many leading slots those reads reach, or 0
+  // for all of them.
+  std::vector<std::uint8_t> readLeading_;
   struct Range {
     int defined;
     double lo, hi;
@@ -235,6 +238,15 @@ Facts::Facts(const SchemaIndex& s_) {
     if (const int t = id(n); t >= 0)
       for (std::size_t e = 0; e < readThroughReferences_.size(); ++e)
         if (s_.isSubtype(static_cast<int>(e), t)) readThroughReferences_[e] = 1;
+  // Of property sets, properties and quantities only the Name is read through references
+  // (by the relations' set names and the sets' property names): what follows it may go.
+  readLeading_.assign(s_.entityCount(), 0);
+  for (const char* n : {"IfcPropertySetDefinition", "IfcProperty", "IfcPhysicalQuantity"})
+    if (const int t = id(n); t >= 0)
+      for (std::size_t e = 0; e < readLeading_.size(); ++e)
+        if (const int name = s_.attributePosition(static_cast<int>(e), "Name");
+            s_.isSubtype(static_cast<int>(e), t) && name >= 0)
+          readLeading_[e] = static_cast<std::uint8_t>(name + 1);
   // Products with a PredefinedType whose schema has no CorrectPredefinedType rule.
   for (const char* n :
        {"IfcDistributionPort", "IfcDoor", "IfcExternalSpatialElement", "IfcGrid",
@@ -366,9 +378,14 @@ class Validator : private Facts {
     rules(i);
     if (isA(i, definesByProperties_)) collectSetNames(i);
     settling_ = false;
-    if (readThroughReferences_[rec(i).type] || (!kept_.empty() && kept_[rec(i).type])) {
+    if (!kept_.empty() && kept_[rec(i).type]) {
       settled_[i] = kChecked;
       return all;
+    }
+    if (readThroughReferences_[rec(i).type]) {
+      const std::uint32_t leading = readLeading_[rec(i).type];
+      settled_[i] = leading > 0 ? kLeading : kChecked;
+      return leading > 0 ? leading : all;
     }
     settled_[i] = kDropped;
     return isA(i, root_) ? 1 : 0;
@@ -462,6 +479,9 @@ class Validator : private Facts {
         (i < settled_.size() && settled_[i] == kDropped))
       throw DroppedValues{};
     const int p = position(rec(i).type, name);
+    if (i < settled_.size() && settled_[i] == kLeading && i != current_ &&
+        p >= readLeading_[rec(i).type])
+      throw DroppedValues{};
     return p < 0 ? unset : m_.slots[rec(i).first_slot + static_cast<std::uint32_t>(p)];
   }
   // Attribute positions by (type, name), remembered: the rules ask for the same few names of
@@ -1328,8 +1348,8 @@ class Validator : private Facts {
   std::vector<std::uint16_t> heights_;
   std::unordered_map<std::uint32_t, std::uint16_t> heightsBefore_;
   // Per instance, for a file checked as it was read: unsettled (checked by run()), checked
-  // and kept, or checked and its values dropped.
-  enum : std::uint8_t { kUnsettled, kChecked, kDropped };
+  // and kept, checked and kept up to its readLeading_, or checked and its values dropped.
+  enum : std::uint8_t { kUnsettled, kChecked, kLeading, kDropped };
   std::vector<std::uint8_t> settled_;
   std::vector<std::uint8_t> kept_;  // per entity type, kept for the caller
   bool settling_ = false;           // in settle(), checking one instance as it is read
@@ -1383,7 +1403,7 @@ Validated validateFile(const std::string& path, unsigned jobs,
     }
   }
   file = File::read_file(path, jobs);
-  return {file.size(), validate(file)};
+  return {file.size(), validate(file), jobs <= 1};
 }
 
 std::vector<std::string> validateRange(const File& file, std::size_t from) {

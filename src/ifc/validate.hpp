@@ -32,6 +32,9 @@ std::vector<std::string> validateRange(const File& file, std::size_t from);
 struct Validated {
   std::size_t entities = 0;
   std::vector<std::string> problems;
+  // On one thread: a rule wanted a value dropped as the file was read, so it was read
+  // again whole (the problems are the same, the time and memory those of the whole read).
+  bool readAgain = false;
 };
 /// Reads the file at `path` and validates it, as validate(File::read_file(path, jobs))
 /// would (the same errors thrown, the same problems found), in less memory on one thread:

@@ -54,6 +54,11 @@ TEST(ValidateDamage, CheckingAsReadFindsWhatTheWholeReadFinds) {
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() /
       ("validate_damage_test_" + std::to_string(::getpid()) + ".ifc");
+  // The export as it is: checked as it is read, no value it needs dropped.
+  std::ofstream(path, std::ios::binary) << good;
+  const ifc::Validated exported = ifc::validateFile(path.string());
+  EXPECT_TRUE(exported.problems.empty());
+  EXPECT_FALSE(exported.readAgain);
   std::mt19937 random(7);
   std::size_t withProblems = 0, valid = 0;
   for (int round = 0; round < 150; ++round) {
@@ -98,6 +103,8 @@ TEST(ValidateDamage, CheckingAsReadFindsWhatTheWholeReadFinds) {
     }
     EXPECT_EQ(asRead.entities, entities);
     ASSERT_EQ(asRead.problems, whole);
+    // A damaged value never makes a rule want one dropped.
+    EXPECT_FALSE(asRead.readAgain);
     (entities > 0 && !whole.empty() ? withProblems : valid) += 1;
   }
   std::filesystem::remove(path);

@@ -121,6 +121,7 @@ TEST(ValidateFile, FindsWhatTheWholeFileReadFinds) {
     const Validated whole = wholeRead(text), asRead = checkedAsRead(text);
     EXPECT_EQ(asRead.entities, whole.entities);
     EXPECT_EQ(asRead.problems, whole.problems);
+    EXPECT_FALSE(asRead.readAgain);
   }
 }
 
