@@ -71,7 +71,16 @@ int infoCommand(const std::vector<std::string>& args) {
   }
 
   try {
-    const ifc::File file = ifc::File::read_file(path, jobs);
+    // The element sets need every value; the summary needs the storeys and what they
+    // contain, and the rest only checked.
+    static constexpr std::string_view kSummaryKeeps[] = {"IfcRelContainedInSpatialStructure",
+                                                         "IfcBuildingStorey"};
+    ifc::File file;
+    std::size_t problems = 0;
+    if (element)
+      file = ifc::File::read_file(path, jobs);
+    else
+      problems = ifc::validateFile(path, jobs, kSummaryKeeps, file).problems.size();
     if (element) {
       const std::vector<ifc::Entity> found = findElements(file, *element);
       if (found.empty()) {
@@ -85,7 +94,6 @@ int infoCommand(const std::vector<std::string>& args) {
     std::error_code ec;
     const auto bytes = std::filesystem::file_size(path, ec);
     std::cout << path << ": " << (ec ? 0 : bytes) << " bytes, " << file.size() << " entities\n";
-    const std::size_t problems = ifc::validate(file).size();
     if (problems == 0)
       std::cout << "valid IFC4\n";
     else

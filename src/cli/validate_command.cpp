@@ -55,9 +55,9 @@ int validateCommand(const std::vector<std::string>& args) {
   std::vector<std::string> problems;
   std::size_t entities = 0;
   try {
-    const ifc::File file = ifc::File::read_file(path, jobs);
-    entities = file.size();
-    problems = ifc::validate(file);
+    ifc::Validated checked = ifc::validateFile(path, jobs);
+    entities = checked.entities;
+    problems = std::move(checked.problems);
   } catch (const ifc::StepError& e) {
     problems.push_back(e.what());
   } catch (const std::exception& e) {

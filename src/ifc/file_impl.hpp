@@ -198,4 +198,24 @@ struct File::Impl {
   std::uint32_t indexOfId(std::uint32_t id) const;  // UINT32_MAX when none
 };
 
+/// Told by the reader of each instance it has settled: read whole, with no reference to an
+/// instance not found yet, and every instance it refers to whose values the hook reads
+/// through references settled too. What the hook does not need kept of it, the reader drops.
+class ReadHook {
+ public:
+  virtual ~ReadHook() = default;
+  /// How many of instance `index`'s leading attribute slots to keep (with their text; all
+  /// of them where one of those holds a list or a typed value). The instance's other values
+  /// are gone after this: its record still gives its id and type.
+  virtual std::uint32_t settled(const File& file, std::uint32_t index) = 0;
+  /// Per entity type, whether the hook reads the values of its instances through references
+  /// to them: an instance referring to one of another type is settled whether or not that
+  /// one is (its type is known as soon as it is found).
+  virtual const std::vector<std::uint8_t>& readThroughReferences() const = 0;
+};
+
+/// File::read_file, telling `hook` (where not null) of each instance settled as the file is
+/// read on one thread; on more, the hook is not called.
+File readFile(const std::string& path, unsigned jobs, ReadHook* hook);
+
 }  // namespace structifc::ifc

@@ -90,8 +90,10 @@ class IdTable {
   /// False when `id` is there already.
   bool insert(std::uint32_t id, std::uint32_t index) {
     if (sparse_.empty() && id < std::max<std::size_t>(std::size_t{1} << 20, 4 * (count_ + 1))) {
+      // Grown by an eighth: the room is reserved, and only what is filled is touched.
       if (id >= dense_.size())
-        dense_.resize(std::max<std::size_t>(id + 1, dense_.size() * 2), kNone);
+        dense_.resize(std::max<std::size_t>(id + 1, dense_.size() + dense_.size() / 8 + 4096),
+                      kNone);
       if (dense_[id] != kNone) return false;
       dense_[id] = index;
     } else {
@@ -140,8 +142,14 @@ class Lexer {
 
   [[noreturn]] void fail(const std::string& why) const { throw StepError(line_, why); }
 
-  void skipBlanks() {
+  // Asked before nearly every token, and nearly always with none to skip: that test inline,
+  // the skipping apart.
+  [[gnu::always_inline]] void skipBlanks() {
     if (pos_ < s_.size() && !kClass.blank[static_cast<unsigned char>(s_[pos_])]) return;
+    skipSomeBlanks();
+  }
+
+  [[gnu::noinline]] void skipSomeBlanks() {
     while (pos_ < s_.size()) {
       const char c = s_[pos_];
       if (c == '\n' || c == '\r') {
@@ -160,20 +168,22 @@ class Lexer {
     }
   }
 
-  char peek() {
+  [[gnu::always_inline]] char peek() {
     skipBlanks();
     return pos_ < s_.size() ? s_[pos_] : '\0';
   }
 
-  void expect(char c) {
-    if (peek() != c) {
-      if (pos_ >= s_.size()) fail(std::string("unexpected end of file, expected '") + c + "'");
-      fail(std::string("expected '") + c + "', found '" + s_[pos_] + "'");
-    }
+  [[gnu::always_inline]] void expect(char c) {
+    if (peek() != c) notFound(c);
     ++pos_;
   }
 
-  bool accept(char c) {
+  [[noreturn, gnu::noinline]] void notFound(char c) const {
+    if (pos_ >= s_.size()) fail(std::string("unexpected end of file, expected '") + c + "'");
+    fail(std::string("expected '") + c + "', found '" + s_[pos_] + "'");
+  }
+
+  [[gnu::always_inline]] bool accept(char c) {
     if (peek() != c) return false;
     ++pos_;
     return true;
@@ -410,14 +420,50 @@ class DirectValues {
   DirectValues(Lexer& lx, const File::Impl& m, const IdTable& ids, SlotArena& extra, Chars& chars)
       : lx_(lx), m_(m), ids_(ids), extra_(extra), chars_(chars) {}
 
-  /// Reads one attribute's value into `out`.
-  bool read(const schema::TypeRef& declared, Slot& out) {
+  /// A reference to an instance not read yet, to be checked once every instance is known.
+  struct Forward {
+    std::uint32_t slot;  // in the arena lists go to (the model's own when forward refs are taken)
+    std::uint32_t id;
+    schema::TypeRef type;  // what the reference must be: an entity or a select
+  };
+  /// Takes references to instances not yet known (their slot left to patch) into `forward`
+  /// instead of leaving them to the general path. Only where `extra` is the model's arena.
+  void takeForward(std::vector<Forward>* forward) { forward_ = forward; }
+  /// Per instance, whether it is settled: `allSettled()` then says whether every instance
+  /// referred to since the last call was.
+  void watchSettled(const std::vector<std::uint8_t>* settled,
+                    const std::vector<std::uint8_t>* readThrough) {
+    settled_ = settled;
+    readThrough_ = readThrough;
+  }
+  bool allSettled() {
+    const bool all = allSettled_;
+    allSettled_ = true;
+    return all;
+  }
+
+  /// Reads the value of `attribute` into `out`, slot `at` of the arena: '*' where it is
+  /// derived, any other as read() does.
+  bool readAttribute(const schema::Attribute& attribute, Slot& out, std::uint32_t at = 0) {
+    if (attribute.derived && lx_.peek() == '*') {
+      lx_.accept('*');
+      out = Slot();
+      out.kind = SlotKind::Derived;
+      return true;
+    }
+    return read(attribute.type, out, at);
+  }
+
+  /// Reads one attribute's value into `out`, slot `at` of the arena.
+  bool read(const schema::TypeRef& declared, Slot& out, std::uint32_t at = 0) {
     const std::size_t pos = lx_.pos(), line = lx_.line();
     const std::size_t slotMark = extra_.size(), charMark = chars_.size();
-    if (value(declared, out, true)) return true;
+    const std::size_t forwardMark = forward_ ? forward_->size() : 0;
+    if (value(declared, out, true, at)) return true;
     lx_.seek(pos, line);
     extra_.resize(slotMark);
     chars_.resize(charMark);
+    if (forward_) forward_->resize(forwardMark);
     return false;
   }
 
@@ -427,7 +473,7 @@ class DirectValues {
     return t;
   }
 
-  bool value(const schema::TypeRef& declared, Slot& out, bool listAllowed) {
+  bool value(const schema::TypeRef& declared, Slot& out, bool listAllowed, std::uint32_t at) {
     using schema::Kind;
     const char c = lx_.peek();
     if (c == '$') {
@@ -461,17 +507,28 @@ class DirectValues {
       }
       case Kind::String: {
         if (c != '\'') return false;
-        std::string text;
+        s.kind = SlotKind::Text;
+        s.u = chars_.size();
         try {
-          text = lx_.string();
+          // Most strings are plain ASCII, their value their text: taken as they stand.
+          const std::size_t pos = lx_.pos(), line = lx_.line();
+          const std::string_view raw = lx_.rawString();
+          if (std::none_of(raw.begin(), raw.end(), [](char ch) {
+                return ch == '\\' || ch == '\'' || ch == '\n' || ch == '\r' ||
+                       static_cast<unsigned char>(ch) >= 0x80;
+              })) {
+            s.count = static_cast<std::uint32_t>(raw.size());
+            chars_.append(raw);
+            break;
+          }
+          lx_.seek(pos, line);
+          const std::string text = lx_.string();
+          if (!step::validUtf8(text)) return false;
+          s.count = static_cast<std::uint32_t>(text.size());
+          chars_ += text;
         } catch (const StepError&) {
           return false;
         }
-        if (!step::validUtf8(text)) return false;
-        s.kind = SlotKind::Text;
-        s.u = chars_.size();
-        s.count = static_cast<std::uint32_t>(text.size());
-        chars_ += text;
         break;
       }
       case Kind::Enum:
@@ -506,9 +563,17 @@ class DirectValues {
         [[fallthrough]];
       case Kind::Entity: {
         if (c != '#') return false;
-        const std::uint32_t index = ids_.find(lx_.instanceName());
-        if (index == IdTable::kNone) return false;
+        const std::uint32_t id = lx_.instanceName();
+        const std::uint32_t index = ids_.find(id);
+        if (index == IdTable::kNone) {
+          if (!forward_) return false;
+          forward_->push_back({at, id, t});
+          s.kind = SlotKind::Ref;
+          break;
+        }
         const int type = m_.typeOf(index);
+        if (settled_ && !(*settled_)[index] && (*readThrough_)[static_cast<std::size_t>(type)])
+          allSettled_ = false;
         if (t.kind == Kind::Entity ? !m_.schema.isSubtype(type, t.index)
                                    : !m_.schema.selectAcceptsEntity(t.index, type))
           return false;
@@ -531,7 +596,8 @@ class DirectValues {
     if (d < 0 || !m_.schema.selectAcceptsDefined(t.index, d) || !lx_.accept('(')) return false;
     const auto inner = static_cast<std::uint32_t>(extra_.size());
     extra_.emplace_back();
-    if (!value(schema::defined_types()[d].underlying, extra_[inner], false) || !lx_.accept(')'))
+    if (!value(schema::defined_types()[d].underlying, extra_[inner], false, inner) ||
+        !lx_.accept(')'))
       return false;
     s.kind = SlotKind::Typed;
     s.type = static_cast<std::uint16_t>(d);
@@ -545,21 +611,38 @@ class DirectValues {
     const auto& agg = schema::aggregates()[t.index];
     const bool nested = underlying(agg.element).kind == schema::Kind::Aggregate;
     if (nested && !listAllowedInside_) return false;
-    std::size_t items = 0;
-    if (!lx_.countItems(items) || items > UINT32_MAX) return false;
-    lx_.accept('(');
     const auto first = static_cast<std::uint32_t>(extra_.size());
-    const auto n = static_cast<std::uint32_t>(items);
-    extra_.resize(extra_.size() + n);
-    for (std::uint32_t k = 0; k < n; ++k) {
-      if (k > 0 && !lx_.accept(',')) return false;
-      if (lx_.peek() == '$') return false;  // said by the general path, if not allowed
-      listAllowedInside_ = false;
-      const bool ok = value(agg.element, extra_[first + k], nested);
-      listAllowedInside_ = true;
-      if (!ok) return false;
+    std::uint32_t n = 0;
+    const schema::Kind element = underlying(agg.element).kind;
+    if (element != schema::Kind::Select && element != schema::Kind::Aggregate) {
+      // Elements that hold nothing beyond their slot: each slot appended as its element is
+      // read, with no count of the items first.
+      if (!lx_.accept('(')) return false;
+      if (!lx_.accept(')')) {
+        do {
+          if (lx_.peek() == '$' || n == UINT32_MAX) return false;
+          extra_.emplace_back();
+          if (!value(agg.element, extra_[first + n], false, first + n)) return false;
+          ++n;
+        } while (lx_.accept(','));
+        if (!lx_.accept(')')) return false;
+      }
+    } else {
+      std::size_t items = 0;
+      if (!lx_.countItems(items) || items > UINT32_MAX) return false;
+      lx_.accept('(');
+      n = static_cast<std::uint32_t>(items);
+      extra_.resize(extra_.size() + n);
+      for (std::uint32_t k = 0; k < n; ++k) {
+        if (k > 0 && !lx_.accept(',')) return false;
+        if (lx_.peek() == '$') return false;  // said by the general path, if not allowed
+        listAllowedInside_ = false;
+        const bool ok = value(agg.element, extra_[first + k], nested, first + k);
+        listAllowedInside_ = true;
+        if (!ok) return false;
+      }
+      if (!lx_.accept(')')) return false;
     }
-    if (!lx_.accept(')')) return false;
     const std::int64_t lower = agg.kind == schema::AggregateKind::Array ? 0 : agg.lower;
     const std::int64_t upper = agg.kind == schema::AggregateKind::Array && agg.upper >= 0
                                    ? agg.upper - agg.lower + 1
@@ -579,6 +662,10 @@ class DirectValues {
   const IdTable& ids_;
   SlotArena& extra_;
   Chars& chars_;
+  std::vector<Forward>* forward_ = nullptr;
+  const std::vector<std::uint8_t>* settled_ = nullptr;
+  const std::vector<std::uint8_t>* readThrough_ = nullptr;
+  bool allSettled_ = true;
   bool listAllowedInside_ = true;  // two levels at most: a list of lists of values
 };
 
@@ -707,7 +794,7 @@ struct Pending {
   std::uint32_t line;
 };
 
-File readText(std::string_view text, bool mapped, unsigned jobs);
+File readText(std::string_view text, bool mapped, unsigned jobs, ReadHook* hook = nullptr);
 
 // Below this many instances one thread reads them sooner than several start.
 constexpr std::uint32_t kParallelFrom = 20000;
@@ -754,8 +841,9 @@ std::vector<std::uint32_t> readInParallel(std::string_view text, File::Impl& m, 
         if (!lx.accept(')')) {
           do {
             if (given >= rec.attr_count ||
-                !direct.read(attributes[given].type,
-                             m.slots[rec.first_slot + static_cast<std::uint32_t>(given)])) {
+                !direct.readAttribute(
+                    attributes[given],
+                    m.slots[rec.first_slot + static_cast<std::uint32_t>(given)])) {
               whole = false;
               break;
             }
@@ -817,7 +905,7 @@ File File::read(std::string_view text, unsigned jobs) {
 
 // `mapped`: the text is a private read-only mapping of a file (see releaseBehind).
 namespace {
-File readText(std::string_view text, bool mapped, unsigned jobs) {
+File readText(std::string_view text, bool mapped, unsigned jobs, ReadHook* hook) {
   if (text.size() > kMaxInputBytes) throw Error(tooLarge(text.size()));
   File file;
   File::Impl& m = file.impl();
@@ -847,23 +935,17 @@ File readText(std::string_view text, bool mapped, unsigned jobs) {
     if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
     released = pos;
   };
-  std::vector<Pending> pending;
   // Room for as many instances as the text could hold (the shortest take some 16 bytes),
   // reserved and so only touched as used: growing by doubling would copy each table and hold
   // both copies at its peak, the largest part of the memory a big file takes.
   const std::size_t most = text.size() / 16 + 16;
-  pending.reserve(most);
   m.entities.reserve(most);
   m.chars.reserve(text.size());
   IdTable ids;
   ids.reserve(most);
-  while (true) {
-    if (lx.peek() != '#') {
-      const std::string_view kw = lx.keyword();
-      if (kw != "ENDSEC") lx.fail("expected an instance or ENDSEC, found " + std::string(kw));
-      lx.expect(';');
-      break;
-    }
+  // One instance's name and type, checked, its record appended; the lexer then stands after
+  // the type's name.
+  const auto beginInstance = [&]() {
     const std::size_t line = lx.line();
     const std::uint32_t id = lx.instanceName();
     lx.expect('=');
@@ -877,23 +959,26 @@ File readText(std::string_view text, bool mapped, unsigned jobs) {
     if (!ids.insert(id, index))
       throw StepError(line, "instance #" + std::to_string(id) + " defined twice");
     m.append(type, id);
-    pending.push_back(
-        {static_cast<std::uint32_t>(lx.pos()), static_cast<std::uint32_t>(lx.line())});
-    lx.skipParameters();
-    if (mapped) releaseBehind(lx.pos());
+    return index;
+  };
+  const auto endOfData = [&]() {
+    if (lx.peek() == '#') return false;
+    const std::string_view kw = lx.keyword();
+    if (kw != "ENDSEC") lx.fail("expected an instance or ENDSEC, found " + std::string(kw));
     lx.expect(';');
-  }
-  if (lx.keyword() != "END-ISO-10303-21") lx.fail("expected END-ISO-10303-21;");
-  lx.expect(';');
-  if (!lx.atEnd()) lx.fail("text after END-ISO-10303-21;");
+    return true;
+  };
+  const auto endOfFile = [&]() {
+    if (lx.keyword() != "END-ISO-10303-21") lx.fail("expected END-ISO-10303-21;");
+    lx.expect(';');
+    if (!lx.atEnd()) lx.fail("text after END-ISO-10303-21;");
+  };
 
-  m.keepListCounts = true;
   // Values the direct path leaves are read as values and set once the count is known, as
   // every value was before: the first problem found is the one said.
   DirectValues direct(lx, m, ids, m.slots, m.chars);
   std::vector<std::pair<std::size_t, Attr>> general;
-  const auto readInstance = [&](std::uint32_t index) {
-    const Pending& p = pending[index];
+  const auto readInstance = [&](std::uint32_t index, const Pending& p) {
     lx.seek(p.pos, p.line);
     const std::uint32_t selfId = m.entities[index].id;
     const DataRefs resolve{lx, file, ids, selfId};
@@ -906,8 +991,8 @@ File readText(std::string_view text, bool mapped, unsigned jobs) {
     if (!lx.accept(')')) {
       do {
         if (given >= count ||
-            !direct.read(attributes[given].type,
-                         m.slots[rec.first_slot + static_cast<std::uint32_t>(given)]))
+            !direct.readAttribute(attributes[given],
+                                  m.slots[rec.first_slot + static_cast<std::uint32_t>(given)]))
           general.emplace_back(given, parseValue(lx, file, resolve, 0));
         ++given;
       } while (lx.accept(','));
@@ -926,17 +1011,164 @@ File readText(std::string_view text, bool mapped, unsigned jobs) {
     }
   };
 
-  const auto count = static_cast<std::uint32_t>(pending.size());
-  if (jobs > 1 && count >= kParallelFrom) {
-    for (const std::uint32_t index : readInParallel(text, m, ids, pending, jobs))
-      readInstance(index);
+  if (jobs > 1) {
+    // Two passes: the instances first, so that their values can be split among threads.
+    std::vector<Pending> pending;
+    pending.reserve(most);
+    while (!endOfData()) {
+      beginInstance();
+      pending.push_back(
+          {static_cast<std::uint32_t>(lx.pos()), static_cast<std::uint32_t>(lx.line())});
+      lx.skipParameters();
+      if (mapped) releaseBehind(lx.pos());
+      lx.expect(';');
+    }
+    endOfFile();
+    m.keepListCounts = true;
+    const auto count = static_cast<std::uint32_t>(pending.size());
+    if (count >= kParallelFrom) {
+      for (const std::uint32_t index : readInParallel(text, m, ids, pending, jobs))
+        readInstance(index, pending[index]);
+    } else {
+      released = 0;
+      for (std::uint32_t index = 0; index < count; ++index) {
+        if (mapped) releaseBehind(pending[index].pos);
+        readInstance(index, pending[index]);
+      }
+    }
     m.keepListCounts = false;
     return file;
   }
+
+  // One pass: each instance's values are read as it is found, straight into its slots; a
+  // reference to one further on is patched once every instance is known. An instance the
+  // direct path does not take whole (or that has a problem) is left unset, its text skipped
+  // as the finding of instances always did, and read afterwards by the general path in file
+  // order, so that the problems found and the first one said stay the same.
+  struct Left {
+    std::uint32_t index;
+    Pending at;
+  };
+  struct Patched {
+    std::uint32_t index;
+    Pending at;
+    std::uint32_t firstForward;
+  };
+  std::vector<Left> left;
+  std::vector<Patched> patched;  // the instances with references to instances after them
+  std::vector<DirectValues::Forward> forward;
+  direct.takeForward(&forward);
+  // Per instance, whether it is settled (see ReadHook): kept only for a hook.
+  std::vector<std::uint8_t> settled;
+  if (hook) {
+    settled.reserve(most);
+    direct.watchSettled(&settled, &hook->readThroughReferences());
+  }
+  const auto unset = [&](std::uint32_t index) {
+    const EntityRec rec = m.entities[index];
+    for (std::uint32_t k = 0; k < rec.attr_count; ++k) m.slots[rec.first_slot + k] = Slot();
+  };
+  while (!endOfData()) {
+    const std::uint32_t index = beginInstance();
+    const Pending at{static_cast<std::uint32_t>(lx.pos()), static_cast<std::uint32_t>(lx.line())};
+    const EntityRec rec = m.entities[index];
+    const auto attributes = m.schema.attributes(rec.type);
+    const std::size_t slotMark = m.slots.size(), charMark = m.chars.size();
+    const auto forwardMark = static_cast<std::uint32_t>(forward.size());
+    if (hook) {
+      settled.push_back(0);
+      direct.allSettled();
+    }
+    bool whole = true;
+    try {
+      lx.expect('(');
+      std::uint32_t given = 0;
+      if (!lx.accept(')')) {
+        do {
+          if (given >= rec.attr_count ||
+              !direct.readAttribute(attributes[given], m.slots[rec.first_slot + given],
+                                    rec.first_slot + given)) {
+            whole = false;
+            break;
+          }
+          ++given;
+        } while (lx.accept(','));
+        whole = whole && lx.accept(')');
+      }
+      whole = whole && given == rec.attr_count;
+    } catch (const StepError&) {
+      whole = false;
+    }
+    if (whole) {
+      if (forward.size() > forwardMark) {
+        patched.push_back({index, at, forwardMark});
+      } else if (hook && direct.allSettled()) {
+        settled[index] = 1;
+        const std::uint32_t keep = hook->settled(file, index);
+        if (keep < rec.attr_count) {
+          // The slots kept hold their values in place or in the text, whose end is theirs;
+          // a list or typed value among them would hold more, so then all stay.
+          std::size_t charEnd = charMark;
+          bool inPlace = true;
+          for (std::uint32_t k = 0; k < keep; ++k) {
+            const Slot& kept = m.slots[rec.first_slot + k];
+            if (kept.kind == SlotKind::ListOf || kept.kind == SlotKind::Typed) inPlace = false;
+            if (kept.kind == SlotKind::Text || kept.kind == SlotKind::Binary)
+              charEnd = std::max<std::size_t>(charEnd, kept.u + kept.count);
+          }
+          if (inPlace) {
+            m.chars.resize(charEnd);
+            m.slots.resize(rec.first_slot + keep);
+          }
+        }
+      }
+    } else {
+      unset(index);
+      m.slots.resize(slotMark);
+      m.chars.resize(charMark);
+      forward.resize(forwardMark);
+      lx.seek(at.pos, at.line);
+      lx.skipParameters();
+      left.push_back({index, at});
+    }
+    if (mapped) releaseBehind(lx.pos());
+    lx.expect(';');
+  }
+  endOfFile();
+  direct.takeForward(nullptr);
+
+  // The references forward, checked as the direct path checks any other.
+  bool leftGrew = false;
+  for (std::size_t k = 0; k < patched.size(); ++k) {
+    const std::uint32_t from = patched[k].firstForward;
+    const std::uint32_t to = k + 1 < patched.size() ? patched[k + 1].firstForward
+                                                    : static_cast<std::uint32_t>(forward.size());
+    bool ok = true;
+    for (std::uint32_t f = from; f < to && ok; ++f) {
+      const DirectValues::Forward& r = forward[f];
+      const std::uint32_t target = ids.find(r.id);
+      ok = target != IdTable::kNone &&
+           (r.type.kind == schema::Kind::Entity
+                ? m.schema.isSubtype(m.typeOf(target), r.type.index)
+                : m.schema.selectAcceptsEntity(r.type.index, m.typeOf(target)));
+      if (ok) m.slots[r.slot].u = target;
+    }
+    if (!ok) {
+      unset(patched[k].index);
+      left.push_back({patched[k].index, patched[k].at});
+      leftGrew = true;
+    }
+  }
+  std::vector<DirectValues::Forward>().swap(forward);
+  std::vector<Patched>().swap(patched);
+  if (leftGrew)
+    std::sort(left.begin(), left.end(),
+              [](const Left& a, const Left& b) { return a.index < b.index; });
+  m.keepListCounts = true;
   released = 0;
-  for (std::uint32_t index = 0; index < count; ++index) {
-    if (mapped) releaseBehind(pending[index].pos);
-    readInstance(index);
+  for (const Left& l : left) {
+    if (mapped) releaseBehind(l.at.pos);
+    readInstance(l.index, l.at);
   }
   m.keepListCounts = false;
   return file;
@@ -944,6 +1176,10 @@ File readText(std::string_view text, bool mapped, unsigned jobs) {
 }  // namespace
 
 File File::read_file(const std::string& path, unsigned jobs) {
+  return readFile(path, jobs, nullptr);
+}
+
+File readFile(const std::string& path, unsigned jobs, ReadHook* hook) {
   // A folder opens as an empty stream, which would read as a file cut short.
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec))
@@ -960,7 +1196,7 @@ File File::read_file(const std::string& path, unsigned jobs) {
   if (S_ISREG(st.st_mode)) {
     const auto size = static_cast<std::uint64_t>(st.st_size);
     if (size > kMaxInputBytes) throw Error(path + ": " + tooLarge(size));
-    if (size == 0) return read(std::string_view());
+    if (size == 0) return File::read(std::string_view());
     // Mapped, not copied: the text is read in place, once for the instances and once for
     // their values, and the pages go back to the cache afterwards.
     void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
@@ -971,8 +1207,8 @@ File File::read_file(const std::string& path, unsigned jobs) {
       ~Unmapper() { ::munmap(at, size); }
     } unmapper{at, size};
     const std::string_view text(static_cast<const char*>(at), size);
-    if (looksLikeZip(text)) return read(readZipEntry(path, kMaxInputBytes), jobs);
-    return readText(text, true, jobs);
+    if (looksLikeZip(text)) return readText(readZipEntry(path, kMaxInputBytes), false, jobs, hook);
+    return readText(text, true, jobs, hook);
   }
 
   // A pipe or a device: its start must be a STEP file's (or an archive's) before the rest is
@@ -1000,7 +1236,7 @@ File File::read_file(const std::string& path, unsigned jobs) {
     more = fill(std::min<std::size_t>(kMaxInputBytes + 1, text.size() * 2));
   }
   if (text.size() > kMaxInputBytes) throw Error(path + ": " + tooLarge(text.size()));
-  return read(text, jobs);
+  return readText(text, false, jobs, hook);
 }
 
 }  // namespace structifc::ifc

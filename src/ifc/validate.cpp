@@ -13,6 +13,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -127,6 +128,12 @@ struct Facts {
       shellModel_, faceModel_, element_, elementType_, windowStyle_, doorStyle_, structuralMember_,
       port_, definesByProperties_;
   std::vector<int> noPredefinedRule_;
+  // Per entity type: whether a rule reads values of its instances through a reference (or
+  // a chain of them), so that a reader checking as it goes must keep them.
+  std::vector<std::uint8_t> readThroughReferences_;
+  // Per entity type read through references: how many leading slots those reads reach, or 0
+  // for all of them.
+  std::vector<std::uint8_t> readLeading_;
   struct Range {
     int defined;
     double lo, hi;
@@ -221,6 +228,25 @@ Facts::Facts(const SchemaIndex& s_) {
   doorStyle_ = id("IfcDoorStyle");
   structuralMember_ = id("IfcStructuralMember");
   port_ = id("IfcPort");
+  readThroughReferences_.assign(s_.entityCount(), 0);
+  for (const char* n :
+       {"IfcProfileDef", "IfcDirection", "IfcCartesianPoint", "IfcAxis1Placement",
+        "IfcTessellatedFaceSet", "IfcBooleanResult", "IfcLocalPlacement",
+        "IfcProductRepresentation", "IfcCompositeCurveSegment", "IfcPolyline", "IfcLine",
+        "IfcConic", "IfcTrimmedCurve", "IfcCompositeCurve", "IfcIndexedPolyCurve", "IfcVector",
+        "IfcPropertySetDefinition", "IfcProperty", "IfcPhysicalQuantity"})
+    if (const int t = id(n); t >= 0)
+      for (std::size_t e = 0; e < readThroughReferences_.size(); ++e)
+        if (s_.isSubtype(static_cast<int>(e), t)) readThroughReferences_[e] = 1;
+  // Of property sets, properties and quantities only the Name is read through references
+  // (by the relations' set names and the sets' property names): what follows it may go.
+  readLeading_.assign(s_.entityCount(), 0);
+  for (const char* n : {"IfcPropertySetDefinition", "IfcProperty", "IfcPhysicalQuantity"})
+    if (const int t = id(n); t >= 0)
+      for (std::size_t e = 0; e < readLeading_.size(); ++e)
+        if (const int name = s_.attributePosition(static_cast<int>(e), "Name");
+            s_.isSubtype(static_cast<int>(e), t) && name >= 0)
+          readLeading_[e] = static_cast<std::uint8_t>(name + 1);
   // Products with a PredefinedType whose schema has no CorrectPredefinedType rule.
   for (const char* n :
        {"IfcDistributionPort", "IfcDoor", "IfcExternalSpatialElement", "IfcGrid",
@@ -305,6 +331,11 @@ class Validator : private Facts {
         const std::uint32_t offset = i - r.base;
         mirrors = !differs[offset] && (failed_.empty() || !failed_.contains(r.from + offset));
       }
+      if (i < settled_.size() && settled_[i] != kUnsettled) {
+        // Checked as it was read: only what is worked out in file order is left.
+        if (isA(i, root_)) queueGlobalId(i, guids);
+        continue;
+      }
       if (!mirrors) attributes(i);
       if (isA(i, root_)) globalId(i, guids, !mirrors);
       if (!mirrors) rules(i);
@@ -314,6 +345,50 @@ class Validator : private Facts {
     inEntityOrder();
     uniquePropertySetNames();
     return std::move(problems_);
+  }
+
+  /// Keeps the values of the instances of these entity types (and their subtypes) where
+  /// settle() would let them go.
+  void keep(std::span<const std::string_view> types) {
+    for (const std::string_view n : types) {
+      const int t = s_.entity(n);
+      if (t < 0) throw SchemaError("unknown entity type " + std::string(n));
+      if (kept_.empty()) kept_.assign(s_.entityCount(), 0);
+      for (std::size_t e = 0; e < kept_.size(); ++e)
+        if (s_.isSubtype(static_cast<int>(e), t)) kept_[e] = 1;
+    }
+  }
+
+  /// Thrown where a rule would read the values of an instance a reader has dropped.
+  struct DroppedValues {};
+
+  /// Checks instance `i`, just read with everything it refers to, as run() will (all but the
+  /// GlobalIds' uniqueness and the chains, which run() works out in file order; a
+  /// relation's property set names are collected, their repeats found at the end), for a
+  /// reader that drops its values next; returns how many of its leading slots must stay
+  /// (see ReadHook).
+  std::uint32_t settle(std::uint32_t i) {
+    const std::uint32_t all = rec(i).attr_count;
+    if (isA(i, localPlacement_) || isA(i, booleanResult_)) return all;
+    if (settled_.size() <= i) settled_.resize(std::max<std::size_t>(i + 1, 2 * settled_.size()));
+    current_ = i;
+    settling_ = true;
+    attributes(i);
+    if (isA(i, root_)) globalIdForm(i, true);
+    rules(i);
+    if (isA(i, definesByProperties_)) collectSetNames(i);
+    settling_ = false;
+    if (!kept_.empty() && kept_[rec(i).type]) {
+      settled_[i] = kChecked;
+      return all;
+    }
+    if (readThroughReferences_[rec(i).type]) {
+      const std::uint32_t leading = readLeading_[rec(i).type];
+      settled_[i] = leading > 0 ? kLeading : kChecked;
+      return leading > 0 ? leading : all;
+    }
+    settled_[i] = kDropped;
+    return isA(i, root_) ? 1 : 0;
   }
 
  private:
@@ -399,7 +474,14 @@ class Validator : private Facts {
   }
   const Slot& attr(std::uint32_t i, const char* name) const {
     static const Slot unset;
+    // Instances of other types may not be settled yet, or dropped already.
+    if ((settling_ && i != current_ && !readThroughReferences_[rec(i).type]) ||
+        (i < settled_.size() && settled_[i] == kDropped))
+      throw DroppedValues{};
     const int p = position(rec(i).type, name);
+    if (i < settled_.size() && settled_[i] == kLeading && i != current_ &&
+        p >= readLeading_[rec(i).type])
+      throw DroppedValues{};
     return p < 0 ? unset : m_.slots[rec(i).first_slot + static_cast<std::uint32_t>(p)];
   }
   // Attribute positions by (type, name), remembered: the rules ask for the same few names of
@@ -626,21 +708,31 @@ class Validator : private Facts {
   // `widthChecked`: its attributes were checked, a GlobalId of other than 22 characters
   // among them.
   void globalId(std::uint32_t i, GuidSet& seen, bool widthChecked) {
+    if (const auto bits = globalIdForm(i, widthChecked)) queue(i, *bits, seen);
+  }
+  // The same for an instance whose GlobalId's form was checked before.
+  void queueGlobalId(std::uint32_t i, GuidSet& seen) {
     const Slot& s = m_.slots[rec(i).first_slot];
-    if (s.kind != SlotKind::Text) return;  // reported as required
+    if (s.kind != SlotKind::Text) return;
+    if (const auto bits = decodeGlobalId(text(s))) queue(i, *bits, seen);
+  }
+  // The 128 bits of the GlobalId of `i`; empty (and a problem said) when it is malformed.
+  std::optional<unsigned __int128> globalIdForm(std::uint32_t i, bool widthChecked) {
+    const Slot& s = m_.slots[rec(i).first_slot];
+    if (s.kind != SlotKind::Text) return std::nullopt;  // reported as required
     const std::string_view g = text(s);
     const std::optional<unsigned __int128> bits = decodeGlobalId(g);
-    if (!bits) {
-      if (widthChecked && characters(g) != 22) return;
+    if (!bits && !(widthChecked && characters(g) != 22))
       problem("GlobalId '" + std::string(g) +
               "' is not an IFC GlobalId: 22 characters of 0-9, A-Z, a-z, _ and $, the first 0 "
               "to 3");
-      return;
-    }
+    return bits;
+  }
+  void queue(std::uint32_t i, unsigned __int128 bits, GuidSet& seen) {
     if (pendingCount_ == kAhead) insertPending(seen);
-    const std::uint64_t h = GuidSet::hash(*bits);
+    const std::uint64_t h = GuidSet::hash(bits);
     seen.prefetch(h);
-    pending_[(pendingFirst_ + pendingCount_++) % kAhead] = {*bits, h, i};
+    pending_[(pendingFirst_ + pendingCount_++) % kAhead] = {bits, h, i};
   }
 
   void insertPending(GuidSet& seen) {
@@ -1149,12 +1241,19 @@ class Validator : private Facts {
     for (std::uint32_t k = 0; k < count(inner); ++k)
       if (isRef(element(inner, k))) sets.push_back(ref(element(inner, k)));
     const Slot& objects = attr(rel, "RelatedObjects");
-    for (const std::uint32_t set : sets) {
-      const std::string_view name = text(attr(set, "Name"));
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+      const std::string_view name = text(attr(sets[s], "Name"));
       if (name.empty()) continue;
       const auto [it, fresh] =
           setNameIds_.try_emplace(name, static_cast<std::uint32_t>(setNames_.size()));
-      if (fresh) setNames_.push_back(name);
+      // Where the name is first met in file order: relations may be collected out of it.
+      const std::uint64_t at = (static_cast<std::uint64_t>(rel) << 32) | s;
+      if (fresh) {
+        setNames_.push_back(name);
+        setNameFirst_.push_back(at);
+      } else {
+        setNameFirst_[it->second] = std::min(setNameFirst_[it->second], at);
+      }
       for (std::uint32_t k = 0; k < count(objects); ++k)
         if (isRef(element(objects, k)))
           objectSets_.push_back((static_cast<std::uint64_t>(ref(element(objects, k))) << 32) |
@@ -1163,6 +1262,23 @@ class Validator : private Facts {
   }
 
   void uniquePropertySetNames() {
+    if (!std::is_sorted(setNameFirst_.begin(), setNameFirst_.end())) {
+      // Number the names in the order they are first met in the file, as collecting the
+      // relations in file order would have: the problems come in that order.
+      std::vector<std::uint32_t> order(setNames_.size()), rank(setNames_.size());
+      for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+      std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return setNameFirst_[a] < setNameFirst_[b];
+      });
+      std::vector<std::string_view> names(setNames_.size());
+      for (std::uint32_t r = 0; r < order.size(); ++r) {
+        rank[order[r]] = r;
+        names[r] = setNames_[order[r]];
+      }
+      for (std::uint64_t& e : objectSets_)
+        e = (e & ~std::uint64_t{0xFFFFFFFFu}) | rank[e & 0xFFFFFFFFu];
+      setNames_ = std::move(names);
+    }
     std::sort(objectSets_.begin(), objectSets_.end());
     for (std::size_t k = 1; k < objectSets_.size(); ++k)
       if (objectSets_[k] == objectSets_[k - 1] &&
@@ -1212,7 +1328,8 @@ class Validator : private Facts {
   std::size_t pendingFirst_ = 0, pendingCount_ = 0;
   std::unordered_map<std::string_view, std::uint32_t> setNameIds_;
   std::vector<std::string_view> setNames_;
-  std::vector<std::uint64_t> objectSets_;  // object index << 32 | set name id
+  std::vector<std::uint64_t> setNameFirst_;  // per name: relation << 32 | set, where first met
+  std::vector<std::uint64_t> objectSets_;    // object index << 32 | set name id
   struct PositionMemo {
     const char* name = nullptr;
     int type = -1;
@@ -1230,12 +1347,63 @@ class Validator : private Facts {
   // before it (only a range's references leave it).
   std::vector<std::uint16_t> heights_;
   std::unordered_map<std::uint32_t, std::uint16_t> heightsBefore_;
+  // Per instance, for a file checked as it was read: unsettled (checked by run()), checked
+  // and kept, checked and kept up to its readLeading_, or checked and its values dropped.
+  enum : std::uint8_t { kUnsettled, kChecked, kLeading, kDropped };
+  std::vector<std::uint8_t> settled_;
+  std::vector<std::uint8_t> kept_;  // per entity type, kept for the caller
+  bool settling_ = false;           // in settle(), checking one instance as it is read
+};
+
+// Checks each instance as the reader settles it, so that the values no later rule reads
+// need not be kept.
+class CheckAsRead : public ReadHook {
+ public:
+  explicit CheckAsRead(std::span<const std::string_view> keep) : keep_(keep) {}
+  std::uint32_t settled(const File& file, std::uint32_t index) override {
+    return validator(file).settle(index);
+  }
+  std::vector<std::string> run(const File& file) { return validator(file).run(); }
+  const std::vector<std::uint8_t>& readThroughReferences() const override {
+    return Facts::of(SchemaIndex::get()).readThroughReferences_;
+  }
+
+ private:
+  Validator& validator(const File& file) {
+    if (!validator_) {
+      validator_.emplace(file);
+      validator_->keep(keep_);
+    }
+    return *validator_;
+  }
+  std::span<const std::string_view> keep_;
+  std::optional<Validator> validator_;
 };
 
 }  // namespace
 
 std::vector<std::string> validate(const File& file) {
   return Validator(file).run();
+}
+
+Validated validateFile(const std::string& path, unsigned jobs) {
+  File file;
+  return validateFile(path, jobs, {}, file);
+}
+
+Validated validateFile(const std::string& path, unsigned jobs,
+                       std::span<const std::string_view> keep, File& file) {
+  if (jobs <= 1) {
+    try {
+      CheckAsRead check(keep);
+      file = readFile(path, 1, &check);
+      return {file.size(), check.run(file)};
+    } catch (const Validator::DroppedValues&) {
+      // A rule wants what was dropped: read the file again and keep everything.
+    }
+  }
+  file = File::read_file(path, jobs);
+  return {file.size(), validate(file), jobs <= 1};
 }
 
 std::vector<std::string> validateRange(const File& file, std::size_t from) {

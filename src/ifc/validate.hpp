@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ifc/file.hpp"
@@ -25,5 +27,23 @@ std::vector<std::string> validate(const File& file);
 /// range only, and the names of property sets of relations in it: `validate` of the whole
 /// file still finds a repeat across ranges.
 std::vector<std::string> validateRange(const File& file, std::size_t from);
+
+/// A file's instance count and its problems, as `validate` finds them.
+struct Validated {
+  std::size_t entities = 0;
+  std::vector<std::string> problems;
+  // On one thread: a rule wanted a value dropped as the file was read, so it was read
+  // again whole (the problems are the same, the time and memory those of the whole read).
+  bool readAgain = false;
+};
+/// Reads the file at `path` and validates it, as validate(File::read_file(path, jobs))
+/// would (the same errors thrown, the same problems found), in less memory on one thread:
+/// each instance is checked as it is read and the values no later rule needs are dropped.
+Validated validateFile(const std::string& path, unsigned jobs = 1);
+/// The same, with `file` the file read: the ids and types of all its instances, and the
+/// values of the instances of `keep` (entity types, with their subtypes); those of others
+/// may be gone. SchemaError for an unknown type.
+Validated validateFile(const std::string& path, unsigned jobs,
+                       std::span<const std::string_view> keep, File& file);
 
 }  // namespace structifc::ifc

@@ -153,6 +153,21 @@ TEST(StepReader, MalformedInputGivesOneErrorWithItsLine) {
        "has 1 attributes, the file gives 2"},
       {"wrong value type", head + point + "#2=IFCAXIS2PLACEMENT3D(#1,#1,$);\n" + tail, 9,
        "IfcAxis2Placement3D.Axis: expected IfcDirection"},
+      {"wrong type of an instance further on",
+       head + "#2=IFCAXIS2PLACEMENT3D(#1,#1,$);\n" + point + tail, 8,
+       "IfcAxis2Placement3D.Axis: expected IfcDirection"},
+      {"wrong type of an instance further on, in a list",
+       head + "#2=IFCPOLYLINE((#1,#3));\n" + point + "#3=IFCDIRECTION((1.,0.,0.));\n" + tail, 8,
+       "IfcPolyline.Points: expected"},
+      {"a wrong value before an instance that cannot be found: the instance is said",
+       head + "#2=IFCAXIS2PLACEMENT3D(#1,#1,$);\n" + point + "#3=IFCBEEM($);\n" + tail, 10,
+       "unknown IFC4 entity IFCBEEM"},
+      {"a reference to a missing id before unbalanced parentheses",
+       head + "#2=IFCAXIS2PLACEMENT3D(#9,$,$);\n" + point + "#3=IFCDIRECTION(((1.,0.));\n" + tail,
+       10, "unbalanced parentheses"},
+      {"'*' for an attribute that is not derived",
+       head + "#1=IFCSIUNIT(*,.LENGTHUNIT.,*,.METRE.);\n" + tail, 8,
+       "IfcSIUnit.Prefix: '*' is only for derived attributes"},
       {"bad real", head + "#1=IFCCARTESIANPOINT((1.2.3,0.));\n" + tail, 8, "bad real number"},
       {"real too large", head + "#1=IFCCARTESIANPOINT((1.E999,0.));\n" + tail, 8,
        "bad real number"},
@@ -208,6 +223,28 @@ TEST(StepReader, MalformedInputGivesOneErrorWithItsLine) {
       EXPECT_EQ(std::string(e.what()).rfind("line " + std::to_string(e.line()) + ": ", 0), 0u);
     }
   }
+}
+
+TEST(StepReader, ReferencesToInstancesFurtherOnMeanThoseInstances) {
+  const std::string text = std::string(kHead) +
+                           "#1=IFCAXIS2PLACEMENT3D(#4,#3,#2);\n"
+                           "#2=IFCDIRECTION((1.,0.,0.));\n"
+                           "#3=IFCDIRECTION((0.,0.,1.));\n"
+                           "#4=IFCCARTESIANPOINT((1.,2.,3.));\n"
+                           "#5=IFCPOLYLINE((#7,#4,#6));\n"
+                           "#6=IFCCARTESIANPOINT((4.,5.,6.));\n"
+                           "#7=IFCCARTESIANPOINT((7.,8.,9.));\n"
+                           "ENDSEC;\nEND-ISO-10303-21;\n";
+  const File f = File::read(text);
+  const Entity placement = f.by_id(1);
+  EXPECT_EQ(placement.get("Location").as_entity().id(), 4u);
+  EXPECT_EQ(placement.get("Axis").as_entity().id(), 3u);
+  EXPECT_EQ(placement.get("RefDirection").as_entity().id(), 2u);
+  std::vector<std::uint32_t> points;
+  for (const Entity p : f.by_id(5).get("Points").as_entities()) points.push_back(p.id());
+  EXPECT_EQ(points, (std::vector<std::uint32_t>{7, 4, 6}));
+  EXPECT_TRUE(validate(f).empty());
+  EXPECT_EQ(File::read(f.to_string()).to_string(), f.to_string());
 }
 
 TEST(StepReader, AcceptsBlanksAndCommentsAfterTheEnd) {
