@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
+#include <deque>
 #include <string>
 
 #include "export/model_reader.hpp"
@@ -14,7 +15,9 @@ namespace structifc {
 namespace {
 
 std::optional<ReadAhead> ahead(const std::string& text) {
-  const simdjson::padded_string padded(text);
+  // A result points into its text, which must outlive it: every test's text is kept.
+  static std::deque<simdjson::padded_string> kept;
+  const simdjson::padded_string& padded = kept.emplace_back(text);
   return readAhead(padded.data(), padded.size(), padded.size() + simdjson::SIMDJSON_PADDING);
 }
 
