@@ -442,6 +442,29 @@ class DirectValues {
     return all;
   }
 
+  /// Reads an instance's list of values, the lexer at its '(', into `rec`'s slots of `slots`.
+  /// False where a value is not of the kinds read here or the list is not `rec`'s length;
+  /// what was read then is the caller's to undo.
+  bool readInstance(const EntityRec& rec, std::span<const schema::Attribute> attributes,
+                    SlotArena& slots) {
+    try {
+      lx_.expect('(');
+      std::uint32_t given = 0;
+      if (!lx_.accept(')')) {
+        do {
+          const std::uint32_t at = rec.first_slot + given;
+          if (given >= rec.attr_count || !readAttribute(attributes[given], slots[at], at))
+            return false;
+          ++given;
+        } while (lx_.accept(','));
+        if (!lx_.accept(')')) return false;
+      }
+      return given == rec.attr_count;
+    } catch (const StepError&) {
+      return false;
+    }
+  }
+
   /// Reads the value of `attribute` into `out`, slot `at` of the arena: '*' where it is
   /// derived, any other as read() does.
   bool readAttribute(const schema::Attribute& attribute, Slot& out, std::uint32_t at = 0) {
@@ -833,28 +856,8 @@ std::vector<std::uint32_t> readInParallel(std::string_view text, File::Impl& m, 
       const EntityRec rec = m.entities[index];
       const auto attributes = m.schema.attributes(rec.type);
       const std::size_t slotMark = part.extra.size(), charMark = part.chars.size();
-      bool whole = true;
-      try {
-        lx.seek(p.pos, p.line);
-        lx.expect('(');
-        std::size_t given = 0;
-        if (!lx.accept(')')) {
-          do {
-            if (given >= rec.attr_count ||
-                !direct.readAttribute(
-                    attributes[given],
-                    m.slots[rec.first_slot + static_cast<std::uint32_t>(given)])) {
-              whole = false;
-              break;
-            }
-            ++given;
-          } while (lx.accept(','));
-          whole = whole && lx.accept(')');
-        }
-        whole = whole && given == rec.attr_count;
-      } catch (const StepError&) {
-        whole = false;
-      }
+      lx.seek(p.pos, p.line);
+      const bool whole = direct.readInstance(rec, attributes, m.slots);
       if (!whole) {
         for (std::uint32_t k = 0; k < rec.attr_count; ++k) m.slots[rec.first_slot + k] = Slot();
         part.extra.resize(slotMark);
@@ -1079,26 +1082,7 @@ File readText(std::string_view text, bool mapped, unsigned jobs, ReadHook* hook)
       settled.push_back(0);
       direct.allSettled();
     }
-    bool whole = true;
-    try {
-      lx.expect('(');
-      std::uint32_t given = 0;
-      if (!lx.accept(')')) {
-        do {
-          if (given >= rec.attr_count ||
-              !direct.readAttribute(attributes[given], m.slots[rec.first_slot + given],
-                                    rec.first_slot + given)) {
-            whole = false;
-            break;
-          }
-          ++given;
-        } while (lx.accept(','));
-        whole = whole && lx.accept(')');
-      }
-      whole = whole && given == rec.attr_count;
-    } catch (const StepError&) {
-      whole = false;
-    }
+    const bool whole = direct.readInstance(rec, attributes, m.slots);
     if (whole) {
       if (forward.size() > forwardMark) {
         patched.push_back({index, at, forwardMark});
