@@ -13,18 +13,12 @@
 #include "core/errors.hpp"
 #include "ifc/arg.hpp"
 #include "ifc/file.hpp"
+#include "ifc_test_support.hpp"
 
 namespace structifc::ifc {
 namespace {
 
-std::string schemaErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const SchemaError& e) {
-    return e.what();
-  }
-  return "no SchemaError";
-}
+using structifc::testing::schemaErrorOf;
 
 // Each case creates one instance both ways in a file of its own, after the same two points.
 struct Case {

@@ -13,18 +13,12 @@
 
 #include "core/errors.hpp"
 #include "ifc/attr.hpp"
+#include "ifc_test_support.hpp"
 
 namespace structifc::ifc {
 namespace {
 
-std::string schemaErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const SchemaError& e) {
-    return e.what();
-  }
-  return "no SchemaError";
-}
+using structifc::testing::schemaErrorOf;
 
 TEST(IfcModel, CreatesByNameWithPositionalValuesTrailingOnesUnset) {
   File f;

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/errors.hpp"
 #include "geometry/vector.hpp"
 #include "ifc/attr.hpp"
 #include "ifc/entity.hpp"
@@ -25,6 +27,18 @@
 #include "ifc/validate.hpp"
 
 namespace structifc::testing {
+
+// ---------------------------------------------------------------- errors
+
+/// The message of the SchemaError `f` throws, or "no SchemaError".
+inline std::string schemaErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const SchemaError& e) {
+    return e.what();
+  }
+  return "no SchemaError";
+}
 
 // ---------------------------------------------------------------- vectors
 
