@@ -3,296 +3,296 @@
 #include <simdjson.h>
 
 #include <array>
-#include <cstdint>
-#include <iterator>
 #include <string_view>
 #include <utility>
 
+#include "export/model_read_tokens.hpp"
 #include "export/text_pool.hpp"
 
 namespace structifc {
 
 namespace {
 
-namespace od = simdjson::ondemand;
+using tokens::Got;
+using tokens::skipBlanks;
 
 // Lists in a field no deeper than an outline's (pieces of points of numbers), with room.
 constexpr int kMaxFieldDepth = 4;
 
 constexpr std::size_t kNoList = kAheadLists.size();
 
-std::size_t listIndex(od::raw_json_string key) {
+std::size_t listIndex(std::string_view key) {
   for (std::size_t i = 0; i < kAheadLists.size(); ++i)
     if (key == kAheadLists[i]) return i;
   return kNoList;
 }
 
-// Every step answers whether the text is of the form taken. Broken JSON ends the pass; a
-// list of any other form is left in the text, as written, for the full reader's walk. Keys
-// are compared as written: one spelled with escapes is not matched, and is left too.
+// One walk over the text. Every step answers whether the text is of the form taken: Broken
+// ends the pass; a list of any other form is left in the text, as written, for the full
+// reader's walk, which also reads everything between the lists. Keys are compared as
+// written: one spelled with escapes is not matched, and is left too.
 class Pass {
  public:
-  Pass(od::document& doc, const char* data, std::size_t size, std::string& rest,
-       const AheadChecks& checks)
-      : doc_(doc), data_(data), size_(size), out_(&rest), checks_(checks) {}
+  Pass(const char* data, std::size_t size, std::string& rest, const AheadChecks& checks)
+      : data_(data), end_(data + size), p_(data), out_(&rest), checks_(checks) {}
 
   bool root(ReadAhead& out) {
-    od::object root;
-    if (!ok(doc_.get_object().get(root))) return false;
-    for (auto field : root) {
-      od::raw_json_string key;
-      if (!ok(field.key().get(key))) return false;
-      if (!(key == "standardFloors")) continue;
-      od::value v;
-      od::json_type t;
-      if (!ok(field.value().get(v)) || !ok(v.type().get(t))) return false;
-      if (t != od::json_type::array) continue;
-      od::array floors;
-      if (!ok(v.get_array().get(floors))) return false;
+    skipBlanks(p_, end_);
+    if (p_ >= end_ || *p_ != '{') return false;
+    const bool read = object([&](std::string_view key) {
+      if (key != "standardFloors" || *p_ != '[') return tokens::skipValue(p_, end_);
       out.floors.clear();
-      for (auto item : floors) {
-        od::value fv;
-        if (!ok(item.get(fv)) || !ok(fv.type().get(t))) return false;
+      return list([&] {
         AheadFloor& floor = out.floors.emplace_back();
-        if (t == od::json_type::object && !this->floor(fv, floor)) return false;
-      }
-    }
+        return *p_ == '{' ? this->floor(floor) : tokens::skipValue(p_, end_);
+      });
+    });
     // Nothing cut out: the full reader is as fast.
-    if (copied_ == 0) return false;
-    out_->append(data_ + copied_, size_ - copied_);
+    if (!read || copied_ == 0) return false;
+    out_->append(data_ + copied_, static_cast<std::size_t>(end_ - data_) - copied_);
     return true;
   }
 
  private:
-  // False, and the pass ends, on broken JSON.
-  bool ok(simdjson::error_code e) {
-    if (e != simdjson::SUCCESS) broken_ = true;
-    return e == simdjson::SUCCESS;
+  // The members of the object at `p_`, each value handed to `value(key)` at its first
+  // character, which must leave `p_` past it; false for broken JSON.
+  template <typename F>
+  bool object(F value) {
+    ++p_;
+    skipBlanks(p_, end_);
+    if (p_ < end_ && *p_ == '}') return ++p_, true;
+    for (;;) {
+      std::string_view key;
+      if (p_ >= end_ || *p_ != '"' || !tokens::skipString(p_, end_, key)) return false;
+      skipBlanks(p_, end_);
+      if (p_ >= end_ || *p_ != ':') return false;
+      ++p_;
+      skipBlanks(p_, end_);
+      if (p_ >= end_ || !value(key)) return false;
+      if (!next('}')) return false;
+      if (closed_) return true;
+    }
   }
 
-  bool floor(od::value v, AheadFloor& out) {
+  // The elements of the list at `p_`, each handed to `element()` as `object` does.
+  template <typename F>
+  bool list(F element) {
+    ++p_;
+    skipBlanks(p_, end_);
+    if (p_ < end_ && *p_ == ']') return ++p_, true;
+    for (;;) {
+      if (p_ >= end_ || !element()) return false;
+      if (!next(']')) return false;
+      if (closed_) return true;
+    }
+  }
+
+  // After a value: a comma and the next value's first character, or `close`.
+  bool next(char close) {
+    skipBlanks(p_, end_);
+    if (p_ >= end_) return false;
+    closed_ = *p_ == close;
+    if (*p_ != ',' && !closed_) return false;
+    ++p_;
+    skipBlanks(p_, end_);
+    return true;
+  }
+
+  // The same for the lists read ahead, where a step may also find a form not taken. The
+  // cursor is the caller's: a record's fields are read with one kept in a register.
+  template <typename F>
+  Got elements(const char*& p, F element) {
+    ++p;
+    skipBlanks(p, end_);
+    if (p < end_ && *p == ']') return ++p, Got::Taken;
+    for (;;) {
+      if (p >= end_) return Got::Broken;
+      if (const Got got = element(); got != Got::Taken) return got;
+      // A comma straight after the value, as most are written, then the next.
+      if (p < end_ && *p == ',') {
+        ++p;
+        skipBlanks(p, end_);
+        continue;
+      }
+      skipBlanks(p, end_);
+      if (p >= end_) return Got::Broken;
+      if (*p == ']') return ++p, Got::Taken;
+      if (*p != ',') return Got::Broken;
+      ++p;
+      skipBlanks(p, end_);
+    }
+  }
+
+  bool floor(AheadFloor& out) {
     TextPool pool;
     pool_ = &pool;
-    od::object obj;
-    if (!ok(v.get_object().get(obj))) return false;
-    for (auto field : obj) {
-      od::raw_json_string key;
-      od::value fv;
-      od::json_type t;
-      if (!ok(field.key().get(key)) || !ok(field.value().get(fv)) || !ok(fv.type().get(t)))
-        return false;
-      if (t != od::json_type::array) continue;
-      const std::size_t list = listIndex(key);
-      const bool slabs = list == kNoList && key == "slabs";
-      if (list == kNoList && !slabs) continue;
-      const char* from = fv.raw_json_token().data();
-      const bool taken = slabs ? this->slabs(fv, out.slabs.emplace())
-                               : members(fv, *kAheadTables[list], out.lists[list].emplace());
-      if (broken_) return false;
-      if (!taken) {
-        // The rest of the list is skipped by the walk to the next key.
+    const bool read = object([&](std::string_view key) {
+      const std::size_t which = listIndex(key);
+      const bool slabs = which == kNoList && key == "slabs";
+      if ((which == kNoList && !slabs) || *p_ != '[') return tokens::skipValue(p_, end_);
+      const char* const from = p_;
+      const Got got =
+          slabs ? this->slabs(out.slabs.emplace()) : members(which, out.lists[which].emplace());
+      if (got == Got::Broken) return false;
+      if (got == Got::Other) {
         if (slabs)
           out.slabs.reset();
         else
-          out.lists[list].reset();
-        continue;
+          out.lists[which].reset();
+        p_ = from;
+        return tokens::skipValue(p_, end_);
       }
-      if (!cut(from)) return false;
-    }
+      if (slabs)
+        hint(kNoList) = out.slabs->size();
+      else
+        hint(which) = out.lists[which]->records.size();
+      cut(from);
+      return true;
+    });
     pool_ = nullptr;
-    return true;
+    return read;
   }
 
   // The list just read, from its opening bracket up to the next token, written as [].
-  bool cut(const char* from) {
-    const char* to = nullptr;
-    if (!ok(doc_.current_location().get(to))) return false;
+  void cut(const char* from) {
+    skipBlanks(p_, end_);
     out_->append(data_ + copied_, static_cast<std::size_t>(from - data_) - copied_);
     out_->append("[]");
-    copied_ = static_cast<std::size_t>(to - data_);
-    return true;
+    copied_ = static_cast<std::size_t>(p_ - data_);
   }
+
+  // Floors are alike: a list is reserved the length of the same list on the floor before.
+  std::size_t& hint(std::size_t list) { return hints_[list]; }
 
   // A slab's rows: positional records only.
-  bool records(od::value v, const RecordTable& table, std::vector<Record>& out) {
-    od::array list;
-    if (!ok(v.get_array().get(list))) return false;
-    std::size_t& length = lengthOf(table);
-    for (auto item : list) {
-      od::value rv;
-      if (!ok(item.get(rv)) || !record(rv, table, out.emplace_back(), length)) return false;
-    }
-    return true;
+  Got records(const RecordTable& table, std::vector<Record>& out) {
+    if (*p_ != '[') return Got::Other;
+    return elements(p_, [&] { return record(table, out.emplace_back()); });
   }
 
-  // A member list: a record of another form is kept as written, its end found where the
-  // walk reaches the next record (or the list's end).
-  bool members(od::value v, const RecordTable& table, AheadList& out) {
-    od::array list;
-    if (!ok(v.get_array().get(list))) return false;
-    std::size_t& length = lengthOf(table);
-    const char* other = nullptr;
+  // A member list: a record of another form is kept as written, for the full reader.
+  Got members(std::size_t which, AheadList& out) {
+    const RecordTable& table = *kAheadTables[which];
+    out.records.reserve(hint(which));
     std::size_t at = 0;
-    for (auto item : list) {
-      if (other && !endOther(out, at - 1, other, ',')) return false;
-      other = nullptr;
-      od::value rv;
-      if (!ok(item.get(rv))) return false;
-      const char* from = rv.raw_json_token().data();
-      if (!record(rv, table, out.records.emplace_back(), length)) {
-        if (broken_) return false;
+    return elements(p_, [&] {
+      const char* const from = p_;
+      const Got got = record(table, out.records.emplace_back());
+      if (got == Got::Other) {
         out.records.pop_back();
-        other = from;
+        p_ = from;
+        if (!tokens::skipValue(p_, end_)) return Got::Broken;
+        out.others.emplace_back(at, std::string_view(from, static_cast<std::size_t>(p_ - from)));
       }
       ++at;
-    }
-    // The walk is past the list's closing bracket.
-    return !other || endOther(out, at - 1, other, ']');
-  }
-
-  // The text of the record at `from`, up to the token the walk is at, without the `after` (the
-  // comma or the closing bracket) and the blanks before it.
-  bool endOther(AheadList& out, std::size_t at, const char* from, char after) {
-    const char* to = nullptr;
-    if (!ok(doc_.current_location().get(to))) return false;
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (to > from && blank(to[-1])) --to;
-    if (to == from || to[-1] != after) return ok(simdjson::TAPE_ERROR);
-    --to;
-    while (to > from && blank(to[-1])) --to;
-    out.others.emplace_back(at, std::string_view(from, static_cast<std::size_t>(to - from)));
-    return true;
+      return got == Got::Broken ? Got::Broken : Got::Taken;
+    });
   }
 
   // A positional record's fields, checked against its table. Records of a kind are mostly
-  // of one length: the `length` of the last is reserved, a record of another fitted.
-  bool record(od::value v, const RecordTable& table, Record& out, std::size_t& length) {
-    od::json_type t;
-    if (!ok(v.type().get(t)) || t != od::json_type::array) return false;
-    od::array fields;
-    if (!ok(v.get_array().get(fields))) return false;
+  // of one length: the length of the last is reserved, a record of another fitted.
+  Got record(const RecordTable& table, Record& out) {
+    if (*p_ != '[') return Got::Other;
+    std::size_t& length = lengthOf(table);
     out.reserve(length);
-    for (auto item : fields) {
-      od::value fv;
-      if (!ok(item.get(fv)) || !value(fv, out.emplace_back(), 0)) return false;
-    }
+    const char* p = p_;
+    const Got got = elements(p, [&] { return value(p, out.emplace_back(), 0); });
+    if (got != Got::Taken) return got;
+    p_ = p;
     if (out.size() != out.capacity()) out.shrink_to_fit();
     length = out.size();
-    return !checks_.record || checks_.record(out, table);
+    return !checks_.record || checks_.record(out, table) ? Got::Taken : Got::Other;
   }
 
   // As the full reader makes a field: integers as integers, other numbers as reals, lists
   // element by element; an object, or an integer only an unsigned one holds, is not taken.
-  bool value(od::value v, Value& out, int depth) {
-    od::json_type t;
-    if (!ok(v.type().get(t))) return false;
-    switch (t) {
-      case od::json_type::number: {
-        od::number n;
-        if (!ok(v.get_number().get(n))) return false;
-        if (n.get_number_type() == od::number_type::signed_integer)
-          out = n.get_int64();
-        else if (n.get_number_type() == od::number_type::floating_point_number)
-          out = n.get_double();
-        else
-          return false;
-        return true;
-      }
-      case od::json_type::string: {
+  Got value(const char*& p, Value& out, int depth) {
+    switch (*p) {
+      case '"': {
         std::string_view s;
-        if (!ok(v.get_string().get(s))) return false;
-        out = pool_->get(s);
-        return true;
+        const Got got = tokens::readString(p, end_, s);
+        if (got == Got::Taken) out = pool_->get(s);
+        return got;
       }
-      case od::json_type::boolean: {
-        bool b = false;
-        if (!ok(v.get_bool().get(b))) return false;
-        out = b;
-        return true;
-      }
-      case od::json_type::null: {
-        bool null = false;
-        return ok(v.is_null().get(null)) && null;
-      }
-      case od::json_type::array: {
-        if (depth >= kMaxFieldDepth) return false;
-        od::array elements;
-        if (!ok(v.get_array().get(elements))) return false;
+      case '-':
+      case '0':
+      case '1':
+      case '2':
+      case '3':
+      case '4':
+      case '5':
+      case '6':
+      case '7':
+      case '8':
+      case '9': return tokens::readNumber(p, end_, out);
+      case 't':
+      case 'f':
+      case 'n': return tokens::readLiteral(p, end_, out);
+      case '[': {
+        if (depth >= kMaxFieldDepth) return Got::Other;
         Value::List list;
-        for (auto item : elements) {
-          od::value ev;
-          if (!ok(item.get(ev)) || !value(ev, list.emplace_back(), depth + 1)) return false;
-        }
-        out = Value(std::move(list));
-        return true;
+        const Got got = elements(p, [&] { return value(p, list.emplace_back(), depth + 1); });
+        if (got == Got::Taken) out = Value(std::move(list));
+        return got;
       }
-      case od::json_type::object: return false;
+      case '{': return Got::Other;
+      default: return Got::Broken;
     }
-    return false;
   }
 
   // Slabs of the keys the reader knows, each once, with a positional record.
-  bool slabs(od::value v, std::vector<SlabEntry>& out) {
-    od::array list;
-    if (!ok(v.get_array().get(list))) return false;
-    for (auto item : list) {
-      od::value sv;
-      od::json_type t;
-      if (!ok(item.get(sv)) || !ok(sv.type().get(t)) || t != od::json_type::object) return false;
-      od::object obj;
-      if (!ok(sv.get_object().get(obj))) return false;
+  Got slabs(std::vector<SlabEntry>& out) {
+    out.reserve(hint(kNoList));
+    return elements(p_, [&] {
+      if (*p_ != '{') return Got::Other;
       SlabEntry& s = out.emplace_back();
       bool hasRecord = false, hasCords = false, hasAdj = false, hasProps = false, hasHoles = false;
-      for (auto field : obj) {
-        od::raw_json_string key;
-        od::value fv;
-        if (!ok(field.key().get(key)) || !ok(field.value().get(fv))) return false;
+      Got got = Got::Taken;
+      const bool read = object([&](std::string_view key) {
         if (key == "record") {
-          if (hasRecord || !record(fv, tables::slab, s.record, lengthOf(tables::slab)))
-            return false;
+          got = hasRecord ? Got::Other : record(tables::slab, s.record);
           hasRecord = true;
-          continue;
-        }
-        const bool adj = key == "adjBeams", props = !adj && key == "props",
-                   holes = !adj && !props && key == "holes";
-        if (adj || props || holes) {
+        } else if (key == "adjBeams" || key == "props" || key == "holes") {
+          const bool adj = key == "adjBeams", props = key == "props";
           bool& given = adj ? hasAdj : props ? hasProps : hasHoles;
-          if (given || !ok(fv.type().get(t)) || t != od::json_type::array) return false;
-          given = true;
           std::vector<Record>& rows = adj ? s.adjBeams.emplace() : props ? s.props : s.holes;
           const RecordTable& table = adj     ? tables::adjBeam
                                      : props ? tables::slabProp
                                              : tables::slabHole;
-          if (!records(fv, table, rows)) return false;
+          got = given ? Got::Other : records(table, rows);
+          given = true;
         } else if (key == "cords") {
-          if (hasCords || !ok(fv.type().get(t)) || t != od::json_type::array ||
-              !value(fv, s.cords, 0) || (checks_.cords && !checks_.cords(s.cords)))
-            return false;
+          got = hasCords || *p_ != '[' ? Got::Other : value(p_, s.cords, 0);
+          if (got == Got::Taken && checks_.cords && !checks_.cords(s.cords)) got = Got::Other;
           hasCords = true;
         } else {
-          return false;
+          got = Got::Other;
         }
-      }
-      if (!hasRecord) return false;
-    }
-    return true;
+        // The object's walk ends at a form not taken.
+        return got == Got::Taken;
+      });
+      if (got != Got::Taken) return got;
+      if (!read) return Got::Broken;
+      return hasRecord ? Got::Taken : Got::Other;
+    });
   }
 
-  od::document& doc_;
-  const char* data_;
-  std::size_t size_;
-  std::string* out_;
-  const AheadChecks& checks_;
-  std::size_t copied_ = 0;  // bytes of the text up to which `out_` holds it
-  TextPool* pool_ = nullptr;
   std::size_t& lengthOf(const RecordTable& table) {
     for (std::size_t i = 0; i < tables::kAll.size(); ++i)
       if (tables::kAll[i] == &table) return lengths_[i];
     return lengths_.back();
   }
 
+  const char* const data_;
+  const char* const end_;
+  const char* p_;
+  std::string* out_;
+  const AheadChecks& checks_;
+  std::size_t copied_ = 0;  // bytes of the text up to which `out_` holds it
+  bool closed_ = false;     // the last next() met the closing bracket
+  TextPool* pool_ = nullptr;
   std::array<std::size_t, tables::kAll.size() + 1> lengths_{};
-  bool broken_ = false;
+  std::array<std::size_t, kAheadLists.size() + 1> hints_{};
 };
 
 }  // namespace
@@ -300,11 +300,8 @@ class Pass {
 std::optional<ReadAhead> readAhead(const char* data, std::size_t size, std::size_t capacity,
                                    const AheadChecks& checks) {
   if (capacity < size + simdjson::SIMDJSON_PADDING) return std::nullopt;
-  od::parser parser;
-  od::document doc;
-  if (parser.iterate(data, size, capacity).get(doc)) return std::nullopt;
   ReadAhead out;
-  Pass pass(doc, data, size, out.rest, checks);
+  Pass pass(data, size, out.rest, checks);
   if (!pass.root(out)) return std::nullopt;
   return out;
 }
