@@ -18,6 +18,7 @@
 #include "export/label_fit.hpp"
 #include "export/model_read_ahead.hpp"
 #include "export/model_text.hpp"
+#include "export/number_list.hpp"
 #include "export/text_pool.hpp"
 #include "ifc/guid.hpp"
 #include "ifc/validate.hpp"
@@ -223,6 +224,7 @@ bool isNumberList(const std::string& s) {
   // comma: a piece of digits with an optional minus, as most coordinates are, is a number
   // whatever its value, so there is nothing to parse to know it.
   const std::string_view body = std::string_view(s).substr(0, s.size() - 1);
+  if (plainDigitPieces(body)) return true;
   try {
     for (std::size_t start = 0;;) {
       std::size_t end = start;
@@ -563,12 +565,29 @@ std::optional<SlabEntry> readSlab(const json& j, const std::string& path, Proble
 }
 
 // What readRecord() takes of a positional record, asked of one read ahead: a fault is left
-// to readRecord() to describe when the whole text is read again.
+// to readRecord() to describe when the whole text is read again. checkFields() without the
+// messages, for the tables read ahead, with the commonest field (an integer where a number
+// belongs) answered first; the floor's own table, whose numbers have ranges, by checkFields().
 bool recordFits(const Record& r, const RecordTable& t) {
-  static const std::string none;
-  Problems problems;
-  checkFields(r, t, Path{nullptr, &none}, false, problems);
-  return problems.empty();
+  if (&t == &tables::floor) {
+    static const std::string none;
+    Problems problems;
+    checkFields(r, t, Path{nullptr, &none}, false, problems);
+    return problems.empty();
+  }
+  const std::size_t need = isArc(r, t) ? t.arcSize : t.minSize;
+  if (r.size() < need) return false;
+  for (const FieldSpec& f : t.fields) {
+    if (f.index >= r.size()) break;
+    const Value& v = r[f.index];
+    if (f.kind == FieldKind::Number ? v.is_int() || fits(v, f.kind)
+                                    : f.kind == FieldKind::Any || fits(v, f.kind))
+      continue;
+    if (v.is_none() && f.fallback == FieldDefault::Null && (f.index >= need || f.index < t.minSize))
+      continue;
+    return false;
+  }
+  return true;
 }
 
 // What checkCords() takes, asked of an outline read ahead: a fault is left to checkCords()

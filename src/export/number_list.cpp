@@ -1,5 +1,8 @@
 #include "export/number_list.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/errors.hpp"
@@ -25,6 +28,25 @@ std::vector<double> parseNumberList(std::string_view list) {
     if (comma == std::string_view::npos) return out;
     start = comma + 1;
   }
+}
+
+bool plainDigitPieces(std::string_view body) {
+  if (body.empty() || body.size() > 300 || body.front() == ',' || body.back() == ',') return false;
+  // Eight bytes at a time, each flagged in its top bit, without carries between bytes.
+  constexpr std::uint64_t kOnes = 0x0101010101010101, kTops = kOnes * 0x80, kLows = kOnes * 0x7f;
+  std::uint64_t commaBefore = 0;  // the top bit of the first byte: the byte before was a comma
+  for (std::size_t i = 0; i < body.size(); i += 8) {
+    const std::size_t n = std::min<std::size_t>(8, body.size() - i);
+    std::uint64_t word = kOnes * '0';  // bytes beyond the body read as digits
+    std::memcpy(&word, body.data() + i, n);
+    if (word & kTops) return false;
+    const std::uint64_t digits = (word + kOnes * 0x50) & ~(word + kOnes * 0x46) & kTops;
+    const std::uint64_t c = word ^ (kOnes * ',');
+    const std::uint64_t commas = ~(((c & kLows) + kLows) | c | kLows);
+    if ((digits | commas) != kTops || (commas & ((commas << 8) | commaBefore))) return false;
+    commaBefore = commas >> 56;
+  }
+  return true;
 }
 
 }  // namespace structifc

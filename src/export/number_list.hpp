@@ -11,4 +11,9 @@ namespace structifc {
 /// string for a piece that is not a number.
 std::vector<double> parseNumberList(std::string_view list);
 
+/// Whether the part of a list before its terminating character holds only pieces of digits
+/// ("0,6000,6000,0"), none empty and none longer than 300 digits: numbers whatever their
+/// values, as most lists are. False says nothing; such a list is read piece by piece.
+bool plainDigitPieces(std::string_view body);
+
 }  // namespace structifc
