@@ -138,6 +138,12 @@ inline Got readString(const char*& at, const char* end, std::string_view& out) {
 inline Got readNumber(const char*& at, const char* end, Value& out) {
   // A local cursor: one that stays in a register, not written back at every digit.
   const char* p = at;
+  // One digit before a comma or a bracket, the commonest of all (flags, codes, zeros).
+  if (digit(p[0]) && (p[1] == ',' || p[1] == ']')) {
+    out = static_cast<std::int64_t>(p[0] - '0');
+    at = p + 1;
+    return Got::Taken;
+  }
   const char* const from = p;
   const bool negative = *p == '-';
   p += negative;
