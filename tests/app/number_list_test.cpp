@@ -57,7 +57,7 @@ TEST(PlainDigitPieces, GeneratedListsAsReadPieceByPiece) {
   const char alphabet[] = "0123456789,,,-./:+ ";
   for (int k = 0; k < 50000; ++k) {
     std::string body;
-    for (std::size_t n = random() % 24; n > 0; --n)
+    for (std::size_t n = random() % 40; n > 0; --n)
       body += alphabet[random() % (sizeof alphabet - 1)];
     EXPECT_EQ(plainDigitPieces(body), digitPieces(body)) << body;
   }
