@@ -196,7 +196,22 @@ class Pass {
     std::size_t& length = lengthOf(table);
     out.reserve(length);
     const char* p = p_;
-    const Got got = elements(p, [&] { return value(p, out.emplace_back(), 0); });
+    const Got got = elements(p, [&] {
+      // The commonest fields, integers of a few digits before a comma or a bracket (codes,
+      // zeros, coordinates), made in place; a leading zero only alone, as JSON has it.
+      if (tokens::digit(p[0])) {
+        std::int64_t n = p[0] - '0';
+        const char* q = p + 1;
+        if (n != 0)
+          while (q - p < 8 && tokens::digit(*q)) n = n * 10 + (*q++ - '0');
+        if (q < end_ && (*q == ',' || *q == ']')) {
+          out.emplace_back(n);
+          p = q;
+          return Got::Taken;
+        }
+      }
+      return value(p, out.emplace_back(), 0);
+    });
     if (got != Got::Taken) return got;
     p_ = p;
     if (out.size() != out.capacity()) out.shrink_to_fit();

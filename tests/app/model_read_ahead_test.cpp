@@ -115,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                  floorWith(R"("slabs": [{"record": [18446744073709551615]}])")},
         Declined{"IntegerBeyond64Bits", floorWith(R"("beams": [[18446744073709551616]])")},
         Declined{"MissingComma", floorWith(R"("beams": [[1 2]])")},
+        Declined{"LeadingZero", floorWith(R"("beams": [[01, 2]])")},
         Declined{"TrailingComma", floorWith(R"("beams": [[1, 2],]])")},
         Declined{"BadEscape", floorWith(R"("beams": [["\x"]])")},
         Declined{"BadAtom", floorWith(R"("beams": [[nul]])")},
@@ -217,7 +218,9 @@ void expectSameModel(const Model& a, const Model& b) {
 // Valid models in the forms the pass takes, and one it leaves to the full read beside them.
 const std::string kFloorOne = R"("id": 1, "record": [1, 3300], "slabThickness": 150,
   "beams": [[0, 1, 0, "J1", "J2", 0, 0, 6000, 0, "1,300,600", 6, 1, 0, 0, 0, 0, 0],
-            [0, 2, -0, 1, 2, 0.5, 1e3, 6000.25, -0.0, "1,300,600", 6, 1, 0, 0, 0, 0, 0]],
+            [0, 2, -0, 1, 2, 0.5, 1e3, 6000.25, -0.0, "1,300,600", 6, 1, 0, 0, 0, 0, 0],
+            [0,12345678,0,1,2,0,0,6000,0,"1,300,600",60,1,0,0,0,0,0],
+            [0,123456789,0,1,2,-150,0,6000,0,"1,300,600",6,1,0,0,0,0,0]],
   "columns": [[0, 11, 0, 0, 0, 0, 0, "1,500,500", 0, 0, 1, 6, 0]],
   "walls": [[0, 41, 0, 0, "J1", "J2", 0, 0, 6000, 0, 200, 1, 1, 0, 0, 0, 0, 0, 0]],
   "wallHoles": {"41": [[0, 0, 900, 2100]]},
