@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <limits>
@@ -564,10 +565,23 @@ std::optional<SlabEntry> readSlab(const json& j, const std::string& path, Proble
   return s;
 }
 
+// Number lists found sound on this thread, by the identity of their shared text: the text
+// pool hands one text to every slab that repeats a list, which is then checked once. Each
+// entry holds its text, so that no other text can take its address while it is here.
+bool soundNumberList(const Value& v) {
+  thread_local std::array<Value, 64> sound;
+  const std::string& s = v.as_text();
+  Value& entry = sound[(reinterpret_cast<std::uintptr_t>(&s) >> 4) % sound.size()];
+  if (entry.is_text() && &entry.as_text() == &s) return true;
+  if (!isNumberList(s)) return false;
+  entry = v;
+  return true;
+}
+
 // What readRecord() takes of a positional record, asked of one read ahead: a fault is left
 // to readRecord() to describe when the whole text is read again. checkFields() without the
-// messages, for the tables read ahead, with the commonest field (an integer where a number
-// belongs) answered first; the floor's own table, whose numbers have ranges, by checkFields().
+// messages, for the tables read ahead, the commonest kinds answered in place; the floor's
+// own table, whose numbers have ranges, by checkFields().
 bool recordFits(const Record& r, const RecordTable& t) {
   if (&t == &tables::floor) {
     static const std::string none;
@@ -580,9 +594,16 @@ bool recordFits(const Record& r, const RecordTable& t) {
   for (const FieldSpec& f : t.fields) {
     if (f.index >= r.size()) break;
     const Value& v = r[f.index];
-    if (f.kind == FieldKind::Number ? v.is_int() || fits(v, f.kind)
-                                    : f.kind == FieldKind::Any || fits(v, f.kind))
-      continue;
+    bool fit = false;
+    switch (f.kind) {
+      case FieldKind::Number: fit = v.is_int() || fits(v, f.kind); break;
+      case FieldKind::Text:
+      case FieldKind::SectionString: fit = v.is_text(); break;
+      case FieldKind::NumberList: fit = v.is_text() && soundNumberList(v); break;
+      case FieldKind::Any: fit = true; break;
+      default: fit = fits(v, f.kind);
+    }
+    if (fit) continue;
     if (v.is_none() && f.fallback == FieldDefault::Null && (f.index >= need || f.index < t.minSize))
       continue;
     return false;
