@@ -200,13 +200,15 @@ class Pass {
       // The commonest fields, integers of a few digits before a comma or a bracket (codes,
       // zeros, coordinates), made in place; a leading zero only alone, as JSON has it.
       if (tokens::digit(p[0])) {
-        std::int64_t n = p[0] - '0';
-        const char* q = p + 1;
-        if (n != 0)
-          while (q - p < 8 && tokens::digit(*q)) n = n * 10 + (*q++ - '0');
-        if (q < end_ && (*q == ',' || *q == ']')) {
-          out.emplace_back(n);
-          p = q;
+        if (p + 1 < end_ && (p[1] == ',' || p[1] == ']')) {
+          out.emplace_back(static_cast<std::int64_t>(*p++ - '0'));
+          return Got::Taken;
+        }
+        std::uint64_t n = 0;
+        const int count = p[0] == '0' ? 0 : tokens::leadingDigits(p, n);
+        if (count > 0 && count < 8 && p + count < end_ && (p[count] == ',' || p[count] == ']')) {
+          out.emplace_back(static_cast<std::int64_t>(n));
+          p += count;
           return Got::Taken;
         }
       }

@@ -1,8 +1,9 @@
 #pragma once
 // The long lists of a model (each standard floor's members and slabs) read straight from the
-// text in one pass, without a parsed document: simdjson's On-Demand parser turns each field
-// into a Value as it meets it. Only the common forms are taken (positional records, slabs of
-// the known keys); the rest of the text, those lists cut out, is left for the reader's walk.
+// text in one pass, without a parsed document or an index of the text: the token readers of
+// model_read_tokens.hpp turn each field into a Value as they meet it. Only the common forms
+// are taken (positional records, slabs of the known keys); the rest of the text, those lists
+// cut out, is left for the reader's walk, which parses it in full.
 
 #include <array>
 #include <cstddef>
@@ -57,9 +58,11 @@ struct ReadAhead {
 
 /// The lists read ahead from `size` bytes of JSON at `data` (`capacity` bytes readable, at
 /// least the parser's padding beyond `size`, and kept while the result is used); none when
-/// the text is broken JSON, or holds nothing this pass takes. A slab list of another form (a
-/// named record, a number beyond 64 bits, a record or outline that fails `checks`) is left in
-/// the text. The full reader then reads the text and says what is wrong with it.
+/// the text is broken JSON where the pass reads it (the lists, and the brackets and strings
+/// on the way to them: the rest is judged by the full parser), or holds nothing this pass
+/// takes. A slab list of another form (a named record, a number beyond 64 bits, a record or
+/// outline that fails `checks`) is left in the text. The full reader then reads the text and
+/// says what is wrong with it.
 std::optional<ReadAhead> readAhead(const char* data, std::size_t size, std::size_t capacity,
                                    const AheadChecks& checks = {});
 

@@ -132,6 +132,28 @@ inline Got readString(const char*& at, const char* end, std::string_view& out) {
   return ascii || simdjson::validate_utf8(out.data(), out.size()) ? Got::Taken : Got::Broken;
 }
 
+/// The digits at `p`, read at once from the eight bytes there (which must be readable: the
+/// padding beyond a text keeps them so): their count, 0 to 8, and, when fewer than eight,
+/// their value in `n`. Most numbers of a model are integers of a few digits.
+inline int leadingDigits(const char* p, std::uint64_t& n) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  const std::uint64_t values = word - kOnes * '0';
+  // A byte's top bit where it is no digit: below '0' borrows, above '9' carries past 0x7f.
+  // Past the first such byte the borrow may flag digits too; only the first counts.
+  const std::uint64_t other = (values | (values + kOnes * 0x76)) & kTops;
+  const int count = other ? std::countr_zero(other) / 8 : 8;
+  if (count < 8) {
+    // The digits to the top bytes, zeros before them, then the eight-digit conversion.
+    std::uint64_t v = count > 0 ? values << (8 * (8 - count)) : 0;
+    v = v * 10 + (v >> 8);
+    n = (((v & 0x000000FF000000FF) * 0x000F424000000064) +
+         (((v >> 16) & 0x000000FF000000FF) * 0x0000271000000001)) >>
+        32;
+  }
+  return count;
+}
+
 /// A number as simdjson's parser makes it: an integer as an integer, anything with a point
 /// or an exponent as a real. An integer only an unsigned one holds, or a real that is not a
 /// plain finite double, is Other; what is no JSON number is Broken.
@@ -149,25 +171,9 @@ inline Got readNumber(const char*& at, const char* end, Value& out) {
   p += negative;
   const char* const digits = p;
   std::uint64_t n = 0;
-  // Most numbers of a model are integers of a few digits: up to seven are read at once,
-  // from the eight bytes at `p` (the padding beyond the text keeps them readable).
   if (end - p >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    const std::uint64_t values = word - 0x3030303030303030;
-    // A byte's top bit where it is no digit: below '0' borrows, above '9' carries past 0x7f.
-    const std::uint64_t other = (values | (values + 0x7676767676767676)) & 0x8080808080808080;
-    const int count = other ? std::countr_zero(other) / 8 : 8;
-    if (count > 0 && count < 8) {
-      // The digits to the top bytes, zeros before them, then the eight-digit conversion.
-      std::uint64_t v = values << (8 * (8 - count));
-      v = v * 10 + (v >> 8);
-      v = (((v & 0x000000FF000000FF) * 0x000F424000000064) +
-           (((v >> 16) & 0x000000FF000000FF) * 0x0000271000000001)) >>
-          32;
-      n = v;
-      p += count;
-    }
+    const int count = leadingDigits(p, n);
+    if (count < 8) p += count;
   }
   // Nineteen digits always fit 64 bits; a twentieth may not.
   const char* const most = end - digits > 19 ? digits + 19 : end;
