@@ -51,19 +51,24 @@ Got checkAgainstSimdjson(const std::string& token, Read read) {
   switch (e.type()) {
     case simdjson::dom::element_type::INT64:
       EXPECT_TRUE(value.is_int()) << token;
-      if (value.is_int()) EXPECT_EQ(value.as_int(), std::int64_t(e)) << token;
+      if (value.is_int()) {
+        EXPECT_EQ(value.as_int(), std::int64_t(e)) << token;
+      }
       break;
     case simdjson::dom::element_type::DOUBLE:
       EXPECT_TRUE(value.is_real()) << token;
       // Bits, so that -0.0 and 0.0 are told apart.
-      if (value.is_real())
+      if (value.is_real()) {
         EXPECT_EQ(std::bit_cast<std::uint64_t>(value.as_real()),
                   std::bit_cast<std::uint64_t>(double(e)))
             << token;
+      }
       break;
     case simdjson::dom::element_type::STRING:
       EXPECT_TRUE(value.is_text()) << token;
-      if (value.is_text()) EXPECT_EQ(value.as_text(), std::string_view(e)) << token;
+      if (value.is_text()) {
+        EXPECT_EQ(value.as_text(), std::string_view(e)) << token;
+      }
       break;
     case simdjson::dom::element_type::BOOL:
       EXPECT_TRUE(value.is_bool() && value.as_bool() == bool(e)) << token;

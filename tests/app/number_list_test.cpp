@@ -48,7 +48,9 @@ TEST(PlainDigitPieces, TellsListsOfDigitPieces) {
   };
   for (const auto& [body, plain] : cases) {
     EXPECT_EQ(plainDigitPieces(body), plain) << body;
-    if (plain) EXPECT_NO_THROW(parseNumberList(body + ",")) << body;
+    if (plain) {
+      EXPECT_NO_THROW(parseNumberList(body + ",")) << body;
+    }
   }
 }
 
