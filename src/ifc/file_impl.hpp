@@ -3,6 +3,7 @@
 // Internal to the ifc subsystem.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -25,7 +26,7 @@ namespace structifc::ifc {
 class SlotArena {
  public:
   // 2 MiB chunks: one huge page each where the kernel gives them.
-  static constexpr std::size_t kShift = 17;
+  static constexpr std::size_t kShift = 21 - std::countr_zero(sizeof(Slot));
   static constexpr std::size_t kChunk = std::size_t{1} << kShift;
 
   SlotArena() = default;
