@@ -637,7 +637,7 @@ class DirectValues {
         } while (lx_.accept(','));
         if (!lx_.accept(')')) return false;
       }
-      extra_.resize(extra_.size() + Slot::listExtra(n));
+      if (Slot::listExtra(n) > 0) extra_.emplace_back();
     } else {
       std::size_t items = 0;
       if (!lx_.countItems(items) || items > UINT32_MAX) return false;
