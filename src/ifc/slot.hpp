@@ -125,6 +125,9 @@ class Slot {
         SlotKind::ListOf, SlotKind::ListOf,  SlotKind::Typed,  SlotKind::Unset};
     return isBoxed() ? kKinds[tag()] : SlotKind::Real;
   }
+  // The kinds the validator's rules ask for most, each one comparison.
+  bool isUnset() const { return bits_ == Slot().bits_; }
+  bool isRef() const { return (bits_ >> 47) == ((kBoxes << 4) | kRef); }
   bool boolean() const { return payload() != 0; }
   double real() const { return std::bit_cast<double>(bits_); }
   std::int64_t integer(std::string_view chars) const {
@@ -137,6 +140,9 @@ class Slot {
     const std::uint64_t p = payload();
     if (tag() == kText || tag() == kBinary) return chars.substr(p >> 11, p & kTextInline);
     return chars.substr(p + 8, longLength(chars));
+  }
+  std::size_t textSize(std::string_view chars) const {
+    return tag() == kText || tag() == kBinary ? payload() & kTextInline : longLength(chars);
   }
   std::uint32_t ref() const { return static_cast<std::uint32_t>(bits_); }
   int enumType() const { return static_cast<int>(payload() >> 31); }

@@ -495,10 +495,8 @@ class Validator : private Facts {
     if (e.name != name || e.type != type) e = {name, type, s_.attributePosition(type, name)};
     return e.position;
   }
-  bool exists(const Slot& s) const { return s.kind() != SlotKind::Unset; }
-  bool isRef(const Slot& s) const {
-    return s.kind() == SlotKind::Ref && s.ref() < m_.entities.size();
-  }
+  bool exists(const Slot& s) const { return !s.isUnset(); }
+  bool isRef(const Slot& s) const { return s.isRef() && s.ref() < m_.entities.size(); }
   std::uint32_t ref(const Slot& s) const { return s.ref(); }
   std::uint32_t count(const Slot& s) const {
     return s.kind() == SlotKind::ListOf ? m_.list(s).count : 0;
@@ -530,14 +528,15 @@ class Validator : private Facts {
   void attributes(std::uint32_t i) {
     const auto attrs = s_.attributes(rec(i).type);
     for (std::uint32_t p = 0; p < rec(i).attr_count; ++p) {
-      const Slot& s = m_.slots[rec(i).first_slot + p];
+      const Slot s = m_.slots[rec(i).first_slot + p];
       const schema::Attribute& a = attrs[p];
       if (a.derived) continue;
-      if (s.kind() == SlotKind::Unset) {
+      const SlotKind kind = s.kind();
+      if (kind == SlotKind::Unset) {
         if (!a.optional) problem(std::string(a.name) + " is required but unset");
         continue;
       }
-      if (s.kind() == SlotKind::Derived) {
+      if (kind == SlotKind::Derived) {
         problem(std::string(a.name) + " is written '*' but is not derived");
         continue;
       }
@@ -545,15 +544,17 @@ class Validator : private Facts {
     }
   }
 
-  void value(const schema::TypeRef& t, const Slot& s, const char* name) {
-    if (s.kind() == SlotKind::Ref && s.ref() >= m_.entities.size()) {
+  // The slot by value: its kind is worked out once, not again after every call.
+  void value(const schema::TypeRef& t, const Slot s, const char* name) {
+    const SlotKind kind = s.kind();
+    if (kind == SlotKind::Ref && s.ref() >= m_.entities.size()) {
       problem(std::string(name) + " refers to an instance that is not in the file");
       return;
     }
-    if (s.kind() == SlotKind::Real && subnormal(s.real())) tinyReal(s.real(), name);
-    if (s.kind() == SlotKind::Text && (m_.text(s).size() > s_.narrowestWidth() || fixedWidth(t)))
+    if (kind == SlotKind::Real && subnormal(s.real())) tinyReal(s.real(), name);
+    if (kind == SlotKind::Text && (s.textSize(m_.chars) > s_.narrowestWidth() || fixedWidth(t)))
       textWidth(t, s, name);
-    if (s.kind() == SlotKind::ListOf) {
+    if (kind == SlotKind::ListOf) {
       const Slot::Run run = m_.list(s);
       schema::TypeRef list = t;  // IfcLineIndex and the like: a defined type over a list
       while (list.kind == schema::Kind::Defined)
@@ -565,18 +566,20 @@ class Validator : private Facts {
       if (plain(element)) {
         // Points, direction ratios, index lists: nothing to check but the references.
         for (std::uint32_t k = 0; k < run.count; ++k) {
-          const Slot& e = m_.slots[run.first + k];
-          if (e.kind() == SlotKind::Ref || e.holdsSlots())
+          const Slot e = m_.slots[run.first + k];
+          const SlotKind ek = e.kind();
+          if (ek == SlotKind::Real) {
+            if (subnormal(e.real())) tinyReal(e.real(), name);
+          } else if (ek == SlotKind::Ref || e.holdsSlots()) {
             value(element, e, name);
-          else if (e.kind() == SlotKind::Real && subnormal(e.real()))
-            tinyReal(e.real(), name);
+          }
         }
         return;
       }
       for (std::uint32_t k = 0; k < run.count; ++k) value(element, m_.slots[run.first + k], name);
       return;
     }
-    if (s.kind() == SlotKind::Typed) {
+    if (kind == SlotKind::Typed) {
       // A typed value in a select: its own type's rules.
       value(schema::TypeRef{schema::Kind::Defined, static_cast<std::int16_t>(s.typedType())},
             m_.slots[s.typedInner()], name);
@@ -626,7 +629,7 @@ class Validator : private Facts {
   // IfcLabel and IfcIdentifier at most 255 characters, IfcGloballyUniqueId exactly 22
   // (counted as characters, not UTF-8 bytes).
   void textWidth(const schema::TypeRef& t, const Slot& s, const char* name) {
-    const std::size_t bytes = m_.text(s).size();
+    const std::size_t bytes = s.textSize(m_.chars);
     if (bytes > kMostTextBytes) {
       problem(std::string(name) + ": a string of " + std::to_string(bytes) +
               " bytes, more than the " + std::to_string(kMostTextBytes) + " any file needs");
