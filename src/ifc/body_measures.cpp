@@ -182,22 +182,20 @@ std::optional<BodyMeasures> measureBody(const Entity& element) {
     e.get(name);  // throws: no such attribute
     throw SchemaError("entity has no attribute " + std::string(name));
   };
-  const auto entity = [&](const Slot& s) {
-    return Entity(&element.file(), static_cast<std::uint32_t>(s.u));
-  };
+  const auto entity = [&](const Slot& s) { return Entity(&element.file(), s.ref()); };
   const Slot& rep = at(element, "Representation");
-  if (rep.kind != SlotKind::Ref) return std::nullopt;
+  if (rep.kind() != SlotKind::Ref) return std::nullopt;
   const Slot& reps = at(entity(rep), "Representations");
-  for (std::uint32_t k = 0; reps.kind == SlotKind::ListOf && k < reps.count; ++k) {
-    const Slot& r = m.slots[reps.u + k];
-    if (r.kind != SlotKind::Ref) continue;
+  const Slot::Run repRun = reps.kind() == SlotKind::ListOf ? m.list(reps) : Slot::Run{0, 0};
+  for (std::uint32_t k = 0; k < repRun.count; ++k) {
+    const Slot& r = m.slots[repRun.first + k];
+    if (r.kind() != SlotKind::Ref) continue;
     const Slot& id = at(entity(r), "RepresentationIdentifier");
-    if (id.kind != SlotKind::Text || std::string_view(m.chars).substr(id.u, id.count) != "Body")
-      continue;
+    if (id.kind() != SlotKind::Text || m.text(id) != "Body") continue;
     const Slot& items = at(entity(r), "Items");
-    if (items.kind != SlotKind::ListOf || items.count == 0) return std::nullopt;
-    const Slot& first = m.slots[items.u];
-    if (first.kind != SlotKind::Ref) return std::nullopt;
+    if (items.kind() != SlotKind::ListOf || m.list(items).count == 0) return std::nullopt;
+    const Slot& first = m.slots[m.list(items).first];
+    if (first.kind() != SlotKind::Ref) return std::nullopt;
     return measureSolid(entity(first));
   }
   return std::nullopt;

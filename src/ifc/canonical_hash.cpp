@@ -80,26 +80,29 @@ std::uint64_t CanonicalHasher::entityAt(std::uint32_t index) {
 std::uint64_t CanonicalHasher::slotAt(std::uint64_t at) {
   const File::Impl& m = file_.impl();
   const Slot s = m.slots[at];
-  const auto tag = static_cast<std::uint64_t>(s.kind) * 0x100000001b3ULL;
-  switch (s.kind) {
+  const auto tag = static_cast<std::uint64_t>(s.kind()) * 0x100000001b3ULL;
+  switch (s.kind()) {
     case SlotKind::Unset:
     case SlotKind::Derived:
     case SlotKind::Unknown: return mix(tag);
-    case SlotKind::Bool:
-    case SlotKind::Int: return hashCombine(tag, static_cast<std::uint64_t>(s.i));
-    case SlotKind::Real: return hashCombine(tag, roundedReal(s.d));
+    case SlotKind::Bool: return hashCombine(tag, s.boolean() ? 1 : 0);
+    case SlotKind::Int: return hashCombine(tag, static_cast<std::uint64_t>(m.integer(s)));
+    case SlotKind::Real: return hashCombine(tag, roundedReal(s.real()));
     case SlotKind::Text:
-    case SlotKind::Binary:
-      return hashCombine(
-          tag, std::hash<std::string_view>{}(std::string_view(m.chars).substr(s.u, s.count)));
-    case SlotKind::Enum: return hashCombine(hashCombine(tag, s.type), s.u);
-    case SlotKind::Ref: return hashCombine(tag, entityAt(static_cast<std::uint32_t>(s.u)));
+    case SlotKind::Binary: return hashCombine(tag, std::hash<std::string_view>{}(m.text(s)));
+    case SlotKind::Enum:
+      return hashCombine(hashCombine(tag, static_cast<std::uint64_t>(s.enumType())),
+                         static_cast<std::uint64_t>(s.enumWord()));
+    case SlotKind::Ref: return hashCombine(tag, entityAt(s.ref()));
     case SlotKind::ListOf: {
-      std::uint64_t h = hashCombine(tag, s.count);
-      for (std::uint32_t i = 0; i < s.count; ++i) h = hashCombine(h, slotAt(s.u + i));
+      const Slot::Run run = m.list(s);
+      std::uint64_t h = hashCombine(tag, run.count);
+      for (std::uint32_t i = 0; i < run.count; ++i) h = hashCombine(h, slotAt(run.first + i));
       return h;
     }
-    case SlotKind::Typed: return hashCombine(hashCombine(tag, s.type), slotAt(s.u));
+    case SlotKind::Typed:
+      return hashCombine(hashCombine(tag, static_cast<std::uint64_t>(s.typedType())),
+                         slotAt(s.typedInner()));
   }
   return mix(tag);
 }

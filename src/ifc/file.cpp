@@ -78,45 +78,38 @@ void File::Impl::encode(const schema::TypeRef& type, const Arg& value, std::uint
   Slot s;
   switch (value.kind()) {
     case VK::Unset: slots[at] = s; return;
-    case VK::Derived:
-      s.kind = SlotKind::Derived;
-      slots[at] = s;
-      return;
+    case VK::Derived: slots[at] = Slot::derived(); return;
     default: break;
   }
   switch (type.kind) {
     case Kind::Boolean:
       if (value.kind() != VK::Bool) mismatch();
-      s.kind = SlotKind::Bool;
-      s.i = value.as_bool() ? 1 : 0;
+      s = Slot::ofBool(value.as_bool());
       break;
     case Kind::Logical:
       if (value.kind() == VK::Unknown) {
-        s.kind = SlotKind::Unknown;
+        s = Slot::unknown();
       } else {
         if (value.kind() != VK::Bool) mismatch();
-        s.kind = SlotKind::Bool;
-        s.i = value.as_bool() ? 1 : 0;
+        s = Slot::ofBool(value.as_bool());
       }
       break;
     case Kind::Integer:
       if (value.kind() != VK::Int) mismatch();
-      s.kind = SlotKind::Int;
-      s.i = value.as_int();
+      s = Slot::ofInt(value.as_int(), chars);
       break;
     case Kind::Real:
     case Kind::Number:
       if (!value.is_number()) mismatch();
       if (type.kind == Kind::Number && value.kind() == VK::Int) {
-        s.kind = SlotKind::Int;
-        s.i = value.as_int();
+        s = Slot::ofInt(value.as_int(), chars);
       } else {
-        s.kind = SlotKind::Real;
-        s.d = value.as_real();
-        if (!std::isfinite(s.d)) fail("a real must be finite, got " + describe(value.toAttr()));
+        double d = value.as_real();
+        if (!std::isfinite(d)) fail("a real must be finite, got " + describe(value.toAttr()));
         // A subnormal real is zero to any geometry, and other readers cannot parse one.
-        if (!keepSubnormals && s.d != 0.0 && std::fabs(s.d) < std::numeric_limits<double>::min())
-          s.d = 0.0;
+        if (!keepSubnormals && d != 0.0 && std::fabs(d) < std::numeric_limits<double>::min())
+          d = 0.0;
+        s = Slot::ofReal(d);
       }
       break;
     case Kind::String:
@@ -142,19 +135,15 @@ void File::Impl::encode(const schema::TypeRef& type, const Arg& value, std::uint
            t.find_first_not_of("0123456789ABCDEF", 1) != std::string_view::npos))
         fail("a BINARY is a count of unused bits (0 to 3) and upper-case hex digits, got '" +
              std::string(t) + "'");
-      s.kind = type.kind == Kind::String ? SlotKind::Text : SlotKind::Binary;
-      s.u = chars.size();
-      s.count = static_cast<std::uint32_t>(t.size());
-      makeRoom(chars, t.size());
-      chars += t;
+      makeRoom(chars, t.size() + Slot::textExtra(t.size()));
+      s = Slot::appendText(chars, t, type.kind == Kind::Binary);
       break;
     }
     case Kind::Entity: {
       if (value.kind() != VK::Ref) mismatch();
       const std::uint32_t e = instance();
       if (!schema.isSubtype(typeOf(e), type.index)) mismatch();
-      s.kind = SlotKind::Ref;
-      s.u = e;
+      s = Slot::ofRef(e);
       break;
     }
     case Kind::Defined: {
@@ -175,17 +164,14 @@ void File::Impl::encode(const schema::TypeRef& type, const Arg& value, std::uint
       if (w < 0)
         fail(std::string(schema::enumerations()[type.index].name) + " has no word " +
              describe(value.toAttr()));
-      s.kind = SlotKind::Enum;
-      s.type = static_cast<std::uint16_t>(type.index);
-      s.u = static_cast<std::uint64_t>(w);
+      s = Slot::ofEnum(type.index, w);
       break;
     }
     case Kind::Select: {
       if (value.kind() == VK::Ref) {
         const std::uint32_t e = instance();
         if (!schema.selectAcceptsEntity(type.index, typeOf(e))) mismatch();
-        s.kind = SlotKind::Ref;
-        s.u = e;
+        s = Slot::ofRef(e);
         break;
       }
       if (value.kind() == VK::Typed) {
@@ -197,19 +183,14 @@ void File::Impl::encode(const schema::TypeRef& type, const Arg& value, std::uint
         const schema::TypeRef typed{Kind::Defined, static_cast<std::int16_t>(d)};
         encode(schema::defined_types()[d].underlying, Arg(typedValue.typed_value()), inner,
                entityType, position, &typed);
-        s.kind = SlotKind::Typed;
-        s.type = static_cast<std::uint16_t>(d);
-        s.u = inner;
+        s = Slot::ofTyped(d, inner);
         break;
       }
       if (value.kind() == VK::Text || value.kind() == VK::Enum) {
         for (int en : schema.selectEnums(type.index)) {
           const int w = schema.enumWord(en, value.as_text());
           if (w >= 0) {
-            s.kind = SlotKind::Enum;
-            s.type = static_cast<std::uint16_t>(en);
-            s.u = static_cast<std::uint64_t>(w);
-            slots[at] = s;
+            slots[at] = Slot::ofEnum(en, w);
             return;
           }
         }
@@ -234,16 +215,15 @@ void File::Impl::encode(const schema::TypeRef& type, const Arg& value, std::uint
       if ((n < lower || (upper >= 0 && n > upper)) && !keepListCounts)
         fail("expected " + schema.describe(type) + ", got " + std::to_string(n) + " elements");
       const auto first = static_cast<std::uint32_t>(slots.size());
-      slots.resize(slots.size() + value.size());
+      const auto count = static_cast<std::uint32_t>(value.size());
+      slots.resize(slots.size() + count + Slot::listExtra(count));
       for (std::size_t i = 0; i < value.size(); ++i) {
         const Arg element = value[i];
         if (element.is_unset() && !agg.optional_elements)
           fail("an element of " + schema.describe(type) + " is unset");
         encode(agg.element, element, first + static_cast<std::uint32_t>(i), entityType, position);
       }
-      s.kind = SlotKind::ListOf;
-      s.u = first;
-      s.count = static_cast<std::uint32_t>(value.size());
+      s = Slot::ofList(slots, first, count);
       break;
     }
   }
@@ -284,26 +264,28 @@ void File::Impl::setAttribute(std::uint32_t index, std::size_t position, const A
 }
 
 Attr File::Impl::decode(const Slot& s) const {
-  switch (s.kind) {
+  switch (s.kind()) {
     case SlotKind::Unset: return {};
     case SlotKind::Derived: return Attr::derived();
-    case SlotKind::Bool: return Attr(s.i != 0);
+    case SlotKind::Bool: return Attr(s.boolean());
     case SlotKind::Unknown: return Attr::unknown();
-    case SlotKind::Int: return Attr(s.i);
-    case SlotKind::Real: return Attr(s.d);
+    case SlotKind::Int: return Attr(integer(s));
+    case SlotKind::Real: return Attr(s.real());
     case SlotKind::Text:
-    case SlotKind::Binary: return Attr(std::string(std::string_view(chars).substr(s.u, s.count)));
+    case SlotKind::Binary: return Attr(std::string(text(s)));
     case SlotKind::Enum:
-      return Attr::enumeration(std::string(schema.word(s.type, static_cast<int>(s.u))));
-    case SlotKind::Ref: return Attr(Entity(self, static_cast<std::uint32_t>(s.u)));
+      return Attr::enumeration(std::string(schema.word(s.enumType(), s.enumWord())));
+    case SlotKind::Ref: return Attr(Entity(self, s.ref()));
     case SlotKind::ListOf: {
+      const Slot::Run run = list(s);
       List l;
-      l.reserve(s.count);
-      for (std::uint32_t i = 0; i < s.count; ++i) l.push_back(decode(slots[s.u + i]));
+      l.reserve(run.count);
+      for (std::uint32_t i = 0; i < run.count; ++i) l.push_back(decode(slots[run.first + i]));
       return Attr(std::move(l));
     }
     case SlotKind::Typed:
-      return Attr::typed(schema::defined_types()[s.type].name, decode(slots[s.u]));
+      return Attr::typed(schema::defined_types()[s.typedType()].name,
+                         decode(slots[s.typedInner()]));
   }
   return {};
 }
@@ -497,18 +479,6 @@ std::uint64_t shifted(std::uint64_t at, std::int64_t by) {
   return static_cast<std::uint64_t>(static_cast<std::int64_t>(at) + by);
 }
 
-// A slot of a part moved into this file: its lists, typed values and texts follow the slot
-// and text arenas' shifts (references are the caller's to map).
-void shiftPositions(Slot& s, std::int64_t slotShift, std::int64_t charShift) {
-  switch (s.kind) {
-    case SlotKind::ListOf:
-    case SlotKind::Typed: s.u = shifted(s.u, slotShift); break;
-    case SlotKind::Text:
-    case SlotKind::Binary: s.u = shifted(s.u, charShift); break;
-    default: break;
-  }
-}
-
 }  // namespace
 
 void File::Impl::pushMoved(EntityRec r, std::int64_t slotShift) {
@@ -540,21 +510,19 @@ void File::append(const File& part, std::size_t from) {
   // The part's own text starts at the lowest text offset its own slots use.
   for (std::size_t s = partSlots; s < p.slots.size(); ++s) {
     const Slot& sl = p.slots[s];
-    if (sl.kind == SlotKind::Text || sl.kind == SlotKind::Binary)
-      partChars = std::min<std::size_t>(partChars, sl.u);
+    if (sl.ownsChars()) partChars = std::min<std::size_t>(partChars, sl.charsBegin());
   }
   const auto slotShift = static_cast<std::int64_t>(slotBase) - static_cast<std::int64_t>(partSlots);
   const auto charShift = static_cast<std::int64_t>(charBase) - static_cast<std::int64_t>(partChars);
   m.chars.append(p.chars, partChars, std::string::npos);
   m.slots.reserve(m.slots.size() + (p.slots.size() - partSlots));
   for (std::size_t s = partSlots; s < p.slots.size(); ++s) {
-    Slot sl = p.slots[s];
-    if (sl.kind == SlotKind::Ref) {
-      if (sl.u >= from) sl.u = shifted(sl.u, shift);
-    } else {
-      shiftPositions(sl, slotShift, charShift);
-    }
-    m.slots.push_back(sl);
+    const Slot sl = p.slots[s];
+    if (sl.kind() == SlotKind::Ref)
+      m.slots.push_back(
+          sl.ref() >= from ? sl.withRef(static_cast<std::uint32_t>(shifted(sl.ref(), shift))) : sl);
+    else
+      m.slots.push_back(sl.shifted(slotShift, charShift));
   }
   for (std::size_t i = from; i < p.entities.size(); ++i) m.pushMoved(p.entities[i], slotShift);
   m.idIndexValid = false;
@@ -592,12 +560,9 @@ std::vector<std::uint32_t> File::append_mapped(const File& part,
   m.chars.append(p.chars);
   m.slots.grow_for_overwrite(p.slots.size());
   for (std::size_t s = 0; s < p.slots.size(); ++s) {
-    Slot sl = p.slots[s];
-    if (sl.kind == SlotKind::Ref)
-      sl.u = to[sl.u];
-    else
-      shiftPositions(sl, slotShift, charShift);
-    m.slots[static_cast<std::size_t>(slotShift) + s] = sl;
+    const Slot sl = p.slots[s];
+    m.slots[static_cast<std::size_t>(slotShift) + s] =
+        sl.kind() == SlotKind::Ref ? sl.withRef(to[sl.ref()]) : sl.shifted(slotShift, charShift);
   }
   for (std::size_t i = 0; i < p.entities.size(); ++i)
     if (into[i] == kAppended) m.pushMoved(p.entities[i], slotShift);
@@ -610,19 +575,17 @@ void File::set_global_id(std::size_t position, std::string_view id) {
   if (position >= m.entities.size())
     throw SchemaError("no instance at position " + std::to_string(position));
   const EntityRec& rec = m.entities[position];
-  if (id.size() != 22 || rec.attr_count == 0 || m.slots[rec.first_slot].kind != SlotKind::Text)
+  if (id.size() != 22 || rec.attr_count == 0 || m.slots[rec.first_slot].kind() != SlotKind::Text)
     throw SchemaError("#" + std::to_string(rec.id) +
                       ": not an instance with a GlobalId to set to '" + std::string(id) + "'");
   Slot& slot = m.slots[rec.first_slot];
   // Every GlobalId owns its 22 characters (copies take their own): they are rewritten where
   // they stand instead of growing the text.
-  if (slot.count == 22) {
-    m.chars.replace(slot.u, 22, id);
+  if (m.text(slot).size() == 22) {
+    m.chars.replace(slot.charsBegin(), 22, id);
     return;
   }
-  slot.u = m.chars.size();
-  slot.count = 22;
-  m.chars.append(id);
+  slot = Slot::appendText(m.chars, id);
 }
 
 void File::append_copy(std::size_t from, std::size_t to,
@@ -649,7 +612,7 @@ void File::append_copy(std::size_t from, std::size_t to,
   std::size_t roots = 0;
   for (std::size_t i = from; i < to; ++i)
     if (m.schema.isSubtype(m.entities[i].type, root) &&
-        m.slots[m.entities[i].first_slot].kind == SlotKind::Text)
+        m.slots[m.entities[i].first_slot].kind() == SlotKind::Text)
       ++roots;
   if (globalIds.size() % 22 != 0 || roots != globalIds.size() / 22)
     throw SchemaError("append_copy: " + std::to_string(globalIds.size()) +
@@ -673,23 +636,20 @@ void File::append_copy(std::size_t from, std::size_t to,
     Slot* dst = &m.slots[at];
     for (std::size_t j = 0; j < run; ++j) {
       Slot sl = src[j];
-      switch (sl.kind) {
-        case SlotKind::Ref:
-          if (sl.u >= from && sl.u < to) {
-            sl.u = sl.u - from + base;
-          } else {
-            for (const auto& [was, now] : moved)
-              if (sl.u == was) {
-                sl.u = now;
-                break;
-              }
-          }
-          break;
-        case SlotKind::ListOf:
-        case SlotKind::Typed:
-          sl.u = static_cast<std::uint64_t>(static_cast<std::int64_t>(sl.u) + slotShift);
-          break;
-        default: break;  // text is shared with the original: it is never changed in place
+      if (sl.kind() == SlotKind::Ref) {
+        const std::uint32_t r = sl.ref();
+        if (r >= from && r < to) {
+          sl = sl.withRef(r - static_cast<std::uint32_t>(from) + base);
+        } else {
+          for (const auto& [was, now] : moved)
+            if (r == was) {
+              sl = sl.withRef(now);
+              break;
+            }
+        }
+      } else if (sl.holdsSlots()) {
+        // Text is shared with the original: it is never changed in place.
+        sl = sl.shifted(slotShift, 0);
       }
       dst[j] = sl;
     }
@@ -703,9 +663,9 @@ void File::append_copy(std::size_t from, std::size_t to,
     const auto index = static_cast<std::uint32_t>(m.entities.size());
     r.id = m.next_id++;
     if (r.id != index + 1) m.dense = false;
-    if (m.schema.isSubtype(r.type, root) && m.slots[r.first_slot].kind == SlotKind::Text) {
+    if (m.schema.isSubtype(r.type, root) && m.slots[r.first_slot].kind() == SlotKind::Text) {
       Slot& g = m.slots[r.first_slot];
-      g.u = m.chars.size();
+      g = g.withTextAt(m.chars.size());
       m.chars.append(globalIds.substr(22 * nextId++, 22));
     }
     makeRoom(m.entities, 1);

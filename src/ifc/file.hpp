@@ -2,7 +2,7 @@
 // One IFC4 model: owns every entity instance, checks every value against the schema,
 // writes and reads ISO 10303-21 (STEP) text.
 //
-// Storage is flat: an entity is a small record pointing into one arena of 16-byte value
+// Storage is flat: an entity is a small record pointing into one arena of 8-byte value
 // slots (lists as runs of slots, text in one character arena, references as positions),
 // so millions of entities stay compact and creating one costs a few appends.
 

@@ -1,8 +1,9 @@
 #pragma once
-// The storage behind File: flat arenas of entity records, 16-byte value slots and text.
+// The storage behind File: flat arenas of entity records, value slots and text.
 // Internal to the ifc subsystem.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -15,38 +16,9 @@
 #include "ifc/arg.hpp"
 #include "ifc/file.hpp"
 #include "ifc/schema_index.hpp"
+#include "ifc/slot.hpp"
 
 namespace structifc::ifc {
-
-enum class SlotKind : std::uint8_t {
-  Unset,
-  Derived,
-  Bool,
-  Unknown,
-  Int,
-  Real,
-  Text,
-  Enum,    // type = enumeration, u = word
-  Ref,     // u = entity index
-  ListOf,  // u = first slot, count = elements
-  Typed,   // type = defined type, u = slot of the inner value
-  Binary,  // like Text
-};
-
-struct Slot {
-  SlotKind kind = SlotKind::Unset;
-  std::uint8_t pad = 0;
-  std::uint16_t type = 0;
-  std::uint32_t count = 0;
-  union {
-    double d;
-    std::int64_t i;
-    std::uint64_t u;
-  };
-  Slot() : u(0) {}
-};
-static_assert(sizeof(Slot) == 16);
-static_assert(std::is_trivially_copyable_v<Slot> && std::is_trivially_destructible_v<Slot>);
 
 /// The value arena: fixed chunks instead of one growing block, so that growing never copies
 /// what is stored (a doubling vector holds two copies at its peak) and references into it
@@ -54,7 +26,7 @@ static_assert(std::is_trivially_copyable_v<Slot> && std::is_trivially_destructib
 class SlotArena {
  public:
   // 2 MiB chunks: one huge page each where the kernel gives them.
-  static constexpr std::size_t kShift = 17;
+  static constexpr std::size_t kShift = 21 - std::countr_zero(sizeof(Slot));
   static constexpr std::size_t kChunk = std::size_t{1} << kShift;
 
   SlotArena() = default;
@@ -194,6 +166,10 @@ struct File::Impl {
               std::size_t position, const schema::TypeRef* declared = nullptr);
   void setAttribute(std::uint32_t index, std::size_t position, const Arg& value);
   Attr decode(const Slot& s) const;
+
+  std::int64_t integer(const Slot& s) const { return s.integer(chars); }
+  std::string_view text(const Slot& s) const { return s.text(chars); }
+  Slot::Run list(const Slot& s) const { return s.list(slots); }
 
   std::uint32_t indexOfId(std::uint32_t id) const;  // UINT32_MAX when none
 };

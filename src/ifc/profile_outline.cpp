@@ -18,12 +18,14 @@ P2 point2(const Entity& cartesianPoint) {
   const EntityRec& r = m.entities[cartesianPoint.index()];
   if (r.type == kPoint) {
     const Slot& list = m.slots[r.first_slot];
-    const auto coordinate = [&](std::uint32_t k) {
-      const Slot& c = m.slots[list.u + k];
-      return c.kind == SlotKind::Real ? c.d : static_cast<double>(c.i);
-    };
-    if (list.kind == SlotKind::ListOf)
-      return {list.count > 0 ? coordinate(0) : 0.0, list.count > 1 ? coordinate(1) : 0.0};
+    if (list.kind() == SlotKind::ListOf) {
+      const Slot::Run run = m.list(list);
+      const auto coordinate = [&](std::uint32_t k) {
+        const Slot& c = m.slots[run.first + k];
+        return c.kind() == SlotKind::Real ? c.real() : static_cast<double>(m.integer(c));
+      };
+      return {run.count > 0 ? coordinate(0) : 0.0, run.count > 1 ? coordinate(1) : 0.0};
+    }
   }
   const std::vector<double> c = cartesianPoint.get("Coordinates").as_reals();
   return {c.empty() ? 0.0 : c[0], c.size() > 1 ? c[1] : 0.0};

@@ -470,8 +470,7 @@ class DirectValues {
   bool readAttribute(const schema::Attribute& attribute, Slot& out, std::uint32_t at = 0) {
     if (attribute.derived && lx_.peek() == '*') {
       lx_.accept('*');
-      out = Slot();
-      out.kind = SlotKind::Derived;
+      out = Slot::derived();
       return true;
     }
     return read(attribute.type, out, at);
@@ -516,22 +515,18 @@ class DirectValues {
         const bool real = lx_.scanNumber(d, i);
         if (t.kind == Kind::Integer) {
           if (real) return false;
-          s.kind = SlotKind::Int;
-          s.i = i;
+          s = Slot::ofInt(i, chars_);
         } else if (!real && t.kind == Kind::Number) {
-          s.kind = SlotKind::Int;
-          s.i = i;
+          s = Slot::ofInt(i, chars_);
         } else {
-          s.kind = SlotKind::Real;
-          s.d = real ? d : static_cast<double>(i);
-          if (!std::isfinite(s.d)) return false;
+          if (!real) d = static_cast<double>(i);
+          if (!std::isfinite(d)) return false;
+          s = Slot::ofReal(d);
         }
         break;
       }
       case Kind::String: {
         if (c != '\'') return false;
-        s.kind = SlotKind::Text;
-        s.u = chars_.size();
         try {
           // Most strings are plain ASCII, their value their text: taken as they stand.
           const std::size_t pos = lx_.pos(), line = lx_.line();
@@ -540,15 +535,13 @@ class DirectValues {
                 return ch == '\\' || ch == '\'' || ch == '\n' || ch == '\r' ||
                        static_cast<unsigned char>(ch) >= 0x80;
               })) {
-            s.count = static_cast<std::uint32_t>(raw.size());
-            chars_.append(raw);
+            s = Slot::appendText(chars_, raw);
             break;
           }
           lx_.seek(pos, line);
           const std::string text = lx_.string();
           if (!step::validUtf8(text)) return false;
-          s.count = static_cast<std::uint32_t>(text.size());
-          chars_ += text;
+          s = Slot::appendText(chars_, text);
         } catch (const StepError&) {
           return false;
         }
@@ -565,14 +558,11 @@ class DirectValues {
           if (word == "T" || word == "F" || word == "U") return false;
           const int w = m_.schema.enumWord(t.index, word);
           if (w < 0) return false;
-          s.kind = SlotKind::Enum;
-          s.type = static_cast<std::uint16_t>(t.index);
-          s.u = static_cast<std::uint64_t>(w);
+          s = Slot::ofEnum(t.index, w);
         } else if (word == "T" || word == "F") {
-          s.kind = SlotKind::Bool;
-          s.i = word == "T";
+          s = Slot::ofBool(word == "T");
         } else if (word == "U" && t.kind == Kind::Logical) {
-          s.kind = SlotKind::Unknown;
+          s = Slot::unknown();
         } else {
           return false;
         }
@@ -591,7 +581,7 @@ class DirectValues {
         if (index == IdTable::kNone) {
           if (!forward_) return false;
           forward_->push_back({at, id, t});
-          s.kind = SlotKind::Ref;
+          s = Slot::ofRef(0);
           break;
         }
         const int type = m_.typeOf(index);
@@ -600,8 +590,7 @@ class DirectValues {
         if (t.kind == Kind::Entity ? !m_.schema.isSubtype(type, t.index)
                                    : !m_.schema.selectAcceptsEntity(t.index, type))
           return false;
-        s.kind = SlotKind::Ref;
-        s.u = index;
+        s = Slot::ofRef(index);
         break;
       }
       case Kind::Aggregate:
@@ -622,9 +611,7 @@ class DirectValues {
     if (!value(schema::defined_types()[d].underlying, extra_[inner], false, inner) ||
         !lx_.accept(')'))
       return false;
-    s.kind = SlotKind::Typed;
-    s.type = static_cast<std::uint16_t>(d);
-    s.u = inner;
+    s = Slot::ofTyped(d, inner);
     return true;
   }
 
@@ -650,12 +637,13 @@ class DirectValues {
         } while (lx_.accept(','));
         if (!lx_.accept(')')) return false;
       }
+      if (Slot::listExtra(n) > 0) extra_.emplace_back();
     } else {
       std::size_t items = 0;
       if (!lx_.countItems(items) || items > UINT32_MAX) return false;
       lx_.accept('(');
       n = static_cast<std::uint32_t>(items);
-      extra_.resize(extra_.size() + n);
+      extra_.resize(extra_.size() + n + Slot::listExtra(n));
       for (std::uint32_t k = 0; k < n; ++k) {
         if (k > 0 && !lx_.accept(',')) return false;
         if (lx_.peek() == '$') return false;  // said by the general path, if not allowed
@@ -672,11 +660,7 @@ class DirectValues {
                                    : agg.upper;
     if (agg.kind == schema::AggregateKind::Array && agg.upper >= 0 && n != upper) return false;
     if (n < lower || (upper >= 0 && n > upper)) return false;
-    Slot s;
-    s.kind = SlotKind::ListOf;
-    s.u = first;
-    s.count = n;
-    out = s;
+    out = Slot::ofList(extra_, first, n);
     return true;
   }
 
@@ -875,12 +859,7 @@ std::vector<std::uint32_t> readInParallel(std::string_view text, File::Impl& m, 
   for (Part& part : parts) {
     const auto base = static_cast<std::uint32_t>(m.slots.size());
     const std::uint64_t charBase = m.chars.size();
-    const auto shift = [&](Slot& s) {
-      if (s.kind == SlotKind::ListOf || s.kind == SlotKind::Typed)
-        s.u += base;
-      else if (s.kind == SlotKind::Text || s.kind == SlotKind::Binary)
-        s.u += charBase;
-    };
+    const auto shift = [&](Slot& s) { s = s.shifted(base, static_cast<std::int64_t>(charBase)); };
     m.chars.append(part.chars);
     Chars().swap(part.chars);
     const std::size_t n = part.extra.size();
@@ -1096,9 +1075,8 @@ File readText(std::string_view text, bool mapped, unsigned jobs, ReadHook* hook)
           bool inPlace = true;
           for (std::uint32_t k = 0; k < keep; ++k) {
             const Slot& kept = m.slots[rec.first_slot + k];
-            if (kept.kind == SlotKind::ListOf || kept.kind == SlotKind::Typed) inPlace = false;
-            if (kept.kind == SlotKind::Text || kept.kind == SlotKind::Binary)
-              charEnd = std::max<std::size_t>(charEnd, kept.u + kept.count);
+            if (kept.holdsSlots()) inPlace = false;
+            if (kept.ownsChars()) charEnd = std::max<std::size_t>(charEnd, kept.charsEnd(m.chars));
           }
           if (inPlace) {
             m.chars.resize(charEnd);
@@ -1135,7 +1113,7 @@ File readText(std::string_view text, bool mapped, unsigned jobs, ReadHook* hook)
            (r.type.kind == schema::Kind::Entity
                 ? m.schema.isSubtype(m.typeOf(target), r.type.index)
                 : m.schema.selectAcceptsEntity(r.type.index, m.typeOf(target)));
-      if (ok) m.slots[r.slot].u = target;
+      if (ok) m.slots[r.slot] = Slot::ofRef(target);
     }
     if (!ok) {
       unset(patched[k].index);

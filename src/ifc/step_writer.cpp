@@ -224,24 +224,24 @@ class Writer {
   }
 
   void value(const Slot& s) {
-    switch (s.kind) {
+    switch (s.kind()) {
       case SlotKind::Unset: put('$'); break;
       case SlotKind::Derived: put('*'); break;
-      case SlotKind::Bool: put(s.i ? ".T." : ".F."); break;
+      case SlotKind::Bool: put(s.boolean() ? ".T." : ".F."); break;
       case SlotKind::Unknown: put(".U."); break;
       case SlotKind::Int:
         room(24);
-        p_ = std::to_chars(p_, p_ + 24, s.i).ptr;
+        p_ = std::to_chars(p_, p_ + 24, m_.integer(s)).ptr;
         break;
-      case SlotKind::Real: real(s.d); break;
-      case SlotKind::Text: text(std::string_view(m_.chars).substr(s.u, s.count)); break;
+      case SlotKind::Real: real(s.real()); break;
+      case SlotKind::Text: text(m_.text(s)); break;
       case SlotKind::Binary:
         put('"');
-        put(std::string_view(m_.chars).substr(s.u, s.count));
+        put(m_.text(s));
         put('"');
         break;
       case SlotKind::Enum: {
-        const std::string_view w = m_.schema.word(s.type, static_cast<int>(s.u));
+        const std::string_view w = m_.schema.word(s.enumType(), s.enumWord());
         put('.');
         put(w);
         put('.');
@@ -250,20 +250,22 @@ class Writer {
       case SlotKind::Ref:
         room(16);
         *p_++ = '#';
-        p_ = writeId(p_, m_.dense ? static_cast<std::uint32_t>(s.u) + 1 : m_.entities[s.u].id);
+        p_ = writeId(p_, m_.dense ? s.ref() + 1 : m_.entities[s.ref()].id);
         break;
-      case SlotKind::ListOf:
+      case SlotKind::ListOf: {
+        const Slot::Run run = m_.list(s);
         put('(');
-        for (std::uint32_t i = 0; i < s.count; ++i) {
+        for (std::uint32_t i = 0; i < run.count; ++i) {
           if (i) put(',');
-          value(m_.slots[s.u + i]);
+          value(m_.slots[run.first + i]);
         }
         put(')');
         break;
+      }
       case SlotKind::Typed:
-        put(m_.schema.upperDefinedName(s.type));
+        put(m_.schema.upperDefinedName(s.typedType()));
         put('(');
-        value(m_.slots[s.u]);
+        value(m_.slots[s.typedInner()]);
         put(')');
         break;
     }

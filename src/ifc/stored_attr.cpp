@@ -16,14 +16,14 @@ const Slot* stored(const Entity& e, std::string_view name) {
 // when it is anything but a reference.
 Entity refAt(const Entity& e, std::string_view name) {
   const Slot* s = stored(e, name);
-  if (s && s->kind == SlotKind::Ref) return Entity(&e.file(), static_cast<std::uint32_t>(s->u));
+  if (s && s->kind() == SlotKind::Ref) return Entity(&e.file(), s->ref());
   return e.get(name).as_entity();
 }
 
 // A real attribute, read in place; through Entity::get (and its errors) otherwise.
 double realAt(const Entity& e, std::string_view name) {
   const Slot* s = stored(e, name);
-  if (s && s->kind == SlotKind::Real) return s->d;
+  if (s && s->kind() == SlotKind::Real) return s->real();
   return e.get(name).as_real();
 }
 
@@ -31,12 +31,13 @@ namespace {
 
 // The reals of a list slot; false when it is no list or holds anything but reals.
 bool readReals(const File::Impl& m, const Slot* s, std::vector<double>& out) {
-  if (!s || s->kind != SlotKind::ListOf) return false;
-  out.resize(s->count);
-  for (std::uint32_t k = 0; k < s->count; ++k) {
-    const Slot& c = m.slots[s->u + k];
-    if (c.kind != SlotKind::Real) return false;
-    out[k] = c.d;
+  if (!s || s->kind() != SlotKind::ListOf) return false;
+  const Slot::Run run = m.list(*s);
+  out.resize(run.count);
+  for (std::uint32_t k = 0; k < run.count; ++k) {
+    const Slot& c = m.slots[run.first + k];
+    if (c.kind() != SlotKind::Real) return false;
+    out[k] = c.real();
   }
   return true;
 }
@@ -63,8 +64,8 @@ std::vector<double> realsAt(const Entity& e, std::size_t position) {
 
 double optReal(const Entity& e, std::string_view name, double fallback) {
   if (const Slot* s = stored(e, name)) {
-    if (s->kind == SlotKind::Unset) return fallback;
-    if (s->kind == SlotKind::Real) return s->d;
+    if (s->kind() == SlotKind::Unset) return fallback;
+    if (s->kind() == SlotKind::Real) return s->real();
   }
   const Attr a = e.get(name);
   return a.is_unset() ? fallback : a.as_real();

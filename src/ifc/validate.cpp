@@ -406,12 +406,14 @@ class Validator : private Facts {
 
   template <class Visit>
   void refsOf(const Slot& sl, const Visit& visit) const {
-    switch (sl.kind) {
-      case SlotKind::Ref: visit(static_cast<std::uint32_t>(sl.u)); break;
-      case SlotKind::Typed: refsOf(m_.slots[sl.u], visit); break;
-      case SlotKind::ListOf:
-        for (std::uint32_t k = 0; k < sl.count; ++k) refsOf(m_.slots[sl.u + k], visit);
+    switch (sl.kind()) {
+      case SlotKind::Ref: visit(sl.ref()); break;
+      case SlotKind::Typed: refsOf(m_.slots[sl.typedInner()], visit); break;
+      case SlotKind::ListOf: {
+        const Slot::Run run = m_.list(sl);
+        for (std::uint32_t k = 0; k < run.count; ++k) refsOf(m_.slots[run.first + k], visit);
         break;
+      }
       default: break;
     }
   }
@@ -493,23 +495,26 @@ class Validator : private Facts {
     if (e.name != name || e.type != type) e = {name, type, s_.attributePosition(type, name)};
     return e.position;
   }
-  bool exists(const Slot& s) const { return s.kind != SlotKind::Unset; }
-  bool isRef(const Slot& s) const { return s.kind == SlotKind::Ref && s.u < m_.entities.size(); }
-  std::uint32_t ref(const Slot& s) const { return static_cast<std::uint32_t>(s.u); }
-  std::uint32_t count(const Slot& s) const { return s.kind == SlotKind::ListOf ? s.count : 0; }
-  const Slot& element(const Slot& list, std::uint32_t k) const { return m_.slots[list.u + k]; }
+  bool exists(const Slot& s) const { return !s.isUnset(); }
+  bool isRef(const Slot& s) const { return s.isRef() && s.ref() < m_.entities.size(); }
+  std::uint32_t ref(const Slot& s) const { return s.ref(); }
+  std::uint32_t count(const Slot& s) const {
+    return s.kind() == SlotKind::ListOf ? m_.list(s).count : 0;
+  }
+  const Slot& element(const Slot& list, std::uint32_t k) const {
+    return m_.slots[m_.list(list).first + k];
+  }
   double real(const Slot& s) const {
-    if (s.kind == SlotKind::Real) return s.d;
-    if (s.kind == SlotKind::Int) return static_cast<double>(s.i);
-    if (s.kind == SlotKind::Typed) return real(m_.slots[s.u]);
+    if (s.kind() == SlotKind::Real) return s.real();
+    if (s.kind() == SlotKind::Int) return static_cast<double>(m_.integer(s));
+    if (s.kind() == SlotKind::Typed) return real(m_.slots[s.typedInner()]);
     return std::nan("");
   }
   std::string_view word(const Slot& s) const {
-    return s.kind == SlotKind::Enum ? s_.word(s.type, static_cast<int>(s.u)) : std::string_view();
+    return s.kind() == SlotKind::Enum ? s_.word(s.enumType(), s.enumWord()) : std::string_view();
   }
   std::string_view text(const Slot& s) const {
-    return s.kind == SlotKind::Text ? std::string_view(m_.chars).substr(s.u, s.count)
-                                    : std::string_view();
+    return s.kind() == SlotKind::Text ? m_.text(s) : std::string_view();
   }
 
   void problem(const std::string& what) {
@@ -523,14 +528,15 @@ class Validator : private Facts {
   void attributes(std::uint32_t i) {
     const auto attrs = s_.attributes(rec(i).type);
     for (std::uint32_t p = 0; p < rec(i).attr_count; ++p) {
-      const Slot& s = m_.slots[rec(i).first_slot + p];
+      const Slot s = m_.slots[rec(i).first_slot + p];
       const schema::Attribute& a = attrs[p];
       if (a.derived) continue;
-      if (s.kind == SlotKind::Unset) {
+      const SlotKind kind = s.kind();
+      if (kind == SlotKind::Unset) {
         if (!a.optional) problem(std::string(a.name) + " is required but unset");
         continue;
       }
-      if (s.kind == SlotKind::Derived) {
+      if (kind == SlotKind::Derived) {
         problem(std::string(a.name) + " is written '*' but is not derived");
         continue;
       }
@@ -538,40 +544,45 @@ class Validator : private Facts {
     }
   }
 
-  void value(const schema::TypeRef& t, const Slot& s, const char* name) {
-    if (s.kind == SlotKind::Ref && s.u >= m_.entities.size()) {
+  // The slot by value: its kind is worked out once, not again after every call.
+  void value(const schema::TypeRef& t, const Slot s, const char* name) {
+    const SlotKind kind = s.kind();
+    if (kind == SlotKind::Ref && s.ref() >= m_.entities.size()) {
       problem(std::string(name) + " refers to an instance that is not in the file");
       return;
     }
-    if (s.kind == SlotKind::Real && subnormal(s.d)) tinyReal(s.d, name);
-    if (s.kind == SlotKind::Text && (s.count > s_.narrowestWidth() || fixedWidth(t)))
+    if (kind == SlotKind::Real && subnormal(s.real())) tinyReal(s.real(), name);
+    if (kind == SlotKind::Text && (s.textSize(m_.chars) > s_.narrowestWidth() || fixedWidth(t)))
       textWidth(t, s, name);
-    if (s.kind == SlotKind::ListOf) {
+    if (kind == SlotKind::ListOf) {
+      const Slot::Run run = m_.list(s);
       schema::TypeRef list = t;  // IfcLineIndex and the like: a defined type over a list
       while (list.kind == schema::Kind::Defined)
         list = schema::defined_types()[list.index].underlying;
       const schema::TypeRef element = list.kind == schema::Kind::Aggregate
                                           ? schema::aggregates()[list.index].element
                                           : schema::TypeRef{schema::Kind::Real, -1};
-      if (list.kind == schema::Kind::Aggregate) listCount(list, s.count, name);
+      if (list.kind == schema::Kind::Aggregate) listCount(list, run.count, name);
       if (plain(element)) {
         // Points, direction ratios, index lists: nothing to check but the references.
-        for (std::uint32_t k = 0; k < s.count; ++k) {
-          const Slot& e = m_.slots[s.u + k];
-          if (e.kind == SlotKind::Ref || e.kind == SlotKind::ListOf || e.kind == SlotKind::Typed)
+        for (std::uint32_t k = 0; k < run.count; ++k) {
+          const Slot e = m_.slots[run.first + k];
+          const SlotKind ek = e.kind();
+          if (ek == SlotKind::Real) {
+            if (subnormal(e.real())) tinyReal(e.real(), name);
+          } else if (ek == SlotKind::Ref || e.holdsSlots()) {
             value(element, e, name);
-          else if (e.kind == SlotKind::Real && subnormal(e.d))
-            tinyReal(e.d, name);
+          }
         }
         return;
       }
-      for (std::uint32_t k = 0; k < s.count; ++k) value(element, m_.slots[s.u + k], name);
+      for (std::uint32_t k = 0; k < run.count; ++k) value(element, m_.slots[run.first + k], name);
       return;
     }
-    if (s.kind == SlotKind::Typed) {
+    if (kind == SlotKind::Typed) {
       // A typed value in a select: its own type's rules.
-      value(schema::TypeRef{schema::Kind::Defined, static_cast<std::int16_t>(s.type)},
-            m_.slots[s.u], name);
+      value(schema::TypeRef{schema::Kind::Defined, static_cast<std::int16_t>(s.typedType())},
+            m_.slots[s.typedInner()], name);
       return;
     }
     if (t.kind == schema::Kind::Defined) {
@@ -618,8 +629,9 @@ class Validator : private Facts {
   // IfcLabel and IfcIdentifier at most 255 characters, IfcGloballyUniqueId exactly 22
   // (counted as characters, not UTF-8 bytes).
   void textWidth(const schema::TypeRef& t, const Slot& s, const char* name) {
-    if (s.count > kMostTextBytes) {
-      problem(std::string(name) + ": a string of " + std::to_string(s.count) +
+    const std::size_t bytes = s.textSize(m_.chars);
+    if (bytes > kMostTextBytes) {
+      problem(std::string(name) + ": a string of " + std::to_string(bytes) +
               " bytes, more than the " + std::to_string(kMostTextBytes) + " any file needs");
       return;
     }
@@ -713,13 +725,13 @@ class Validator : private Facts {
   // The same for an instance whose GlobalId's form was checked before.
   void queueGlobalId(std::uint32_t i, GuidSet& seen) {
     const Slot& s = m_.slots[rec(i).first_slot];
-    if (s.kind != SlotKind::Text) return;
+    if (s.kind() != SlotKind::Text) return;
     if (const auto bits = decodeGlobalId(text(s))) queue(i, *bits, seen);
   }
   // The 128 bits of the GlobalId of `i`; empty (and a problem said) when it is malformed.
   std::optional<unsigned __int128> globalIdForm(std::uint32_t i, bool widthChecked) {
     const Slot& s = m_.slots[rec(i).first_slot];
-    if (s.kind != SlotKind::Text) return std::nullopt;  // reported as required
+    if (s.kind() != SlotKind::Text) return std::nullopt;  // reported as required
     const std::string_view g = text(s);
     const std::optional<unsigned __int128> bits = decodeGlobalId(g);
     if (!bits && !(widthChecked && characters(g) != 22))
@@ -1016,8 +1028,9 @@ class Validator : private Facts {
       if (count(t) == 2) {
         const Slot& a = element(t, 0);
         const Slot& b = element(t, 1);
-        const bool sameKind = a.kind == b.kind && (a.kind != SlotKind::Typed || a.type == b.type) &&
-                              (a.kind != SlotKind::Ref ||
+        const bool sameKind = a.kind() == b.kind() &&
+                              (a.kind() != SlotKind::Typed || a.typedType() == b.typedType()) &&
+                              (a.kind() != SlotKind::Ref ||
                                (isRef(a) && isRef(b) && rec(ref(a)).type == rec(ref(b)).type));
         if (sameKind)
           problem(std::string(name) + "ValuesConsistent: both trimming values are of one type");
@@ -1153,7 +1166,7 @@ class Validator : private Facts {
     for (const Slot* op : {&a, &b})
       if (isRef(*op) && isA(ref(*op), faceSet_)) {
         const Slot& closed = attr(ref(*op), "Closed");
-        if (!(closed.kind == SlotKind::Bool && closed.i))
+        if (!(closed.kind() == SlotKind::Bool && closed.boolean()))
           problem("OperandClosed: a tessellated operand is not closed");
       }
     if (isA(i, clipping_)) {
@@ -1237,7 +1250,7 @@ class Validator : private Facts {
     const Slot& def = attr(rel, "RelatingPropertyDefinition");
     std::vector<std::uint32_t> sets;
     if (isRef(def)) sets.push_back(ref(def));
-    const Slot& inner = def.kind == SlotKind::Typed ? m_.slots[def.u] : def;
+    const Slot& inner = def.kind() == SlotKind::Typed ? m_.slots[def.typedInner()] : def;
     for (std::uint32_t k = 0; k < count(inner); ++k)
       if (isRef(element(inner, k))) sets.push_back(ref(element(inner, k)));
     const Slot& objects = attr(rel, "RelatedObjects");
