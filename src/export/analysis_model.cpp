@@ -16,6 +16,7 @@
 #include "core/errors.hpp"
 #include "core/in_parallel.hpp"
 #include "core/record_tables.hpp"
+#include "core/release_memory.hpp"
 #include "export/analysis_geometry.hpp"
 #include "export/analysis_members.hpp"
 #include "export/analysis_nodes.hpp"
@@ -357,6 +358,9 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
         nodeAt[u.node] = {e.point.index(), e.vertex.index(), e.connection.index()};
       }
       noteMembers(i, written, [](const ifc::Entity& e) { return e.index(); });
+      // The file grows by as much again as the plan it was written from: give the plan's
+      // pages back rather than hold both.
+      releaseFreedMemory();
     }
   } else {
     // Each storey's part on the workers into a file of its own, what it stands in for

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/release_memory.hpp"
 #include "export/analysis_model.hpp"
 #include "export/element_properties.hpp"
 #include "export/element_types.hpp"
@@ -405,6 +406,8 @@ ExportResult buildExport(const Model& model, const ExportSettings& settings) {
   else
     buildSerially(out, model, plans, settings);
   if (out.stopped) return out;
+  // The plans are the storeys' alone; what follows has the elements.
+  std::vector<FloorPlan>().swap(plans);
 
   const GuidScope guids(settings.deterministicSeed, model.storeys.size() + 1);
   defineTypes(*out.file, out.frame, associateMaterials(*out.file, out.frame, out.storeys));
@@ -423,6 +426,9 @@ ExportResult buildExport(const Model& model, const ExportSettings& settings) {
   if (settings.analysis)
     analysis = buildAnalysisModel(*out.file, out.frame, model, out.storeys, workers,
                                   settings.deterministicSeed);
+  // The analysis plans are gone and the file has its largest growth behind it: the heap's
+  // freed pages go back before the ids' tables take new ones.
+  releaseFreedMemory();
   if (settings.ids == GlobalIds::Stable)
     assignStableIds(*out.file, out.frame, model, out.storeys, workers, analysis.ids);
   return out;
