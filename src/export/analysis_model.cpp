@@ -320,11 +320,11 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
       ++(sp.members[k].curve ? summary.curveMembers : summary.surfaceMembers);
       members.push_back(member);
       const ifc::Entity element = sp.members[k].element->entity;
-      summary.ids.push_back({member.index(), element.index(), "analysis/member"});
+      summary.ids.add(member.index(), element.index(), "analysis/member");
       for (std::size_t c = 0; c < m.written.connections.size(); ++c)
-        summary.ids.push_back(
-            {to(m.written.connections[c]), member.index(), "analysis/end#" + std::to_string(c)});
-      summary.ids.push_back({to(m.assigned), member.index(), "analysis/owner"});
+        summary.ids.add(to(m.written.connections[c]), member.index(),
+                        "analysis/end#" + std::to_string(c));
+      summary.ids.add(to(m.assigned), member.index(), "analysis/owner");
       const ifc::Entity& material = sp.materials[k];
       if (!material) continue;
       auto g = std::find_if(byMaterial.begin(), byMaterial.end(),
@@ -448,7 +448,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
     const ifc::Entity rel =
         file.create("IfcRelAssociatesMaterial",
                     {create_guid(), history, nullptr, nullptr, ifc::Attr(related), material});
-    summary.ids.push_back({rel.index(), related.front().index(), "analysis/material"});
+    summary.ids.add(rel.index(), related.front().index(), "analysis/material");
   }
 
   summary.nodes = nodes.size();
@@ -456,7 +456,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
   items.reserve(nodes.size() + members.size());
   for (std::size_t n = 0; n < nodes.size(); ++n) {
     items.push_back(file.at(nodeAt[n][2]));
-    summary.ids.push_back({nodeAt[n][2], DerivedId::kNoBasis, nodeKey(nodes, n)});
+    summary.ids.addWithOwnKey(nodeAt[n][2], DerivedIds::kNoBasis, nodeKey(nodes, n));
   }
   items.insert(items.end(), members.begin(), members.end());
   const ifc::Entity analysis = file.create(
@@ -468,9 +468,9 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
   const ifc::Entity serves =
       file.create("IfcRelServicesBuildings",
                   {create_guid(), history, nullptr, nullptr, analysis, ifc::List{building}});
-  summary.ids.push_back({analysis.index(), DerivedId::kNoBasis, "analysis/model"});
-  summary.ids.push_back({group.index(), analysis.index(), "analysis/group"});
-  summary.ids.push_back({serves.index(), analysis.index(), "analysis/serves"});
+  summary.ids.add(analysis.index(), DerivedIds::kNoBasis, "analysis/model");
+  summary.ids.add(group.index(), analysis.index(), "analysis/group");
+  summary.ids.add(serves.index(), analysis.index(), "analysis/serves");
   return summary;
 }
 

@@ -21,7 +21,7 @@ namespace structifc {
 struct AnalysisSummary {
   std::size_t curveMembers = 0, surfaceMembers = 0, nodes = 0, supports = 0;
   /// How the stable GlobalIds of its entities derive: members from their elements'.
-  std::vector<DerivedId> ids;
+  DerivedIds ids;
 };
 
 /// Two member ends closer than this in every axis share a node: 1 mm in the model's unit.

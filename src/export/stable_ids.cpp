@@ -255,7 +255,7 @@ Uuid projectNamespace(const Model& model) {
 
 void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& model,
                      const std::vector<StoreyResult>& storeys, unsigned workers,
-                     const std::vector<DerivedId>& derived) {
+                     const DerivedIds& derived) {
   const Uuid ns = projectNamespace(model);
   Assigner a(file, ns);
   const ifc::Entity project = SpatialFrame::in(file, frame.project);
@@ -297,8 +297,8 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
     std::vector<std::uint32_t> round(derived.size(), 0);
     std::uint32_t rounds = 1;
     for (std::size_t k = 0; k < derived.size(); ++k) {
-      const DerivedId& d = derived[k];
-      if (d.basis != DerivedId::kNoBasis && d.basis < roundOf.size() && roundOf[d.basis])
+      const DerivedIds::Entry& d = derived[k];
+      if (d.basis != DerivedIds::kNoBasis && d.basis < roundOf.size() && roundOf[d.basis])
         round[k] = roundOf[d.basis];
       rounds = std::max(rounds, round[k] + 1);
       if (d.entity < roundOf.size()) roundOf[d.entity] = round[k] + 1;
@@ -310,9 +310,9 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
       inParallel((derived.size() + kChunk - 1) / kChunk, workers, [&](std::size_t c) {
         for (std::size_t k = c * kChunk; k < std::min(derived.size(), (c + 1) * kChunk); ++k) {
           if (round[k] != r) continue;
-          const DerivedId& d = derived[k];
-          const Uuid* basis = d.basis == DerivedId::kNoBasis ? nullptr : a.idOf(file.at(d.basis));
-          ids[k] = nameUuid(basis ? *basis : ns, d.key);
+          const DerivedIds::Entry& d = derived[k];
+          const Uuid* basis = d.basis == DerivedIds::kNoBasis ? nullptr : a.idOf(file.at(d.basis));
+          ids[k] = nameUuid(basis ? *basis : ns, derived.key(d));
         }
       });
       for (std::size_t k = 0; k < derived.size(); ++k)

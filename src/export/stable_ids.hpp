@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/derived_ids.hpp"
 #include "export/model.hpp"
 #include "export/name_uuid.hpp"
 #include "export/spatial_frame.hpp"
@@ -23,16 +24,6 @@ namespace structifc {
 /// hexadecimal digits), otherwise derived from the project's name.
 Uuid projectNamespace(const Model& model);
 
-/// An id worked out by whoever made the entity: the name-based UUID of `key` in the id of
-/// `basis` (an entity given its id before, an element say), or in the project's namespace
-/// when `basis` is kNoBasis. Given in order, after the elements' ids.
-struct DerivedId {
-  static constexpr std::uint32_t kNoBasis = UINT32_MAX;
-  std::uint32_t entity = 0;
-  std::uint32_t basis = kNoBasis;
-  std::string key;
-};
-
 /// Gives every rooted entity of `file` its stable GlobalId: the spatial frame, the elements
 /// of `storeys` (by storey name, member kind, identifier, its order among members of that
 /// identifier, and the part of the member), and the relations and property sets by what
@@ -41,6 +32,6 @@ struct DerivedId {
 /// the same whatever their number.
 void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& model,
                      const std::vector<StoreyResult>& storeys, unsigned workers = 1,
-                     const std::vector<DerivedId>& derived = {});
+                     const DerivedIds& derived = {});
 
 }  // namespace structifc
