@@ -10,6 +10,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "core/chunked_vector.hpp"
 #include "core/in_parallel.hpp"
 #include "export/member_kind.hpp"
 #include "ifc/guid.hpp"
@@ -43,7 +44,7 @@ std::string hex(const Uuid& u) {
 class Assigner {
  public:
   Assigner(ifc::File& file, const Uuid& ns) : ns_(ns), slot_(file.size(), 0) {
-    ids_.emplace_back();  // slot 0: none
+    ids_.push_back(Uuid{});  // slot 0: none
   }
 
   void assign(ifc::Entity e, const std::string& key) { put(e.index(), nameUuid(ns_, key)); }
@@ -56,7 +57,6 @@ class Assigner {
     }
     slot_[e] = static_cast<std::uint32_t>(ids_.size());
     ids_.push_back(u);
-    entities_.push_back(e);
   }
 
   const Uuid* idOf(ifc::Entity e) const {
@@ -73,7 +73,7 @@ class Assigner {
   // Writes the ids; a key met twice (two sets of one name on one object, say) gives the
   // later entity its key's id with an ordinal.
   void write(ifc::File& file) {
-    // ids_[k + 1] is the id of entities_[k]: repeats are found in that order through an
+    // ids_[k + 1] is the (k + 1)-th id given: repeats are found in that order through an
     // open-addressing table of places (ids are hashes already, so their bits spread well).
     const auto id = [&](std::uint32_t k) -> const Uuid& { return ids_[k + 1]; };
     const auto bitsOf = [](const Uuid& u) {
@@ -84,11 +84,14 @@ class Assigner {
       h ^= h >> 29;
       return h;
     };
+    const std::uint32_t count = static_cast<std::uint32_t>(ids_.size() - 1);
+    // At most three quarters full: probes stay short, and the table is half the size a
+    // half-full one would be.
     std::size_t size = 16;
-    while (size < 2 * entities_.size()) size *= 2;
+    while (3 * size < 4 * std::size_t{count}) size *= 2;
     std::vector<std::uint32_t> table(size, 0);  // a place + 1; 0: empty
     std::vector<std::uint32_t> repeats;
-    for (std::uint32_t k = 0; k < entities_.size(); ++k) {
+    for (std::uint32_t k = 0; k < count; ++k) {
       const Uuid& u = id(k);
       for (std::size_t at = bitsOf(u) & (size - 1);; at = (at + 1) & (size - 1)) {
         if (table[at] == 0) {
@@ -104,7 +107,7 @@ class Assigner {
     std::vector<std::uint32_t>().swap(table);
     if (!repeats.empty()) {
       std::set<Uuid> used;
-      for (std::uint32_t k = 0; k < entities_.size(); ++k) used.insert(id(k));
+      for (std::uint32_t k = 0; k < count; ++k) used.insert(id(k));
       for (const std::uint32_t k : repeats) {
         const Uuid base = id(k);
         Uuid u = base;
@@ -126,8 +129,9 @@ class Assigner {
  private:
   Uuid ns_;
   std::vector<std::uint32_t> slot_;  // per entity position: its id's place in ids_
-  std::vector<Uuid> ids_;
-  std::vector<std::uint32_t> entities_;  // in the order they were given ids
+  // In the order they were given ids. A tower gives a million and more: in chunks, which
+  // grow without a second copy.
+  ChunkedVector<Uuid> ids_;
 };
 
 // A member of a storey: its kind, its identifier, and its order among the members of that
