@@ -203,6 +203,8 @@ void buildInPlace(ExportResult& out, const Model& model, const std::vector<Floor
   if (settings.properties) addStoreyProperties(*out.file, model, out.storeys.back().elements);
   // After the properties, which set the PredefinedType the types take.
   addStoreyBim(*out.file, out.frame, out.storeys.back());
+  // Kept to the end of the export: without the room the list grew into.
+  out.storeys.back().elements.shrink_to_fit();
   span.to = out.file->size();
 }
 
@@ -295,6 +297,7 @@ void buildInParallel(ExportResult& out, const Model& model, const std::vector<Fl
         if (settings.properties) addStoreyProperties(*part, model, done.result.elements);
         // After the properties, which set the PredefinedType the types take.
         addStoreyBim(*part, out.frame, done.result);
+        done.result.elements.shrink_to_fit();
         done.part = std::move(part);
       } catch (...) {
         done.error = std::current_exception();
@@ -430,7 +433,7 @@ ExportResult buildExport(const Model& model, const ExportSettings& settings) {
   // freed pages go back before the ids' tables take new ones.
   releaseFreedMemory();
   if (settings.ids == GlobalIds::Stable)
-    assignStableIds(*out.file, out.frame, model, out.storeys, workers, analysis.ids);
+    assignStableIds(*out.file, out.frame, model, out.storeys, workers, std::move(analysis.ids));
   return out;
 }
 

@@ -12,7 +12,9 @@
 
 #include "core/chunked_vector.hpp"
 #include "core/in_parallel.hpp"
+#include "core/release_memory.hpp"
 #include "export/member_kind.hpp"
+#include "export/type_filter.hpp"
 #include "ifc/guid.hpp"
 
 namespace structifc {
@@ -259,7 +261,7 @@ Uuid projectNamespace(const Model& model) {
 
 void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& model,
                      const std::vector<StoreyResult>& storeys, unsigned workers,
-                     const DerivedIds& derived) {
+                     DerivedIds derived) {
   const Uuid ns = projectNamespace(model);
   Assigner a(file, ns);
   const ifc::Entity project = SpatialFrame::in(file, frame.project);
@@ -293,19 +295,28 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
   for (const Ids& ids : byStorey)
     for (const auto& [e, u] : ids) a.put(e, u);
   byStorey.clear();
+  // The storeys' key tables were many small blocks, which the larger tables that follow
+  // cannot reuse: their pages go back instead of adding to the peak.
+  releaseFreedMemory();
   // Derived ids in rounds, each on the workers: an id whose basis is derived before it in
   // the list waits for the round after its basis's (as given in order, one after another).
   {
-    // Per entity position: the round its derived id is worked out in, plus one; 0: none.
-    std::vector<std::uint32_t> roundOf(file.size(), 0);
+    // Per entity position from the first derived one on (they are made last): the round
+    // its derived id is worked out in, plus one; 0: none.
+    std::uint32_t first = UINT32_MAX;
+    for (std::size_t k = 0; k < derived.size(); ++k) first = std::min(first, derived[k].entity);
+    std::vector<std::uint32_t> roundOf(file.size() > first ? file.size() - first : 0, 0);
+    const auto roundAt = [&](std::uint32_t e) -> std::uint32_t* {
+      return e >= first && e - first < roundOf.size() ? &roundOf[e - first] : nullptr;
+    };
     std::vector<std::uint32_t> round(derived.size(), 0);
     std::uint32_t rounds = 1;
     for (std::size_t k = 0; k < derived.size(); ++k) {
       const DerivedIds::Entry& d = derived[k];
-      if (d.basis != DerivedIds::kNoBasis && d.basis < roundOf.size() && roundOf[d.basis])
-        round[k] = roundOf[d.basis];
+      if (const std::uint32_t* r = d.basis != DerivedIds::kNoBasis ? roundAt(d.basis) : nullptr)
+        round[k] = *r;
       rounds = std::max(rounds, round[k] + 1);
-      if (d.entity < roundOf.size()) roundOf[d.entity] = round[k] + 1;
+      if (std::uint32_t* r = roundAt(d.entity)) *r = round[k] + 1;
     }
     std::vector<std::uint32_t>().swap(roundOf);
     std::vector<Uuid> ids(derived.size());
@@ -323,6 +334,8 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
         if (round[k] == r) a.put(derived[k].entity, ids[k]);
     }
   }
+  derived = DerivedIds();  // its ids are given: room for the tables of what follows
+  releaseFreedMemory();
 
   // Property sets by their name and the first object they describe (worked out in chunks
   // on the workers: the objects' ids are all known by now), then the relations by what
@@ -357,8 +370,11 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
     if (!psets.is_unset())
       for (const ifc::Entity set : psets.as_entities()) a.assign(set, key + "/" + nameOf(set));
   }
-  for (const ifc::Entity rel : file.by_type("IfcRelationship")) {
-    if (a.has(rel)) continue;
+  // Over the file's positions, not lists of every relation and every rooted instance.
+  TypeFilter isRelationship("IfcRelationship");
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    const ifc::Entity rel = file.at(i);
+    if (a.has(rel) || !isRelationship(rel)) continue;
     const std::string_view type = rel.type();
     std::string key;
     if (type == "IfcRelAggregates")
@@ -386,8 +402,10 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
   }
   // Anything else rooted: by its type, its name and its order among those.
   std::map<std::string, int> others;
-  for (const ifc::Entity e : file.by_type("IfcRoot")) {
-    if (a.has(e)) continue;
+  TypeFilter isRooted("IfcRoot");
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    const ifc::Entity e = file.at(i);
+    if (a.has(e) || !isRooted(e)) continue;
     const std::string base = "entity/" + std::string(e.type()) + "/" + nameOf(e);
     a.assign(e, base + "#" + std::to_string(others[base]++));
   }

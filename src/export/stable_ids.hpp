@@ -32,6 +32,6 @@ Uuid projectNamespace(const Model& model);
 /// the same whatever their number.
 void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& model,
                      const std::vector<StoreyResult>& storeys, unsigned workers = 1,
-                     const DerivedIds& derived = {});
+                     DerivedIds derived = {});
 
 }  // namespace structifc
