@@ -437,6 +437,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
                    [&](const ifc::Entity& e) { return to[e.index()]; });
       plans[i] = StoreyPlan();
       part = StoreyPart();  // its memory back before the next is merged
+      releaseFreedMemory();
     };
     inOrder(storeys.size(), workers, 2 * static_cast<std::size_t>(workers), make, take);
   }
