@@ -169,7 +169,8 @@ constexpr std::uint32_t kNoNode = UINT32_MAX;
 
 AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, const Model& model,
                                    const std::vector<StoreyResult>& storeys, unsigned workers,
-                                   const std::optional<std::uint64_t>& seed) {
+                                   const std::optional<std::uint64_t>& seed,
+                                   const std::function<void()>& onPlanned) {
   AnalysisSummary summary;
   const bool any = std::any_of(storeys.begin(), storeys.end(), [](const StoreyResult& s) {
     return std::any_of(s.elements.begin(), s.elements.end(), standsForMember);
@@ -244,6 +245,8 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
   });
   for (const StoreyPlan& sp : plans)
     if (sp.error) std::rethrow_exception(sp.error);
+  cordsOf.clear();  // into the model's slabs
+  if (onPlanned) onPlanned();
 
   // The nodes, member by member, storey by storey: a column's top finds the node of the
   // beams above it however the storeys were built. A node belongs to the storey that met it

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -31,9 +32,12 @@ double analysisTolerance(const Model& model);
 /// part built on up to `workers` threads into a file of its own, merged in storey order (the
 /// file is the same whatever their number). With a seed, each part draws its GlobalIds from a
 /// sequence of its own.
+/// `onPlanned` is called once every member is planned: from then on the model's member
+/// records are read no more.
 AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, const Model& model,
                                    const std::vector<StoreyResult>& storeys, unsigned workers = 1,
-                                   const std::optional<std::uint64_t>& seed = std::nullopt);
+                                   const std::optional<std::uint64_t>& seed = std::nullopt,
+                                   const std::function<void()>& onPlanned = {});
 
 /// What an analytical member is made of, given the material definition its physical element
 /// is associated with: the material itself, or the set a usage stands on (an analytical

@@ -17,6 +17,7 @@
 #include "export/analysis_model.hpp"
 #include "export/element_properties.hpp"
 #include "export/element_types.hpp"
+#include "export/export_releasing.hpp"
 #include "export/floor_plan.hpp"
 #include "export/materials.hpp"
 #include "export/member_axis.hpp"
@@ -386,7 +387,17 @@ std::size_t totalMemberSteps(const Model& model) {
   return n;
 }
 
-ExportResult buildExport(const Model& model, const ExportSettings& settings) {
+namespace {
+
+// What the passes after the analysis plan read of a model: its names, its guid, its storeys
+// and how many standard floors it has. The floors' member records, the bulk of it, go.
+void releaseMemberRecords(Model& model) {
+  for (StandardFloor& f : model.standardFloors) f = StandardFloor();
+  releaseFreedMemory();
+}
+
+// `releasable`, when given, is `model`, whose member records go once nothing reads them.
+ExportResult build(const Model& model, const ExportSettings& settings, Model* releasable) {
   ExportResult out;
   {
     const GuidScope guids(settings.deterministicSeed, 0);
@@ -425,16 +436,36 @@ ExportResult buildExport(const Model& model, const ExportSettings& settings) {
     addSharedProperties(*out.file, all,
                         {.quantities = settings.quantities, .lengthUnit = model.lengthUnit});
   }
+  // The elements' ids read the member records: worked out while they are there.
+  std::optional<ElementIds> elementIds;
+  if (settings.ids == GlobalIds::Stable)
+    elementIds = stableElementIds(out.frame, model, out.storeys, workers);
+  const auto planned = [&] {
+    if (releasable) releaseMemberRecords(*releasable);
+  };
   AnalysisSummary analysis;
   if (settings.analysis)
     analysis = buildAnalysisModel(*out.file, out.frame, model, out.storeys, workers,
-                                  settings.deterministicSeed);
+                                  settings.deterministicSeed, planned);
+  else
+    planned();
   // The analysis plans are gone and the file has its largest growth behind it: the heap's
   // freed pages go back before the ids' tables take new ones.
   releaseFreedMemory();
-  if (settings.ids == GlobalIds::Stable)
-    assignStableIds(*out.file, out.frame, model, out.storeys, workers, std::move(analysis.ids));
+  if (elementIds)
+    assignStableIds(*out.file, out.frame, model, std::move(*elementIds), workers,
+                    std::move(analysis.ids));
   return out;
+}
+
+}  // namespace
+
+ExportResult buildExport(const Model& model, const ExportSettings& settings) {
+  return build(model, settings, nullptr);
+}
+
+ExportResult buildExportReleasing(Model& model, const ExportSettings& settings) {
+  return build(model, settings, &model);
 }
 
 }  // namespace structifc

@@ -186,6 +186,18 @@ std::optional<Uuid> givenId(const StandardFloor& f, bool firstStorey, const std:
 
 using Ids = std::vector<std::pair<std::uint32_t, Uuid>>;  // entity position, its id
 
+// Each storey's key: its name, with an ordinal when an earlier storey has the name too.
+std::vector<std::string> storeyKeysOf(const SpatialFrame& frame, const Model& model) {
+  std::vector<std::string> keys(frame.storeys.size());
+  std::map<std::string, int> names;
+  for (std::size_t i = 0; i < frame.storeys.size() && i < model.storeys.size(); ++i) {
+    const std::string& name = model.storeys[i].name;
+    const int n = names[name]++;
+    keys[i] = "storey/" + name + (n ? "#" + std::to_string(n) : std::string());
+  }
+  return keys;
+}
+
 // The ids of a storey's elements, worked out on their own (a worker per storey): parts and
 // openings follow their host, which comes before them in the storey's list.
 Ids elementIds(const Uuid& ns, const std::string& storeyKey, const StoreyResult& s,
@@ -259,9 +271,38 @@ Uuid projectNamespace(const Model& model) {
   return nameUuid(kProjects, model.fullName ? *model.fullName : model.name);
 }
 
+ElementIds stableElementIds(const SpatialFrame& frame, const Model& model,
+                            const std::vector<StoreyResult>& storeys, unsigned workers) {
+  const Uuid ns = projectNamespace(model);
+  const std::vector<std::string> storeyKeys = storeyKeysOf(frame, model);
+  const std::size_t n = std::min(storeys.size(), storeyKeys.size());
+  std::vector<bool> firstOfFloor(n, false);
+  std::vector<bool> floorSeen(model.standardFloors.size(), false);
+  for (std::size_t i = 0; i < n; ++i) {
+    firstOfFloor[i] = !floorSeen[model.storeys[i].floor];
+    floorSeen[model.storeys[i].floor] = true;
+  }
+  ElementIds out;
+  out.byStorey.resize(n);
+  inParallel(n, workers, [&](std::size_t i) {
+    out.byStorey[i] = elementIds(ns, storeyKeys[i], storeys[i],
+                                 model.standardFloors[model.storeys[i].floor], firstOfFloor[i]);
+  });
+  // The storeys' key tables were many small blocks, which the larger tables that follow
+  // cannot reuse: their pages go back instead of adding to the peak.
+  releaseFreedMemory();
+  return out;
+}
+
 void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& model,
                      const std::vector<StoreyResult>& storeys, unsigned workers,
                      DerivedIds derived) {
+  assignStableIds(file, frame, model, stableElementIds(frame, model, storeys, workers), workers,
+                  std::move(derived));
+}
+
+void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& model,
+                     ElementIds elements, unsigned workers, DerivedIds derived) {
   const Uuid ns = projectNamespace(model);
   Assigner a(file, ns);
   const ifc::Entity project = SpatialFrame::in(file, frame.project);
@@ -272,32 +313,12 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
   a.assign(SpatialFrame::in(file, frame.site), "site");
   a.assign(SpatialFrame::in(file, frame.building), "building");
 
-  std::vector<std::string> storeyKeys(frame.storeys.size());
-  std::map<std::string, int> names;
-  for (std::size_t i = 0; i < frame.storeys.size() && i < model.storeys.size(); ++i) {
-    const std::string& name = model.storeys[i].name;
-    const int n = names[name]++;
-    storeyKeys[i] = "storey/" + name + (n ? "#" + std::to_string(n) : std::string());
+  const std::vector<std::string> storeyKeys = storeyKeysOf(frame, model);
+  for (std::size_t i = 0; i < frame.storeys.size() && i < model.storeys.size(); ++i)
     a.assign(SpatialFrame::in(file, frame.storeys[i].storey), storeyKeys[i]);
-  }
-  const std::size_t n = std::min(storeys.size(), storeyKeys.size());
-  std::vector<bool> firstOfFloor(n, false);
-  std::vector<bool> floorSeen(model.standardFloors.size(), false);
-  for (std::size_t i = 0; i < n; ++i) {
-    firstOfFloor[i] = !floorSeen[model.storeys[i].floor];
-    floorSeen[model.storeys[i].floor] = true;
-  }
-  std::vector<Ids> byStorey(n);
-  inParallel(n, workers, [&](std::size_t i) {
-    byStorey[i] = elementIds(ns, storeyKeys[i], storeys[i],
-                             model.standardFloors[model.storeys[i].floor], firstOfFloor[i]);
-  });
-  for (const Ids& ids : byStorey)
+  for (const Ids& ids : elements.byStorey)
     for (const auto& [e, u] : ids) a.put(e, u);
-  byStorey.clear();
-  // The storeys' key tables were many small blocks, which the larger tables that follow
-  // cannot reuse: their pages go back instead of adding to the peak.
-  releaseFreedMemory();
+  elements = ElementIds();
   // Derived ids in rounds, each on the workers: an id whose basis is derived before it in
   // the list waits for the round after its basis's (as given in order, one after another).
   {
