@@ -193,7 +193,8 @@ std::vector<std::string> storeyKeysOf(const SpatialFrame& frame, const Model& mo
   for (std::size_t i = 0; i < frame.storeys.size() && i < model.storeys.size(); ++i) {
     const std::string& name = model.storeys[i].name;
     const int n = names[name]++;
-    keys[i] = "storey/" + name + (n ? "#" + std::to_string(n) : std::string());
+    keys[i] = "storey/" + name;
+    if (n) keys[i].append("#").append(std::to_string(n));
   }
   return keys;
 }
