@@ -333,28 +333,39 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
     };
     std::vector<std::uint32_t> round(derived.size(), 0);
     std::uint32_t rounds = 1;
+    bool twice = false;  // an instance derived twice
     for (std::size_t k = 0; k < derived.size(); ++k) {
       const DerivedIds::Entry& d = derived[k];
       if (const std::uint32_t* r = d.basis != DerivedIds::kNoBasis ? roundAt(d.basis) : nullptr)
         round[k] = *r;
       rounds = std::max(rounds, round[k] + 1);
-      if (std::uint32_t* r = roundAt(d.entity)) *r = round[k] + 1;
+      if (std::uint32_t* r = roundAt(d.entity)) {
+        twice = twice || *r != 0;
+        *r = round[k] + 1;
+      }
     }
     std::vector<std::uint32_t>().swap(roundOf);
-    std::vector<Uuid> ids(derived.size());
-    for (std::uint32_t r = 0; r < rounds; ++r) {
-      constexpr std::size_t kChunk = 4096;
-      inParallel((derived.size() + kChunk - 1) / kChunk, workers, [&](std::size_t c) {
-        for (std::size_t k = c * kChunk; k < std::min(derived.size(), (c + 1) * kChunk); ++k) {
-          if (round[k] != r) continue;
-          const DerivedIds::Entry& d = derived[k];
-          const Uuid* basis = d.basis == DerivedIds::kNoBasis ? nullptr : a.idOf(file.at(d.basis));
-          ids[k] = nameUuid(basis ? *basis : ns, derived.key(d));
-        }
-      });
-      for (std::size_t k = 0; k < derived.size(); ++k)
-        if (round[k] == r) a.put(derived[k].entity, ids[k]);
-    }
+    // An id given in a round is the basis of no later entry of that round unless an instance
+    // is derived twice: a round is then worked out and given a window of the list at a time,
+    // in list order, and otherwise worked out whole before any of it is given.
+    const std::size_t window = twice ? derived.size() : 65536;
+    std::vector<Uuid> ids(std::min(window, derived.size()));
+    for (std::uint32_t r = 0; r < rounds; ++r)
+      for (std::size_t from = 0; from < derived.size(); from += window) {
+        const std::size_t to = std::min(derived.size(), from + window);
+        constexpr std::size_t kChunk = 4096;
+        inParallel((to - from + kChunk - 1) / kChunk, workers, [&](std::size_t c) {
+          for (std::size_t k = from + c * kChunk; k < std::min(to, from + (c + 1) * kChunk); ++k) {
+            if (round[k] != r) continue;
+            const DerivedIds::Entry& d = derived[k];
+            const Uuid* basis =
+                d.basis == DerivedIds::kNoBasis ? nullptr : a.idOf(file.at(d.basis));
+            ids[k - from] = nameUuid(basis ? *basis : ns, derived.key(d));
+          }
+        });
+        for (std::size_t k = from; k < to; ++k)
+          if (round[k] == r) a.put(derived[k].entity, ids[k - from]);
+      }
   }
   derived = DerivedIds();  // its ids are given: room for the tables of what follows
   releaseFreedMemory();
