@@ -159,6 +159,10 @@ struct StoreyPart {
   struct Member {
     WrittenMember written;
     ifc::Entity assigned;
+    // What noting it takes of its plan, which goes once the part is made.
+    bool curve = true;
+    const BuiltElement* element = nullptr;
+    ifc::Entity material;
   };
   std::vector<Member> members;
 };
@@ -306,22 +310,25 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
     m.assigned =
         f.create(assigns, {create_guid(), shared.history, nullptr, nullptr,
                            std::span<const ifc::Entity>(&m.written.member, 1), nullptr, element});
+    m.curve = p.curve;
+    m.element = p.element;
+    m.material = p.material;
     return m;
   };
   // Notes a member once it is in the file (`to` gives an entity's place there).
-  const auto noteMember = [&](const Planned& p, const StoreyPart::Member& m, const auto& to) {
+  const auto noteMember = [&](const StoreyPart::Member& m, const auto& to) {
     const ifc::Entity member = file.at(to(m.written.member));
-    ++(p.curve ? summary.curveMembers : summary.surfaceMembers);
+    ++(m.curve ? summary.curveMembers : summary.surfaceMembers);
     members.push_back(member);
-    summary.ids.add(member.index(), p.element->entity.index(), "analysis/member");
+    summary.ids.add(member.index(), m.element->entity.index(), "analysis/member");
     for (std::size_t c = 0; c < m.written.connections.size(); ++c)
       summary.ids.add(to(m.written.connections[c]), member.index(),
                       "analysis/end#" + std::to_string(c));
     summary.ids.add(to(m.assigned), member.index(), "analysis/owner");
-    if (!p.material) return;
+    if (!m.material) return;
     auto g = std::find_if(byMaterial.begin(), byMaterial.end(),
-                          [&](const auto& x) { return x.first == p.material; });
-    if (g == byMaterial.end()) g = byMaterial.insert(g, {p.material, {}});
+                          [&](const auto& x) { return x.first == m.material; });
+    if (g == byMaterial.end()) g = byMaterial.insert(g, {m.material, {}});
     g->second.push_back(member);
   };
 
@@ -343,7 +350,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
       constexpr std::size_t kReleaseEvery = 16384;
       for (std::size_t k = 1; !sp.members.empty(); ++k) {
         const Planned& p = sp.members.front();
-        noteMember(p, writeMember(file, writer, inFile, p, p.element->entity),
+        noteMember(writeMember(file, writer, inFile, p, p.element->entity),
                    [](const ifc::Entity& e) { return e.index(); });
         sp.members.pop_front();
         if (k % kReleaseEvery == 0) releaseFreedMemory();
@@ -378,7 +385,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
     bool reserved = false;
     const auto make = [&](std::size_t i) {
       StoreyPart& part = parts[i];
-      const StoreyPlan& sp = plans[i];
+      StoreyPlan& sp = plans[i];
       if (sp.members.empty()) return;
       std::optional<ScopedDeterministicGuids> guids;
       if (seed) guids.emplace(*seed, storeys.size() + 2 + i);
@@ -407,6 +414,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
       part.nodeEntities.reserve(part.nodes.size());
       for (const AnalysisWriter::NodeUse& u : part.nodes)
         part.nodeEntities.push_back(writer.node(u.node));
+      sp = StoreyPlan();  // the part has what its merge takes of it
     };
     const auto take = [&](std::size_t i) {
       StoreyPart& part = parts[i];
@@ -416,7 +424,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
         // they are used), so that the file's tables are not copied as they grow.
         reserved = true;
         const double scale = 1.25 * static_cast<double>(planned) /
-                             static_cast<double>(std::max<std::size_t>(plans[i].members.size(), 1));
+                             static_cast<double>(std::max<std::size_t>(part.members.size(), 1));
         file.reserve(static_cast<std::size_t>(scale * static_cast<double>(part.file.size())) + 3,
                      static_cast<std::size_t>(scale * static_cast<double>(part.file.text_size())));
       }
@@ -435,10 +443,8 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
         nodeAt[part.nodes[k].node] = {to[e.point.index()], to[e.vertex.index()],
                                       to[e.connection.index()]};
       }
-      for (std::size_t k = 0; k < part.members.size(); ++k)
-        noteMember(plans[i].members[k], part.members[k],
-                   [&](const ifc::Entity& e) { return to[e.index()]; });
-      plans[i] = StoreyPlan();
+      for (const StoreyPart::Member& m : part.members)
+        noteMember(m, [&](const ifc::Entity& e) { return to[e.index()]; });
       part = StoreyPart();  // its memory back before the next is merged
       releaseFreedMemory();
     };
