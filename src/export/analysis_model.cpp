@@ -448,7 +448,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
       part = StoreyPart();  // its memory back before the next is merged
       releaseFreedMemory();
     };
-    inOrder(storeys.size(), workers, 2 * static_cast<std::size_t>(workers), make, take);
+    inOrder(storeys.size(), workers, static_cast<std::size_t>(workers) + 1, make, take);
   }
   // The lists are passed where they lie (as ifc::Arg), not copied into values first: the
   // group lists every node and member.
