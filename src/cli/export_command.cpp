@@ -21,6 +21,7 @@
 #include "cli/atomic_output.hpp"
 #include "cli/commands.hpp"
 #include "cli/progress.hpp"
+#include "export/export_releasing.hpp"
 #include "export/exporter.hpp"
 #include "export/model_reader.hpp"
 #include "export/summary.hpp"
@@ -314,7 +315,7 @@ int exportCommand(const std::vector<std::string>& args) {
       bar.update(storeys, members);
     };
     const auto t = std::chrono::steady_clock::now();
-    result.emplace(buildExport(model, settings));
+    result.emplace(buildExportReleasing(model, settings));
     summary.buildSeconds = since(t);
     bar.finish();
   } catch (const std::exception& e) {

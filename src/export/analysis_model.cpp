@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <exception>
 #include <optional>
 #include <span>
@@ -16,6 +17,7 @@
 #include "core/errors.hpp"
 #include "core/in_parallel.hpp"
 #include "core/record_tables.hpp"
+#include "core/release_memory.hpp"
 #include "export/analysis_geometry.hpp"
 #include "export/analysis_members.hpp"
 #include "export/analysis_nodes.hpp"
@@ -35,6 +37,8 @@ struct Planned {
   AnalysisLine line;
   AnalysisSurface surface;
   std::vector<std::size_t> nodes;  // curve: its two ends; surface: its corners, face by face
+  std::string label;
+  ifc::Entity material;  // the member's material, or none
 };
 
 Vector lifted(Vector p, double dz) {
@@ -140,10 +144,9 @@ struct StandIn {
 };
 
 struct StoreyPlan {
-  std::vector<Planned> members;
+  // A deque: on one worker each member's plan goes once it is written, while the file grows.
+  std::deque<Planned> members;
   std::vector<StandIn> elements;  // parallel to members, where parts are merged
-  std::vector<std::string> labels;
-  std::vector<ifc::Entity> materials;  // the member's material, or none
   std::exception_ptr error;
 };
 
@@ -156,6 +159,10 @@ struct StoreyPart {
   struct Member {
     WrittenMember written;
     ifc::Entity assigned;
+    // What noting it takes of its plan, which goes once the part is made.
+    bool curve = true;
+    const BuiltElement* element = nullptr;
+    ifc::Entity material;
   };
   std::vector<Member> members;
 };
@@ -166,7 +173,8 @@ constexpr std::uint32_t kNoNode = UINT32_MAX;
 
 AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, const Model& model,
                                    const std::vector<StoreyResult>& storeys, unsigned workers,
-                                   const std::optional<std::uint64_t>& seed) {
+                                   const std::optional<std::uint64_t>& seed,
+                                   const std::function<void()>& onPlanned) {
   AnalysisSummary summary;
   const bool any = std::any_of(storeys.begin(), storeys.end(), [](const StoreyResult& s) {
     return std::any_of(s.elements.begin(), s.elements.end(), standsForMember);
@@ -230,9 +238,9 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
         else
           lift(p.surface, p.elevation);
         const ifc::Attr name = b.entity.get("Name");
-        sp.labels.push_back(name.is_unset() ? std::string() : name.as_text());
+        p.label = name.is_unset() ? std::string() : name.as_text();
         const auto m = materialOf.find(b.entity.index());
-        sp.materials.push_back(m == materialOf.end() ? ifc::Entity() : memberMaterial(m->second));
+        p.material = m == materialOf.end() ? ifc::Entity() : memberMaterial(m->second);
         sp.members.push_back(std::move(p));
       }
     } catch (...) {
@@ -241,6 +249,8 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
   });
   for (const StoreyPlan& sp : plans)
     if (sp.error) std::rethrow_exception(sp.error);
+  cordsOf.clear();  // into the model's slabs
+  if (onPlanned) onPlanned();
 
   // The nodes, member by member, storey by storey: a column's top finds the node of the
   // beams above it however the storeys were built. A node belongs to the storey that met it
@@ -290,48 +300,36 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
   std::vector<ifc::Entity> members;
   members.reserve(planned);
 
-  // Storey i's members, written through `writer` into `f` for the elements `elements` stand for.
-  const auto writeMembers = [](ifc::File& f, AnalysisWriter& writer, const AnalysisShared& shared,
-                               const StoreyPlan& sp, const std::vector<ifc::Entity>& elements) {
+  // A member as planned, written through `writer` into `f` for the element `element` stands for.
+  const auto writeMember = [](ifc::File& f, AnalysisWriter& writer, const AnalysisShared& shared,
+                              const Planned& p, const ifc::Entity& element) {
     static const ifc::EntityType assigns("IfcRelAssignsToProduct");
-    std::vector<StoreyPart::Member> written;
-    written.reserve(sp.members.size());
-    for (std::size_t k = 0; k < sp.members.size(); ++k) {
-      const Planned& p = sp.members[k];
-      StoreyPart::Member m;
-      m.written = p.curve ? writer.curveMember(sp.labels[k], p.line, p.nodes[0], p.nodes[1])
-                          : writer.surfaceMember(sp.labels[k], p.surface, p.nodes);
-      m.assigned = f.create(
-          assigns, {create_guid(), shared.history, nullptr, nullptr,
-                    std::span<const ifc::Entity>(&m.written.member, 1), nullptr, elements[k]});
-      written.push_back(std::move(m));
-    }
-    return written;
+    StoreyPart::Member m;
+    m.written = p.curve ? writer.curveMember(p.label, p.line, p.nodes[0], p.nodes[1])
+                        : writer.surfaceMember(p.label, p.surface, p.nodes);
+    m.assigned =
+        f.create(assigns, {create_guid(), shared.history, nullptr, nullptr,
+                           std::span<const ifc::Entity>(&m.written.member, 1), nullptr, element});
+    m.curve = p.curve;
+    m.element = p.element;
+    m.material = p.material;
+    return m;
   };
-  // Notes storey i's members once they are in the file (`to` gives an entity's place there),
-  // then lets its plan go.
-  const auto noteMembers = [&](std::size_t i, const std::vector<StoreyPart::Member>& written,
-                               const auto& to) {
-    StoreyPlan& sp = plans[i];
-    for (std::size_t k = 0; k < written.size(); ++k) {
-      const StoreyPart::Member& m = written[k];
-      const ifc::Entity member = file.at(to(m.written.member));
-      ++(sp.members[k].curve ? summary.curveMembers : summary.surfaceMembers);
-      members.push_back(member);
-      const ifc::Entity element = sp.members[k].element->entity;
-      summary.ids.push_back({member.index(), element.index(), "analysis/member"});
-      for (std::size_t c = 0; c < m.written.connections.size(); ++c)
-        summary.ids.push_back(
-            {to(m.written.connections[c]), member.index(), "analysis/end#" + std::to_string(c)});
-      summary.ids.push_back({to(m.assigned), member.index(), "analysis/owner"});
-      const ifc::Entity& material = sp.materials[k];
-      if (!material) continue;
-      auto g = std::find_if(byMaterial.begin(), byMaterial.end(),
-                            [&](const auto& x) { return x.first == material; });
-      if (g == byMaterial.end()) g = byMaterial.insert(g, {material, {}});
-      g->second.push_back(member);
-    }
-    sp = StoreyPlan();
+  // Notes a member once it is in the file (`to` gives an entity's place there).
+  const auto noteMember = [&](const StoreyPart::Member& m, const auto& to) {
+    const ifc::Entity member = file.at(to(m.written.member));
+    ++(m.curve ? summary.curveMembers : summary.surfaceMembers);
+    members.push_back(member);
+    summary.ids.add(member.index(), m.element->entity.index(), "analysis/member");
+    for (std::size_t c = 0; c < m.written.connections.size(); ++c)
+      summary.ids.add(to(m.written.connections[c]), member.index(),
+                      "analysis/end#" + std::to_string(c));
+    summary.ids.add(to(m.assigned), member.index(), "analysis/owner");
+    if (!m.material) return;
+    auto g = std::find_if(byMaterial.begin(), byMaterial.end(),
+                          [&](const auto& x) { return x.first == m.material; });
+    if (g == byMaterial.end()) g = byMaterial.insert(g, {m.material, {}});
+    g->second.push_back(member);
   };
 
   std::size_t withMembers = 0;
@@ -340,23 +338,30 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
     // One at a time: each storey's part straight into the file, which makes the same
     // instances in the same order as a part merged, without the part.
     for (std::size_t i = 0; i < plans.size(); ++i) {
-      const StoreyPlan& sp = plans[i];
+      StoreyPlan& sp = plans[i];
       if (sp.members.empty()) continue;
       std::optional<ScopedDeterministicGuids> guids;
       if (seed) guids.emplace(*seed, storeys.size() + 2 + i);
-      std::vector<ifc::Entity> elements;
-      elements.reserve(sp.members.size());
-      for (const Planned& p : sp.members) elements.push_back(p.element->entity);
       AnalysisWriter writer(
           file, inFile, nodes, base, [&](std::size_t n) { return owner[n] == i; }, nodeInFile);
-      const std::vector<StoreyPart::Member> written =
-          writeMembers(file, writer, inFile, sp, elements);
+      // The file grows by as much again as the plans it is written from: each plan goes as
+      // its member is written, and its pages go back now and then rather than stay beside
+      // the file's.
+      constexpr std::size_t kReleaseEvery = 16384;
+      for (std::size_t k = 1; !sp.members.empty(); ++k) {
+        const Planned& p = sp.members.front();
+        noteMember(writeMember(file, writer, inFile, p, p.element->entity),
+                   [](const ifc::Entity& e) { return e.index(); });
+        sp.members.pop_front();
+        if (k % kReleaseEvery == 0) releaseFreedMemory();
+      }
+      plans[i] = StoreyPlan();
+      releaseFreedMemory();
       for (const AnalysisWriter::NodeUse& u : writer.nodeUses()) {
         if (u.standIn) continue;
         const NodeEntities& e = writer.node(u.node);
         nodeAt[u.node] = {e.point.index(), e.vertex.index(), e.connection.index()};
       }
-      noteMembers(i, written, [](const ifc::Entity& e) { return e.index(); });
     }
   } else {
     // Each storey's part on the workers into a file of its own, what it stands in for
@@ -380,7 +385,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
     bool reserved = false;
     const auto make = [&](std::size_t i) {
       StoreyPart& part = parts[i];
-      const StoreyPlan& sp = plans[i];
+      StoreyPlan& sp = plans[i];
       if (sp.members.empty()) return;
       std::optional<ScopedDeterministicGuids> guids;
       if (seed) guids.emplace(*seed, storeys.size() + 2 + i);
@@ -399,7 +404,9 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
       elements.reserve(sp.members.size());
       for (const StandIn& e : sp.elements) elements.push_back(standIn(e));
       AnalysisWriter writer(f, shared, nodes, base, [&](std::size_t n) { return owner[n] == i; });
-      part.members = writeMembers(f, writer, shared, sp, elements);
+      part.members.reserve(sp.members.size());
+      for (std::size_t k = 0; k < sp.members.size(); ++k)
+        part.members.push_back(writeMember(f, writer, shared, sp.members[k], elements[k]));
       // Where each stand-in points, the nodes' by number until the merge knows them.
       part.into.assign(f.size(), ifc::File::kAppended);
       for (const auto& [in, of] : standIns) part.into[in] = of;
@@ -407,6 +414,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
       part.nodeEntities.reserve(part.nodes.size());
       for (const AnalysisWriter::NodeUse& u : part.nodes)
         part.nodeEntities.push_back(writer.node(u.node));
+      sp = StoreyPlan();  // the part has what its merge takes of it
     };
     const auto take = [&](std::size_t i) {
       StoreyPart& part = parts[i];
@@ -416,7 +424,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
         // they are used), so that the file's tables are not copied as they grow.
         reserved = true;
         const double scale = 1.25 * static_cast<double>(planned) /
-                             static_cast<double>(std::max<std::size_t>(plans[i].members.size(), 1));
+                             static_cast<double>(std::max<std::size_t>(part.members.size(), 1));
         file.reserve(static_cast<std::size_t>(scale * static_cast<double>(part.file.size())) + 3,
                      static_cast<std::size_t>(scale * static_cast<double>(part.file.text_size())));
       }
@@ -435,16 +443,20 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
         nodeAt[part.nodes[k].node] = {to[e.point.index()], to[e.vertex.index()],
                                       to[e.connection.index()]};
       }
-      noteMembers(i, part.members, [&](const ifc::Entity& e) { return to[e.index()]; });
+      for (const StoreyPart::Member& m : part.members)
+        noteMember(m, [&](const ifc::Entity& e) { return to[e.index()]; });
       part = StoreyPart();  // its memory back before the next is merged
+      releaseFreedMemory();
     };
-    inOrder(storeys.size(), workers, 2 * static_cast<std::size_t>(workers), make, take);
+    inOrder(storeys.size(), workers, static_cast<std::size_t>(workers) + 1, make, take);
   }
+  // The lists are passed where they lie (as ifc::Arg), not copied into values first: the
+  // group lists every node and member.
+  static const ifc::EntityType associates("IfcRelAssociatesMaterial");
   for (const auto& [material, related] : byMaterial) {
     const ifc::Entity rel =
-        file.create("IfcRelAssociatesMaterial",
-                    {create_guid(), history, nullptr, nullptr, ifc::Attr(related), material});
-    summary.ids.push_back({rel.index(), related.front().index(), "analysis/material"});
+        file.create(associates, {create_guid(), history, nullptr, nullptr, related, material});
+    summary.ids.add(rel.index(), related.front().index(), "analysis/material");
   }
 
   summary.nodes = nodes.size();
@@ -452,21 +464,21 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
   items.reserve(nodes.size() + members.size());
   for (std::size_t n = 0; n < nodes.size(); ++n) {
     items.push_back(file.at(nodeAt[n][2]));
-    summary.ids.push_back({nodeAt[n][2], DerivedId::kNoBasis, nodeKey(nodes, n)});
+    summary.ids.addWithOwnKey(nodeAt[n][2], DerivedIds::kNoBasis, nodeKey(nodes, n));
   }
   items.insert(items.end(), members.begin(), members.end());
   const ifc::Entity analysis = file.create(
       "IfcStructuralAnalysisModel", {create_guid(), history, "Structural analysis model", nullptr,
                                      nullptr, "LOADING_3D", nullptr, nullptr, nullptr, placement});
-  const ifc::Entity group =
-      file.create("IfcRelAssignsToGroup",
-                  {create_guid(), history, nullptr, nullptr, ifc::Attr(items), nullptr, analysis});
+  static const ifc::EntityType assignsToGroup("IfcRelAssignsToGroup");
+  const ifc::Entity group = file.create(
+      assignsToGroup, {create_guid(), history, nullptr, nullptr, items, nullptr, analysis});
   const ifc::Entity serves =
       file.create("IfcRelServicesBuildings",
                   {create_guid(), history, nullptr, nullptr, analysis, ifc::List{building}});
-  summary.ids.push_back({analysis.index(), DerivedId::kNoBasis, "analysis/model"});
-  summary.ids.push_back({group.index(), analysis.index(), "analysis/group"});
-  summary.ids.push_back({serves.index(), analysis.index(), "analysis/serves"});
+  summary.ids.add(analysis.index(), DerivedIds::kNoBasis, "analysis/model");
+  summary.ids.add(group.index(), analysis.index(), "analysis/group");
+  summary.ids.add(serves.index(), analysis.index(), "analysis/serves");
   return summary;
 }
 

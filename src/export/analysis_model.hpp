@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -21,7 +22,7 @@ namespace structifc {
 struct AnalysisSummary {
   std::size_t curveMembers = 0, surfaceMembers = 0, nodes = 0, supports = 0;
   /// How the stable GlobalIds of its entities derive: members from their elements'.
-  std::vector<DerivedId> ids;
+  DerivedIds ids;
 };
 
 /// Two member ends closer than this in every axis share a node: 1 mm in the model's unit.
@@ -31,9 +32,12 @@ double analysisTolerance(const Model& model);
 /// part built on up to `workers` threads into a file of its own, merged in storey order (the
 /// file is the same whatever their number). With a seed, each part draws its GlobalIds from a
 /// sequence of its own.
+/// `onPlanned` is called once every member is planned: from then on the model's member
+/// records are read no more.
 AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, const Model& model,
                                    const std::vector<StoreyResult>& storeys, unsigned workers = 1,
-                                   const std::optional<std::uint64_t>& seed = std::nullopt);
+                                   const std::optional<std::uint64_t>& seed = std::nullopt,
+                                   const std::function<void()>& onPlanned = {});
 
 /// What an analytical member is made of, given the material definition its physical element
 /// is associated with: the material itself, or the set a usage stands on (an analytical

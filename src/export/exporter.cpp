@@ -13,9 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/release_memory.hpp"
 #include "export/analysis_model.hpp"
 #include "export/element_properties.hpp"
 #include "export/element_types.hpp"
+#include "export/export_releasing.hpp"
 #include "export/floor_plan.hpp"
 #include "export/materials.hpp"
 #include "export/member_axis.hpp"
@@ -202,6 +204,8 @@ void buildInPlace(ExportResult& out, const Model& model, const std::vector<Floor
   if (settings.properties) addStoreyProperties(*out.file, model, out.storeys.back().elements);
   // After the properties, which set the PredefinedType the types take.
   addStoreyBim(*out.file, out.frame, out.storeys.back());
+  // Kept to the end of the export: without the room the list grew into.
+  out.storeys.back().elements.shrink_to_fit();
   span.to = out.file->size();
 }
 
@@ -294,6 +298,7 @@ void buildInParallel(ExportResult& out, const Model& model, const std::vector<Fl
         if (settings.properties) addStoreyProperties(*part, model, done.result.elements);
         // After the properties, which set the PredefinedType the types take.
         addStoreyBim(*part, out.frame, done.result);
+        done.result.elements.shrink_to_fit();
         done.part = std::move(part);
       } catch (...) {
         done.error = std::current_exception();
@@ -382,7 +387,17 @@ std::size_t totalMemberSteps(const Model& model) {
   return n;
 }
 
-ExportResult buildExport(const Model& model, const ExportSettings& settings) {
+namespace {
+
+// What the passes after the analysis plan read of a model: its names, its guid, its storeys
+// and how many standard floors it has. The floors' member records, the bulk of it, go.
+void releaseMemberRecords(Model& model) {
+  for (StandardFloor& f : model.standardFloors) f = StandardFloor();
+  releaseFreedMemory();
+}
+
+// `releasable`, when given, is `model`, whose member records go once nothing reads them.
+ExportResult build(const Model& model, const ExportSettings& settings, Model* releasable) {
   ExportResult out;
   {
     const GuidScope guids(settings.deterministicSeed, 0);
@@ -405,6 +420,8 @@ ExportResult buildExport(const Model& model, const ExportSettings& settings) {
   else
     buildSerially(out, model, plans, settings);
   if (out.stopped) return out;
+  // The plans are the storeys' alone; what follows has the elements.
+  std::vector<FloorPlan>().swap(plans);
 
   const GuidScope guids(settings.deterministicSeed, model.storeys.size() + 1);
   defineTypes(*out.file, out.frame, associateMaterials(*out.file, out.frame, out.storeys));
@@ -419,13 +436,36 @@ ExportResult buildExport(const Model& model, const ExportSettings& settings) {
     addSharedProperties(*out.file, all,
                         {.quantities = settings.quantities, .lengthUnit = model.lengthUnit});
   }
+  // The elements' ids read the member records: worked out while they are there.
+  std::optional<ElementIds> elementIds;
+  if (settings.ids == GlobalIds::Stable)
+    elementIds = stableElementIds(out.frame, model, out.storeys, workers);
+  const auto planned = [&] {
+    if (releasable) releaseMemberRecords(*releasable);
+  };
   AnalysisSummary analysis;
   if (settings.analysis)
     analysis = buildAnalysisModel(*out.file, out.frame, model, out.storeys, workers,
-                                  settings.deterministicSeed);
-  if (settings.ids == GlobalIds::Stable)
-    assignStableIds(*out.file, out.frame, model, out.storeys, workers, analysis.ids);
+                                  settings.deterministicSeed, planned);
+  else
+    planned();
+  // The analysis plans are gone and the file has its largest growth behind it: the heap's
+  // freed pages go back before the ids' tables take new ones.
+  releaseFreedMemory();
+  if (elementIds)
+    assignStableIds(*out.file, out.frame, model, std::move(*elementIds), workers,
+                    std::move(analysis.ids));
   return out;
+}
+
+}  // namespace
+
+ExportResult buildExport(const Model& model, const ExportSettings& settings) {
+  return build(model, settings, nullptr);
+}
+
+ExportResult buildExportReleasing(Model& model, const ExportSettings& settings) {
+  return build(model, settings, &model);
 }
 
 }  // namespace structifc

@@ -10,8 +10,11 @@
 #include <thread>
 #include <unordered_map>
 
+#include "core/chunked_vector.hpp"
 #include "core/in_parallel.hpp"
+#include "core/release_memory.hpp"
 #include "export/member_kind.hpp"
+#include "export/type_filter.hpp"
 #include "ifc/guid.hpp"
 
 namespace structifc {
@@ -43,7 +46,7 @@ std::string hex(const Uuid& u) {
 class Assigner {
  public:
   Assigner(ifc::File& file, const Uuid& ns) : ns_(ns), slot_(file.size(), 0) {
-    ids_.emplace_back();  // slot 0: none
+    ids_.push_back(Uuid{});  // slot 0: none
   }
 
   void assign(ifc::Entity e, const std::string& key) { put(e.index(), nameUuid(ns_, key)); }
@@ -56,7 +59,6 @@ class Assigner {
     }
     slot_[e] = static_cast<std::uint32_t>(ids_.size());
     ids_.push_back(u);
-    entities_.push_back(e);
   }
 
   const Uuid* idOf(ifc::Entity e) const {
@@ -73,7 +75,7 @@ class Assigner {
   // Writes the ids; a key met twice (two sets of one name on one object, say) gives the
   // later entity its key's id with an ordinal.
   void write(ifc::File& file) {
-    // ids_[k + 1] is the id of entities_[k]: repeats are found in that order through an
+    // ids_[k + 1] is the (k + 1)-th id given: repeats are found in that order through an
     // open-addressing table of places (ids are hashes already, so their bits spread well).
     const auto id = [&](std::uint32_t k) -> const Uuid& { return ids_[k + 1]; };
     const auto bitsOf = [](const Uuid& u) {
@@ -84,11 +86,14 @@ class Assigner {
       h ^= h >> 29;
       return h;
     };
+    const std::uint32_t count = static_cast<std::uint32_t>(ids_.size() - 1);
+    // At most three quarters full: probes stay short, and the table is half the size a
+    // half-full one would be.
     std::size_t size = 16;
-    while (size < 2 * entities_.size()) size *= 2;
+    while (3 * size < 4 * std::size_t{count}) size *= 2;
     std::vector<std::uint32_t> table(size, 0);  // a place + 1; 0: empty
     std::vector<std::uint32_t> repeats;
-    for (std::uint32_t k = 0; k < entities_.size(); ++k) {
+    for (std::uint32_t k = 0; k < count; ++k) {
       const Uuid& u = id(k);
       for (std::size_t at = bitsOf(u) & (size - 1);; at = (at + 1) & (size - 1)) {
         if (table[at] == 0) {
@@ -104,7 +109,7 @@ class Assigner {
     std::vector<std::uint32_t>().swap(table);
     if (!repeats.empty()) {
       std::set<Uuid> used;
-      for (std::uint32_t k = 0; k < entities_.size(); ++k) used.insert(id(k));
+      for (std::uint32_t k = 0; k < count; ++k) used.insert(id(k));
       for (const std::uint32_t k : repeats) {
         const Uuid base = id(k);
         Uuid u = base;
@@ -126,8 +131,9 @@ class Assigner {
  private:
   Uuid ns_;
   std::vector<std::uint32_t> slot_;  // per entity position: its id's place in ids_
-  std::vector<Uuid> ids_;
-  std::vector<std::uint32_t> entities_;  // in the order they were given ids
+  // In the order they were given ids. A tower gives a million and more: in chunks, which
+  // grow without a second copy.
+  ChunkedVector<Uuid> ids_;
 };
 
 // A member of a storey: its kind, its identifier, and its order among the members of that
@@ -179,6 +185,19 @@ std::optional<Uuid> givenId(const StandardFloor& f, bool firstStorey, const std:
 }
 
 using Ids = std::vector<std::pair<std::uint32_t, Uuid>>;  // entity position, its id
+
+// Each storey's key: its name, with an ordinal when an earlier storey has the name too.
+std::vector<std::string> storeyKeysOf(const SpatialFrame& frame, const Model& model) {
+  std::vector<std::string> keys(frame.storeys.size());
+  std::map<std::string, int> names;
+  for (std::size_t i = 0; i < frame.storeys.size() && i < model.storeys.size(); ++i) {
+    const std::string& name = model.storeys[i].name;
+    const int n = names[name]++;
+    keys[i] = "storey/" + name;
+    if (n) keys[i].append("#").append(std::to_string(n));
+  }
+  return keys;
+}
 
 // The ids of a storey's elements, worked out on their own (a worker per storey): parts and
 // openings follow their host, which comes before them in the storey's list.
@@ -253,9 +272,38 @@ Uuid projectNamespace(const Model& model) {
   return nameUuid(kProjects, model.fullName ? *model.fullName : model.name);
 }
 
+ElementIds stableElementIds(const SpatialFrame& frame, const Model& model,
+                            const std::vector<StoreyResult>& storeys, unsigned workers) {
+  const Uuid ns = projectNamespace(model);
+  const std::vector<std::string> storeyKeys = storeyKeysOf(frame, model);
+  const std::size_t n = std::min(storeys.size(), storeyKeys.size());
+  std::vector<bool> firstOfFloor(n, false);
+  std::vector<bool> floorSeen(model.standardFloors.size(), false);
+  for (std::size_t i = 0; i < n; ++i) {
+    firstOfFloor[i] = !floorSeen[model.storeys[i].floor];
+    floorSeen[model.storeys[i].floor] = true;
+  }
+  ElementIds out;
+  out.byStorey.resize(n);
+  inParallel(n, workers, [&](std::size_t i) {
+    out.byStorey[i] = elementIds(ns, storeyKeys[i], storeys[i],
+                                 model.standardFloors[model.storeys[i].floor], firstOfFloor[i]);
+  });
+  // The storeys' key tables were many small blocks, which the larger tables that follow
+  // cannot reuse: their pages go back instead of adding to the peak.
+  releaseFreedMemory();
+  return out;
+}
+
 void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& model,
                      const std::vector<StoreyResult>& storeys, unsigned workers,
-                     const std::vector<DerivedId>& derived) {
+                     DerivedIds derived) {
+  assignStableIds(file, frame, model, stableElementIds(frame, model, storeys, workers), workers,
+                  std::move(derived));
+}
+
+void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& model,
+                     ElementIds elements, unsigned workers, DerivedIds derived) {
   const Uuid ns = projectNamespace(model);
   Assigner a(file, ns);
   const ifc::Entity project = SpatialFrame::in(file, frame.project);
@@ -266,59 +314,61 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
   a.assign(SpatialFrame::in(file, frame.site), "site");
   a.assign(SpatialFrame::in(file, frame.building), "building");
 
-  std::vector<std::string> storeyKeys(frame.storeys.size());
-  std::map<std::string, int> names;
-  for (std::size_t i = 0; i < frame.storeys.size() && i < model.storeys.size(); ++i) {
-    const std::string& name = model.storeys[i].name;
-    const int n = names[name]++;
-    storeyKeys[i] = "storey/" + name + (n ? "#" + std::to_string(n) : std::string());
+  const std::vector<std::string> storeyKeys = storeyKeysOf(frame, model);
+  for (std::size_t i = 0; i < frame.storeys.size() && i < model.storeys.size(); ++i)
     a.assign(SpatialFrame::in(file, frame.storeys[i].storey), storeyKeys[i]);
-  }
-  const std::size_t n = std::min(storeys.size(), storeyKeys.size());
-  std::vector<bool> firstOfFloor(n, false);
-  std::vector<bool> floorSeen(model.standardFloors.size(), false);
-  for (std::size_t i = 0; i < n; ++i) {
-    firstOfFloor[i] = !floorSeen[model.storeys[i].floor];
-    floorSeen[model.storeys[i].floor] = true;
-  }
-  std::vector<Ids> byStorey(n);
-  inParallel(n, workers, [&](std::size_t i) {
-    byStorey[i] = elementIds(ns, storeyKeys[i], storeys[i],
-                             model.standardFloors[model.storeys[i].floor], firstOfFloor[i]);
-  });
-  for (const Ids& ids : byStorey)
+  for (const Ids& ids : elements.byStorey)
     for (const auto& [e, u] : ids) a.put(e, u);
-  byStorey.clear();
+  elements = ElementIds();
   // Derived ids in rounds, each on the workers: an id whose basis is derived before it in
   // the list waits for the round after its basis's (as given in order, one after another).
   {
-    // Per entity position: the round its derived id is worked out in, plus one; 0: none.
-    std::vector<std::uint32_t> roundOf(file.size(), 0);
+    // Per entity position from the first derived one on (they are made last): the round
+    // its derived id is worked out in, plus one; 0: none.
+    std::uint32_t first = UINT32_MAX;
+    for (std::size_t k = 0; k < derived.size(); ++k) first = std::min(first, derived[k].entity);
+    std::vector<std::uint32_t> roundOf(file.size() > first ? file.size() - first : 0, 0);
+    const auto roundAt = [&](std::uint32_t e) -> std::uint32_t* {
+      return e >= first && e - first < roundOf.size() ? &roundOf[e - first] : nullptr;
+    };
     std::vector<std::uint32_t> round(derived.size(), 0);
     std::uint32_t rounds = 1;
+    bool twice = false;  // an instance derived twice
     for (std::size_t k = 0; k < derived.size(); ++k) {
-      const DerivedId& d = derived[k];
-      if (d.basis != DerivedId::kNoBasis && d.basis < roundOf.size() && roundOf[d.basis])
-        round[k] = roundOf[d.basis];
+      const DerivedIds::Entry& d = derived[k];
+      if (const std::uint32_t* r = d.basis != DerivedIds::kNoBasis ? roundAt(d.basis) : nullptr)
+        round[k] = *r;
       rounds = std::max(rounds, round[k] + 1);
-      if (d.entity < roundOf.size()) roundOf[d.entity] = round[k] + 1;
+      if (std::uint32_t* r = roundAt(d.entity)) {
+        twice = twice || *r != 0;
+        *r = round[k] + 1;
+      }
     }
     std::vector<std::uint32_t>().swap(roundOf);
-    std::vector<Uuid> ids(derived.size());
-    for (std::uint32_t r = 0; r < rounds; ++r) {
-      constexpr std::size_t kChunk = 4096;
-      inParallel((derived.size() + kChunk - 1) / kChunk, workers, [&](std::size_t c) {
-        for (std::size_t k = c * kChunk; k < std::min(derived.size(), (c + 1) * kChunk); ++k) {
-          if (round[k] != r) continue;
-          const DerivedId& d = derived[k];
-          const Uuid* basis = d.basis == DerivedId::kNoBasis ? nullptr : a.idOf(file.at(d.basis));
-          ids[k] = nameUuid(basis ? *basis : ns, d.key);
-        }
-      });
-      for (std::size_t k = 0; k < derived.size(); ++k)
-        if (round[k] == r) a.put(derived[k].entity, ids[k]);
-    }
+    // An id given in a round is the basis of no later entry of that round unless an instance
+    // is derived twice: a round is then worked out and given a window of the list at a time,
+    // in list order, and otherwise worked out whole before any of it is given.
+    const std::size_t window = twice ? derived.size() : 65536;
+    std::vector<Uuid> ids(std::min(window, derived.size()));
+    for (std::uint32_t r = 0; r < rounds; ++r)
+      for (std::size_t from = 0; from < derived.size(); from += window) {
+        const std::size_t to = std::min(derived.size(), from + window);
+        constexpr std::size_t kChunk = 4096;
+        inParallel((to - from + kChunk - 1) / kChunk, workers, [&](std::size_t c) {
+          for (std::size_t k = from + c * kChunk; k < std::min(to, from + (c + 1) * kChunk); ++k) {
+            if (round[k] != r) continue;
+            const DerivedIds::Entry& d = derived[k];
+            const Uuid* basis =
+                d.basis == DerivedIds::kNoBasis ? nullptr : a.idOf(file.at(d.basis));
+            ids[k - from] = nameUuid(basis ? *basis : ns, derived.key(d));
+          }
+        });
+        for (std::size_t k = from; k < to; ++k)
+          if (round[k] == r) a.put(derived[k].entity, ids[k - from]);
+      }
   }
+  derived = DerivedIds();  // its ids are given: room for the tables of what follows
+  releaseFreedMemory();
 
   // Property sets by their name and the first object they describe (worked out in chunks
   // on the workers: the objects' ids are all known by now), then the relations by what
@@ -353,8 +403,11 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
     if (!psets.is_unset())
       for (const ifc::Entity set : psets.as_entities()) a.assign(set, key + "/" + nameOf(set));
   }
-  for (const ifc::Entity rel : file.by_type("IfcRelationship")) {
-    if (a.has(rel)) continue;
+  // Over the file's positions, not lists of every relation and every rooted instance.
+  TypeFilter isRelationship("IfcRelationship");
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    const ifc::Entity rel = file.at(i);
+    if (a.has(rel) || !isRelationship(rel)) continue;
     const std::string_view type = rel.type();
     std::string key;
     if (type == "IfcRelAggregates")
@@ -382,8 +435,10 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
   }
   // Anything else rooted: by its type, its name and its order among those.
   std::map<std::string, int> others;
-  for (const ifc::Entity e : file.by_type("IfcRoot")) {
-    if (a.has(e)) continue;
+  TypeFilter isRooted("IfcRoot");
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    const ifc::Entity e = file.at(i);
+    if (a.has(e) || !isRooted(e)) continue;
     const std::string base = "entity/" + std::string(e.type()) + "/" + nameOf(e);
     a.assign(e, base + "#" + std::to_string(others[base]++));
   }

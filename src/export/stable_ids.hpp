@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/derived_ids.hpp"
 #include "export/model.hpp"
 #include "export/name_uuid.hpp"
 #include "export/spatial_frame.hpp"
@@ -23,24 +24,27 @@ namespace structifc {
 /// hexadecimal digits), otherwise derived from the project's name.
 Uuid projectNamespace(const Model& model);
 
-/// An id worked out by whoever made the entity: the name-based UUID of `key` in the id of
-/// `basis` (an entity given its id before, an element say), or in the project's namespace
-/// when `basis` is kNoBasis. Given in order, after the elements' ids.
-struct DerivedId {
-  static constexpr std::uint32_t kNoBasis = UINT32_MAX;
-  std::uint32_t entity = 0;
-  std::uint32_t basis = kNoBasis;
-  std::string key;
+/// The stable ids of the elements of `storeys` (by storey name, member kind, identifier, its
+/// order among members of that identifier, and the part of the member), storey by storey on
+/// up to `workers` threads: worked out from the model's member records, so while they are
+/// there.
+struct ElementIds {
+  std::vector<std::vector<std::pair<std::uint32_t, Uuid>>> byStorey;  // entity position, id
 };
+ElementIds stableElementIds(const SpatialFrame& frame, const Model& model,
+                            const std::vector<StoreyResult>& storeys, unsigned workers = 1);
 
 /// Gives every rooted entity of `file` its stable GlobalId: the spatial frame, the elements
-/// of `storeys` (by storey name, member kind, identifier, its order among members of that
-/// identifier, and the part of the member), and the relations and property sets by what
-/// they relate, `derived` as it says. Ids stay unique: a key met twice takes an ordinal. The
-/// storeys' elements and the property sets are worked out on up to `workers` threads; the ids are
-/// the same whatever their number.
+/// of `storeys` (see stableElementIds), and the relations and property sets by what they
+/// relate, `derived` as it says. Ids stay unique: a key met twice takes an ordinal. The
+/// storeys' elements and the property sets are worked out on up to `workers` threads; the
+/// ids are the same whatever their number.
 void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& model,
                      const std::vector<StoreyResult>& storeys, unsigned workers = 1,
-                     const std::vector<DerivedId>& derived = {});
+                     DerivedIds derived = {});
+/// The same with the elements' ids worked out before: of the model, only its name, its guid
+/// and its storeys' names are read (its member records may be gone).
+void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& model,
+                     ElementIds elements, unsigned workers = 1, DerivedIds derived = {});
 
 }  // namespace structifc

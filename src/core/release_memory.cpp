@@ -1,0 +1,16 @@
+#include "core/release_memory.hpp"
+
+#include <cstdlib>  // first: it defines __GLIBC__
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace structifc {
+
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+  ::malloc_trim(0);
+#endif
+}
+
+}  // namespace structifc

@@ -1,0 +1,31 @@
+#include "export/derived_ids.hpp"
+
+#include <stdexcept>
+
+namespace structifc {
+
+std::uint32_t DerivedIds::newKey(std::string_view key) {
+  if (text_.size() + key.size() > UINT32_MAX)
+    throw std::length_error("derived GlobalIds: the keys exceed 4 GiB of text at key \"" +
+                            std::string(key) + "\"");
+  text_.append(key);
+  ends_.push_back(static_cast<std::uint32_t>(text_.size()));
+  return static_cast<std::uint32_t>(ends_.size() - 1);
+}
+
+void DerivedIds::add(std::uint32_t entity, std::uint32_t basis, std::string_view key) {
+  auto [it, fresh] = shared_.try_emplace(std::string(key), 0);
+  if (fresh) it->second = newKey(key);
+  entries_.push_back({entity, basis, it->second});
+}
+
+void DerivedIds::addWithOwnKey(std::uint32_t entity, std::uint32_t basis, std::string_view key) {
+  entries_.push_back({entity, basis, newKey(key)});
+}
+
+std::string_view DerivedIds::key(const Entry& e) const {
+  const std::uint32_t from = e.key ? ends_[e.key - 1] : 0;
+  return std::string_view(text_).substr(from, ends_[e.key] - from);
+}
+
+}  // namespace structifc

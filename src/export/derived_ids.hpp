@@ -1,0 +1,46 @@
+#pragma once
+// How the stable GlobalIds of the entities made after the elements derive, worked out by
+// whoever made them and given in order, after the elements' ids: each the name-based UUID
+// of a key in the id of a basis. Held compactly: an analysis model derives several ids for
+// every member, nearly all of them from a handful of keys.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace structifc {
+
+class DerivedIds {
+ public:
+  static constexpr std::uint32_t kNoBasis = UINT32_MAX;
+
+  /// The id of `entity`: the name-based UUID of key(*this) in the id of `basis` (an entity
+  /// given its id before, an element say), or in the project's namespace when kNoBasis.
+  struct Entry {
+    std::uint32_t entity = 0;
+    std::uint32_t basis = kNoBasis;
+    std::uint32_t key = 0;  // its text is DerivedIds::key(entry)
+  };
+
+  /// Adds an id from a key that others share (kept once, however often it is given).
+  void add(std::uint32_t entity, std::uint32_t basis, std::string_view key);
+  /// Adds an id from a key of its own, which no other id repeats (not looked up).
+  void addWithOwnKey(std::uint32_t entity, std::uint32_t basis, std::string_view key);
+
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  const Entry& operator[](std::size_t k) const { return entries_[k]; }
+  std::string_view key(const Entry& e) const;
+
+ private:
+  std::uint32_t newKey(std::string_view key);
+
+  std::vector<Entry> entries_;
+  std::string text_;                                       // the keys, one after another
+  std::vector<std::uint32_t> ends_;                        // where key k ends in text_
+  std::unordered_map<std::string, std::uint32_t> shared_;  // a shared key's number
+};
+
+}  // namespace structifc
