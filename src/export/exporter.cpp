@@ -420,8 +420,10 @@ ExportResult build(const Model& model, const ExportSettings& settings, Model* re
   else
     buildSerially(out, model, plans, settings);
   if (out.stopped) return out;
-  // The plans are the storeys' alone; what follows has the elements.
+  // The plans are the storeys' alone; what follows has the elements. No member is rolled
+  // back from here on, so the sets that follow need no journal.
   std::vector<FloorPlan>().swap(plans);
+  out.file->forget_marks();
 
   const GuidScope guids(settings.deterministicSeed, model.storeys.size() + 1);
   defineTypes(*out.file, out.frame, associateMaterials(*out.file, out.frame, out.storeys));

@@ -424,6 +424,11 @@ File::Mark File::mark() const {
               impl_->overwrites.size(), impl_->next_id};
 }
 
+void File::forget_marks() {
+  impl_->journalFrom = 0;
+  std::vector<Impl::Overwrite>().swap(impl_->overwrites);
+}
+
 void File::rollback(const Mark& m) {
   Impl& s = *impl_;
   if (m.entities > s.entities.size()) return;

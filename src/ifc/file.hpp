@@ -105,6 +105,10 @@ class File {
   };
   Mark mark() const;
   void rollback(const Mark& m);
+  /// No mark taken so far will be rolled back to (those marks are no longer valid): the
+  /// values that sets since then overwrote, kept to undo them, go. A mark taken later works
+  /// as before.
+  void forget_marks();
 
   /// A copy of the whole file (entities, header and config); handles into the copy come
   /// from the copy.

@@ -137,7 +137,7 @@ struct File::Impl {
   std::vector<Overwrite> overwrites;
   // Sets on instances from this position on need no record: every mark taken so far lies
   // at or before it, so rolling back removes those instances anyway. No mark, no records.
-  mutable std::uint32_t journalFrom = UINT32_MAX;
+  mutable std::uint32_t journalFrom = 0;
   // What append_copy made, in file order: [base, base + to - from) copies [from, to), with
   // the references to `movedFrom` redirected. Validation checks a copy through its original;
   // `touched` lists the offsets set since, on either side, which the copy no longer mirrors.

@@ -291,6 +291,22 @@ TEST(IfcModel, RollbackRemovesWhatWasCreatedAndUndoesChangesToOlderInstances) {
   EXPECT_EQ(f.create("IfcBeam").id(), 4u);
 }
 
+TEST(IfcModel, AMarkTakenAfterForgettingTheEarlierOnesStillUndoesItsSets) {
+  File f;
+  const Entity beam = f.create("IfcBeam", {nullptr, nullptr, "Beam_1"});
+  (void)f.mark();
+  f.create("IfcBeam", {nullptr, nullptr, "Beam_2"});
+  beam.set("Name", "Beam_1b");
+  f.forget_marks();
+  beam.set("Name", "Beam_1c");
+  const File::Mark m = f.mark();
+  beam.set("Name", "Beam_1d");
+  f.create("IfcCartesianPoint", {List{0.0, 0.0}});
+  f.rollback(m);
+  EXPECT_EQ(f.size(), 2u);
+  EXPECT_EQ(beam.get("Name").as_text(), "Beam_1c");
+}
+
 // What a storey adds to a file: a few connected instances with text.
 void grow(File& f, Entity placement, int storey) {
   const Entity p = f.create("IfcCartesianPoint", {List{0.0, 0.0, storey * 3000.0}});
