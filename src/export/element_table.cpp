@@ -81,44 +81,121 @@ DuplicateGlobalId::DuplicateGlobalId(const std::string& globalId, std::uint32_t 
             std::to_string(second)),
       globalId_(globalId) {}
 
-ElementTable::ElementTable(const ifc::File& file)
-    : file_(file), hasher_(file), placements_(file), positionOf_(file.size(), kNone) {
-  const std::vector<ifc::Entity> all = file.by_type("IfcElement");
-  elements_.reserve(all.size());
-  for (const ifc::Entity& e : all) {
-    positionOf_[e.index()] = static_cast<std::uint32_t>(elements_.size());
-    ElementFacts& f = elements_.emplace_back();
-    f.entity = e;
+// What the table is made from: the file, its hashes and placements and its relations inverted
+// onto the elements, all dropped once the table is made.
+class ElementTable::Builder {
+ public:
+  Builder(ElementTable& table, const ifc::File& file, ifc::CanonicalHasher hasher)
+      : t_(table),
+        file_(file),
+        hasher_(std::move(hasher)),
+        placements_(file),
+        positionOf_(file.size(), kNone) {}
+
+  void run();
+
+ private:
+  template <class Sink>
+  void forEachProperty(std::uint32_t position, Sink&& sink);
+  std::uint64_t materialHash(std::uint32_t position);
+  std::uint64_t shapeHash(const ifc::Entity& element);
+  std::uint32_t nameId(const std::string& name);
+  std::uint32_t keyOf(std::uint32_t set, std::uint32_t property);
+  // A property's or quantity's name and value, once per instance however many sets share it.
+  struct Named {
+    std::uint32_t name;
+    std::uint64_t value;
+  };
+  template <class Value>
+  Named named(std::unordered_map<std::uint32_t, Named>& memo, const ifc::Entity& p, Value&& value);
+
+  ElementTable& t_;
+  const ifc::File& file_;
+  ifc::CanonicalHasher hasher_;
+  PlacementResolver placements_;
+  std::vector<ifc::Entity> entities_;      // per element position
+  std::vector<std::uint32_t> positionOf_;  // per instance: its position in elements_
+  // Per element position, from the relations.
+  std::vector<std::vector<ifc::Entity>> propertySets_;
+  std::vector<ifc::Entity> typeObject_;
+  std::vector<std::vector<ifc::Entity>> materials_;
+  std::unordered_map<std::uint32_t, std::vector<ifc::Entity>> typeMaterials_;  // by instance
+  // The names of sets and properties met, and the keys of their pairs.
+  std::unordered_map<std::string, std::uint32_t> nameIds_;
+  std::vector<std::string> names_;
+  std::unordered_map<std::uint64_t, std::uint32_t> keyIds_;
+  std::unordered_map<std::uint32_t, Named> properties_, quantities_;
+};
+
+ElementTable::ElementTable(const ifc::File& file) {
+  Builder(*this, file, ifc::CanonicalHasher(file)).run();
+}
+
+ElementTable::ElementTable(const ifc::File& file, std::vector<std::uint64_t> hashes) {
+  Builder(*this, file, ifc::CanonicalHasher(file, std::move(hashes))).run();
+}
+
+std::span<const std::string_view> ElementTable::typesRead() {
+  // What the builder and the placements read by attribute; representation items, property
+  // values and the rest are only hashed.
+  static constexpr std::string_view kRead[] = {"IfcElement",
+                                               "IfcObjectPlacement",
+                                               "IfcAxis2Placement2D",
+                                               "IfcAxis2Placement3D",
+                                               "IfcCartesianPoint",
+                                               "IfcDirection",
+                                               "IfcProductRepresentation",
+                                               "IfcRepresentation",
+                                               "IfcRelDefinesByProperties",
+                                               "IfcRelDefinesByType",
+                                               "IfcRelAssociatesMaterial",
+                                               "IfcPropertySetDefinition",
+                                               "IfcProperty",
+                                               "IfcPhysicalQuantity",
+                                               "IfcTypeObject",
+                                               "IfcMaterialDefinition",
+                                               "IfcMaterialUsageDefinition",
+                                               "IfcMaterialList"};
+  return kRead;
+}
+
+void ElementTable::Builder::run() {
+  std::vector<ElementFacts>& elements = t_.elements_;
+  entities_ = file_.by_type("IfcElement");
+  elements.reserve(entities_.size());
+  for (const ifc::Entity& e : entities_) {
+    positionOf_[e.index()] = static_cast<std::uint32_t>(elements.size());
+    ElementFacts& f = elements.emplace_back();
+    f.type = e.type();
     f.globalId = textOf(e.get("GlobalId"));
   }
-  byGlobalId_.reserve(elements_.size());
-  for (std::uint32_t i = 0; i < elements_.size(); ++i) {
-    const auto [it, fresh] = byGlobalId_.emplace(elements_[i].globalId, i);
+  t_.byGlobalId_.reserve(elements.size());
+  for (std::uint32_t i = 0; i < elements.size(); ++i) {
+    const auto [it, fresh] = t_.byGlobalId_.emplace(elements[i].globalId, i);
     if (!fresh)
-      throw DuplicateGlobalId(elements_[i].globalId, elements_[it->second].entity.id(),
-                              elements_[i].entity.id());
+      throw DuplicateGlobalId(elements[i].globalId, entities_[it->second].id(), entities_[i].id());
   }
 
   // The relations, once each, inverted onto the elements.
-  propertySets_.resize(elements_.size());
-  typeObject_.resize(elements_.size());
-  materials_.resize(elements_.size());
+  propertySets_.resize(elements.size());
+  typeObject_.resize(elements.size());
+  materials_.resize(elements.size());
   const auto positionOf = [&](const ifc::Entity& e) {
     return e.index() < positionOf_.size() ? positionOf_[e.index()] : kNone;
   };
-  for (const ifc::Entity& rel : file.by_type("IfcRelDefinesByProperties")) {
+  for (const ifc::Entity& rel : file_.by_type("IfcRelDefinesByProperties")) {
     const std::vector<ifc::Entity> sets = entitiesOf(rel.get("RelatingPropertyDefinition"));
     for (const ifc::Entity& o : entitiesOf(rel.get("RelatedObjects")))
       if (const std::uint32_t p = positionOf(o); p != kNone)
         propertySets_[p].insert(propertySets_[p].end(), sets.begin(), sets.end());
   }
-  for (const ifc::Entity& rel : file.by_type("IfcRelDefinesByType")) {
+  for (const ifc::Entity& rel : file_.by_type("IfcRelDefinesByType")) {
     const ifc::Attr type = rel.get("RelatingType");
     if (type.kind() != ifc::Attr::Kind::Ref) continue;
     for (const ifc::Entity& o : entitiesOf(rel.get("RelatedObjects")))
       if (const std::uint32_t p = positionOf(o); p != kNone) typeObject_[p] = type.as_entity();
   }
-  for (const ifc::Entity& rel : file.by_type("IfcRelAssociatesMaterial")) {
+  for (const ifc::Entity& rel : file_.by_type("IfcRelAssociatesMaterial")) {
     const ifc::Attr material = rel.get("RelatingMaterial");
     if (material.kind() != ifc::Attr::Kind::Ref) continue;
     for (const ifc::Entity& o : entitiesOf(rel.get("RelatedObjects"))) {
@@ -129,9 +206,12 @@ ElementTable::ElementTable(const ifc::File& file)
     }
   }
 
-  for (std::uint32_t i = 0; i < elements_.size(); ++i) {
-    ElementFacts& f = elements_[i];
-    const ifc::Entity& e = f.entity;
+  t_.propertiesFrom_.reserve(elements.size() + 1);
+  t_.propertiesFrom_.push_back(0);
+  std::vector<std::tuple<std::uint64_t, bool, std::uint64_t>> values;
+  for (std::uint32_t i = 0; i < elements.size(); ++i) {
+    ElementFacts& f = elements[i];
+    const ifc::Entity& e = entities_[i];
     f.name = textOf(e.get("Name"));
     f.description = textHash(textOf(e.get("Description")));
     f.kind =
@@ -145,11 +225,12 @@ ElementTable::ElementTable(const ifc::File& file)
     }
     f.shape = shapeHash(e);
     f.material = materialHash(i);
-    std::vector<std::tuple<std::uint64_t, bool, std::uint64_t>> values;
-    forEachProperty(
-        i, [&](std::string_view set, std::string_view name, std::uint64_t value, bool fromType) {
-          values.emplace_back(ifc::hashCombine(textHash(set), textHash(name)), fromType, value);
-        });
+    values.clear();
+    forEachProperty(i, [&](std::uint32_t key, std::uint64_t value, bool fromType) {
+      t_.properties_.push_back({key, fromType, value});
+      values.emplace_back(t_.keys_[key].hash, fromType, value);
+    });
+    t_.propertiesFrom_.push_back(static_cast<std::uint32_t>(t_.properties_.size()));
     std::sort(values.begin(), values.end());
     std::uint64_t h = 0;
     for (std::size_t k = 0; k < values.size(); ++k) {
@@ -165,16 +246,12 @@ const ElementFacts* ElementTable::find(std::string_view globalId) const {
   return it == byGlobalId_.end() ? nullptr : &elements_[it->second];
 }
 
-std::vector<PropertyValue> ElementTable::properties(const ElementFacts& element) {
-  const std::uint32_t position = positionOf_[element.entity.index()];
+std::vector<PropertyValue> ElementTable::properties(const ElementFacts& element) const {
+  const auto position = static_cast<std::size_t>(&element - elements_.data());
   std::vector<std::tuple<std::string, bool, std::uint64_t>> values;
-  forEachProperty(position, [&](std::string_view set, std::string_view name, std::uint64_t value,
-                                bool fromType) {
-    std::string key;
-    key.reserve(set.size() + 1 + name.size());
-    key.append(set).append(".").append(name);
-    values.emplace_back(std::move(key), fromType, value);
-  });
+  for (std::uint32_t k = propertiesFrom_[position]; k < propertiesFrom_[position + 1]; ++k)
+    values.emplace_back(keys_[properties_[k].key].name, properties_[k].fromType,
+                        properties_[k].value);
   std::sort(values.begin(), values.end());
   std::vector<PropertyValue> out;
   for (auto& [key, fromType, value] : values)
@@ -182,29 +259,64 @@ std::vector<PropertyValue> ElementTable::properties(const ElementFacts& element)
   return out;
 }
 
+std::uint32_t ElementTable::Builder::nameId(const std::string& name) {
+  const auto [it, fresh] = nameIds_.emplace(name, static_cast<std::uint32_t>(names_.size()));
+  if (fresh) names_.push_back(name);
+  return it->second;
+}
+
+std::uint32_t ElementTable::Builder::keyOf(std::uint32_t set, std::uint32_t property) {
+  const std::uint64_t pair = std::uint64_t{set} << 32 | property;
+  const auto [it, fresh] = keyIds_.emplace(pair, static_cast<std::uint32_t>(t_.keys_.size()));
+  if (fresh) {
+    const std::string& s = names_[set];
+    const std::string& p = names_[property];
+    std::string name;
+    name.reserve(s.size() + 1 + p.size());
+    name.append(s).append(".").append(p);
+    t_.keys_.push_back({std::move(name), ifc::hashCombine(textHash(s), textHash(p))});
+  }
+  return it->second;
+}
+
+template <class Value>
+ElementTable::Builder::Named ElementTable::Builder::named(
+    std::unordered_map<std::uint32_t, Named>& memo, const ifc::Entity& p, Value&& value) {
+  const auto it = memo.find(p.index());
+  if (it != memo.end()) return it->second;
+  const Named n{nameId(textOf(p.get("Name"))), value()};
+  memo.emplace(p.index(), n);
+  return n;
+}
+
 template <class Sink>
-void ElementTable::forEachProperty(std::uint32_t position, Sink&& sink) {
+void ElementTable::Builder::forEachProperty(std::uint32_t position, Sink&& sink) {
   const auto visit = [&](const ifc::Entity& set, bool fromType) {
     const std::string setName = textOf(set.get("Name"));
     if (set.is_a("IfcPropertySet")) {
+      const std::uint32_t s = nameId(setName);
       for (const ifc::Entity& p : entitiesOf(set.get("HasProperties"))) {
-        const std::uint64_t value = p.is_a("IfcPropertySingleValue")
-                                        ? hasher_.attribute(p, 2)  // NominalValue
-                                        : hasher_.entity(p);
-        sink(setName, textOf(p.get("Name")), value, fromType);
+        const Named n = named(properties_, p, [&] {
+          return p.is_a("IfcPropertySingleValue") ? hasher_.attribute(p, 2)  // NominalValue
+                                                  : hasher_.entity(p);
+        });
+        sink(keyOf(s, n.name), n.value, fromType);
       }
     } else if (set.is_a("IfcElementQuantity")) {
+      const std::uint32_t s = nameId(setName);
       for (const ifc::Entity& q : entitiesOf(set.get("Quantities"))) {
         // A simple quantity's value and unit; a complex one as a whole.
-        const std::uint64_t value =
-            q.is_a("IfcPhysicalSimpleQuantity")
-                ? ifc::hashCombine(hasher_.attribute(q, 3), hasher_.attribute(q, 2))
-                : hasher_.entity(q);
-        sink(setName, textOf(q.get("Name")), value, fromType);
+        const Named n = named(quantities_, q, [&] {
+          return q.is_a("IfcPhysicalSimpleQuantity")
+                     ? ifc::hashCombine(hasher_.attribute(q, 3), hasher_.attribute(q, 2))
+                     : hasher_.entity(q);
+        });
+        sink(keyOf(s, n.name), n.value, fromType);
       }
     } else {
       // A predefined set (IfcDoorLiningProperties and the like) as a whole.
-      sink(setName.empty() ? std::string(set.type()) : setName, "", hasher_.entity(set), fromType);
+      sink(keyOf(nameId(setName.empty() ? std::string(set.type()) : setName), nameId("")),
+           hasher_.entity(set), fromType);
     }
   };
   for (const ifc::Entity& set : propertySets_[position]) visit(set, false);
@@ -213,7 +325,7 @@ void ElementTable::forEachProperty(std::uint32_t position, Sink&& sink) {
       visit(set, true);
 }
 
-std::uint64_t ElementTable::materialHash(std::uint32_t position) {
+std::uint64_t ElementTable::Builder::materialHash(std::uint32_t position) {
   const std::vector<ifc::Entity>* sources = &materials_[position];
   if (sources->empty() && typeObject_[position]) {
     const auto it = typeMaterials_.find(typeObject_[position].index());
@@ -228,7 +340,7 @@ std::uint64_t ElementTable::materialHash(std::uint32_t position) {
   return h;
 }
 
-std::uint64_t ElementTable::shapeHash(const ifc::Entity& element) {
+std::uint64_t ElementTable::Builder::shapeHash(const ifc::Entity& element) {
   const ifc::Attr shape = element.get("Representation");
   if (shape.kind() != ifc::Attr::Kind::Ref) return 0;
   std::uint64_t h = 1;
