@@ -73,6 +73,40 @@ void collectMaterials(const ifc::Entity& m, std::vector<std::uint64_t>& out) {
     follow("Material");
 }
 
+// Attribute positions on the supertypes of what the table reads: a subtype has its inherited
+// attributes first, so at the same places. Looked up once instead of by name per instance.
+struct Positions {
+  std::size_t globalId, name, description, objectType, placement, representation;
+  std::size_t representations;                        // IfcProductRepresentation
+  std::size_t identifier, representationType, items;  // IfcRepresentation
+  std::size_t setName, hasProperties, quantities, propertyName, quantityName;
+
+  static const Positions& get() {
+    static const Positions p = [] {
+      const ifc::SchemaIndex& s = ifc::SchemaIndex::get();
+      const auto at = [&](std::string_view type, std::string_view attribute) {
+        return static_cast<std::size_t>(s.attributePosition(s.entity(type), attribute));
+      };
+      return Positions{at("IfcElement", "GlobalId"),
+                       at("IfcElement", "Name"),
+                       at("IfcElement", "Description"),
+                       at("IfcElement", "ObjectType"),
+                       at("IfcElement", "ObjectPlacement"),
+                       at("IfcElement", "Representation"),
+                       at("IfcProductRepresentation", "Representations"),
+                       at("IfcRepresentation", "RepresentationIdentifier"),
+                       at("IfcRepresentation", "RepresentationType"),
+                       at("IfcRepresentation", "Items"),
+                       at("IfcPropertySetDefinition", "Name"),
+                       at("IfcPropertySet", "HasProperties"),
+                       at("IfcElementQuantity", "Quantities"),
+                       at("IfcProperty", "Name"),
+                       at("IfcPhysicalQuantity", "Name")};
+    }();
+    return p;
+  }
+};
+
 }  // namespace
 
 DuplicateGlobalId::DuplicateGlobalId(const std::string& globalId, std::uint32_t first,
@@ -100,6 +134,16 @@ class ElementTable::Builder {
   std::uint64_t materialHash(std::uint32_t position);
   std::uint64_t shapeHash(const ifc::Entity& element);
   std::uint32_t nameId(const std::string& name);
+  // The schema's answers per type, asked once each: an instance's type name is the schema's
+  // own text, so its address stands for the type.
+  enum Kind : std::uint8_t {
+    kPropertySet = 1,
+    kElementQuantity = 2,
+    kSingleValue = 4,
+    kSimpleQuantity = 8,
+  };
+  std::uint8_t kindOf(const ifc::Entity& e);
+  ifc::Attr predefinedType(const ifc::Entity& e);
   std::uint32_t keyOf(std::uint32_t set, std::uint32_t property);
   // A property's or quantity's name and value, once per instance however many sets share it.
   struct Named {
@@ -107,7 +151,8 @@ class ElementTable::Builder {
     std::uint64_t value;
   };
   template <class Value>
-  Named named(std::unordered_map<std::uint32_t, Named>& memo, const ifc::Entity& p, Value&& value);
+  Named named(std::unordered_map<std::uint32_t, Named>& memo, const ifc::Entity& p,
+              std::size_t namePosition, Value&& value);
 
   ElementTable& t_;
   const ifc::File& file_;
@@ -125,6 +170,14 @@ class ElementTable::Builder {
   std::vector<std::string> names_;
   std::unordered_map<std::uint64_t, std::uint32_t> keyIds_;
   std::unordered_map<std::uint32_t, Named> properties_, quantities_;
+  std::unordered_map<const char*, std::uint8_t> kinds_;
+  std::unordered_map<const char*, int> predefined_;  // PredefinedType's position, or -1
+  // Per type object, the keys and values of its sets' properties in order; per material
+  // definition, what collectMaterials finds of it.
+  std::unordered_map<std::uint32_t, std::vector<std::pair<std::uint32_t, std::uint64_t>>>
+      typeProperties_;
+  std::unordered_map<std::uint32_t, std::vector<std::uint64_t>> materialsOf_;
+  const Positions& at_ = Positions::get();
 };
 
 ElementTable::ElementTable(const ifc::File& file) {
@@ -167,7 +220,7 @@ void ElementTable::Builder::run() {
     positionOf_[e.index()] = static_cast<std::uint32_t>(elements.size());
     ElementFacts& f = elements.emplace_back();
     f.type = e.type();
-    f.globalId = textOf(e.get("GlobalId"));
+    f.globalId = textOf(e.get(at_.globalId));
   }
   t_.byGlobalId_.reserve(elements.size());
   for (std::uint32_t i = 0; i < elements.size(); ++i) {
@@ -212,13 +265,12 @@ void ElementTable::Builder::run() {
   for (std::uint32_t i = 0; i < elements.size(); ++i) {
     ElementFacts& f = elements[i];
     const ifc::Entity& e = entities_[i];
-    f.name = textOf(e.get("Name"));
-    f.description = textHash(textOf(e.get("Description")));
+    f.name = textOf(e.get(at_.name));
+    f.description = textHash(textOf(e.get(at_.description)));
     f.kind =
-        ifc::hashCombine(ifc::hashCombine(textHash(e.type()),
-                                          textHash(textOf(optionalAttribute(e, "PredefinedType")))),
-                         textHash(textOf(e.get("ObjectType"))));
-    const ifc::Attr placement = e.get("ObjectPlacement");
+        ifc::hashCombine(ifc::hashCombine(textHash(e.type()), textHash(textOf(predefinedType(e)))),
+                         textHash(textOf(e.get(at_.objectType))));
+    const ifc::Attr placement = e.get(at_.placement);
     if (placement.kind() == ifc::Attr::Kind::Ref) {
       f.placement = placements_.resolve(placement.as_entity());
       if (!f.placement) f.placementHash = hasher_.entity(placement.as_entity());
@@ -279,50 +331,78 @@ std::uint32_t ElementTable::Builder::keyOf(std::uint32_t set, std::uint32_t prop
   return it->second;
 }
 
+std::uint8_t ElementTable::Builder::kindOf(const ifc::Entity& e) {
+  const auto [it, fresh] = kinds_.emplace(e.type().data(), 0);
+  if (fresh)
+    it->second = (e.is_a("IfcPropertySet") ? kPropertySet : 0) |
+                 (e.is_a("IfcElementQuantity") ? kElementQuantity : 0) |
+                 (e.is_a("IfcPropertySingleValue") ? kSingleValue : 0) |
+                 (e.is_a("IfcPhysicalSimpleQuantity") ? kSimpleQuantity : 0);
+  return it->second;
+}
+
+ifc::Attr ElementTable::Builder::predefinedType(const ifc::Entity& e) {
+  const auto [it, fresh] = predefined_.emplace(e.type().data(), -1);
+  if (fresh) {
+    const ifc::SchemaIndex& schema = ifc::SchemaIndex::get();
+    it->second = schema.attributePosition(schema.entity(e.type()), "PredefinedType");
+  }
+  return it->second < 0 ? ifc::Attr() : e.get(static_cast<std::size_t>(it->second));
+}
+
 template <class Value>
 ElementTable::Builder::Named ElementTable::Builder::named(
-    std::unordered_map<std::uint32_t, Named>& memo, const ifc::Entity& p, Value&& value) {
+    std::unordered_map<std::uint32_t, Named>& memo, const ifc::Entity& p, std::size_t namePosition,
+    Value&& value) {
   const auto it = memo.find(p.index());
   if (it != memo.end()) return it->second;
-  const Named n{nameId(textOf(p.get("Name"))), value()};
+  const Named n{nameId(textOf(p.get(namePosition))), value()};
   memo.emplace(p.index(), n);
   return n;
 }
 
 template <class Sink>
 void ElementTable::Builder::forEachProperty(std::uint32_t position, Sink&& sink) {
-  const auto visit = [&](const ifc::Entity& set, bool fromType) {
-    const std::string setName = textOf(set.get("Name"));
-    if (set.is_a("IfcPropertySet")) {
+  const auto visit = [&](const ifc::Entity& set, auto&& found) {
+    const std::string setName = textOf(set.get(at_.setName));
+    const std::uint8_t kind = kindOf(set);
+    if (kind & kPropertySet) {
       const std::uint32_t s = nameId(setName);
-      for (const ifc::Entity& p : entitiesOf(set.get("HasProperties"))) {
-        const Named n = named(properties_, p, [&] {
-          return p.is_a("IfcPropertySingleValue") ? hasher_.attribute(p, 2)  // NominalValue
-                                                  : hasher_.entity(p);
+      for (const ifc::Entity& p : entitiesOf(set.get(at_.hasProperties))) {
+        const Named n = named(properties_, p, at_.propertyName, [&] {
+          return kindOf(p) & kSingleValue ? hasher_.attribute(p, 2)  // NominalValue
+                                          : hasher_.entity(p);
         });
-        sink(keyOf(s, n.name), n.value, fromType);
+        found(keyOf(s, n.name), n.value);
       }
-    } else if (set.is_a("IfcElementQuantity")) {
+    } else if (kind & kElementQuantity) {
       const std::uint32_t s = nameId(setName);
-      for (const ifc::Entity& q : entitiesOf(set.get("Quantities"))) {
+      for (const ifc::Entity& q : entitiesOf(set.get(at_.quantities))) {
         // A simple quantity's value and unit; a complex one as a whole.
-        const Named n = named(quantities_, q, [&] {
-          return q.is_a("IfcPhysicalSimpleQuantity")
+        const Named n = named(quantities_, q, at_.quantityName, [&] {
+          return kindOf(q) & kSimpleQuantity
                      ? ifc::hashCombine(hasher_.attribute(q, 3), hasher_.attribute(q, 2))
                      : hasher_.entity(q);
         });
-        sink(keyOf(s, n.name), n.value, fromType);
+        found(keyOf(s, n.name), n.value);
       }
     } else {
       // A predefined set (IfcDoorLiningProperties and the like) as a whole.
-      sink(keyOf(nameId(setName.empty() ? std::string(set.type()) : setName), nameId("")),
-           hasher_.entity(set), fromType);
+      found(keyOf(nameId(setName.empty() ? std::string(set.type()) : setName), nameId("")),
+            hasher_.entity(set));
     }
   };
-  for (const ifc::Entity& set : propertySets_[position]) visit(set, false);
-  if (const ifc::Entity& type = typeObject_[position])
-    for (const ifc::Entity& set : entitiesOf(optionalAttribute(type, "HasPropertySets")))
-      visit(set, true);
+  for (const ifc::Entity& set : propertySets_[position])
+    visit(set, [&](std::uint32_t key, std::uint64_t value) { sink(key, value, false); });
+  // A type's sets are shared by its occurrences: read once.
+  if (const ifc::Entity& type = typeObject_[position]) {
+    const auto [it, fresh] = typeProperties_.try_emplace(type.index());
+    if (fresh)
+      for (const ifc::Entity& set : entitiesOf(optionalAttribute(type, "HasPropertySets")))
+        visit(set,
+              [&](std::uint32_t key, std::uint64_t value) { it->second.emplace_back(key, value); });
+    for (const auto& [key, value] : it->second) sink(key, value, true);
+  }
 }
 
 std::uint64_t ElementTable::Builder::materialHash(std::uint32_t position) {
@@ -332,7 +412,12 @@ std::uint64_t ElementTable::Builder::materialHash(std::uint32_t position) {
     if (it != typeMaterials_.end()) sources = &it->second;
   }
   std::vector<std::uint64_t> found;
-  for (const ifc::Entity& m : *sources) collectMaterials(m, found);
+  for (const ifc::Entity& m : *sources) {
+    // Shared by every element of a section and material: followed once.
+    const auto [it, fresh] = materialsOf_.try_emplace(m.index());
+    if (fresh) collectMaterials(m, it->second);
+    found.insert(found.end(), it->second.begin(), it->second.end());
+  }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
   std::uint64_t h = 0;
@@ -341,18 +426,18 @@ std::uint64_t ElementTable::Builder::materialHash(std::uint32_t position) {
 }
 
 std::uint64_t ElementTable::Builder::shapeHash(const ifc::Entity& element) {
-  const ifc::Attr shape = element.get("Representation");
+  const ifc::Attr shape = element.get(at_.representation);
   if (shape.kind() != ifc::Attr::Kind::Ref) return 0;
   std::uint64_t h = 1;
   // The items only (and what each representation calls itself): the contexts are the
   // file's, not the element's.
-  for (const ifc::Entity& r : entitiesOf(shape.as_entity().get("Representations"))) {
+  for (const ifc::Entity& r : entitiesOf(shape.as_entity().get(at_.representations))) {
     std::vector<std::uint64_t> items;
-    for (const ifc::Entity& item : entitiesOf(r.get("Items")))
+    for (const ifc::Entity& item : entitiesOf(r.get(at_.items)))
       items.push_back(hasher_.entity(item));
     std::sort(items.begin(), items.end());  // a SET: its order is the writer's
-    std::uint64_t rh = ifc::hashCombine(textHash(textOf(r.get("RepresentationIdentifier"))),
-                                        textHash(textOf(r.get("RepresentationType"))));
+    std::uint64_t rh = ifc::hashCombine(textHash(textOf(r.get(at_.identifier))),
+                                        textHash(textOf(r.get(at_.representationType))));
     for (const std::uint64_t i : items) rh = ifc::hashCombine(rh, i);
     h = ifc::hashCombine(h, rh);
   }
