@@ -53,6 +53,7 @@ HashedRead readHashed(const std::string& path, unsigned jobs,
   HashAsRead hook(keep);
   HashedRead read{readFile(path, jobs, jobs <= 1 ? &hook : nullptr), {}};
   read.hashes = std::move(hook).hashes();
+  read.hashes.resize(read.file.size(), 0);
   return read;
 }
 
