@@ -30,6 +30,27 @@ ifc::Attr optionalAttribute(const ifc::Entity& e, std::string_view name) {
   return position < 0 ? ifc::Attr() : e.get(static_cast<std::size_t>(position));
 }
 
+// The same without a copy: valid while `a` is.
+const std::string& textIn(const ifc::Attr& a) {
+  static const std::string kEmpty;
+  return a.kind() == ifc::Attr::Kind::Text || a.kind() == ifc::Attr::Kind::Enum ? a.as_text()
+                                                                                : kEmpty;
+}
+
+// Calls `f` with each instance of a reference or of a list of them, as entitiesOf lists them.
+template <class F>
+void forEachEntity(const ifc::Attr& a, F&& f) {
+  switch (a.kind()) {
+    case ifc::Attr::Kind::Ref: f(a.as_entity()); return;
+    case ifc::Attr::Kind::List:
+      for (const ifc::Attr& v : a.as_list())
+        if (v.kind() == ifc::Attr::Kind::Ref) f(v.as_entity());
+      return;
+    case ifc::Attr::Kind::Typed: forEachEntity(a.typed_value(), f); return;
+    default: return;
+  }
+}
+
 // The instances of a reference or of a list of them (a select may hold either).
 std::vector<ifc::Entity> entitiesOf(const ifc::Attr& a) {
   switch (a.kind()) {
@@ -220,7 +241,7 @@ void ElementTable::Builder::run() {
     positionOf_[e.index()] = static_cast<std::uint32_t>(elements.size());
     ElementFacts& f = elements.emplace_back();
     f.type = e.type();
-    f.globalId = textOf(e.get(at_.globalId));
+    f.globalId = textIn(e.get(at_.globalId));
   }
   t_.byGlobalId_.reserve(elements.size());
   for (std::uint32_t i = 0; i < elements.size(); ++i) {
@@ -238,9 +259,10 @@ void ElementTable::Builder::run() {
   };
   for (const ifc::Entity& rel : file_.by_type("IfcRelDefinesByProperties")) {
     const std::vector<ifc::Entity> sets = entitiesOf(rel.get("RelatingPropertyDefinition"));
-    for (const ifc::Entity& o : entitiesOf(rel.get("RelatedObjects")))
+    forEachEntity(rel.get("RelatedObjects"), [&](const ifc::Entity& o) {
       if (const std::uint32_t p = positionOf(o); p != kNone)
         propertySets_[p].insert(propertySets_[p].end(), sets.begin(), sets.end());
+    });
   }
   for (const ifc::Entity& rel : file_.by_type("IfcRelDefinesByType")) {
     const ifc::Attr type = rel.get("RelatingType");
@@ -265,11 +287,11 @@ void ElementTable::Builder::run() {
   for (std::uint32_t i = 0; i < elements.size(); ++i) {
     ElementFacts& f = elements[i];
     const ifc::Entity& e = entities_[i];
-    f.name = textOf(e.get(at_.name));
-    f.description = textHash(textOf(e.get(at_.description)));
+    f.name = textIn(e.get(at_.name));
+    f.description = textHash(textIn(e.get(at_.description)));
     f.kind =
-        ifc::hashCombine(ifc::hashCombine(textHash(e.type()), textHash(textOf(predefinedType(e)))),
-                         textHash(textOf(e.get(at_.objectType))));
+        ifc::hashCombine(ifc::hashCombine(textHash(e.type()), textHash(textIn(predefinedType(e)))),
+                         textHash(textIn(e.get(at_.objectType))));
     const ifc::Attr placement = e.get(at_.placement);
     if (placement.kind() == ifc::Attr::Kind::Ref) {
       f.placement = placements_.resolve(placement.as_entity());
@@ -356,7 +378,7 @@ ElementTable::Builder::Named ElementTable::Builder::named(
     Value&& value) {
   const auto it = memo.find(p.index());
   if (it != memo.end()) return it->second;
-  const Named n{nameId(textOf(p.get(namePosition))), value()};
+  const Named n{nameId(textIn(p.get(namePosition))), value()};
   memo.emplace(p.index(), n);
   return n;
 }
@@ -364,20 +386,21 @@ ElementTable::Builder::Named ElementTable::Builder::named(
 template <class Sink>
 void ElementTable::Builder::forEachProperty(std::uint32_t position, Sink&& sink) {
   const auto visit = [&](const ifc::Entity& set, auto&& found) {
-    const std::string setName = textOf(set.get(at_.setName));
+    const ifc::Attr name = set.get(at_.setName);
+    const std::string& setName = textIn(name);
     const std::uint8_t kind = kindOf(set);
     if (kind & kPropertySet) {
       const std::uint32_t s = nameId(setName);
-      for (const ifc::Entity& p : entitiesOf(set.get(at_.hasProperties))) {
+      forEachEntity(set.get(at_.hasProperties), [&](const ifc::Entity& p) {
         const Named n = named(properties_, p, at_.propertyName, [&] {
           return kindOf(p) & kSingleValue ? hasher_.attribute(p, 2)  // NominalValue
                                           : hasher_.entity(p);
         });
         found(keyOf(s, n.name), n.value);
-      }
+      });
     } else if (kind & kElementQuantity) {
       const std::uint32_t s = nameId(setName);
-      for (const ifc::Entity& q : entitiesOf(set.get(at_.quantities))) {
+      forEachEntity(set.get(at_.quantities), [&](const ifc::Entity& q) {
         // A simple quantity's value and unit; a complex one as a whole.
         const Named n = named(quantities_, q, at_.quantityName, [&] {
           return kindOf(q) & kSimpleQuantity
@@ -385,7 +408,7 @@ void ElementTable::Builder::forEachProperty(std::uint32_t position, Sink&& sink)
                      : hasher_.entity(q);
         });
         found(keyOf(s, n.name), n.value);
-      }
+      });
     } else {
       // A predefined set (IfcDoorLiningProperties and the like) as a whole.
       found(keyOf(nameId(setName.empty() ? std::string(set.type()) : setName), nameId("")),
@@ -431,16 +454,17 @@ std::uint64_t ElementTable::Builder::shapeHash(const ifc::Entity& element) {
   std::uint64_t h = 1;
   // The items only (and what each representation calls itself): the contexts are the
   // file's, not the element's.
-  for (const ifc::Entity& r : entitiesOf(shape.as_entity().get(at_.representations))) {
-    std::vector<std::uint64_t> items;
-    for (const ifc::Entity& item : entitiesOf(r.get(at_.items)))
-      items.push_back(hasher_.entity(item));
+  std::vector<std::uint64_t> items;
+  forEachEntity(shape.as_entity().get(at_.representations), [&](const ifc::Entity& r) {
+    items.clear();
+    forEachEntity(r.get(at_.items),
+                  [&](const ifc::Entity& item) { items.push_back(hasher_.entity(item)); });
     std::sort(items.begin(), items.end());  // a SET: its order is the writer's
-    std::uint64_t rh = ifc::hashCombine(textHash(textOf(r.get(at_.identifier))),
-                                        textHash(textOf(r.get(at_.representationType))));
+    std::uint64_t rh = ifc::hashCombine(textHash(textIn(r.get(at_.identifier))),
+                                        textHash(textIn(r.get(at_.representationType))));
     for (const std::uint64_t i : items) rh = ifc::hashCombine(rh, i);
     h = ifc::hashCombine(h, rh);
-  }
+  });
   return h;
 }
 

@@ -4,6 +4,7 @@
 
 #include "ifc/attr.hpp"
 #include "ifc/schema_index.hpp"
+#include "ifc/stored_attr.hpp"
 
 namespace structifc {
 
@@ -52,7 +53,7 @@ struct Positions {
 // A point or direction's coordinates, padded to three.
 std::optional<V3> coordinates(const ifc::Attr& a, std::size_t attribute) {
   if (a.kind() != ifc::Attr::Kind::Ref) return std::nullopt;
-  const std::vector<double> c = a.as_entity().get(attribute).as_reals();
+  const std::vector<double> c = ifc::realsAt(a.as_entity(), attribute);
   if (c.empty() || c.size() > 3) return std::nullopt;
   V3 v{0, 0, 0};
   for (std::size_t i = 0; i < c.size(); ++i) v[i] = c[i];
