@@ -59,6 +59,8 @@ for n in $small $large; do
   row "info" "$bytes"
   measure "$tool" diff "$work/t$n.ifc" "$work/t$n.ifc"
   row "diff" "$((2 * bytes))"
+  measure "$tool" diff "$work/t$n.ifc" "$work/t$n.ifc" --jobs 2
+  row "diff -j2" "$((2 * bytes))"
 done
 
 # One polyline through N points, and one point list of N coordinates: N-item lists.

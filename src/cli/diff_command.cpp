@@ -10,6 +10,7 @@
 #include "export/ifc_diff.hpp"
 #include "export/reader_jobs.hpp"
 #include "ifc/file.hpp"
+#include "ifc/hashed_read.hpp"
 
 namespace structifc {
 
@@ -29,17 +30,18 @@ constexpr const char* kHelp =
     "Exit status: 0 no difference, 1 differences, 2 a file cannot be read, a GlobalId\n"
     "occurs twice in one file, or bad options.\n";
 
-// A file read and tabulated, or why not.
+// A file tabulated, or why not.
 struct Side {
-  std::optional<ifc::File> file;
   std::optional<ElementTable> table;
   std::string error;
 };
 
-void load(const std::string& path, Side& side, unsigned jobs) {
+// Read on one thread keeping only the values the table reads, the rest hashed as it goes;
+// the file is gone once tabulated.
+void load(const std::string& path, Side& side) {
   try {
-    side.file.emplace(ifc::File::read_file(path, jobs));
-    side.table.emplace(*side.file);
+    ifc::HashedRead read = ifc::readHashed(path, 1, ElementTable::typesRead());
+    side.table.emplace(read.file, std::move(read.hashes));
   } catch (const std::bad_alloc&) {
     side.error = path + ": out of memory";
   } catch (const std::exception& e) {
@@ -82,11 +84,17 @@ int diffCommand(const std::vector<std::string>& args) {
   }
 
   Side older, newer;
-  // The two files are read side by side, each on half the threads given.
-  const unsigned each = jobs > 1 ? jobs / 2 : 1;
-  std::thread other([&] { load(paths[0], older, each); });
-  load(paths[1], newer, jobs > 1 ? jobs - each : 1);
-  other.join();
+  // Given more than one thread, the two files are read side by side; on one, one after the
+  // other, so that the first file's reading is over (and its memory handed back) before the
+  // second's starts.
+  if (jobs > 1) {
+    std::thread other([&] { load(paths[0], older); });
+    load(paths[1], newer);
+    other.join();
+  } else {
+    load(paths[0], older);
+    load(paths[1], newer);
+  }
   bool failed = false;
   for (const Side* s : {&older, &newer}) {
     if (s->error.empty()) continue;

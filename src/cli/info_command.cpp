@@ -9,6 +9,7 @@
 #include "export/element_sets_report.hpp"
 #include "export/reader_jobs.hpp"
 #include "ifc/file.hpp"
+#include "ifc/type_counts.hpp"
 #include "ifc/validate.hpp"
 
 namespace structifc {
@@ -141,10 +142,9 @@ int infoCommand(const std::vector<std::string>& args) {
       std::cout << "\n";
     }
 
-    std::map<std::string, std::size_t> byType;
-    for (std::size_t i = 0; i < file.size(); ++i) ++byType[std::string(file.at(i).type())];
     std::cout << "entities by type:\n";
-    for (const auto& [type, n] : byType) std::cout << "  " << type << " " << n << "\n";
+    for (const auto& [type, n] : ifc::countByType(file))
+      std::cout << "  " << type << " " << n << "\n";
   } catch (const std::exception& e) {
     std::cerr << "structifc info: " << path << ": " << e.what() << "\n";
     return 2;

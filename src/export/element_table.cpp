@@ -30,6 +30,27 @@ ifc::Attr optionalAttribute(const ifc::Entity& e, std::string_view name) {
   return position < 0 ? ifc::Attr() : e.get(static_cast<std::size_t>(position));
 }
 
+// The same without a copy: valid while `a` is.
+const std::string& textIn(const ifc::Attr& a) {
+  static const std::string kEmpty;
+  return a.kind() == ifc::Attr::Kind::Text || a.kind() == ifc::Attr::Kind::Enum ? a.as_text()
+                                                                                : kEmpty;
+}
+
+// Calls `f` with each instance of a reference or of a list of them, as entitiesOf lists them.
+template <class F>
+void forEachEntity(const ifc::Attr& a, F&& f) {
+  switch (a.kind()) {
+    case ifc::Attr::Kind::Ref: f(a.as_entity()); return;
+    case ifc::Attr::Kind::List:
+      for (const ifc::Attr& v : a.as_list())
+        if (v.kind() == ifc::Attr::Kind::Ref) f(v.as_entity());
+      return;
+    case ifc::Attr::Kind::Typed: forEachEntity(a.typed_value(), f); return;
+    default: return;
+  }
+}
+
 // The instances of a reference or of a list of them (a select may hold either).
 std::vector<ifc::Entity> entitiesOf(const ifc::Attr& a) {
   switch (a.kind()) {
@@ -73,6 +94,40 @@ void collectMaterials(const ifc::Entity& m, std::vector<std::uint64_t>& out) {
     follow("Material");
 }
 
+// Attribute positions on the supertypes of what the table reads: a subtype has its inherited
+// attributes first, so at the same places. Looked up once instead of by name per instance.
+struct Positions {
+  std::size_t globalId, name, description, objectType, placement, representation;
+  std::size_t representations;                        // IfcProductRepresentation
+  std::size_t identifier, representationType, items;  // IfcRepresentation
+  std::size_t setName, hasProperties, quantities, propertyName, quantityName;
+
+  static const Positions& get() {
+    static const Positions p = [] {
+      const ifc::SchemaIndex& s = ifc::SchemaIndex::get();
+      const auto at = [&](std::string_view type, std::string_view attribute) {
+        return static_cast<std::size_t>(s.attributePosition(s.entity(type), attribute));
+      };
+      return Positions{at("IfcElement", "GlobalId"),
+                       at("IfcElement", "Name"),
+                       at("IfcElement", "Description"),
+                       at("IfcElement", "ObjectType"),
+                       at("IfcElement", "ObjectPlacement"),
+                       at("IfcElement", "Representation"),
+                       at("IfcProductRepresentation", "Representations"),
+                       at("IfcRepresentation", "RepresentationIdentifier"),
+                       at("IfcRepresentation", "RepresentationType"),
+                       at("IfcRepresentation", "Items"),
+                       at("IfcPropertySetDefinition", "Name"),
+                       at("IfcPropertySet", "HasProperties"),
+                       at("IfcElementQuantity", "Quantities"),
+                       at("IfcProperty", "Name"),
+                       at("IfcPhysicalQuantity", "Name")};
+    }();
+    return p;
+  }
+};
+
 }  // namespace
 
 DuplicateGlobalId::DuplicateGlobalId(const std::string& globalId, std::uint32_t first,
@@ -81,44 +136,141 @@ DuplicateGlobalId::DuplicateGlobalId(const std::string& globalId, std::uint32_t 
             std::to_string(second)),
       globalId_(globalId) {}
 
-ElementTable::ElementTable(const ifc::File& file)
-    : file_(file), hasher_(file), placements_(file), positionOf_(file.size(), kNone) {
-  const std::vector<ifc::Entity> all = file.by_type("IfcElement");
-  elements_.reserve(all.size());
-  for (const ifc::Entity& e : all) {
-    positionOf_[e.index()] = static_cast<std::uint32_t>(elements_.size());
-    ElementFacts& f = elements_.emplace_back();
-    f.entity = e;
-    f.globalId = textOf(e.get("GlobalId"));
+// What the table is made from: the file, its hashes and placements and its relations inverted
+// onto the elements, all dropped once the table is made.
+class ElementTable::Builder {
+ public:
+  Builder(ElementTable& table, const ifc::File& file, ifc::CanonicalHasher hasher)
+      : t_(table),
+        file_(file),
+        hasher_(std::move(hasher)),
+        placements_(file),
+        positionOf_(file.size(), kNone) {}
+
+  void run();
+
+ private:
+  template <class Sink>
+  void forEachProperty(std::uint32_t position, Sink&& sink);
+  std::uint64_t materialHash(std::uint32_t position);
+  std::uint64_t shapeHash(const ifc::Entity& element);
+  std::uint32_t nameId(const std::string& name);
+  // The schema's answers per type, asked once each: an instance's type name is the schema's
+  // own text, so its address stands for the type.
+  enum Kind : std::uint8_t {
+    kPropertySet = 1,
+    kElementQuantity = 2,
+    kSingleValue = 4,
+    kSimpleQuantity = 8,
+  };
+  std::uint8_t kindOf(const ifc::Entity& e);
+  ifc::Attr predefinedType(const ifc::Entity& e);
+  std::uint32_t keyOf(std::uint32_t set, std::uint32_t property);
+  // A property's or quantity's name and value, once per instance however many sets share it.
+  struct Named {
+    std::uint32_t name;
+    std::uint64_t value;
+  };
+  template <class Value>
+  Named named(std::unordered_map<std::uint32_t, Named>& memo, const ifc::Entity& p,
+              std::size_t namePosition, Value&& value);
+
+  ElementTable& t_;
+  const ifc::File& file_;
+  ifc::CanonicalHasher hasher_;
+  PlacementResolver placements_;
+  std::vector<ifc::Entity> entities_;      // per element position
+  std::vector<std::uint32_t> positionOf_;  // per instance: its position in elements_
+  // Per element position, from the relations.
+  std::vector<std::vector<ifc::Entity>> propertySets_;
+  std::vector<ifc::Entity> typeObject_;
+  std::vector<std::vector<ifc::Entity>> materials_;
+  std::unordered_map<std::uint32_t, std::vector<ifc::Entity>> typeMaterials_;  // by instance
+  // The names of sets and properties met, and the keys of their pairs.
+  std::unordered_map<std::string, std::uint32_t> nameIds_;
+  std::vector<std::string> names_;
+  std::unordered_map<std::uint64_t, std::uint32_t> keyIds_;
+  std::unordered_map<std::uint32_t, Named> properties_, quantities_;
+  std::unordered_map<const char*, std::uint8_t> kinds_;
+  std::unordered_map<const char*, int> predefined_;  // PredefinedType's position, or -1
+  // Per type object, the keys and values of its sets' properties in order; per material
+  // definition, what collectMaterials finds of it.
+  std::unordered_map<std::uint32_t, std::vector<std::pair<std::uint32_t, std::uint64_t>>>
+      typeProperties_;
+  std::unordered_map<std::uint32_t, std::vector<std::uint64_t>> materialsOf_;
+  const Positions& at_ = Positions::get();
+};
+
+ElementTable::ElementTable(const ifc::File& file) {
+  Builder(*this, file, ifc::CanonicalHasher(file)).run();
+}
+
+ElementTable::ElementTable(const ifc::File& file, std::vector<std::uint64_t> hashes) {
+  Builder(*this, file, ifc::CanonicalHasher(file, std::move(hashes))).run();
+}
+
+std::span<const std::string_view> ElementTable::typesRead() {
+  // What the builder and the placements read by attribute; representation items, property
+  // values and the rest are only hashed.
+  static constexpr std::string_view kRead[] = {"IfcElement",
+                                               "IfcObjectPlacement",
+                                               "IfcAxis2Placement2D",
+                                               "IfcAxis2Placement3D",
+                                               "IfcCartesianPoint",
+                                               "IfcDirection",
+                                               "IfcProductRepresentation",
+                                               "IfcRepresentation",
+                                               "IfcRelDefinesByProperties",
+                                               "IfcRelDefinesByType",
+                                               "IfcRelAssociatesMaterial",
+                                               "IfcPropertySetDefinition",
+                                               "IfcProperty",
+                                               "IfcPhysicalQuantity",
+                                               "IfcTypeObject",
+                                               "IfcMaterialDefinition",
+                                               "IfcMaterialUsageDefinition",
+                                               "IfcMaterialList"};
+  return kRead;
+}
+
+void ElementTable::Builder::run() {
+  std::vector<ElementFacts>& elements = t_.elements_;
+  entities_ = file_.by_type("IfcElement");
+  elements.reserve(entities_.size());
+  for (const ifc::Entity& e : entities_) {
+    positionOf_[e.index()] = static_cast<std::uint32_t>(elements.size());
+    ElementFacts& f = elements.emplace_back();
+    f.type = e.type();
+    f.globalId = textIn(e.get(at_.globalId));
   }
-  byGlobalId_.reserve(elements_.size());
-  for (std::uint32_t i = 0; i < elements_.size(); ++i) {
-    const auto [it, fresh] = byGlobalId_.emplace(elements_[i].globalId, i);
+  t_.byGlobalId_.reserve(elements.size());
+  for (std::uint32_t i = 0; i < elements.size(); ++i) {
+    const auto [it, fresh] = t_.byGlobalId_.emplace(elements[i].globalId, i);
     if (!fresh)
-      throw DuplicateGlobalId(elements_[i].globalId, elements_[it->second].entity.id(),
-                              elements_[i].entity.id());
+      throw DuplicateGlobalId(elements[i].globalId, entities_[it->second].id(), entities_[i].id());
   }
 
   // The relations, once each, inverted onto the elements.
-  propertySets_.resize(elements_.size());
-  typeObject_.resize(elements_.size());
-  materials_.resize(elements_.size());
+  propertySets_.resize(elements.size());
+  typeObject_.resize(elements.size());
+  materials_.resize(elements.size());
   const auto positionOf = [&](const ifc::Entity& e) {
     return e.index() < positionOf_.size() ? positionOf_[e.index()] : kNone;
   };
-  for (const ifc::Entity& rel : file.by_type("IfcRelDefinesByProperties")) {
+  for (const ifc::Entity& rel : file_.by_type("IfcRelDefinesByProperties")) {
     const std::vector<ifc::Entity> sets = entitiesOf(rel.get("RelatingPropertyDefinition"));
-    for (const ifc::Entity& o : entitiesOf(rel.get("RelatedObjects")))
+    forEachEntity(rel.get("RelatedObjects"), [&](const ifc::Entity& o) {
       if (const std::uint32_t p = positionOf(o); p != kNone)
         propertySets_[p].insert(propertySets_[p].end(), sets.begin(), sets.end());
+    });
   }
-  for (const ifc::Entity& rel : file.by_type("IfcRelDefinesByType")) {
+  for (const ifc::Entity& rel : file_.by_type("IfcRelDefinesByType")) {
     const ifc::Attr type = rel.get("RelatingType");
     if (type.kind() != ifc::Attr::Kind::Ref) continue;
     for (const ifc::Entity& o : entitiesOf(rel.get("RelatedObjects")))
       if (const std::uint32_t p = positionOf(o); p != kNone) typeObject_[p] = type.as_entity();
   }
-  for (const ifc::Entity& rel : file.by_type("IfcRelAssociatesMaterial")) {
+  for (const ifc::Entity& rel : file_.by_type("IfcRelAssociatesMaterial")) {
     const ifc::Attr material = rel.get("RelatingMaterial");
     if (material.kind() != ifc::Attr::Kind::Ref) continue;
     for (const ifc::Entity& o : entitiesOf(rel.get("RelatedObjects"))) {
@@ -129,27 +281,30 @@ ElementTable::ElementTable(const ifc::File& file)
     }
   }
 
-  for (std::uint32_t i = 0; i < elements_.size(); ++i) {
-    ElementFacts& f = elements_[i];
-    const ifc::Entity& e = f.entity;
-    f.name = textOf(e.get("Name"));
-    f.description = textHash(textOf(e.get("Description")));
+  t_.propertiesFrom_.reserve(elements.size() + 1);
+  t_.propertiesFrom_.push_back(0);
+  std::vector<std::tuple<std::uint64_t, bool, std::uint64_t>> values;
+  for (std::uint32_t i = 0; i < elements.size(); ++i) {
+    ElementFacts& f = elements[i];
+    const ifc::Entity& e = entities_[i];
+    f.name = textIn(e.get(at_.name));
+    f.description = textHash(textIn(e.get(at_.description)));
     f.kind =
-        ifc::hashCombine(ifc::hashCombine(textHash(e.type()),
-                                          textHash(textOf(optionalAttribute(e, "PredefinedType")))),
-                         textHash(textOf(e.get("ObjectType"))));
-    const ifc::Attr placement = e.get("ObjectPlacement");
+        ifc::hashCombine(ifc::hashCombine(textHash(e.type()), textHash(textIn(predefinedType(e)))),
+                         textHash(textIn(e.get(at_.objectType))));
+    const ifc::Attr placement = e.get(at_.placement);
     if (placement.kind() == ifc::Attr::Kind::Ref) {
       f.placement = placements_.resolve(placement.as_entity());
       if (!f.placement) f.placementHash = hasher_.entity(placement.as_entity());
     }
     f.shape = shapeHash(e);
     f.material = materialHash(i);
-    std::vector<std::tuple<std::uint64_t, bool, std::uint64_t>> values;
-    forEachProperty(
-        i, [&](std::string_view set, std::string_view name, std::uint64_t value, bool fromType) {
-          values.emplace_back(ifc::hashCombine(textHash(set), textHash(name)), fromType, value);
-        });
+    values.clear();
+    forEachProperty(i, [&](std::uint32_t key, std::uint64_t value, bool fromType) {
+      t_.properties_.push_back({key, fromType, value});
+      values.emplace_back(t_.keys_[key].hash, fromType, value);
+    });
+    t_.propertiesFrom_.push_back(static_cast<std::uint32_t>(t_.properties_.size()));
     std::sort(values.begin(), values.end());
     std::uint64_t h = 0;
     for (std::size_t k = 0; k < values.size(); ++k) {
@@ -165,16 +320,12 @@ const ElementFacts* ElementTable::find(std::string_view globalId) const {
   return it == byGlobalId_.end() ? nullptr : &elements_[it->second];
 }
 
-std::vector<PropertyValue> ElementTable::properties(const ElementFacts& element) {
-  const std::uint32_t position = positionOf_[element.entity.index()];
+std::vector<PropertyValue> ElementTable::properties(const ElementFacts& element) const {
+  const auto position = static_cast<std::size_t>(&element - elements_.data());
   std::vector<std::tuple<std::string, bool, std::uint64_t>> values;
-  forEachProperty(position, [&](std::string_view set, std::string_view name, std::uint64_t value,
-                                bool fromType) {
-    std::string key;
-    key.reserve(set.size() + 1 + name.size());
-    key.append(set).append(".").append(name);
-    values.emplace_back(std::move(key), fromType, value);
-  });
+  for (std::uint32_t k = propertiesFrom_[position]; k < propertiesFrom_[position + 1]; ++k)
+    values.emplace_back(keys_[properties_[k].key].name, properties_[k].fromType,
+                        properties_[k].value);
   std::sort(values.begin(), values.end());
   std::vector<PropertyValue> out;
   for (auto& [key, fromType, value] : values)
@@ -182,45 +333,114 @@ std::vector<PropertyValue> ElementTable::properties(const ElementFacts& element)
   return out;
 }
 
-template <class Sink>
-void ElementTable::forEachProperty(std::uint32_t position, Sink&& sink) {
-  const auto visit = [&](const ifc::Entity& set, bool fromType) {
-    const std::string setName = textOf(set.get("Name"));
-    if (set.is_a("IfcPropertySet")) {
-      for (const ifc::Entity& p : entitiesOf(set.get("HasProperties"))) {
-        const std::uint64_t value = p.is_a("IfcPropertySingleValue")
-                                        ? hasher_.attribute(p, 2)  // NominalValue
-                                        : hasher_.entity(p);
-        sink(setName, textOf(p.get("Name")), value, fromType);
-      }
-    } else if (set.is_a("IfcElementQuantity")) {
-      for (const ifc::Entity& q : entitiesOf(set.get("Quantities"))) {
-        // A simple quantity's value and unit; a complex one as a whole.
-        const std::uint64_t value =
-            q.is_a("IfcPhysicalSimpleQuantity")
-                ? ifc::hashCombine(hasher_.attribute(q, 3), hasher_.attribute(q, 2))
-                : hasher_.entity(q);
-        sink(setName, textOf(q.get("Name")), value, fromType);
-      }
-    } else {
-      // A predefined set (IfcDoorLiningProperties and the like) as a whole.
-      sink(setName.empty() ? std::string(set.type()) : setName, "", hasher_.entity(set), fromType);
-    }
-  };
-  for (const ifc::Entity& set : propertySets_[position]) visit(set, false);
-  if (const ifc::Entity& type = typeObject_[position])
-    for (const ifc::Entity& set : entitiesOf(optionalAttribute(type, "HasPropertySets")))
-      visit(set, true);
+std::uint32_t ElementTable::Builder::nameId(const std::string& name) {
+  const auto [it, fresh] = nameIds_.emplace(name, static_cast<std::uint32_t>(names_.size()));
+  if (fresh) names_.push_back(name);
+  return it->second;
 }
 
-std::uint64_t ElementTable::materialHash(std::uint32_t position) {
+std::uint32_t ElementTable::Builder::keyOf(std::uint32_t set, std::uint32_t property) {
+  const std::uint64_t pair = std::uint64_t{set} << 32 | property;
+  const auto [it, fresh] = keyIds_.emplace(pair, static_cast<std::uint32_t>(t_.keys_.size()));
+  if (fresh) {
+    const std::string& s = names_[set];
+    const std::string& p = names_[property];
+    std::string name;
+    name.reserve(s.size() + 1 + p.size());
+    name.append(s).append(".").append(p);
+    t_.keys_.push_back({std::move(name), ifc::hashCombine(textHash(s), textHash(p))});
+  }
+  return it->second;
+}
+
+std::uint8_t ElementTable::Builder::kindOf(const ifc::Entity& e) {
+  const auto [it, fresh] = kinds_.emplace(e.type().data(), 0);
+  if (fresh)
+    it->second = (e.is_a("IfcPropertySet") ? kPropertySet : 0) |
+                 (e.is_a("IfcElementQuantity") ? kElementQuantity : 0) |
+                 (e.is_a("IfcPropertySingleValue") ? kSingleValue : 0) |
+                 (e.is_a("IfcPhysicalSimpleQuantity") ? kSimpleQuantity : 0);
+  return it->second;
+}
+
+ifc::Attr ElementTable::Builder::predefinedType(const ifc::Entity& e) {
+  const auto [it, fresh] = predefined_.emplace(e.type().data(), -1);
+  if (fresh) {
+    const ifc::SchemaIndex& schema = ifc::SchemaIndex::get();
+    it->second = schema.attributePosition(schema.entity(e.type()), "PredefinedType");
+  }
+  return it->second < 0 ? ifc::Attr() : e.get(static_cast<std::size_t>(it->second));
+}
+
+template <class Value>
+ElementTable::Builder::Named ElementTable::Builder::named(
+    std::unordered_map<std::uint32_t, Named>& memo, const ifc::Entity& p, std::size_t namePosition,
+    Value&& value) {
+  const auto it = memo.find(p.index());
+  if (it != memo.end()) return it->second;
+  const Named n{nameId(textIn(p.get(namePosition))), value()};
+  memo.emplace(p.index(), n);
+  return n;
+}
+
+template <class Sink>
+void ElementTable::Builder::forEachProperty(std::uint32_t position, Sink&& sink) {
+  const auto visit = [&](const ifc::Entity& set, auto&& found) {
+    const ifc::Attr name = set.get(at_.setName);
+    const std::string& setName = textIn(name);
+    const std::uint8_t kind = kindOf(set);
+    if (kind & kPropertySet) {
+      const std::uint32_t s = nameId(setName);
+      forEachEntity(set.get(at_.hasProperties), [&](const ifc::Entity& p) {
+        const Named n = named(properties_, p, at_.propertyName, [&] {
+          return kindOf(p) & kSingleValue ? hasher_.attribute(p, 2)  // NominalValue
+                                          : hasher_.entity(p);
+        });
+        found(keyOf(s, n.name), n.value);
+      });
+    } else if (kind & kElementQuantity) {
+      const std::uint32_t s = nameId(setName);
+      forEachEntity(set.get(at_.quantities), [&](const ifc::Entity& q) {
+        // A simple quantity's value and unit; a complex one as a whole.
+        const Named n = named(quantities_, q, at_.quantityName, [&] {
+          return kindOf(q) & kSimpleQuantity
+                     ? ifc::hashCombine(hasher_.attribute(q, 3), hasher_.attribute(q, 2))
+                     : hasher_.entity(q);
+        });
+        found(keyOf(s, n.name), n.value);
+      });
+    } else {
+      // A predefined set (IfcDoorLiningProperties and the like) as a whole.
+      found(keyOf(nameId(setName.empty() ? std::string(set.type()) : setName), nameId("")),
+            hasher_.entity(set));
+    }
+  };
+  for (const ifc::Entity& set : propertySets_[position])
+    visit(set, [&](std::uint32_t key, std::uint64_t value) { sink(key, value, false); });
+  // A type's sets are shared by its occurrences: read once.
+  if (const ifc::Entity& type = typeObject_[position]) {
+    const auto [it, fresh] = typeProperties_.try_emplace(type.index());
+    if (fresh)
+      for (const ifc::Entity& set : entitiesOf(optionalAttribute(type, "HasPropertySets")))
+        visit(set,
+              [&](std::uint32_t key, std::uint64_t value) { it->second.emplace_back(key, value); });
+    for (const auto& [key, value] : it->second) sink(key, value, true);
+  }
+}
+
+std::uint64_t ElementTable::Builder::materialHash(std::uint32_t position) {
   const std::vector<ifc::Entity>* sources = &materials_[position];
   if (sources->empty() && typeObject_[position]) {
     const auto it = typeMaterials_.find(typeObject_[position].index());
     if (it != typeMaterials_.end()) sources = &it->second;
   }
   std::vector<std::uint64_t> found;
-  for (const ifc::Entity& m : *sources) collectMaterials(m, found);
+  for (const ifc::Entity& m : *sources) {
+    // Shared by every element of a section and material: followed once.
+    const auto [it, fresh] = materialsOf_.try_emplace(m.index());
+    if (fresh) collectMaterials(m, it->second);
+    found.insert(found.end(), it->second.begin(), it->second.end());
+  }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
   std::uint64_t h = 0;
@@ -228,22 +448,23 @@ std::uint64_t ElementTable::materialHash(std::uint32_t position) {
   return h;
 }
 
-std::uint64_t ElementTable::shapeHash(const ifc::Entity& element) {
-  const ifc::Attr shape = element.get("Representation");
+std::uint64_t ElementTable::Builder::shapeHash(const ifc::Entity& element) {
+  const ifc::Attr shape = element.get(at_.representation);
   if (shape.kind() != ifc::Attr::Kind::Ref) return 0;
   std::uint64_t h = 1;
   // The items only (and what each representation calls itself): the contexts are the
   // file's, not the element's.
-  for (const ifc::Entity& r : entitiesOf(shape.as_entity().get("Representations"))) {
-    std::vector<std::uint64_t> items;
-    for (const ifc::Entity& item : entitiesOf(r.get("Items")))
-      items.push_back(hasher_.entity(item));
+  std::vector<std::uint64_t> items;
+  forEachEntity(shape.as_entity().get(at_.representations), [&](const ifc::Entity& r) {
+    items.clear();
+    forEachEntity(r.get(at_.items),
+                  [&](const ifc::Entity& item) { items.push_back(hasher_.entity(item)); });
     std::sort(items.begin(), items.end());  // a SET: its order is the writer's
-    std::uint64_t rh = ifc::hashCombine(textHash(textOf(r.get("RepresentationIdentifier"))),
-                                        textHash(textOf(r.get("RepresentationType"))));
+    std::uint64_t rh = ifc::hashCombine(textHash(textIn(r.get(at_.identifier))),
+                                        textHash(textIn(r.get(at_.representationType))));
     for (const std::uint64_t i : items) rh = ifc::hashCombine(rh, i);
     h = ifc::hashCombine(h, rh);
-  }
+  });
   return h;
 }
 

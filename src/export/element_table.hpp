@@ -31,7 +31,7 @@ class DuplicateGlobalId : public Error {
 };
 
 struct ElementFacts {
-  ifc::Entity entity;
+  std::string_view type;  // the entity type, "IfcBeam"
   std::string globalId;
   std::string name;
   std::uint64_t description = 0;
@@ -46,37 +46,46 @@ struct ElementFacts {
 /// One property or quantity: "<SetName>.<Name>" and its value's hash.
 using PropertyValue = std::pair<std::string, std::uint64_t>;
 
+/// Holds what it found, not the file: the file may go once the table is made.
 class ElementTable {
  public:
   /// DuplicateGlobalId when two elements share a GlobalId.
   explicit ElementTable(const ifc::File& file);
+  /// The same for a file read by ifc::readHashed keeping typesRead(), with its hashes.
+  ElementTable(const ifc::File& file, std::vector<std::uint64_t> hashes);
 
-  const ifc::File& file() const { return file_; }
+  /// The entity types (with their subtypes) whose values the table reads; of the others it
+  /// needs the hashes alone.
+  static std::span<const std::string_view> typesRead();
+
   std::span<const ElementFacts> elements() const { return elements_; }
   /// Null when no element has that GlobalId.
   const ElementFacts* find(std::string_view globalId) const;
 
   /// The element's properties and quantities sorted by name; an occurrence's value hides
   /// its type's of the same name.
-  std::vector<PropertyValue> properties(const ElementFacts& element);
+  std::vector<PropertyValue> properties(const ElementFacts& element) const;
 
  private:
-  template <class Sink>
-  void forEachProperty(std::uint32_t position, Sink&& sink);
-  std::uint64_t materialHash(std::uint32_t position);
-  std::uint64_t shapeHash(const ifc::Entity& element);
+  class Builder;
 
-  const ifc::File& file_;
-  ifc::CanonicalHasher hasher_;
-  PlacementResolver placements_;
+  // A property or quantity met: the set's and its own name, by key.
+  struct Property {
+    std::uint32_t key;
+    bool fromType;
+    std::uint64_t value;
+  };
+  struct Key {
+    std::string name;    // "<SetName>.<Name>"
+    std::uint64_t hash;  // of the set's and the property's names
+  };
+
   std::vector<ElementFacts> elements_;
   std::unordered_map<std::string_view, std::uint32_t> byGlobalId_;  // views into elements_
-  std::vector<std::uint32_t> positionOf_;  // per instance: its position in elements_
-  // Per element position, from the relations.
-  std::vector<std::vector<ifc::Entity>> propertySets_;
-  std::vector<ifc::Entity> typeObject_;
-  std::vector<std::vector<ifc::Entity>> materials_;
-  std::unordered_map<std::uint32_t, std::vector<ifc::Entity>> typeMaterials_;  // by instance
+  // Per element position, its properties: propertiesFrom_[i] to propertiesFrom_[i + 1].
+  std::vector<Property> properties_;
+  std::vector<std::uint32_t> propertiesFrom_;
+  std::vector<Key> keys_;
 };
 
 }  // namespace structifc

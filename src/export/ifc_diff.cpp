@@ -9,7 +9,7 @@ namespace structifc {
 namespace {
 
 DiffElement describe(const ElementFacts& f) {
-  return DiffElement{f.globalId, std::string(f.entity.type()), f.name};
+  return DiffElement{f.globalId, std::string(f.type), f.name};
 }
 
 bool before(const DiffElement& a, const DiffElement& b) {
@@ -42,7 +42,7 @@ void propertyChanges(const std::vector<PropertyValue>& a, const std::vector<Prop
 
 }  // namespace
 
-DiffResult diffTables(ElementTable& older, ElementTable& newer) {
+DiffResult diffTables(const ElementTable& older, const ElementTable& newer) {
   DiffResult result;
   for (const ElementFacts& o : older.elements()) {
     const ElementFacts* n = newer.find(o.globalId);

@@ -36,8 +36,8 @@ inline constexpr double kPlacementLengthTolerance = 1e-4;
 inline constexpr double kPlacementDirectionTolerance = 1e-7;
 
 /// The elements (IfcElement and its subtypes) only in `newer`, only in `older`, and in both
-/// but different. The tables are not changed, only their memos.
-DiffResult diffTables(ElementTable& older, ElementTable& newer);
+/// but different.
+DiffResult diffTables(const ElementTable& older, const ElementTable& newer);
 
 /// Tabulates both files, on two threads, and compares them. DuplicateGlobalId when a
 /// GlobalId occurs twice in one file.

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "ifc/attr.hpp"
+#include "ifc/schema_index.hpp"
+#include "ifc/stored_attr.hpp"
 
 namespace structifc {
 
@@ -25,10 +27,33 @@ std::optional<V3> normalized(const V3& v) {
   return V3{v[0] / n, v[1] / n, v[2] / n};
 }
 
+// The positions of the attributes read, looked up once instead of by name per instance.
+struct Positions {
+  std::size_t placementRelTo, relativePlacement, location, axis, refDirection2D, refDirection3D,
+      coordinates, directionRatios;
+  static const Positions& get() {
+    static const Positions p = [] {
+      const ifc::SchemaIndex& s = ifc::SchemaIndex::get();
+      const auto at = [&](std::string_view type, std::string_view attribute) {
+        return static_cast<std::size_t>(s.attributePosition(s.entity(type), attribute));
+      };
+      return Positions{at("IfcLocalPlacement", "PlacementRelTo"),
+                       at("IfcLocalPlacement", "RelativePlacement"),
+                       at("IfcPlacement", "Location"),
+                       at("IfcAxis2Placement3D", "Axis"),
+                       at("IfcAxis2Placement2D", "RefDirection"),
+                       at("IfcAxis2Placement3D", "RefDirection"),
+                       at("IfcCartesianPoint", "Coordinates"),
+                       at("IfcDirection", "DirectionRatios")};
+    }();
+    return p;
+  }
+};
+
 // A point or direction's coordinates, padded to three.
-std::optional<V3> coordinates(const ifc::Attr& a, const char* attribute) {
+std::optional<V3> coordinates(const ifc::Attr& a, std::size_t attribute) {
   if (a.kind() != ifc::Attr::Kind::Ref) return std::nullopt;
-  const std::vector<double> c = a.as_entity().get(attribute).as_reals();
+  const std::vector<double> c = ifc::realsAt(a.as_entity(), attribute);
   if (c.empty() || c.size() > 3) return std::nullopt;
   V3 v{0, 0, 0};
   for (std::size_t i = 0; i < c.size(); ++i) v[i] = c[i];
@@ -37,25 +62,24 @@ std::optional<V3> coordinates(const ifc::Attr& a, const char* attribute) {
 
 // The axes of an IfcAxis2Placement3D / 2D, orthonormalised as the schema defines them
 // (the reference direction projected off the axis).
-std::optional<Transform> axisPlacement(const ifc::Entity& p) {
-  const bool threeD = p.is_a("IfcAxis2Placement3D");
-  if (!threeD && !p.is_a("IfcAxis2Placement2D")) return std::nullopt;
-  const std::optional<V3> origin = coordinates(p.get("Location"), "Coordinates");
+std::optional<Transform> axisPlacement(const ifc::Entity& p, bool threeD) {
+  const Positions& at = Positions::get();
+  const std::optional<V3> origin = coordinates(p.get(at.location), at.coordinates);
   if (!origin) return std::nullopt;
   V3 z{0, 0, 1};
   if (threeD) {
-    const ifc::Attr axis = p.get("Axis");
+    const ifc::Attr axis = p.get(at.axis);
     if (!axis.is_unset()) {
-      const auto d = coordinates(axis, "DirectionRatios");
+      const auto d = coordinates(axis, at.directionRatios);
       const auto n = d ? normalized(*d) : std::nullopt;
       if (!n) return std::nullopt;
       z = *n;
     }
   }
   V3 x{1, 0, 0};
-  const ifc::Attr ref = p.get("RefDirection");
+  const ifc::Attr ref = p.get(threeD ? at.refDirection3D : at.refDirection2D);
   if (!ref.is_unset()) {
-    const auto d = coordinates(ref, "DirectionRatios");
+    const auto d = coordinates(ref, at.directionRatios);
     if (!d) return std::nullopt;
     x = *d;
   }
@@ -104,21 +128,24 @@ std::optional<Transform> PlacementResolver::resolve(const ifc::Entity& placement
       base = resolved_[known - 2];
       break;
     }
-    if (!at.is_a("IfcLocalPlacement") || chain.size() > file_.size()) {
+    if (!(kindOf(at) & kLocal) || chain.size() > file_.size()) {
       slot_[at.index()] = kUnresolvable;
       for (const ifc::Entity& c : chain) slot_[c.index()] = kUnresolvable;
       return std::nullopt;
     }
     chain.push_back(at);
-    const ifc::Attr parent = at.get("PlacementRelTo");
+    const ifc::Attr parent = at.get(Positions::get().placementRelTo);
     at = parent.kind() == ifc::Attr::Kind::Ref ? parent.as_entity() : ifc::Entity();
   }
   Transform world = base ? *base : Transform{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    const ifc::Attr relative = it->get("RelativePlacement");
-    const std::optional<Transform> local = relative.kind() == ifc::Attr::Kind::Ref
-                                               ? axisPlacement(relative.as_entity())
-                                               : std::nullopt;
+    const ifc::Attr relative = it->get(Positions::get().relativePlacement);
+    std::optional<Transform> local;
+    if (relative.kind() == ifc::Attr::Kind::Ref) {
+      const ifc::Entity axes = relative.as_entity();
+      const std::uint8_t kind = kindOf(axes);
+      if (kind & (k3D | k2D)) local = axisPlacement(axes, kind & k3D);
+    }
     if (!local) {
       for (auto c = it; c != chain.rend(); ++c) slot_[c->index()] = kUnresolvable;
       return std::nullopt;
@@ -128,6 +155,16 @@ std::optional<Transform> PlacementResolver::resolve(const ifc::Entity& placement
     slot_[it->index()] = static_cast<std::uint32_t>(resolved_.size() + 1);
   }
   return world;
+}
+
+std::uint8_t PlacementResolver::kindOf(const ifc::Entity& e) {
+  // An instance's type name is the schema's own text: its address stands for the type.
+  const auto [it, fresh] = kinds_.emplace(e.type().data(), 0);
+  if (fresh)
+    it->second = (e.is_a("IfcLocalPlacement") ? kLocal : 0) |
+                 (e.is_a("IfcAxis2Placement3D") ? k3D : 0) |
+                 (e.is_a("IfcAxis2Placement2D") ? k2D : 0);
+  return it->second;
 }
 
 }  // namespace structifc

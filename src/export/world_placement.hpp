@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "ifc/file.hpp"
@@ -28,7 +29,11 @@ class PlacementResolver {
   std::optional<Transform> resolve(const ifc::Entity& placement);
 
  private:
+  enum Kind : std::uint8_t { kLocal = 1, k3D = 2, k2D = 4 };
+  std::uint8_t kindOf(const ifc::Entity& e);  // the schema asked once per type
+
   const ifc::File& file_;
+  std::unordered_map<const char*, std::uint8_t> kinds_;
   std::vector<std::uint32_t> slot_;  // per instance: 0 unresolved, 1 unresolvable, else 2 + index
   std::vector<Transform> resolved_;
 };

@@ -47,6 +47,11 @@ std::uint64_t hashCombine(std::uint64_t seed, std::uint64_t value) {
 CanonicalHasher::CanonicalHasher(const File& file, double zero)
     : file_(file), zero_(zero), memo_(file.size(), 0) {}
 
+CanonicalHasher::CanonicalHasher(const File& file, std::vector<std::uint64_t> known, double zero)
+    : file_(file), zero_(zero), memo_(std::move(known)) {
+  memo_.resize(file.size(), 0);
+}
+
 std::uint64_t CanonicalHasher::entity(const Entity& e) {
   if (&e.file() != &file_) throw Error("CanonicalHasher: the instance belongs to another file");
   return entityAt(e.index());

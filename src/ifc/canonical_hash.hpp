@@ -4,6 +4,7 @@
 // geometry written by another program, or in another order, hashes alike.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "ifc/entity.hpp"
@@ -16,6 +17,12 @@ class CanonicalHasher {
   /// another program still matches, unless a rounding boundary lies between the two), and
   /// any of magnitude below `zero` counts as 0 (the noise of cos(90 degrees) and the like).
   explicit CanonicalHasher(const File& file, double zero = 1e-7);
+  /// The same, starting from the hashes `known` of instances of `file` (0 where none), as
+  /// hashes() of a hasher of the same values gave them: those instances' values are not read.
+  CanonicalHasher(const File& file, std::vector<std::uint64_t> known, double zero = 1e-7);
+
+  /// Per instance, its hash where one was found (0 where not).
+  std::vector<std::uint64_t> hashes() && { return std::move(memo_); }
 
   /// The entity's type and every attribute, references followed. Memoised: each instance
   /// is hashed once however many subgraphs share it. A reference that leads back to an

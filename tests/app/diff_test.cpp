@@ -4,19 +4,25 @@
 // material forms) reports nothing.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "export/diff_report.hpp"
 #include "export/element_table.hpp"
 #include "export/ifc_diff.hpp"
 #include "export/world_placement.hpp"
 #include "export_fixture.hpp"
 #include "ifc/attr.hpp"
 #include "ifc/file.hpp"
+#include "ifc/hashed_read.hpp"
 
 namespace structifc::testing {
 namespace {
@@ -119,6 +125,32 @@ void giveType(File& f, const Entity& element, const char* set, const char* name,
            {"0Rel0000000000000000002", history(f), nullptr, nullptr, ifc::List{element}, type});
 }
 
+// The diff of the two files written out and read as the command reads them (each instance
+// not tabulated by value reduced to its hash as it is read), as JSON.
+std::string diffReadHashed(const File& older, const File& newer) {
+  const auto tabulate = [](const File& f, const char* name) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        (std::string("diff_test_") + name + "_" + std::to_string(::getpid()) + ".ifc");
+    {
+      std::ofstream out(path, std::ios::binary);
+      f.write(out);
+    }
+    ifc::HashedRead read = ifc::readHashed(path.string(), 1, ElementTable::typesRead());
+    std::filesystem::remove(path);
+    return ElementTable(read.file, std::move(read.hashes));
+  };
+  std::ostringstream out;
+  printDiffJson(out, diffTables(tabulate(older, "older"), tabulate(newer, "newer")));
+  return out.str();
+}
+
+std::string json(const DiffResult& d) {
+  std::ostringstream out;
+  printDiffJson(out, d);
+  return out.str();
+}
+
 struct Edit {
   const char* label;
   // Edits the copy; returns the element it changed.
@@ -139,6 +171,8 @@ TEST_P(DiffEdit, ReportsExactlyTheTouchedElementAndWhatChanged) {
   EXPECT_EQ(d.changed[0].element.globalId, guid(touched));
   EXPECT_EQ(d.changed[0].element.type, std::string(touched.type()));
   EXPECT_EQ(d.changed[0].changes, GetParam().expected);
+  EXPECT_EQ(diffReadHashed(base(), edited), json(d));
+  EXPECT_EQ(diffReadHashed(edited, base()), json(diffFiles(edited, base())));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -251,6 +285,7 @@ TEST_P(DiffRewrite, SaysTheSameAndReportsNothing) {
                          << (d.changed.empty() ? ""
                                                : ", first " + d.changed[0].element.name + ": " +
                                                      d.changed[0].changes[0]);
+  EXPECT_EQ(diffReadHashed(base(), rewritten), json(d));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -339,6 +374,7 @@ TEST(Diff, TheSameFileNumberedAndOrderedOtherwiseIsEqual) {
   ASSERT_NE(other.at(0).type(), base().at(0).type());
   EXPECT_TRUE(diffFiles(base(), other).empty());
   EXPECT_TRUE(diffFiles(other, File::read(text)).empty());
+  EXPECT_EQ(diffReadHashed(base(), other), json(DiffResult{}));
 }
 
 TEST(Diff, AnAddedElementIsAddedAndRemovedTheOtherWayRound) {
@@ -366,6 +402,7 @@ TEST(Diff, AnAddedElementIsAddedAndRemovedTheOtherWayRound) {
   EXPECT_EQ(removed.removed[0].globalId, "0New0000000000000000001");
   EXPECT_TRUE(removed.added.empty());
   EXPECT_TRUE(removed.changed.empty());
+  EXPECT_EQ(diffReadHashed(base(), grown), json(added));
 }
 
 TEST(Diff, ListsAreSortedByTypeThenNameThenGlobalId) {
