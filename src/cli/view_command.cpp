@@ -165,53 +165,77 @@ void error(int fd, int status, const char* reason) {
 
 // The served files, each read whole into memory once per version (device, inode, size and
 // modification time): an answer is always one version, its length the body's, however the
-// file is replaced or rewritten meanwhile.
+// file is replaced or rewritten meanwhile. A read during which the file changed is read
+// again, so a file rewritten in place is never served half old, half new.
 class Snapshots {
  public:
+  /// Thrown when the file kept changing under every read.
+  struct Changing {};
+
   std::shared_ptr<const std::string> get(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      return nullptr;
-    }
-    const Version v{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      const auto it = files_.find(file.string());
-      if (it != files_.end() && it->second.first == v) {
-        ::close(fd);
-        return it->second.second;
-      }
-    }
-    auto text = std::make_shared<std::string>();
-    text->reserve(static_cast<std::size_t>(st.st_size));
-    char buf[1 << 16];
-    for (;;) {
-      const ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
+    constexpr int kAttempts = 50;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) return nullptr;
+      struct stat st {};
+      if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return nullptr;
       }
-      if (n == 0) break;
-      text->append(buf, static_cast<std::size_t>(n));
+      const Version v = versionOf(st);
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = files_.find(file.string());
+        if (it != files_.end() && it->second.first == v) {
+          ::close(fd);
+          return it->second.second;
+        }
+      }
+      auto text = std::make_shared<std::string>();
+      text->reserve(static_cast<std::size_t>(st.st_size));
+      if (!readAll(fd, *text)) {
+        ::close(fd);
+        return nullptr;
+      }
+      struct stat after {};
+      const bool settled = ::fstat(fd, &after) == 0 && versionOf(after) == v &&
+                           text->size() == static_cast<std::size_t>(st.st_size);
+      ::close(fd);
+      if (!settled) continue;
+      const std::lock_guard<std::mutex> lock(mutex_);
+      files_[file.string()] = {v, text};
+      return text;
     }
-    ::close(fd);
-    const std::lock_guard<std::mutex> lock(mutex_);
-    files_[file.string()] = {v, text};
-    return text;
+    throw Changing{};
   }
 
  private:
   using Version = std::tuple<dev_t, ino_t, off_t, time_t, long>;
+  static Version versionOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  }
+  static bool readAll(int fd, std::string& text) {
+    char buf[1 << 16];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) return true;
+      text.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+
   std::mutex mutex_;
   std::map<std::string, std::pair<Version, std::shared_ptr<const std::string>>> files_;
 };
 
 void serveFile(int fd, Snapshots& snapshots, const fs::path& file, bool head) {
-  const std::shared_ptr<const std::string> body = snapshots.get(file);
+  std::shared_ptr<const std::string> body;
+  try {
+    body = snapshots.get(file);
+  } catch (const Snapshots::Changing&) {
+    return error(fd, 503, "Service Unavailable");
+  }
   if (!body) return error(fd, 404, "Not Found");
   // A ZIP archive (".ifczip") is served as the STEP text it holds: the viewer reads STEP.
   if (ifc::looksLikeZip(std::string_view(*body).substr(0, 4))) {
