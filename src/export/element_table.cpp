@@ -419,12 +419,13 @@ void ElementTable::Builder::forEachProperty(std::uint32_t position, Sink&& sink)
     visit(set, [&](std::uint32_t key, std::uint64_t value) { sink(key, value, false); });
   // A type's sets are shared by its occurrences: read once.
   if (const ifc::Entity& type = typeObject_[position]) {
-    const auto [it, fresh] = typeProperties_.try_emplace(type.index());
-    if (fresh)
+    const auto found = typeProperties_.try_emplace(type.index());
+    auto& properties = found.first->second;
+    if (found.second)
       for (const ifc::Entity& set : entitiesOf(optionalAttribute(type, "HasPropertySets")))
         visit(set,
-              [&](std::uint32_t key, std::uint64_t value) { it->second.emplace_back(key, value); });
-    for (const auto& [key, value] : it->second) sink(key, value, true);
+              [&](std::uint32_t key, std::uint64_t value) { properties.emplace_back(key, value); });
+    for (const auto& [key, value] : properties) sink(key, value, true);
   }
 }
 
