@@ -525,22 +525,112 @@ class Validator : private Facts {
   }
 
   // --- generic --------------------------------------------------------------------------
-  void attributes(std::uint32_t i) {
-    const auto attrs = s_.attributes(rec(i).type);
-    for (std::uint32_t p = 0; p < rec(i).attr_count; ++p) {
-      const Slot s = m_.slots[rec(i).first_slot + p];
-      const schema::Attribute& a = attrs[p];
-      if (a.derived) continue;
-      const SlotKind kind = s.kind();
-      if (kind == SlotKind::Unset) {
-        if (!a.optional) problem(std::string(a.name) + " is required but unset");
-        continue;
+  // What checking one stored attribute takes, the same for every instance of a type: the
+  // walk down its defined types that value() would make for each value, made once.
+  struct AttributeCheck {
+    const char* name;
+    schema::TypeRef type;
+    schema::TypeRef list;     // of a list in it, where its type is one
+    schema::TypeRef element;  // of such a list
+    bool optional, derived;
+    bool isList;         // its type is a list (through defined types or not)
+    bool rangeFree;      // no range on any of its defined types
+    bool fixedWidth;     // a string type of one width only
+    bool plainElements;  // a list whose elements need no check but their own form
+  };
+  using TypeChecks = std::vector<std::vector<AttributeCheck>>;  // per entity type
+
+  // Built once per process, as Facts is.
+  static const TypeChecks& checksOf(const Validator& v) {
+    static const TypeChecks checks = v.makeChecks();
+    return checks;
+  }
+  TypeChecks makeChecks() const {
+    TypeChecks all(s_.entityCount());
+    for (std::size_t e = 0; e < all.size(); ++e)
+      for (const schema::Attribute& a : s_.attributes(static_cast<int>(e))) {
+        AttributeCheck c{a.name,    a.type, a.type, {schema::Kind::Real, -1}, a.optional,
+                         a.derived, false,  true,   fixedWidth(a.type),       false};
+        while (c.list.kind == schema::Kind::Defined) {
+          if (rangeOf_[static_cast<std::size_t>(c.list.index)] >= 0) c.rangeFree = false;
+          c.list = schema::defined_types()[c.list.index].underlying;
+        }
+        c.isList = c.list.kind == schema::Kind::Aggregate;
+        if (c.isList) {
+          c.element = schema::aggregates()[c.list.index].element;
+          c.plainElements = plain(c.element);
+        }
+        all[e].push_back(c);
       }
-      if (kind == SlotKind::Derived) {
-        problem(std::string(a.name) + " is written '*' but is not derived");
-        continue;
+    return all;
+  }
+
+  void attributes(std::uint32_t i) {
+    const EntityRec& r = rec(i);
+    const std::vector<AttributeCheck>& checks = checks_[r.type];
+    for (std::uint32_t p = 0; p < r.attr_count; ++p) {
+      const AttributeCheck& a = checks[p];
+      if (a.derived) continue;
+      const Slot s = m_.slots[r.first_slot + p];
+      // The common forms straight away; the rest, and any value with a range to keep to,
+      // through value().
+      switch (s.kind()) {
+        case SlotKind::Unset:
+          if (!a.optional) problem(std::string(a.name) + " is required but unset");
+          continue;
+        case SlotKind::Derived:
+          problem(std::string(a.name) + " is written '*' but is not derived");
+          continue;
+        case SlotKind::Ref:
+          if (s.ref() >= m_.entities.size()) {
+            problem(std::string(a.name) + " refers to an instance that is not in the file");
+            continue;
+          }
+          if (a.rangeFree) continue;
+          break;
+        case SlotKind::Real:
+          if (!a.rangeFree) break;
+          if (subnormal(s.real())) tinyReal(s.real(), a.name);
+          continue;
+        case SlotKind::Text:
+          if (!a.rangeFree) break;
+          if (s.textSize(m_.chars) > s_.narrowestWidth() || a.fixedWidth)
+            textWidth(a.type, s, a.name);
+          continue;
+        case SlotKind::Int:
+        case SlotKind::Bool:
+        case SlotKind::Unknown:
+        case SlotKind::Enum:
+        case SlotKind::Binary:
+          if (a.rangeFree) continue;
+          break;
+        case SlotKind::ListOf:
+          if (!a.isList) break;
+          elements(a, s);
+          continue;
+        case SlotKind::Typed: break;
       }
       value(a.type, s, a.name);
+    }
+  }
+
+  // A list in an attribute of a list type, as value() checks it.
+  void elements(const AttributeCheck& a, const Slot s) {
+    const Slot::Run run = m_.list(s);
+    listCount(a.list, run.count, a.name);
+    if (!a.plainElements) {
+      for (std::uint32_t k = 0; k < run.count; ++k)
+        value(a.element, m_.slots[run.first + k], a.name);
+      return;
+    }
+    for (std::uint32_t k = 0; k < run.count; ++k) {
+      const Slot e = m_.slots[run.first + k];
+      const SlotKind ek = e.kind();
+      if (ek == SlotKind::Real) {
+        if (subnormal(e.real())) tinyReal(e.real(), a.name);
+      } else if (ek == SlotKind::Ref || e.holdsSlots()) {
+        value(a.element, e, a.name);
+      }
     }
   }
 
@@ -1326,6 +1416,7 @@ class Validator : private Facts {
 
   const File::Impl& m_;
   const SchemaIndex& s_;
+  const TypeChecks& checks_ = checksOf(*this);
   std::uint32_t current_ = 0;
   std::vector<std::string> problems_;
   std::vector<std::uint32_t> problemOf_;      // the instance each problem names
