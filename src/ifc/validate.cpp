@@ -108,12 +108,12 @@ class GuidSet {
 
 // The schema's ids and ranges the rules use, looked up once per process: a range of a few
 // instances is validated per member, so setting up must cost next to nothing.
+struct FactTables;
 struct Facts {
-  explicit Facts(const SchemaIndex& s);
-  static const Facts& of(const SchemaIndex& s) {
-    static const Facts facts(s);
-    return facts;
-  }
+  Facts(const SchemaIndex& s, FactTables& own);
+  static const Facts& of(const SchemaIndex& s);
+  // Each validator starts from a copy: its tables are views of what of() keeps, so that the
+  // copy is a few hundred bytes and allocates nothing.
   int root_, point_, direction_, placement3_, placement2_, placement1_, polyline_, closedProfile_,
       voidsProfile_, compositeCurve_, segment_, trimmed_, boundedCurve_, line_, offsetCurve2D_,
       conic_, indexedPolyCurve_, pointList2D_, shapeRep_, geomContext_, subContext_, extruded_,
@@ -127,24 +127,38 @@ struct Facts {
       faceSurface_, curve_, point0_, facetedBrep_, manifoldBrep_, mappedItem_, boundingBox_,
       shellModel_, faceModel_, element_, elementType_, windowStyle_, doorStyle_, structuralMember_,
       port_, definesByProperties_;
-  std::vector<int> noPredefinedRule_;
-  // Per entity type: whether a rule reads values of its instances through a reference (or
-  // a chain of them), so that a reader checking as it goes must keep them.
-  std::vector<std::uint8_t> readThroughReferences_;
-  // Per entity type read through references: how many leading slots those reads reach, or 0
-  // for all of them.
-  std::vector<std::uint8_t> readLeading_;
   struct Range {
     int defined;
     double lo, hi;
     bool loOpen, hiOpen;
     const char* name;
   };
-  std::vector<Range> ranges_;
-  std::vector<int> rangeOf_;  // per defined type, its entry in ranges_ or -1
+  std::span<const int> noPredefinedRule_;
+  // Per entity type: whether a rule reads values of its instances through a reference (or
+  // a chain of them), so that a reader checking as it goes must keep them.
+  std::span<const std::uint8_t> readThroughReferences_;
+  // Per entity type read through references: how many leading slots those reads reach, or 0
+  // for all of them.
+  std::span<const std::uint8_t> readLeading_;
+  std::span<const Range> ranges_;
+  std::span<const int> rangeOf_;  // per defined type, its entry in ranges_ or -1
+  const FactTables* tables_;
 };
 
-Facts::Facts(const SchemaIndex& s_) {
+struct FactTables {
+  std::vector<int> noPredefinedRule;
+  std::vector<std::uint8_t> readThroughReferences, readLeading;
+  std::vector<Facts::Range> ranges;
+  std::vector<int> rangeOf;
+};
+
+const Facts& Facts::of(const SchemaIndex& s) {
+  static FactTables tables;
+  static const Facts facts(s, tables);
+  return facts;
+}
+
+Facts::Facts(const SchemaIndex& s_, FactTables& own) {
   auto id = [&](const char* n) { return s_.entity(n); };
   root_ = id("IfcRoot");
   point_ = id("IfcCartesianPoint");
@@ -228,7 +242,7 @@ Facts::Facts(const SchemaIndex& s_) {
   doorStyle_ = id("IfcDoorStyle");
   structuralMember_ = id("IfcStructuralMember");
   port_ = id("IfcPort");
-  readThroughReferences_.assign(s_.entityCount(), 0);
+  own.readThroughReferences.assign(s_.entityCount(), 0);
   for (const char* n :
        {"IfcProfileDef", "IfcDirection", "IfcCartesianPoint", "IfcAxis1Placement",
         "IfcTessellatedFaceSet", "IfcBooleanResult", "IfcLocalPlacement",
@@ -236,17 +250,17 @@ Facts::Facts(const SchemaIndex& s_) {
         "IfcConic", "IfcTrimmedCurve", "IfcCompositeCurve", "IfcIndexedPolyCurve", "IfcVector",
         "IfcPropertySetDefinition", "IfcProperty", "IfcPhysicalQuantity"})
     if (const int t = id(n); t >= 0)
-      for (std::size_t e = 0; e < readThroughReferences_.size(); ++e)
-        if (s_.isSubtype(static_cast<int>(e), t)) readThroughReferences_[e] = 1;
+      for (std::size_t e = 0; e < own.readThroughReferences.size(); ++e)
+        if (s_.isSubtype(static_cast<int>(e), t)) own.readThroughReferences[e] = 1;
   // Of property sets, properties and quantities only the Name is read through references
   // (by the relations' set names and the sets' property names): what follows it may go.
-  readLeading_.assign(s_.entityCount(), 0);
+  own.readLeading.assign(s_.entityCount(), 0);
   for (const char* n : {"IfcPropertySetDefinition", "IfcProperty", "IfcPhysicalQuantity"})
     if (const int t = id(n); t >= 0)
-      for (std::size_t e = 0; e < readLeading_.size(); ++e)
+      for (std::size_t e = 0; e < own.readLeading.size(); ++e)
         if (const int name = s_.attributePosition(static_cast<int>(e), "Name");
             s_.isSubtype(static_cast<int>(e), t) && name >= 0)
-          readLeading_[e] = static_cast<std::uint8_t>(name + 1);
+          own.readLeading[e] = static_cast<std::uint8_t>(name + 1);
   // Products with a PredefinedType whose schema has no CorrectPredefinedType rule.
   for (const char* n :
        {"IfcDistributionPort", "IfcDoor", "IfcExternalSpatialElement", "IfcGrid",
@@ -254,7 +268,7 @@ Facts::Facts(const SchemaIndex& s_) {
         "IfcStructuralCurveMember", "IfcStructuralCurveReaction", "IfcStructuralSurfaceAction",
         "IfcStructuralSurfaceMember", "IfcStructuralSurfaceReaction", "IfcSurfaceFeature",
         "IfcVoidingFeature", "IfcWindow"})
-    noPredefinedRule_.push_back(id(n));
+    own.noPredefinedRule.push_back(id(n));
   // The value ranges of the defined types (their WHERE rules).
   struct RangeDef {
     const char* name;
@@ -280,11 +294,17 @@ Facts::Facts(const SchemaIndex& s_) {
   };
   for (const RangeDef& r : ranges) {
     const int d = s_.definedType(r.name);
-    if (d >= 0) ranges_.push_back({d, r.lo, r.hi, r.loOpen, r.hiOpen, r.name});
+    if (d >= 0) own.ranges.push_back({d, r.lo, r.hi, r.loOpen, r.hiOpen, r.name});
   }
-  rangeOf_.assign(schema::defined_types().size(), -1);
-  for (std::size_t k = 0; k < ranges_.size(); ++k)
-    rangeOf_[static_cast<std::size_t>(ranges_[k].defined)] = static_cast<int>(k);
+  own.rangeOf.assign(schema::defined_types().size(), -1);
+  for (std::size_t k = 0; k < own.ranges.size(); ++k)
+    own.rangeOf[static_cast<std::size_t>(own.ranges[k].defined)] = static_cast<int>(k);
+  noPredefinedRule_ = own.noPredefinedRule;
+  readThroughReferences_ = own.readThroughReferences;
+  readLeading_ = own.readLeading;
+  ranges_ = own.ranges;
+  rangeOf_ = own.rangeOf;
+  tables_ = &own;
 }
 
 // Placements relative to placements: a building needs a handful (site, building, storey,
@@ -1469,7 +1489,7 @@ class CheckAsRead : public ReadHook {
   }
   std::vector<std::string> run(const File& file) { return validator(file).run(); }
   const std::vector<std::uint8_t>& readThroughReferences() const override {
-    return Facts::of(SchemaIndex::get()).readThroughReferences_;
+    return Facts::of(SchemaIndex::get()).tables_->readThroughReferences;
   }
 
  private:
