@@ -108,7 +108,7 @@ class Writer {
         if (attrs[i].derived)
           *p_++ = '*';
         else
-          value(m_.slots[rec.first_slot + i]);
+          next(m_.slots[rec.first_slot + i]);
       }
       put(");\n");
     }
@@ -245,6 +245,21 @@ class Writer {
     std::memcpy(r.text, start, size);
   }
 
+  // References, unset values and reals, most of what a file holds, without value()'s call;
+  // the caller has made room for a value.
+  [[gnu::always_inline]] void next(const Slot& s) {
+    if (s.isRef()) {
+      *p_++ = '#';
+      p_ = writeId(p_, m_.dense ? s.ref() + 1 : m_.entities[s.ref()].id);
+    } else if (s.isUnset()) {
+      *p_++ = '$';
+    } else if (s.kind() == SlotKind::Real) {
+      real(s.real());
+    } else {
+      value(s);
+    }
+  }
+
   // Every form but text and lists fits in the room made first; those check their own.
   void value(const Slot& s) {
     room(kValueRoom);
@@ -282,8 +297,9 @@ class Writer {
         const Slot::Run run = m_.list(s);
         *p_++ = '(';
         for (std::uint32_t i = 0; i < run.count; ++i) {
-          if (i) put(',');
-          value(m_.slots[run.first + i]);
+          room(kValueRoom);
+          if (i) *p_++ = ',';
+          next(m_.slots[run.first + i]);
         }
         put(')');
         break;
