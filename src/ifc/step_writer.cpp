@@ -1,6 +1,7 @@
 // Streams the file as ISO 10303-21 text through a fixed buffer.
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -102,11 +103,12 @@ class Writer {
       put(head);
       const auto attrs = m_.schema.attributes(rec.type);
       for (std::uint32_t i = 0; i < rec.attr_count; ++i) {
-        if (i) put(',');
+        room(kValueRoom);
+        if (i) *p_++ = ',';
         if (attrs[i].derived)
-          put('*');
+          *p_++ = '*';
         else
-          value(m_.slots[rec.first_slot + i]);
+          next(m_.slots[rec.first_slot + i]);
       }
       put(");\n");
     }
@@ -199,9 +201,8 @@ class Writer {
     return true;
   }
 
-  void real(double d) {
-    if (!std::isfinite(d)) throw SchemaError("a non-finite real cannot be written");
-    room(40);
+  // Formats d at p_, with room for 40 characters.
+  void formatReal(double d) {
     if (whole(d)) return;
     char* const start = p_;
     p_ = std::to_chars(p_, p_ + 40, d).ptr;
@@ -223,16 +224,57 @@ class Writer {
     ++p_;
   }
 
+  // The same reals come back all through a model (sizes, unit vectors, levels, the
+  // coordinates of repeated profiles): their text is made once and then copied from a
+  // small table keyed by their bits.
+  void real(double d) {
+    const auto bits = std::bit_cast<std::uint64_t>(d);
+    RealText& r = reals_[(bits * 0x9E3779B97F4A7C15u) >> (64 - kRealTextBits)];
+    if (r.bits == bits) {
+      std::memcpy(p_, r.text, sizeof r.text);  // the whole entry: one fixed-size copy
+      p_ += r.size;
+      return;
+    }
+    if (!std::isfinite(d)) throw SchemaError("a non-finite real cannot be written");
+    char* const start = p_;
+    formatReal(d);
+    const auto size = static_cast<std::size_t>(p_ - start);
+    if (size > sizeof r.text) return;
+    r.bits = bits;
+    r.size = static_cast<std::uint8_t>(size);
+    std::memcpy(r.text, start, size);
+  }
+
+  // References, unset values and reals, most of what a file holds, without value()'s call;
+  // the caller has made room for a value.
+  [[gnu::always_inline]] void next(const Slot& s) {
+    if (s.isRef()) {
+      *p_++ = '#';
+      p_ = writeId(p_, m_.dense ? s.ref() + 1 : m_.entities[s.ref()].id);
+    } else if (s.isUnset()) {
+      *p_++ = '$';
+    } else if (s.kind() == SlotKind::Real) {
+      real(s.real());
+    } else {
+      value(s);
+    }
+  }
+
+  // Every form but text and lists fits in the room made first; those check their own.
   void value(const Slot& s) {
+    room(kValueRoom);
     switch (s.kind()) {
-      case SlotKind::Unset: put('$'); break;
-      case SlotKind::Derived: put('*'); break;
-      case SlotKind::Bool: put(s.boolean() ? ".T." : ".F."); break;
-      case SlotKind::Unknown: put(".U."); break;
-      case SlotKind::Int:
-        room(24);
-        p_ = std::to_chars(p_, p_ + 24, m_.integer(s)).ptr;
+      case SlotKind::Unset: *p_++ = '$'; break;
+      case SlotKind::Derived: *p_++ = '*'; break;
+      case SlotKind::Bool:
+        std::memcpy(p_, s.boolean() ? ".T." : ".F.", 3);
+        p_ += 3;
         break;
+      case SlotKind::Unknown:
+        std::memcpy(p_, ".U.", 3);
+        p_ += 3;
+        break;
+      case SlotKind::Int: p_ = std::to_chars(p_, p_ + 24, m_.integer(s)).ptr; break;
       case SlotKind::Real: real(s.real()); break;
       case SlotKind::Text: text(m_.text(s)); break;
       case SlotKind::Binary:
@@ -248,16 +290,16 @@ class Writer {
         break;
       }
       case SlotKind::Ref:
-        room(16);
         *p_++ = '#';
         p_ = writeId(p_, m_.dense ? s.ref() + 1 : m_.entities[s.ref()].id);
         break;
       case SlotKind::ListOf: {
         const Slot::Run run = m_.list(s);
-        put('(');
+        *p_++ = '(';
         for (std::uint32_t i = 0; i < run.count; ++i) {
-          if (i) put(',');
-          value(m_.slots[run.first + i]);
+          room(kValueRoom);
+          if (i) *p_++ = ',';
+          next(m_.slots[run.first + i]);
         }
         put(')');
         break;
@@ -282,6 +324,15 @@ class Writer {
   char* p_ = nullptr;
   char* limit_ = nullptr;
   std::string escaped_;
+  // Never a key: a real's slot never has its top 13 bits set (see slot.hpp).
+  static constexpr std::uint64_t kNoReal = ~std::uint64_t{0};
+  struct RealText {
+    std::uint64_t bits = kNoReal;
+    std::uint8_t size = 0;
+    char text[31];  // the longest shortest form, -2.2250738585072014E-308, takes 24
+  };
+  static constexpr int kRealTextBits = 12;
+  std::unique_ptr<RealText[]> reals_{new RealText[std::size_t{1} << kRealTextBits]};
 };
 
 template <typename Flush>

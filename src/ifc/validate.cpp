@@ -108,12 +108,12 @@ class GuidSet {
 
 // The schema's ids and ranges the rules use, looked up once per process: a range of a few
 // instances is validated per member, so setting up must cost next to nothing.
+struct FactTables;
 struct Facts {
-  explicit Facts(const SchemaIndex& s);
-  static const Facts& of(const SchemaIndex& s) {
-    static const Facts facts(s);
-    return facts;
-  }
+  Facts(const SchemaIndex& s, FactTables& own);
+  static const Facts& of(const SchemaIndex& s);
+  // Each validator starts from a copy: its tables are views of what of() keeps, so that the
+  // copy is a few hundred bytes and allocates nothing.
   int root_, point_, direction_, placement3_, placement2_, placement1_, polyline_, closedProfile_,
       voidsProfile_, compositeCurve_, segment_, trimmed_, boundedCurve_, line_, offsetCurve2D_,
       conic_, indexedPolyCurve_, pointList2D_, shapeRep_, geomContext_, subContext_, extruded_,
@@ -127,24 +127,38 @@ struct Facts {
       faceSurface_, curve_, point0_, facetedBrep_, manifoldBrep_, mappedItem_, boundingBox_,
       shellModel_, faceModel_, element_, elementType_, windowStyle_, doorStyle_, structuralMember_,
       port_, definesByProperties_;
-  std::vector<int> noPredefinedRule_;
-  // Per entity type: whether a rule reads values of its instances through a reference (or
-  // a chain of them), so that a reader checking as it goes must keep them.
-  std::vector<std::uint8_t> readThroughReferences_;
-  // Per entity type read through references: how many leading slots those reads reach, or 0
-  // for all of them.
-  std::vector<std::uint8_t> readLeading_;
   struct Range {
     int defined;
     double lo, hi;
     bool loOpen, hiOpen;
     const char* name;
   };
-  std::vector<Range> ranges_;
-  std::vector<int> rangeOf_;  // per defined type, its entry in ranges_ or -1
+  std::span<const int> noPredefinedRule_;
+  // Per entity type: whether a rule reads values of its instances through a reference (or
+  // a chain of them), so that a reader checking as it goes must keep them.
+  std::span<const std::uint8_t> readThroughReferences_;
+  // Per entity type read through references: how many leading slots those reads reach, or 0
+  // for all of them.
+  std::span<const std::uint8_t> readLeading_;
+  std::span<const Range> ranges_;
+  std::span<const int> rangeOf_;  // per defined type, its entry in ranges_ or -1
+  const FactTables* tables_;
 };
 
-Facts::Facts(const SchemaIndex& s_) {
+struct FactTables {
+  std::vector<int> noPredefinedRule;
+  std::vector<std::uint8_t> readThroughReferences, readLeading;
+  std::vector<Facts::Range> ranges;
+  std::vector<int> rangeOf;
+};
+
+const Facts& Facts::of(const SchemaIndex& s) {
+  static FactTables tables;
+  static const Facts facts(s, tables);
+  return facts;
+}
+
+Facts::Facts(const SchemaIndex& s_, FactTables& own) {
   auto id = [&](const char* n) { return s_.entity(n); };
   root_ = id("IfcRoot");
   point_ = id("IfcCartesianPoint");
@@ -228,7 +242,7 @@ Facts::Facts(const SchemaIndex& s_) {
   doorStyle_ = id("IfcDoorStyle");
   structuralMember_ = id("IfcStructuralMember");
   port_ = id("IfcPort");
-  readThroughReferences_.assign(s_.entityCount(), 0);
+  own.readThroughReferences.assign(s_.entityCount(), 0);
   for (const char* n :
        {"IfcProfileDef", "IfcDirection", "IfcCartesianPoint", "IfcAxis1Placement",
         "IfcTessellatedFaceSet", "IfcBooleanResult", "IfcLocalPlacement",
@@ -236,17 +250,17 @@ Facts::Facts(const SchemaIndex& s_) {
         "IfcConic", "IfcTrimmedCurve", "IfcCompositeCurve", "IfcIndexedPolyCurve", "IfcVector",
         "IfcPropertySetDefinition", "IfcProperty", "IfcPhysicalQuantity"})
     if (const int t = id(n); t >= 0)
-      for (std::size_t e = 0; e < readThroughReferences_.size(); ++e)
-        if (s_.isSubtype(static_cast<int>(e), t)) readThroughReferences_[e] = 1;
+      for (std::size_t e = 0; e < own.readThroughReferences.size(); ++e)
+        if (s_.isSubtype(static_cast<int>(e), t)) own.readThroughReferences[e] = 1;
   // Of property sets, properties and quantities only the Name is read through references
   // (by the relations' set names and the sets' property names): what follows it may go.
-  readLeading_.assign(s_.entityCount(), 0);
+  own.readLeading.assign(s_.entityCount(), 0);
   for (const char* n : {"IfcPropertySetDefinition", "IfcProperty", "IfcPhysicalQuantity"})
     if (const int t = id(n); t >= 0)
-      for (std::size_t e = 0; e < readLeading_.size(); ++e)
+      for (std::size_t e = 0; e < own.readLeading.size(); ++e)
         if (const int name = s_.attributePosition(static_cast<int>(e), "Name");
             s_.isSubtype(static_cast<int>(e), t) && name >= 0)
-          readLeading_[e] = static_cast<std::uint8_t>(name + 1);
+          own.readLeading[e] = static_cast<std::uint8_t>(name + 1);
   // Products with a PredefinedType whose schema has no CorrectPredefinedType rule.
   for (const char* n :
        {"IfcDistributionPort", "IfcDoor", "IfcExternalSpatialElement", "IfcGrid",
@@ -254,7 +268,7 @@ Facts::Facts(const SchemaIndex& s_) {
         "IfcStructuralCurveMember", "IfcStructuralCurveReaction", "IfcStructuralSurfaceAction",
         "IfcStructuralSurfaceMember", "IfcStructuralSurfaceReaction", "IfcSurfaceFeature",
         "IfcVoidingFeature", "IfcWindow"})
-    noPredefinedRule_.push_back(id(n));
+    own.noPredefinedRule.push_back(id(n));
   // The value ranges of the defined types (their WHERE rules).
   struct RangeDef {
     const char* name;
@@ -280,11 +294,17 @@ Facts::Facts(const SchemaIndex& s_) {
   };
   for (const RangeDef& r : ranges) {
     const int d = s_.definedType(r.name);
-    if (d >= 0) ranges_.push_back({d, r.lo, r.hi, r.loOpen, r.hiOpen, r.name});
+    if (d >= 0) own.ranges.push_back({d, r.lo, r.hi, r.loOpen, r.hiOpen, r.name});
   }
-  rangeOf_.assign(schema::defined_types().size(), -1);
-  for (std::size_t k = 0; k < ranges_.size(); ++k)
-    rangeOf_[static_cast<std::size_t>(ranges_[k].defined)] = static_cast<int>(k);
+  own.rangeOf.assign(schema::defined_types().size(), -1);
+  for (std::size_t k = 0; k < own.ranges.size(); ++k)
+    own.rangeOf[static_cast<std::size_t>(own.ranges[k].defined)] = static_cast<int>(k);
+  noPredefinedRule_ = own.noPredefinedRule;
+  readThroughReferences_ = own.readThroughReferences;
+  readLeading_ = own.readLeading;
+  ranges_ = own.ranges;
+  rangeOf_ = own.rangeOf;
+  tables_ = &own;
 }
 
 // Placements relative to placements: a building needs a handful (site, building, storey,
@@ -525,22 +545,112 @@ class Validator : private Facts {
   }
 
   // --- generic --------------------------------------------------------------------------
-  void attributes(std::uint32_t i) {
-    const auto attrs = s_.attributes(rec(i).type);
-    for (std::uint32_t p = 0; p < rec(i).attr_count; ++p) {
-      const Slot s = m_.slots[rec(i).first_slot + p];
-      const schema::Attribute& a = attrs[p];
-      if (a.derived) continue;
-      const SlotKind kind = s.kind();
-      if (kind == SlotKind::Unset) {
-        if (!a.optional) problem(std::string(a.name) + " is required but unset");
-        continue;
+  // What checking one stored attribute takes, the same for every instance of a type: the
+  // walk down its defined types that value() would make for each value, made once.
+  struct AttributeCheck {
+    const char* name;
+    schema::TypeRef type;
+    schema::TypeRef list;     // of a list in it, where its type is one
+    schema::TypeRef element;  // of such a list
+    bool optional, derived;
+    bool isList;         // its type is a list (through defined types or not)
+    bool rangeFree;      // no range on any of its defined types
+    bool fixedWidth;     // a string type of one width only
+    bool plainElements;  // a list whose elements need no check but their own form
+  };
+  using TypeChecks = std::vector<std::vector<AttributeCheck>>;  // per entity type
+
+  // Built once per process, as Facts is.
+  static const TypeChecks& checksOf(const Validator& v) {
+    static const TypeChecks checks = v.makeChecks();
+    return checks;
+  }
+  TypeChecks makeChecks() const {
+    TypeChecks all(s_.entityCount());
+    for (std::size_t e = 0; e < all.size(); ++e)
+      for (const schema::Attribute& a : s_.attributes(static_cast<int>(e))) {
+        AttributeCheck c{a.name,    a.type, a.type, {schema::Kind::Real, -1}, a.optional,
+                         a.derived, false,  true,   fixedWidth(a.type),       false};
+        while (c.list.kind == schema::Kind::Defined) {
+          if (rangeOf_[static_cast<std::size_t>(c.list.index)] >= 0) c.rangeFree = false;
+          c.list = schema::defined_types()[c.list.index].underlying;
+        }
+        c.isList = c.list.kind == schema::Kind::Aggregate;
+        if (c.isList) {
+          c.element = schema::aggregates()[c.list.index].element;
+          c.plainElements = plain(c.element);
+        }
+        all[e].push_back(c);
       }
-      if (kind == SlotKind::Derived) {
-        problem(std::string(a.name) + " is written '*' but is not derived");
-        continue;
+    return all;
+  }
+
+  void attributes(std::uint32_t i) {
+    const EntityRec& r = rec(i);
+    const std::vector<AttributeCheck>& checks = checks_[r.type];
+    for (std::uint32_t p = 0; p < r.attr_count; ++p) {
+      const AttributeCheck& a = checks[p];
+      if (a.derived) continue;
+      const Slot s = m_.slots[r.first_slot + p];
+      // The common forms straight away; the rest, and any value with a range to keep to,
+      // through value().
+      switch (s.kind()) {
+        case SlotKind::Unset:
+          if (!a.optional) problem(std::string(a.name) + " is required but unset");
+          continue;
+        case SlotKind::Derived:
+          problem(std::string(a.name) + " is written '*' but is not derived");
+          continue;
+        case SlotKind::Ref:
+          if (s.ref() >= m_.entities.size()) {
+            problem(std::string(a.name) + " refers to an instance that is not in the file");
+            continue;
+          }
+          if (a.rangeFree) continue;
+          break;
+        case SlotKind::Real:
+          if (!a.rangeFree) break;
+          if (subnormal(s.real())) tinyReal(s.real(), a.name);
+          continue;
+        case SlotKind::Text:
+          if (!a.rangeFree) break;
+          if (s.textSize(m_.chars) > s_.narrowestWidth() || a.fixedWidth)
+            textWidth(a.type, s, a.name);
+          continue;
+        case SlotKind::Int:
+        case SlotKind::Bool:
+        case SlotKind::Unknown:
+        case SlotKind::Enum:
+        case SlotKind::Binary:
+          if (a.rangeFree) continue;
+          break;
+        case SlotKind::ListOf:
+          if (!a.isList) break;
+          elements(a, s);
+          continue;
+        case SlotKind::Typed: break;
       }
       value(a.type, s, a.name);
+    }
+  }
+
+  // A list in an attribute of a list type, as value() checks it.
+  void elements(const AttributeCheck& a, const Slot s) {
+    const Slot::Run run = m_.list(s);
+    listCount(a.list, run.count, a.name);
+    if (!a.plainElements) {
+      for (std::uint32_t k = 0; k < run.count; ++k)
+        value(a.element, m_.slots[run.first + k], a.name);
+      return;
+    }
+    for (std::uint32_t k = 0; k < run.count; ++k) {
+      const Slot e = m_.slots[run.first + k];
+      const SlotKind ek = e.kind();
+      if (ek == SlotKind::Real) {
+        if (subnormal(e.real())) tinyReal(e.real(), a.name);
+      } else if (ek == SlotKind::Ref || e.holdsSlots()) {
+        value(a.element, e, a.name);
+      }
     }
   }
 
@@ -1326,6 +1436,7 @@ class Validator : private Facts {
 
   const File::Impl& m_;
   const SchemaIndex& s_;
+  const TypeChecks& checks_ = checksOf(*this);
   std::uint32_t current_ = 0;
   std::vector<std::string> problems_;
   std::vector<std::uint32_t> problemOf_;      // the instance each problem names
@@ -1378,7 +1489,7 @@ class CheckAsRead : public ReadHook {
   }
   std::vector<std::string> run(const File& file) { return validator(file).run(); }
   const std::vector<std::uint8_t>& readThroughReferences() const override {
-    return Facts::of(SchemaIndex::get()).readThroughReferences_;
+    return Facts::of(SchemaIndex::get()).tables_->readThroughReferences;
   }
 
  private:

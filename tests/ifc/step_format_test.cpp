@@ -58,8 +58,9 @@ TEST(StepFormat, RealsAreShortestRoundTripWithADecimalPoint) {
   }
 }
 
-// The writer takes a quicker way for whole numbers: over whole numbers of every length, with
-// and without trailing zeros, and the numbers around them, it writes what appendReal does.
+// The writer takes a quicker way for whole numbers, and copies the text of a real it wrote
+// before: over whole numbers of every length, with and without trailing zeros, the numbers
+// around them and the extremes, written once and again, it writes what appendReal does.
 TEST(StepFormat, TheWriterWritesRealsAsAppendRealDoes) {
   std::vector<double> values = {0.0, -0.0, 1e15,  -1e15, 1e15 - 1, 1e16, 9007199254740992.0,
                                 0.5, -0.5, 1e-300};
@@ -70,6 +71,16 @@ TEST(StepFormat, TheWriterWritesRealsAsAppendRealDoes) {
   std::srand(7);
   for (int k = 0; k < 20000; ++k)
     values.push_back(std::round((std::rand() % 2000001 - 1000000) * std::pow(10.0, k % 12)));
+  const double most = std::numeric_limits<double>::max();
+  const double least = std::numeric_limits<double>::min();
+  for (const double v : {0.1, 1.0 / 3.0, 1e-5, 2.5e-7, 123456789.125, 1e300, most, least,
+                         std::nextafter(least, 1.0), std::nextafter(1.0, 2.0), 1e21, 1e22})
+    values.insert(values.end(), {v, -v});
+  // Again, and reversed: reals the writer has written before, some still in its table of
+  // texts and some pushed out of it by others.
+  const std::vector<double> once = values;
+  values.insert(values.end(), once.rbegin(), once.rend());
+  values.insert(values.end(), once.begin(), once.end());
   while (values.size() % 3) values.push_back(1.0);
   File f;
   std::string expected;

@@ -993,6 +993,50 @@ TEST(Validate, SubnormalRealsOfAFileReadFromElsewhereAreNamedWhileBuiltOnesStore
   EXPECT_TRUE(validate(built).empty()) << join(validate(built));
 }
 
+// One instance per form an attribute's value takes (a scalar with and without a range, in a
+// select, a string of a bounded width, a list and its items, unset): each is found where it
+// breaks its type, in file order, and the others are left alone.
+TEST(Validate, EachFormOfAValueReadFromElsewhereIsCheckedAsItsTypeSays) {
+  const std::string label(300, 'L');
+  const std::string text =
+      "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nFILE_NAME('','',(''),(''),'','','');"
+      "\nFILE_SCHEMA(('IFC4'));\nENDSEC;\nDATA;\n"
+      "#1=IFCCARTESIANPOINT((0.,0.));\n"
+      "#2=IFCRECTANGLEPROFILEDEF(.AREA.,$,$,0.,2.);\n"
+      "#3=IFCCARTESIANPOINT((0.,1.E-310));\n"
+      "#4=IFCRECTANGLEPROFILEDEF(.AREA.,'" +
+      label +
+      "',$,1.,2.);\n"
+      "#5=IFCPROPERTYSINGLEVALUE('a',$,IFCPOSITIVELENGTHMEASURE(0.),$);\n"
+      "#6=IFCLOCALPLACEMENT($,$);\n"
+      "#7=IFCRECTANGLEPROFILEDEF(.AREA.,$,$,$,2.);\n"
+      "#8=IFCDIRECTION((0.,0.,0.,0.));\n"
+      "#9=IFCGEOMETRICREPRESENTATIONCONTEXT($,$,4,1.E-310,$,$);\n"
+      "#10=IFCRECTANGLEPROFILEDEF(.AREA.,'P',$,2.,1.E-310);\n"
+      "#11=IFCPROPERTYSINGLEVALUE('b',$,IFCLENGTHMEASURE(-1.),$);\n"
+      "ENDSEC;\nEND-ISO-10303-21;\n";
+  const std::string subnormal =
+      "1e-310 is below the smallest normal real, which other readers "
+      "cannot parse";
+  const std::vector<std::string> expected = {
+      "#2=IfcRectangleProfileDef: XDim: 0.0 is outside the range of IfcPositiveLengthMeasure",
+      "#3=IfcCartesianPoint: Coordinates: " + subnormal,
+      "#4=IfcRectangleProfileDef: ProfileName: 300 characters, more than the 255 of its type",
+      "#5=IfcPropertySingleValue: NominalValue: 0.0 is outside the range of "
+      "IfcPositiveLengthMeasure",
+      "#6=IfcLocalPlacement: RelativePlacement is required but unset",
+      "#7=IfcRectangleProfileDef: XDim is required but unset",
+      "#8=IfcDirection: DirectionRatios: expected LIST [2:3] OF IfcReal, got 4 elements",
+      "#8=IfcDirection: MagnitudeGreaterZero: every direction ratio is zero",
+      "#9=IfcGeometricRepresentationContext: CoordinateSpaceDimension: 4.0 is outside the range "
+      "of IfcDimensionCount",
+      "#9=IfcGeometricRepresentationContext: Precision: " + subnormal,
+      "#9=IfcGeometricRepresentationContext: WorldCoordinateSystem is required but unset",
+      "#10=IfcRectangleProfileDef: YDim: " + subnormal,
+  };
+  EXPECT_EQ(validate(File::read(text)), expected);
+}
+
 // What one step added: problems before the range are not its own, those in it are, and a
 // chain reaching back out of it counts whole.
 TEST(ValidateRange, ChecksTheInstancesFromTheMarkOnly) {
