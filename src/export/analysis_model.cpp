@@ -166,7 +166,7 @@ constexpr std::uint32_t kNoNode = UINT32_MAX;
 
 AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, const Model& model,
                                    const std::vector<StoreyResult>& storeys, unsigned workers,
-                                   const std::optional<std::uint64_t>& seed) {
+                                   const GuidSource& ids) {
   AnalysisSummary summary;
   const bool any = std::any_of(storeys.begin(), storeys.end(), [](const StoreyResult& s) {
     return std::any_of(s.elements.begin(), s.elements.end(), standsForMember);
@@ -342,8 +342,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
     for (std::size_t i = 0; i < plans.size(); ++i) {
       const StoreyPlan& sp = plans[i];
       if (sp.members.empty()) continue;
-      std::optional<ScopedDeterministicGuids> guids;
-      if (seed) guids.emplace(*seed, storeys.size() + 2 + i);
+      const ScopedGuidSource guids(ids, storeys.size() + 2 + i);
       std::vector<ifc::Entity> elements;
       elements.reserve(sp.members.size());
       for (const Planned& p : sp.members) elements.push_back(p.element->entity);
@@ -382,8 +381,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
       StoreyPart& part = parts[i];
       const StoreyPlan& sp = plans[i];
       if (sp.members.empty()) return;
-      std::optional<ScopedDeterministicGuids> guids;
-      if (seed) guids.emplace(*seed, storeys.size() + 2 + i);
+      const ScopedGuidSource guids(ids, storeys.size() + 2 + i);
       ifc::File& f = part.file;
       std::vector<std::pair<std::uint32_t, std::uint32_t>> standIns;  // part, file
       const auto standIn = [&](const StandIn& e) {

@@ -15,6 +15,7 @@
 #include "export/stable_ids.hpp"
 #include "export/storey_build.hpp"
 #include "ifc/file.hpp"
+#include "ifc/guid.hpp"
 
 namespace structifc {
 
@@ -29,11 +30,11 @@ double analysisTolerance(const Model& model);
 
 /// Appends the analysis model of the elements built in `storeys` to `file`: each storey's
 /// part built on up to `workers` threads into a file of its own, merged in storey order (the
-/// file is the same whatever their number). With a seed, each part draws its GlobalIds from a
-/// sequence of its own.
+/// file is the same whatever their number). Each part draws its GlobalIds from `ids`: with a
+/// seed, from a sequence of its own.
 AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, const Model& model,
                                    const std::vector<StoreyResult>& storeys, unsigned workers = 1,
-                                   const std::optional<std::uint64_t>& seed = std::nullopt);
+                                   const GuidSource& ids = {});
 
 /// What an analytical member is made of, given the material definition its physical element
 /// is associated with: the material itself, or the set a usage stands on (an analytical
