@@ -89,14 +89,20 @@ JointIndex indexJoints(const std::vector<Ends>& members, const RecordTable& tabl
                        const std::vector<Record>& records, std::vector<std::string>& faults) {
   JointIndex idx;
   faults.assign(members.size(), std::string());
+  const auto add = [&](const std::string& key, std::size_t i) {
+    const auto [it, fresh] = idx.at.try_emplace(key, static_cast<std::uint32_t>(idx.lists.size()));
+    if (fresh) idx.lists.emplace_back();
+    idx.lists[it->second].push_back(i);
+  };
   for (std::size_t i = 0; i < members.size(); ++i) {
     const Ends& e = members[i];
     if (!e.usable) continue;
-    idx[e.k1].push_back(i);
-    if (!(e.j2 == e.j1)) idx[e.k2].push_back(i);
+    add(e.k1, i);
+    if (!(e.j2 == e.j1)) add(e.k2, i);
   }
   const auto label = [&](std::size_t i) { return memberLabel(table, records[i][idAt]); };
-  for (auto& [key, list] : idx) {
+  for (const auto& [key, where] : idx.at) {
+    std::vector<std::size_t>& list = idx.lists[where];
     if (list.size() < 2) continue;
     const std::size_t first = list.front();
     const Ends& f = members[first];
@@ -131,20 +137,28 @@ JointIndex indexJoints(const std::vector<Ends>& members, const RecordTable& tabl
   return idx;
 }
 
+// Notes in each member's ends where their joints' lists lie.
+void findLists(std::vector<Ends>& members, const JointIndex& idx) {
+  for (Ends& e : members) {
+    if (!e.usable) continue;
+    e.list1 = idx.at.at(e.k1);
+    e.list2 = e.j2 == e.j1 ? e.list1 : idx.at.at(e.k2);
+  }
+}
+
 // The members met by `self` at its joint `jt` (one of its own), as (joint, index) in the
 // order the operations want, appended to `out`.
-void neighboursAt(std::size_t self, const Value& jt, const std::string& key,
+void neighboursAt(std::size_t self, const Value& jt, std::uint32_t list,
                   const std::vector<Ends>& members, const JointIndex& idx,
                   std::vector<std::pair<Value, std::size_t>>& out) {
-  const auto it = idx.find(key);
-  if (it == idx.end()) return;
+  if (list == Ends::kNoList) return;
   const Vector da = members[self].away(jt);
   struct Candidate {
     std::size_t index;
     double skew;  // distance from a right angle
   };
   std::vector<Candidate> found;
-  for (std::size_t b : it->second) {
+  for (std::size_t b : idx.lists[list]) {
     if (b == self) continue;
     const double angle = da.getAngle(members[b].away(jt));
     if (angle > std::numbers::pi - kStraightThroughTol) continue;
@@ -162,8 +176,8 @@ std::vector<std::pair<Value, std::size_t>> neighbours(std::size_t self,
   std::vector<std::pair<Value, std::size_t>> out;
   const Ends& a = members[self];
   if (!a.usable) return out;
-  neighboursAt(self, a.j1, a.k1, members, idx, out);
-  if (!(a.j2 == a.j1)) neighboursAt(self, a.j2, a.k2, members, idx, out);
+  neighboursAt(self, a.j1, a.list1, members, idx, out);
+  if (!(a.j2 == a.j1)) neighboursAt(self, a.j2, a.list2, members, idx, out);
   return out;
 }
 
@@ -257,7 +271,9 @@ FloorConnections::FloorConnections(const std::vector<Record>& beams,
   wallEnds_.reserve(walls.size());
   for (const Record& w : walls) wallEnds_.push_back(ends(w, kWallJoint1, kWallX1));
   beamIdx_ = indexJoints(beamEnds_, tables::beam, kBeamId, beams, beamFaults_);
-  for (const auto& [key, list] : beamIdx_) {
+  findLists(beamEnds_, beamIdx_);
+  for (const auto& [key, at] : beamIdx_.at) {
+    const std::vector<std::size_t>& list = beamIdx_.lists[at];
     if (list.size() <= kAllPairsUpTo) continue;
     auto f = std::make_shared<BeamFan>(BeamFan{.fan = JointFan({}, kStraightThroughTol)});
     std::vector<Vector> away;
@@ -280,19 +296,20 @@ FloorConnections::FloorConnections(const std::vector<Record>& beams,
     }
     if (!plain) continue;
     f->fan = JointFan(std::move(away), kStraightThroughTol);
-    beamFans_.emplace(key, std::move(f));
+    beamFans_.resize(beamIdx_.lists.size());
+    beamFans_[at] = std::move(f);
   }
   wallIdx_ = indexJoints(wallEnds_, tables::wall, tables::wall["id"].index, walls, wallFaults_);
+  findLists(wallEnds_, wallIdx_);
 }
 
-void FloorConnections::beamEntries(std::size_t self, const Value& jt, const std::string& key,
+void FloorConnections::beamEntries(std::size_t self, const Value& jt, std::uint32_t at,
                                    std::vector<std::pair<Value, std::size_t>>& out) const {
-  // Most floors have no joint large enough: spare them the lookup.
-  if (beamFans_.empty()) return neighboursAt(self, jt, key, beamEnds_, beamIdx_, out);
-  const auto fanAt = beamFans_.find(key);
-  if (fanAt == beamFans_.end()) return neighboursAt(self, jt, key, beamEnds_, beamIdx_, out);
-  const BeamFan& f = *fanAt->second;
-  const std::vector<std::size_t>& list = beamIdx_.at(key);
+  // Most floors have no joint large enough.
+  if (at >= beamFans_.size() || !beamFans_[at])
+    return neighboursAt(self, jt, at, beamEnds_, beamIdx_, out);
+  const BeamFan& f = *beamFans_[at];
+  const std::vector<std::size_t>& list = beamIdx_.lists[at];
   const std::size_t pos =
       static_cast<std::size_t>(std::lower_bound(list.begin(), list.end(), self) - list.begin());
   const BeamRecord& own = f.beams[pos];
@@ -347,8 +364,8 @@ JointBeams FloorConnections::beamsAt(std::size_t i) const {
   const Ends& a = beamEnds_[i];
   if (!a.usable) return out;
   std::vector<std::pair<Value, std::size_t>> found;
-  beamEntries(i, a.j1, a.k1, found);
-  if (!(a.j2 == a.j1)) beamEntries(i, a.j2, a.k2, found);
+  beamEntries(i, a.j1, a.list1, found);
+  if (!(a.j2 == a.j1)) beamEntries(i, a.j2, a.list2, found);
   for (const auto& [jt, b] : found) out.emplace_back(jt, (*beams_)[b]);
   return out;
 }
@@ -377,10 +394,10 @@ JointBeamSets FloorConnections::wallBeamsAt(std::size_t i) const {
   for (const Value* jt : {&w.j1, &w.j2}) {
     if (jt == &w.j2 && w.j2 == w.j1) break;
     const std::string& key = jt == &w.j1 ? w.k1 : w.k2;
-    const auto it = beamIdx_.find(key);
-    if (it == beamIdx_.end()) continue;
+    const auto it = beamIdx_.at.find(key);
+    if (it == beamIdx_.at.end()) continue;
     std::vector<RecordRef> crossing;
-    for (std::size_t b : it->second) {
+    for (std::size_t b : beamIdx_.lists[it->second]) {
       const double angle = dir.getAngle(beamEnds_[b].p2 - beamEnds_[b].p1);
       if (angle < kParallelTol || angle > std::numbers::pi - kParallelTol) continue;
       // A beam at the far place of a shared identifier is no beam of this wall's end.

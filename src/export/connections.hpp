@@ -2,6 +2,7 @@
 // The connected-member lists of one standard floor, derived from the joint identifiers of
 // the records: the members met at each joint, as the beam, wall and slab operations take them.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -57,11 +58,18 @@ class FloorConnections {
     bool usable = false;  // both joints are identifiers and the coordinates numbers
     // The joints' keys in the index, made once: formatting a real is most of a lookup.
     std::string k1, k2;
+    // The joints' lists in the index, found once (kNoList: none).
+    static constexpr std::uint32_t kNoList = UINT32_MAX;
+    std::uint32_t list1 = kNoList, list2 = kNoList;
 
     // From the joint into the member.
     Vector away(const Value& jt) const { return jt == j1 ? p2 - p1 : p1 - p2; }
   };
-  using JointIndex = std::unordered_map<std::string, std::vector<std::size_t>>;
+  /// The members at each joint: a list per joint key.
+  struct JointIndex {
+    std::unordered_map<std::string, std::uint32_t> at;  // key -> its list
+    std::vector<std::vector<std::size_t>> lists;
+  };
   struct BeamFan;  // a large joint's beams sorted by direction, read as adjustBeam reads them
 
   /// beamsAt with the whole lists at every joint, as the fast path must match.
@@ -70,14 +78,14 @@ class FloorConnections {
  private:
   /// Beam `beam`'s entries at its joint `jt`: the whole list, or its deciding entries when the
   /// joint has a fan.
-  void beamEntries(std::size_t beam, const Value& jt, const std::string& key,
+  void beamEntries(std::size_t beam, const Value& jt, std::uint32_t list,
                    std::vector<std::pair<Value, std::size_t>>& out) const;
 
   const std::vector<Record>* beams_ = nullptr;
   const std::vector<Record>* walls_ = nullptr;
   std::vector<Ends> beamEnds_, wallEnds_;
   JointIndex beamIdx_, wallIdx_;
-  std::unordered_map<std::string, std::shared_ptr<const BeamFan>> beamFans_;
+  std::vector<std::shared_ptr<const BeamFan>> beamFans_;  // per beam joint list; most none
   std::vector<std::string> beamFaults_, wallFaults_;
 };
 
