@@ -54,8 +54,9 @@ std::string jointKey(const Value& v) {
 using Ends = FloorConnections::Ends;
 using JointIndex = FloorConnections::JointIndex;
 
-// jointAt: index of the first joint; coordsAt: index of x1 (y1, x2, y2 follow).
-Ends ends(const Record& r, std::size_t jointAt, std::size_t coordsAt) {
+// jointAt: index of the first joint; coordsAt: index of x1 (y1, x2, y2 follow). `keyed`: with
+// the joints' keys, for the index.
+Ends ends(const Record& r, std::size_t jointAt, std::size_t coordsAt, bool keyed = true) {
   Ends e;
   if (r.size() < coordsAt + 4) return e;
   e.j1 = r[jointAt];
@@ -65,8 +66,10 @@ Ends ends(const Record& r, std::size_t jointAt, std::size_t coordsAt) {
   if (e.j1.is_none() || e.j2.is_none() || e.j1.is_list() || e.j2.is_list()) return e;
   e.p1 = Vector(r[coordsAt].as_real(), r[coordsAt + 1].as_real(), 0);
   e.p2 = Vector(r[coordsAt + 2].as_real(), r[coordsAt + 3].as_real(), 0);
-  e.k1 = jointKey(e.j1);
-  e.k2 = jointKey(e.j2);
+  if (keyed) {
+    e.k1 = jointKey(e.j1);
+    e.k2 = jointKey(e.j2);
+  }
   // A member without plan length has no direction to meet others by; it fails on its own
   // and must not take the members at its joints down with it.
   e.usable = !(e.p1 == e.p2);
@@ -496,7 +499,7 @@ std::vector<Record> adjacentBeams(const Record& slab, const Value& cords,
   const std::vector<Record>& beams = locator.beams();
   for (const std::size_t i : candidates) {
     const Record& b = beams[i];
-    const Ends e = ends(b, kBeamJoint1, kBeamX1);
+    const Ends e = ends(b, kBeamJoint1, kBeamX1, false);
     if (!e.usable) continue;
     for (const auto& [a, z] : edges) {
       if (alongEdge(e.p1, e.p2, a, z)) {
