@@ -141,8 +141,10 @@ unsigned __int128 nextGuid(std::uint64_t tick) {
 }
 }  // namespace
 
-std::string create_guid() {
-  return compressBits(nextGuid(tMode != kTime ? 0 : reserveTicks(1)));
+GuidText create_guid() {
+  GuidText out;
+  compressBits(nextGuid(tMode != kTime ? 0 : reserveTicks(1)), out.data());
+  return out;
 }
 
 void create_guids(std::size_t n, std::string& out) {

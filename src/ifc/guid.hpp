@@ -6,11 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "ifc/guid_text.hpp"
+
 namespace structifc {
 
 /// A new GlobalId from a new time-based UUID (or, inside a ScopedDeterministicGuids on this
 /// thread, the next id of its sequence).
-std::string create_guid();
+GuidText create_guid();
 
 /// Appends `n` new GlobalIds to `out`, 22 characters each and nothing between them: the ids
 /// of a large copy without a string apiece.
