@@ -428,6 +428,16 @@ FloorConnections deriveConnections(const std::vector<Record>& beams,
   return FloorConnections(beams, walls);
 }
 
+namespace {
+// The cell of `v` along an axis of `n` cells of `size` from `origin`, clamped to the grid:
+// monotonic in `v`, so two boxes that meet always share a cell.
+std::size_t cellOf(double v, double origin, double size, std::size_t n) {
+  const double c = std::floor((v - origin) / size);
+  if (!(c > 0)) return 0;
+  return c >= static_cast<double>(n - 1) ? n - 1 : static_cast<std::size_t>(c);
+}
+}  // namespace
+
 BeamLocator::BeamLocator(const std::vector<Record>& beams) : beams_(&beams) {
   for (std::size_t i = 0; i < beams.size(); ++i) {
     const Record& b = beams[i];
@@ -438,46 +448,90 @@ BeamLocator::BeamLocator(const std::vector<Record>& beams) : beams_(&beams) {
     }
     const double x1 = b[kBeamX1].as_real(), y1 = b[kBeamY1].as_real(), x2 = b[kBeamX2].as_real(),
                  y2 = b[kBeamX1 + 3].as_real();
-    byX_.push_back({std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2), i});
+    boxes_.push_back({std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2), i});
   }
-  std::sort(byX_.begin(), byX_.end(),
-            [](const Entry& a, const Entry& b) { return a.xMin < b.xMin; });
-  if (byX_.empty()) return;
-  maxX_.assign(4 * byX_.size(), -std::numeric_limits<double>::infinity());
-  // Built bottom up over halves: node n covers [lo, hi), its children 2n and 2n + 1 the halves.
-  const auto build = [this](auto& self, std::size_t node, std::size_t lo,
-                            std::size_t hi) -> double {
-    if (hi - lo == 1) return maxX_[node] = byX_[lo].xMax;
-    const std::size_t mid = lo + (hi - lo) / 2;
-    return maxX_[node] = std::max(self(self, 2 * node, lo, mid), self(self, 2 * node + 1, mid, hi));
+  const auto finite = [](const Box& b) {
+    return std::isfinite(b.xMin) && std::isfinite(b.xMax) && std::isfinite(b.yMin) &&
+           std::isfinite(b.yMax);
   };
-  build(build, 1, 0, byX_.size());
-}
-
-// The boxes of byX_[lo, end) that reach xLo and meet [yLo, yHi]: runs whose largest x falls
-// short of the box are passed over whole.
-void BeamLocator::visit(std::size_t node, std::size_t lo, std::size_t hi, std::size_t end,
-                        double xLo, double yLo, double yHi, std::vector<std::size_t>& out) const {
-  if (lo >= end || maxX_[node] < xLo) return;
-  if (hi - lo == 1) {
-    const Entry& e = byX_[lo];
-    if (e.yMax >= yLo && e.yMin <= yHi) out.push_back(e.beam);
+  double x1 = -INFINITY, y1 = -INFINITY;
+  x0_ = y0_ = INFINITY;
+  for (const Box& b : boxes_) {
+    if (!finite(b)) continue;
+    x0_ = std::min(x0_, b.xMin), x1 = std::max(x1, b.xMax);
+    y0_ = std::min(y0_, b.yMin), y1 = std::max(y1, b.yMax);
+  }
+  if (!(x0_ <= x1)) {  // no finite box: every box is tested
+    for (std::uint32_t k = 0; k < boxes_.size(); ++k) everywhere_.push_back(k);
     return;
   }
-  const std::size_t mid = lo + (hi - lo) / 2;
-  visit(2 * node, lo, mid, end, xLo, yLo, yHi, out);
-  visit(2 * node + 1, mid, hi, end, xLo, yLo, yHi, out);
+  // About as many cells as beams, square in the floor's units where the floor allows.
+  const double w = x1 - x0_, h = y1 - y0_;
+  const double n = static_cast<double>(std::max<std::size_t>(boxes_.size(), 1));
+  const double side = w > 0 && h > 0 ? std::sqrt(w * h / n) : std::max(w, h) / n;
+  const auto count = [&](double extent) {
+    if (!(side > 0) || !(extent > 0)) return std::size_t{1};
+    return static_cast<std::size_t>(std::clamp(std::ceil(extent / side), 1.0, 1024.0));
+  };
+  nx_ = count(w), ny_ = count(h);
+  cellW_ = w > 0 ? w / static_cast<double>(nx_) : 1.0;
+  cellH_ = h > 0 ? h / static_cast<double>(ny_) : 1.0;
+  // A box over many cells (a long beam at a slant) is tested for every query instead.
+  constexpr std::size_t kMostCells = 64;
+  std::vector<std::uint32_t> counts(nx_ * ny_ + 1, 0);
+  std::vector<char> wide(boxes_.size(), 0);
+  const auto forCells = [&](const Box& b, const auto& f) {
+    const auto [i0, i1] = cellsX(b.xMin, b.xMax);
+    const auto [j0, j1] = cellsY(b.yMin, b.yMax);
+    for (std::size_t j = j0; j <= j1; ++j)
+      for (std::size_t i = i0; i <= i1; ++i) f(j * nx_ + i);
+  };
+  for (std::uint32_t k = 0; k < boxes_.size(); ++k) {
+    const Box& b = boxes_[k];
+    const auto [i0, i1] = cellsX(b.xMin, b.xMax);
+    const auto [j0, j1] = cellsY(b.yMin, b.yMax);
+    if (!finite(b) || (i1 - i0 + 1) * (j1 - j0 + 1) > kMostCells) {
+      wide[k] = 1;
+      everywhere_.push_back(k);
+      continue;
+    }
+    forCells(b, [&](std::size_t c) { ++counts[c + 1]; });
+  }
+  for (std::size_t c = 1; c < counts.size(); ++c) counts[c] += counts[c - 1];
+  cellStart_ = counts;
+  cellBoxes_.resize(cellStart_.back());
+  for (std::uint32_t k = 0; k < boxes_.size(); ++k)
+    if (!wide[k]) forCells(boxes_[k], [&](std::size_t c) { cellBoxes_[counts[c]++] = k; });
+}
+
+std::pair<std::size_t, std::size_t> BeamLocator::cellsX(double lo, double hi) const {
+  return {cellOf(lo, x0_, cellW_, nx_), cellOf(hi, x0_, cellW_, nx_)};
+}
+
+std::pair<std::size_t, std::size_t> BeamLocator::cellsY(double lo, double hi) const {
+  return {cellOf(lo, y0_, cellH_, ny_), cellOf(hi, y0_, cellH_, ny_)};
 }
 
 void BeamLocator::within(double xLo, double yLo, double xHi, double yHi,
                          std::vector<std::size_t>& out) const {
   out = unplaced_;
-  // Only boxes starting at or before xHi can meet the box.
-  const std::size_t end = std::upper_bound(byX_.begin(), byX_.end(), xHi,
-                                           [](double x, const Entry& e) { return x < e.xMin; }) -
-                          byX_.begin();
-  if (end > 0) visit(1, 0, byX_.size(), end, xLo, yLo, yHi, out);
+  for (const std::uint32_t k : everywhere_)
+    if (boxes_[k].meets(xLo, yLo, xHi, yHi)) out.push_back(boxes_[k].beam);
+  if (nx_ > 0 && xLo <= xHi && yLo <= yHi) {
+    const auto [i0, i1] = cellsX(xLo, xHi);
+    const auto [j0, j1] = cellsY(yLo, yHi);
+    for (std::size_t j = j0; j <= j1; ++j)
+      for (std::size_t i = i0; i <= i1; ++i) {
+        const std::size_t c = j * nx_ + i;
+        for (std::uint32_t at = cellStart_[c]; at < cellStart_[c + 1]; ++at) {
+          const Box& b = boxes_[cellBoxes_[at]];
+          if (b.meets(xLo, yLo, xHi, yHi)) out.push_back(b.beam);
+        }
+      }
+  }
+  // A box over several cells is found in each.
   std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 std::vector<Record> adjacentBeams(const Record& slab, const Value& cords,

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/value.hpp"
@@ -102,8 +103,9 @@ std::vector<Record> adjacentBeams(const Record& slab, const Value& cords,
                                   const std::vector<Record>& beams);
 
 /// The beams of one floor with the box of their ends, so that the panels of a floor each look
-/// at the beams whose box meets theirs instead of at every beam: the boxes ordered by their
-/// smaller x, under a tree of the largest x of each run of them. Keeps a reference to `beams`.
+/// at the beams whose box meets theirs instead of at every beam: a grid of cells over the
+/// floor, each listing the beams whose box meets it; a panel looks at the cells its box
+/// meets. Keeps a reference to `beams`.
 class BeamLocator {
  public:
   explicit BeamLocator(const std::vector<Record>& beams);
@@ -113,16 +115,24 @@ class BeamLocator {
   const std::vector<Record>& beams() const { return *beams_; }
 
  private:
-  struct Entry {
+  struct Box {
     double xMin, xMax, yMin, yMax;
     std::size_t beam;
+    bool meets(double xLo, double yLo, double xHi, double yHi) const {
+      return xMin <= xHi && xMax >= xLo && yMin <= yHi && yMax >= yLo;
+    }
   };
-  const std::vector<Record>* beams_;
-  void visit(std::size_t node, std::size_t lo, std::size_t hi, std::size_t end, double xLo,
-             double yLo, double yHi, std::vector<std::size_t>& out) const;
+  // The cells a box meets along one axis, clamped to the grid.
+  std::pair<std::size_t, std::size_t> cellsX(double lo, double hi) const;
+  std::pair<std::size_t, std::size_t> cellsY(double lo, double hi) const;
 
-  std::vector<Entry> byX_;
-  std::vector<double> maxX_;  // the largest xMax of each node's run of byX_, node 1 the root
+  const std::vector<Record>* beams_;
+  std::vector<Box> boxes_;
+  double x0_ = 0, y0_ = 0, cellW_ = 1, cellH_ = 1;
+  std::size_t nx_ = 0, ny_ = 0;
+  std::vector<std::uint32_t> cellStart_;   // per cell, where its boxes start in cellBoxes_
+  std::vector<std::uint32_t> cellBoxes_;   // into boxes_
+  std::vector<std::uint32_t> everywhere_;  // boxes tested for every query: huge or not finite
   std::vector<std::size_t> unplaced_;
 };
 
