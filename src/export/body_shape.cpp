@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string_view>
 
+#include "ifc/file_impl.hpp"
 #include "ifc/stored_attr.hpp"
 
 namespace structifc {
@@ -26,6 +29,31 @@ double dot(const Point3& a, const Point3& b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
+// A list of instances read where it is stored (every element's body is looked up: a decoded
+// copy of the list costs more than the lookup); through Entity::get (and its errors) otherwise.
+std::vector<ifc::Entity> refsAt(const ifc::Entity& e, std::string_view name) {
+  if (const ifc::Slot* s = ifc::stored(e, name); s && s->kind == ifc::SlotKind::ListOf) {
+    const ifc::File::Impl& m = e.file().impl();
+    std::vector<ifc::Entity> out;
+    out.reserve(s->count);
+    for (std::uint32_t k = 0; k < s->count; ++k) {
+      const ifc::Slot& item = m.slots[s->u + k];
+      if (item.kind != ifc::SlotKind::Ref) break;
+      out.emplace_back(&e.file(), static_cast<std::uint32_t>(item.u));
+    }
+    if (out.size() == s->count) return out;
+  }
+  return e.get(name).as_entities();
+}
+
+// Whether a text attribute holds `text`, read where it is stored; false when it is unset.
+bool holdsText(const ifc::Entity& e, std::string_view name, std::string_view text) {
+  if (const ifc::Slot* s = ifc::stored(e, name); s && s->kind == ifc::SlotKind::Text)
+    return std::string_view(e.file().impl().chars).substr(s->u, s->count) == text;
+  const ifc::Attr a = e.get(name);
+  return !a.is_unset() && a.as_text() == text;
+}
+
 ifc::Entity sweptUnder(ifc::Entity item) {
   for (int depth = 0; item && depth < 64; ++depth) {
     if (item.is_a("IfcSweptAreaSolid")) return item;
@@ -39,15 +67,14 @@ ifc::Entity sweptUnder(ifc::Entity item) {
 
 std::optional<BodyShape> bodyOf(ifc::Entity element) {
   if (!element.is_a("IfcProduct")) return std::nullopt;
-  const ifc::Attr rep = element.get("Representation");
-  if (rep.is_unset()) return std::nullopt;
-  const ifc::Entity shape = rep.as_entity();
-  for (const ifc::Entity r : shape.get("Representations").as_entities()) {
-    const ifc::Attr id = r.get("RepresentationIdentifier");
-    if (id.is_unset() || id.as_text() != "Body") continue;
-    BodyShape b{shape, r.get("Items").as_entities(), {}, {}};
+  const ifc::Slot* rep = ifc::stored(element, "Representation");
+  if (rep && rep->kind == ifc::SlotKind::Unset) return std::nullopt;
+  const ifc::Entity shape = ifc::refAt(element, "Representation");
+  for (const ifc::Entity r : refsAt(shape, "Representations")) {
+    if (!holdsText(r, "RepresentationIdentifier", "Body")) continue;
+    BodyShape b{shape, refsAt(r, "Items"), {}, {}};
     if (!b.items.empty()) b.solid = sweptUnder(b.items.front());
-    if (b.solid) b.profile = b.solid.get("SweptArea").as_entity();
+    if (b.solid) b.profile = ifc::refAt(b.solid, "SweptArea");
     return b;
   }
   return std::nullopt;
