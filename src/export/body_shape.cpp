@@ -111,27 +111,27 @@ std::optional<std::array<double, 4>> profileExtent(ifc::Entity profile) {
   if (!profile) return std::nullopt;
   double dx = 0, dy = 0;
   if (profile.is_a("IfcParameterizedProfileDef")) {
-    const ifc::Attr pos = profile.get("Position");
-    if (!pos.is_unset()) {
-      const Point3 o = coords(pos.as_entity().get("Location").as_entity());
+    const ifc::Slot* pos = ifc::stored(profile, "Position");
+    if (!pos || pos->kind != ifc::SlotKind::Unset) {
+      const Point3 o = coords(ifc::refAt(ifc::refAt(profile, "Position"), "Location"));
       dx = o[0], dy = o[1];
     }
   }
   const auto half = [&](const char* a, const char* b) -> std::optional<std::array<double, 4>> {
-    const double w = profile.get(a).as_real() / 2, h = profile.get(b).as_real() / 2;
+    const double w = ifc::realAt(profile, a) / 2, h = ifc::realAt(profile, b) / 2;
     return std::array<double, 4>{dx - w, dy - h, dx + w, dy + h};
   };
   if (profile.is_a("IfcRectangleProfileDef")) return half("XDim", "YDim");
   if (profile.is_a("IfcIShapeProfileDef")) return half("OverallWidth", "OverallDepth");
   if (profile.is_a("IfcCircleProfileDef")) {
-    const double r = profile.get("Radius").as_real();
+    const double r = ifc::realAt(profile, "Radius");
     return std::array<double, 4>{dx - r, dy - r, dx + r, dy + r};
   }
   if (profile.is_a("IfcArbitraryClosedProfileDef")) {
-    const ifc::Entity curve = profile.get("OuterCurve").as_entity();
+    const ifc::Entity curve = ifc::refAt(profile, "OuterCurve");
     if (!curve.is_a("IfcPolyline")) return std::nullopt;
     std::array<double, 4> box{INFINITY, INFINITY, -INFINITY, -INFINITY};
-    for (const ifc::Entity p : curve.get("Points").as_entities()) {
+    for (const ifc::Entity p : refsAt(curve, "Points")) {
       const Point3 c = coords(p);
       box = {std::min(box[0], c[0]), std::min(box[1], c[1]), std::max(box[2], c[0]),
              std::max(box[3], c[1])};
