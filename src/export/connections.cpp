@@ -87,8 +87,8 @@ const Vector& endAt(const Ends& e, const std::string& key) {
 
 // The members at each joint. Those whose end lies away from where the joint's first member
 // has it get a fault and stay out of the index: adjusting them against each other would
-// reach across the floor.
-JointIndex indexJoints(const std::vector<Ends>& members, const RecordTable& table, std::size_t idAt,
+// reach across the floor. Notes in each member's ends where their joints' lists lie.
+JointIndex indexJoints(std::vector<Ends>& members, const RecordTable& table, std::size_t idAt,
                        const std::vector<Record>& records, std::vector<std::string>& faults) {
   JointIndex idx;
   faults.assign(members.size(), std::string());
@@ -96,12 +96,13 @@ JointIndex indexJoints(const std::vector<Ends>& members, const RecordTable& tabl
     const auto [it, fresh] = idx.at.try_emplace(key, static_cast<std::uint32_t>(idx.lists.size()));
     if (fresh) idx.lists.emplace_back();
     idx.lists[it->second].push_back(i);
+    return it->second;
   };
   for (std::size_t i = 0; i < members.size(); ++i) {
-    const Ends& e = members[i];
+    Ends& e = members[i];
     if (!e.usable) continue;
-    add(e.k1, i);
-    if (!(e.j2 == e.j1)) add(e.k2, i);
+    e.list1 = e.list2 = add(e.k1, i);
+    if (!(e.j2 == e.j1)) e.list2 = add(e.k2, i);
   }
   const auto label = [&](std::size_t i) { return memberLabel(table, records[i][idAt]); };
   for (const auto& [key, where] : idx.at) {
@@ -138,15 +139,6 @@ JointIndex indexJoints(const std::vector<Ends>& members, const RecordTable& tabl
     list = std::move(kept);
   }
   return idx;
-}
-
-// Notes in each member's ends where their joints' lists lie.
-void findLists(std::vector<Ends>& members, const JointIndex& idx) {
-  for (Ends& e : members) {
-    if (!e.usable) continue;
-    e.list1 = idx.at.at(e.k1);
-    e.list2 = e.j2 == e.j1 ? e.list1 : idx.at.at(e.k2);
-  }
 }
 
 // The members met by `self` at its joint `jt` (one of its own), as (joint, index) in the
@@ -274,7 +266,6 @@ FloorConnections::FloorConnections(const std::vector<Record>& beams,
   wallEnds_.reserve(walls.size());
   for (const Record& w : walls) wallEnds_.push_back(ends(w, kWallJoint1, kWallX1));
   beamIdx_ = indexJoints(beamEnds_, tables::beam, kBeamId, beams, beamFaults_);
-  findLists(beamEnds_, beamIdx_);
   for (const auto& [key, at] : beamIdx_.at) {
     const std::vector<std::size_t>& list = beamIdx_.lists[at];
     if (list.size() <= kAllPairsUpTo) continue;
@@ -303,7 +294,6 @@ FloorConnections::FloorConnections(const std::vector<Record>& beams,
     beamFans_[at] = std::move(f);
   }
   wallIdx_ = indexJoints(wallEnds_, tables::wall, tables::wall["id"].index, walls, wallFaults_);
-  findLists(wallEnds_, wallIdx_);
 }
 
 void FloorConnections::beamEntries(std::size_t self, const Value& jt, std::uint32_t at,
