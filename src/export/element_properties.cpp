@@ -117,6 +117,8 @@ class PropertyWriter {
       it->second = file_.create(types().single, {name, nullptr, file_.typed(type, value), nullptr});
     return it->second;
   }
+  /// Room for `n` more properties (each member's identifier is one of its own).
+  void reserve(std::size_t n) { properties_.reserve(properties_.size() + n); }
   Entity text(const std::string& name, const char* type, const std::string& value) {
     return single(name, type, value, value);
   }
@@ -309,6 +311,7 @@ void setPredefinedType(const BuiltElement& b) {
 void addStoreyProperties(ifc::File& file, const Model& model,
                          const std::vector<BuiltElement>& elements) {
   PropertyWriter w(file, {});
+  w.reserve(elements.size());
   const ElementsByEntity byIndex(elements.size(),
                                  [&](std::size_t i) { return elements[i].entity.index(); });
   std::unordered_map<const Record*, Entity> memberIds;
