@@ -192,6 +192,7 @@ Ids elementIds(const Uuid& ns, const std::string& storeyKey, const StoreyResult&
   std::unordered_map<std::uint32_t, int> openingsOf, partsOf;
   members.reserve(s.elements.size());
   occurrences.reserve(s.elements.size());
+  hosts.reserve(s.elements.size());
   const auto put = [&](ifc::Entity e, const Uuid& u) {
     out.emplace_back(e.index(), u);
     hosts[e.index()] = u;
