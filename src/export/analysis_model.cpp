@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,7 +20,9 @@
 #include "export/analysis_geometry.hpp"
 #include "export/analysis_members.hpp"
 #include "export/analysis_nodes.hpp"
+#include "ifc/file_impl.hpp"
 #include "ifc/guid.hpp"
+#include "ifc/stored_attr.hpp"
 #include "members/slabs/slab_thickness.hpp"
 
 namespace structifc {
@@ -106,6 +109,14 @@ Planned plan(const BuiltElement& b, const Model& model, const FloorRecord& floor
     }
   }
   return p;
+}
+
+// An element's name, read where it is stored rather than through a decoded copy.
+std::string nameOf(const ifc::Entity& e) {
+  if (const ifc::Slot* s = ifc::stored(e, "Name"); s && s->kind == ifc::SlotKind::Text)
+    return std::string(std::string_view(e.file().impl().chars).substr(s->u, s->count));
+  const ifc::Attr name = e.get("Name");
+  return name.is_unset() ? std::string() : name.as_text();
 }
 
 // The key of a node's id: its position on the grid, which no reordering of the model moves.
@@ -197,11 +208,24 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
   const double tolerance = analysisTolerance(model);
 
   // The material each physical element is associated with.
-  std::unordered_map<std::uint32_t, ifc::Entity> materialOf;
+  // Sorted pairs rather than a hash map: a tower has hundreds of thousands of elements. The
+  // last relation naming an element gives its material.
+  std::vector<std::pair<std::uint32_t, ifc::Entity>> materials;
   for (const ifc::Entity& rel : file.by_type("IfcRelAssociatesMaterial")) {
     const ifc::Entity m = rel.get("RelatingMaterial").as_entity();
-    for (const ifc::Entity& e : rel.get("RelatedObjects").as_entities()) materialOf[e.index()] = m;
+    for (const ifc::Entity& e : rel.get("RelatedObjects").as_entities())
+      materials.emplace_back(e.index(), m);
   }
+  std::stable_sort(materials.begin(), materials.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  const auto materialOf = [&](const ifc::Entity& element) {
+    const auto after = std::upper_bound(
+        materials.begin(), materials.end(), element.index(),
+        [](std::uint32_t index, const auto& entry) { return index < entry.first; });
+    return after == materials.begin() || std::prev(after)->first != element.index()
+               ? ifc::Entity()
+               : std::prev(after)->second;
+  };
 
   // Each storey's members planned on the workers: pure values and reads of the file.
   std::vector<StoreyPlan> plans(storeys.size());
@@ -229,10 +253,8 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
           lift(p.line, p.elevation);
         else
           lift(p.surface, p.elevation);
-        const ifc::Attr name = b.entity.get("Name");
-        sp.labels.push_back(name.is_unset() ? std::string() : name.as_text());
-        const auto m = materialOf.find(b.entity.index());
-        sp.materials.push_back(m == materialOf.end() ? ifc::Entity() : memberMaterial(m->second));
+        sp.labels.push_back(nameOf(b.entity));
+        sp.materials.push_back(memberMaterial(materialOf(b.entity)));
         sp.members.push_back(std::move(p));
       }
     } catch (...) {
