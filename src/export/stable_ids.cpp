@@ -12,7 +12,9 @@
 
 #include "core/in_parallel.hpp"
 #include "export/member_kind.hpp"
+#include "ifc/file_impl.hpp"
 #include "ifc/guid.hpp"
+#include "ifc/stored_attr.hpp"
 
 namespace structifc {
 namespace {
@@ -236,7 +238,10 @@ Ids elementIds(const Uuid& ns, const std::string& storeyKey, const StoreyResult&
   return out;
 }
 
+// An entity's name (empty when unset), read where it is stored.
 std::string nameOf(ifc::Entity e) {
+  if (const ifc::Slot* s = ifc::stored(e, "Name"); s && s->kind == ifc::SlotKind::Text)
+    return std::string(std::string_view(e.file().impl().chars).substr(s->u, s->count));
   const ifc::Attr n = e.get("Name");
   return n.is_unset() ? std::string() : n.as_text();
 }
@@ -244,6 +249,21 @@ std::string nameOf(ifc::Entity e) {
 ifc::Entity firstOf(const ifc::Attr& list) {
   if (list.is_unset() || list.as_list().empty()) return {};
   return list.as_list().front().as_entity();
+}
+
+// The first instance of a list attribute (none when it is unset or empty), read where it is
+// stored: a shared set's relation lists thousands of objects.
+ifc::Entity firstOf(const ifc::Entity& e, std::string_view name) {
+  if (const ifc::Slot* s = ifc::stored(e, name)) {
+    if (s->kind == ifc::SlotKind::Unset) return {};
+    if (s->kind == ifc::SlotKind::ListOf) {
+      if (s->count == 0) return {};
+      const ifc::Slot& first = e.file().impl().slots[s->u];
+      if (first.kind == ifc::SlotKind::Ref)
+        return ifc::Entity(&e.file(), static_cast<std::uint32_t>(first.u));
+    }
+  }
+  return firstOf(e.get(name));
 }
 
 }  // namespace
@@ -337,7 +357,7 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
       const ifc::Entity set = rel.get("RelatingPropertyDefinition").as_entity();
       if (!set) continue;
       sets[i] = {set.index(), nameUuid(ns, "set/" + nameOf(set) + "/" +
-                                               a.keyOf(firstOf(rel.get("RelatedObjects"))))};
+                                               a.keyOf(firstOf(rel, "RelatedObjects")))};
     }
   });
   for (std::size_t i = 0; i < defining.size(); ++i) {
@@ -371,13 +391,12 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
         if (!m.get("Category").is_unset()) key += "/" + m.get("Category").as_text();
       } else {
         // A set or usage is shared by what it describes: keyed by the first of those.
-        key =
-            "material/" + std::string(m.type()) + "/" + a.keyOf(firstOf(rel.get("RelatedObjects")));
+        key = "material/" + std::string(m.type()) + "/" + a.keyOf(firstOf(rel, "RelatedObjects"));
       }
     } else if (type == "IfcRelDefinesByType") {
       key = "typed/" + a.keyOf(rel.get("RelatingType").as_entity());
     } else {
-      key = "relation/" + std::string(type) + "/" + a.keyOf(firstOf(rel.get("RelatedObjects")));
+      key = "relation/" + std::string(type) + "/" + a.keyOf(firstOf(rel, "RelatedObjects"));
     }
     a.assign(rel, key);
   }
