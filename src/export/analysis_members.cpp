@@ -1,10 +1,12 @@
 #include "export/analysis_members.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <span>
 #include <string>
 
+#include "core/errors.hpp"
 #include "ifc/guid.hpp"
 
 namespace structifc {
@@ -46,6 +48,8 @@ const Types& types() {
 
 using Refs = std::span<const ifc::Entity>;
 
+constexpr std::uint32_t kNoLink = UINT32_MAX;
+
 }  // namespace
 
 AnalysisWriter::AnalysisWriter(ifc::File& part, const AnalysisShared& shared,
@@ -59,9 +63,14 @@ AnalysisWriter::AnalysisWriter(ifc::File& part, const AnalysisShared& shared,
       tolerance_(nodes.tolerance()),
       owned_(std::move(owned)),
       written_(std::move(written)),
-      nodes_(nodes.size()) {
-  edges_.reserve(1024);
-  oriented_.reserve(1024);
+      nodes_(nodes.size()),
+      firstEdge_(nodes.size(), kNoLink),
+      base_(part.size()) {}
+
+ifc::Entity* AnalysisWriter::findEdge(std::size_t from, std::size_t to) {
+  for (std::uint32_t i = firstEdge_.at(from); i != kNoLink; i = edgeLinks_[i].next)
+    if (edgeLinks_[i].to == to) return &edgeLinks_[i].edge;
+  return nullptr;
 }
 
 ifc::Entity AnalysisWriter::direction(const Vector& v) {
@@ -116,20 +125,23 @@ ifc::Entity AnalysisWriter::connect(ifc::Entity member, std::size_t node, const 
 }
 
 AnalysisWriter::Directed AnalysisWriter::edge(std::size_t a, std::size_t b, bool eitherWay) {
-  const auto key = [](std::size_t from, std::size_t to) {
-    return static_cast<std::uint64_t>(from) << 32 | static_cast<std::uint64_t>(to);
-  };
-  if (eitherWay) {
-    const auto back = edges_.find(key(b, a));
-    if (back != edges_.end()) return {back->second, false};
-  }
-  ifc::Entity& e = edges_[key(a, b)];
-  if (!e) e = file_.create(types().edge, {node(a).vertex, node(b).vertex});
+  if (eitherWay)
+    if (const ifc::Entity* back = findEdge(b, a)) return {*back, false};
+  if (const ifc::Entity* e = findEdge(a, b)) return {*e, true};
+  const ifc::Entity e = file_.create(types().edge, {node(a).vertex, node(b).vertex});
+  edgeLinks_.push_back({static_cast<std::uint32_t>(b), firstEdge_[a], e});
+  firstEdge_[a] = static_cast<std::uint32_t>(edgeLinks_.size() - 1);
   return {e, true};
 }
 
 ifc::Entity AnalysisWriter::oriented(const Directed& d) {
-  ifc::Entity& o = oriented_[static_cast<std::uint64_t>(d.edge.index()) << 1 | d.forward];
+  // Every edge given here was made by this writer, after base_.
+  if (d.edge.index() < base_)
+    throw Error("analysis edge #" + std::to_string(d.edge.id()) +
+                " was not made by this part's writer");
+  const std::size_t at = 2 * (d.edge.index() - base_) + d.forward;
+  if (at >= oriented_.size()) oriented_.resize(std::max(2 * oriented_.size(), at + 1));
+  ifc::Entity& o = oriented_[at];
   if (!o)
     o = file_.create(types().oriented,
                      {ifc::Attr::derived(), ifc::Attr::derived(), d.edge, d.forward});

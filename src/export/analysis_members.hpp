@@ -12,7 +12,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "export/analysis_geometry.hpp"
@@ -93,8 +92,19 @@ class AnalysisWriter {
   std::function<NodeEntities(std::size_t)> written_;
   std::vector<NodeEntities> nodes_;  // by node number; unset until used
   std::vector<NodeUse> uses_;
-  std::unordered_map<std::uint64_t, ifc::Entity> edges_;     // node pair, in its order -> edge
-  std::unordered_map<std::uint64_t, ifc::Entity> oriented_;  // edge, orientation -> its use
+  // The straight edges from each node, by node number: a node has a few, so a short list
+  // beats hashing every pair.
+  struct EdgeLink {
+    std::uint32_t to, next;
+    ifc::Entity edge;
+  };
+  ifc::Entity* findEdge(std::size_t from, std::size_t to);
+  std::vector<std::uint32_t> firstEdge_;  // per node: its first link, or none
+  std::vector<EdgeLink> edgeLinks_;
+  // The uses of the edges this writer made, by the edge's place after `base_` and the
+  // orientation: what it makes lies densely after the file's size when it began.
+  std::size_t base_;
+  std::vector<ifc::Entity> oriented_;
   std::map<std::array<double, 3>, ifc::Entity> directions_;
   std::map<std::array<std::int64_t, 4>, ifc::Entity> planes_;  // normal and offset, rounded
 };

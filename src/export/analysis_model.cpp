@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <deque>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,7 +22,9 @@
 #include "export/analysis_geometry.hpp"
 #include "export/analysis_members.hpp"
 #include "export/analysis_nodes.hpp"
+#include "ifc/file_impl.hpp"
 #include "ifc/guid.hpp"
+#include "ifc/stored_attr.hpp"
 #include "members/slabs/slab_thickness.hpp"
 
 namespace structifc {
@@ -112,6 +115,11 @@ Planned plan(const BuiltElement& b, const Model& model, const FloorRecord& floor
   return p;
 }
 
+// An element's name, read where it is stored rather than through a decoded copy.
+std::string nameOf(const ifc::Entity& e) {
+  return ifc::optText(e, "Name");
+}
+
 // The key of a node's id: its position on the grid, which no reordering of the model moves.
 std::string nodeKey(const NodeTable& nodes, std::size_t n) {
   const auto c = nodes.cell(n);
@@ -173,8 +181,7 @@ constexpr std::uint32_t kNoNode = UINT32_MAX;
 
 AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, const Model& model,
                                    const std::vector<StoreyResult>& storeys, unsigned workers,
-                                   const std::optional<std::uint64_t>& seed,
-                                   const std::function<void()>& onPlanned) {
+                                   const GuidSource& ids, const std::function<void()>& onPlanned) {
   AnalysisSummary summary;
   const bool any = std::any_of(storeys.begin(), storeys.end(), [](const StoreyResult& s) {
     return std::any_of(s.elements.begin(), s.elements.end(), standsForMember);
@@ -205,11 +212,24 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
   const double tolerance = analysisTolerance(model);
 
   // The material each physical element is associated with.
-  std::unordered_map<std::uint32_t, ifc::Entity> materialOf;
+  // Sorted pairs rather than a hash map: a tower has hundreds of thousands of elements. The
+  // last relation naming an element gives its material.
+  std::vector<std::pair<std::uint32_t, ifc::Entity>> materials;
   for (const ifc::Entity& rel : file.by_type("IfcRelAssociatesMaterial")) {
     const ifc::Entity m = rel.get("RelatingMaterial").as_entity();
-    for (const ifc::Entity& e : rel.get("RelatedObjects").as_entities()) materialOf[e.index()] = m;
+    for (const ifc::Entity& e : rel.get("RelatedObjects").as_entities())
+      materials.emplace_back(e.index(), m);
   }
+  std::stable_sort(materials.begin(), materials.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  const auto materialOf = [&](const ifc::Entity& element) {
+    const auto after = std::upper_bound(
+        materials.begin(), materials.end(), element.index(),
+        [](std::uint32_t index, const auto& entry) { return index < entry.first; });
+    return after == materials.begin() || std::prev(after)->first != element.index()
+               ? ifc::Entity()
+               : std::prev(after)->second;
+  };
 
   // Each storey's members planned on the workers: pure values and reads of the file.
   std::vector<StoreyPlan> plans(storeys.size());
@@ -237,10 +257,8 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
           lift(p.line, p.elevation);
         else
           lift(p.surface, p.elevation);
-        const ifc::Attr name = b.entity.get("Name");
-        p.label = name.is_unset() ? std::string() : name.as_text();
-        const auto m = materialOf.find(b.entity.index());
-        p.material = m == materialOf.end() ? ifc::Entity() : memberMaterial(m->second);
+        p.label = nameOf(b.entity);
+        p.material = memberMaterial(materialOf(b.entity));
         sp.members.push_back(std::move(p));
       }
     } catch (...) {
@@ -340,8 +358,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
     for (std::size_t i = 0; i < plans.size(); ++i) {
       StoreyPlan& sp = plans[i];
       if (sp.members.empty()) continue;
-      std::optional<ScopedDeterministicGuids> guids;
-      if (seed) guids.emplace(*seed, storeys.size() + 2 + i);
+      const ScopedGuidSource guids(ids, storeys.size() + 2 + i);
       AnalysisWriter writer(
           file, inFile, nodes, base, [&](std::size_t n) { return owner[n] == i; }, nodeInFile);
       // The file grows by as much again as the plans it is written from: each plan goes as
@@ -387,8 +404,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
       StoreyPart& part = parts[i];
       StoreyPlan& sp = plans[i];
       if (sp.members.empty()) return;
-      std::optional<ScopedDeterministicGuids> guids;
-      if (seed) guids.emplace(*seed, storeys.size() + 2 + i);
+      const ScopedGuidSource guids(ids, storeys.size() + 2 + i);
       ifc::File& f = part.file;
       std::vector<std::pair<std::uint32_t, std::uint32_t>> standIns;  // part, file
       const auto standIn = [&](const StandIn& e) {

@@ -16,6 +16,7 @@
 #include "export/stable_ids.hpp"
 #include "export/storey_build.hpp"
 #include "ifc/file.hpp"
+#include "ifc/guid.hpp"
 
 namespace structifc {
 
@@ -30,13 +31,13 @@ double analysisTolerance(const Model& model);
 
 /// Appends the analysis model of the elements built in `storeys` to `file`: each storey's
 /// part built on up to `workers` threads into a file of its own, merged in storey order (the
-/// file is the same whatever their number). With a seed, each part draws its GlobalIds from a
-/// sequence of its own.
+/// file is the same whatever their number). Each part draws its GlobalIds from `ids`: with a
+/// seed, from a sequence of its own.
 /// `onPlanned` is called once every member is planned: from then on the model's member
 /// records are read no more.
 AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, const Model& model,
                                    const std::vector<StoreyResult>& storeys, unsigned workers = 1,
-                                   const std::optional<std::uint64_t>& seed = std::nullopt,
+                                   const GuidSource& ids = {},
                                    const std::function<void()>& onPlanned = {});
 
 /// What an analytical member is made of, given the material definition its physical element

@@ -7,7 +7,7 @@
 
 namespace structifc {
 namespace {
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+constexpr std::uint32_t kNone = UINT32_MAX;
 
 std::int64_t cellOf(double v, double size) {
   return static_cast<std::int64_t>(std::floor(v / size));
@@ -17,6 +17,33 @@ std::int64_t cellOf(double v, double size) {
 NodeTable::NodeTable(double tolerance) : tolerance_(tolerance) {
   if (!(tolerance > 0) || !std::isfinite(tolerance))
     throw ValueError("analysis node tolerance " + formatReal(tolerance) + " is not above zero");
+  rehash(64);
+}
+
+std::size_t NodeTable::slotOf(std::uint64_t key) const {
+  const std::size_t mask = keys_.size() - 1;
+  std::size_t at = key & mask;
+  while (firsts_[at] != kNone && keys_[at] != key) at = (at + 1) & mask;
+  return at;
+}
+
+std::uint32_t NodeTable::firstIn(std::uint64_t key) const {
+  return firsts_[slotOf(key)];
+}
+
+void NodeTable::rehash(std::size_t atLeast) {
+  std::size_t size = 64;
+  while (size < atLeast) size *= 2;
+  std::vector<std::uint64_t> keys = std::move(keys_);
+  std::vector<std::uint32_t> firsts = std::move(firsts_);
+  keys_.assign(size, 0);
+  firsts_.assign(size, kNone);
+  for (std::size_t i = 0; i < firsts.size(); ++i) {
+    if (firsts[i] == kNone) continue;
+    const std::size_t at = slotOf(keys[i]);
+    keys_[at] = keys[i];
+    firsts_[at] = firsts[i];
+  }
 }
 
 std::uint64_t NodeTable::key(std::int64_t i, std::int64_t j, std::int64_t k) const {
@@ -44,12 +71,11 @@ std::size_t NodeTable::at(const Vector& p) {
     return v - static_cast<double>(c) * size < tolerance_ ? std::int64_t{-1} : std::int64_t{1};
   };
   const std::int64_t si = side(p.x, ci), sj = side(p.y, cj), sk = side(p.z, ck);
-  std::size_t best = kNone;
+  std::uint32_t best = kNone;
   for (int corner = 0; corner < 8; ++corner) {
-    const auto it = cells_.find(
+    const std::uint32_t first = firstIn(
         key(ci + (corner & 1 ? si : 0), cj + (corner & 2 ? sj : 0), ck + (corner & 4 ? sk : 0)));
-    if (it == cells_.end()) continue;
-    for (std::size_t n = it->second; n != kNone; n = next_[n]) {
+    for (std::uint32_t n = first; n != kNone; n = next_[n]) {
       const Vector& q = points_[n];
       // A hash collision of two far cells lands here too: the distance decides.
       if (std::abs(q.x - p.x) < tolerance_ && std::abs(q.y - p.y) < tolerance_ &&
@@ -58,16 +84,23 @@ std::size_t NodeTable::at(const Vector& p) {
     }
   }
   if (best != kNone) return best;
-  const std::size_t node = points_.size();
+  if (points_.size() >= kNone) throw ValueError("more analysis nodes than a table holds");
+  const auto node = static_cast<std::uint32_t>(points_.size());
   points_.push_back(p);
-  const auto [it, fresh] = cells_.try_emplace(key(ci, cj, ck), node);
   // Kept in the order made, so the first node of a cell is found first.
   next_.push_back(kNone);
-  if (!fresh) {
-    std::size_t n = it->second;
+  const std::uint64_t k = key(ci, cj, ck);
+  const std::size_t at = slotOf(k);
+  if (firsts_[at] != kNone) {
+    std::uint32_t n = firsts_[at];
     while (next_[n] != kNone) n = next_[n];
     next_[n] = node;
+    return node;
   }
+  keys_[at] = k;
+  firsts_[at] = node;
+  // At most half full, so that probes stay short.
+  if (2 * ++cells_ > keys_.size()) rehash(2 * keys_.size());
   return node;
 }
 

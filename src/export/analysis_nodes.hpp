@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "geometry/vector.hpp"
@@ -26,7 +25,7 @@ class NodeTable {
   void reserve(std::size_t n) {
     points_.reserve(n);
     next_.reserve(n);
-    cells_.reserve(n);
+    if (2 * n > keys_.size()) rehash(2 * n);
   }
 
   std::size_t size() const { return points_.size(); }
@@ -38,11 +37,20 @@ class NodeTable {
 
  private:
   std::uint64_t key(std::int64_t i, std::int64_t j, std::int64_t k) const;
+  // The first node of the cell of `key`, or kNone.
+  std::uint32_t firstIn(std::uint64_t key) const;
+  // The slot of `key` in the cell table: its own, or the empty one it would take.
+  std::size_t slotOf(std::uint64_t key) const;
+  void rehash(std::size_t atLeast);
 
   double tolerance_;
   std::vector<Vector> points_;
-  std::vector<std::size_t> next_;  // per node: the next node in its cell, or npos
-  std::unordered_map<std::uint64_t, std::size_t> cells_;  // cell -> its first node
+  std::vector<std::uint32_t> next_;  // per node: the next node in its cell, or kNone
+  // Cell -> its first node, open addressing (the keys are well mixed already): a lookup is
+  // one probe of a flat table, and a point looks up eight cells.
+  std::vector<std::uint64_t> keys_;
+  std::vector<std::uint32_t> firsts_;  // kNone: an empty slot
+  std::size_t cells_ = 0;
 };
 
 }  // namespace structifc

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string_view>
 
+#include "ifc/file_impl.hpp"
 #include "ifc/stored_attr.hpp"
 
 namespace structifc {
@@ -26,6 +29,32 @@ double dot(const Point3& a, const Point3& b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
+// A list of instances read where it is stored (every element's body is looked up: a decoded
+// copy of the list costs more than the lookup); through Entity::get (and its errors) otherwise.
+std::vector<ifc::Entity> refsAt(const ifc::Entity& e, std::string_view name) {
+  if (const ifc::Slot* s = ifc::stored(e, name); s && s->kind() == ifc::SlotKind::ListOf) {
+    const ifc::File::Impl& m = e.file().impl();
+    const ifc::Slot::Run run = m.list(*s);
+    std::vector<ifc::Entity> out;
+    out.reserve(run.count);
+    for (std::uint32_t k = 0; k < run.count; ++k) {
+      const ifc::Slot& item = m.slots[run.first + k];
+      if (item.kind() != ifc::SlotKind::Ref) break;
+      out.emplace_back(&e.file(), item.ref());
+    }
+    if (out.size() == run.count) return out;
+  }
+  return e.get(name).as_entities();
+}
+
+// Whether a text attribute holds `text`, read where it is stored; false when it is unset.
+bool holdsText(const ifc::Entity& e, std::string_view name, std::string_view text) {
+  if (const ifc::Slot* s = ifc::stored(e, name); s && s->kind() == ifc::SlotKind::Text)
+    return e.file().impl().text(*s) == text;
+  const ifc::Attr a = e.get(name);
+  return !a.is_unset() && a.as_text() == text;
+}
+
 ifc::Entity sweptUnder(ifc::Entity item) {
   for (int depth = 0; item && depth < 64; ++depth) {
     if (item.is_a("IfcSweptAreaSolid")) return item;
@@ -39,15 +68,14 @@ ifc::Entity sweptUnder(ifc::Entity item) {
 
 std::optional<BodyShape> bodyOf(ifc::Entity element) {
   if (!element.is_a("IfcProduct")) return std::nullopt;
-  const ifc::Attr rep = element.get("Representation");
-  if (rep.is_unset()) return std::nullopt;
-  const ifc::Entity shape = rep.as_entity();
-  for (const ifc::Entity r : shape.get("Representations").as_entities()) {
-    const ifc::Attr id = r.get("RepresentationIdentifier");
-    if (id.is_unset() || id.as_text() != "Body") continue;
-    BodyShape b{shape, r.get("Items").as_entities(), {}, {}};
+  const ifc::Slot* rep = ifc::stored(element, "Representation");
+  if (rep && rep->kind() == ifc::SlotKind::Unset) return std::nullopt;
+  const ifc::Entity shape = ifc::refAt(element, "Representation");
+  for (const ifc::Entity r : refsAt(shape, "Representations")) {
+    if (!holdsText(r, "RepresentationIdentifier", "Body")) continue;
+    BodyShape b{shape, refsAt(r, "Items"), {}, {}};
     if (!b.items.empty()) b.solid = sweptUnder(b.items.front());
-    if (b.solid) b.profile = b.solid.get("SweptArea").as_entity();
+    if (b.solid) b.profile = ifc::refAt(b.solid, "SweptArea");
     return b;
   }
   return std::nullopt;
@@ -84,27 +112,27 @@ std::optional<std::array<double, 4>> profileExtent(ifc::Entity profile) {
   if (!profile) return std::nullopt;
   double dx = 0, dy = 0;
   if (profile.is_a("IfcParameterizedProfileDef")) {
-    const ifc::Attr pos = profile.get("Position");
-    if (!pos.is_unset()) {
-      const Point3 o = coords(pos.as_entity().get("Location").as_entity());
+    const ifc::Slot* pos = ifc::stored(profile, "Position");
+    if (!pos || pos->kind() != ifc::SlotKind::Unset) {
+      const Point3 o = coords(ifc::refAt(ifc::refAt(profile, "Position"), "Location"));
       dx = o[0], dy = o[1];
     }
   }
   const auto half = [&](const char* a, const char* b) -> std::optional<std::array<double, 4>> {
-    const double w = profile.get(a).as_real() / 2, h = profile.get(b).as_real() / 2;
+    const double w = ifc::realAt(profile, a) / 2, h = ifc::realAt(profile, b) / 2;
     return std::array<double, 4>{dx - w, dy - h, dx + w, dy + h};
   };
   if (profile.is_a("IfcRectangleProfileDef")) return half("XDim", "YDim");
   if (profile.is_a("IfcIShapeProfileDef")) return half("OverallWidth", "OverallDepth");
   if (profile.is_a("IfcCircleProfileDef")) {
-    const double r = profile.get("Radius").as_real();
+    const double r = ifc::realAt(profile, "Radius");
     return std::array<double, 4>{dx - r, dy - r, dx + r, dy + r};
   }
   if (profile.is_a("IfcArbitraryClosedProfileDef")) {
-    const ifc::Entity curve = profile.get("OuterCurve").as_entity();
+    const ifc::Entity curve = ifc::refAt(profile, "OuterCurve");
     if (!curve.is_a("IfcPolyline")) return std::nullopt;
     std::array<double, 4> box{INFINITY, INFINITY, -INFINITY, -INFINITY};
-    for (const ifc::Entity p : curve.get("Points").as_entities()) {
+    for (const ifc::Entity p : refsAt(curve, "Points")) {
       const Point3 c = coords(p);
       box = {std::min(box[0], c[0]), std::min(box[1], c[1]), std::max(box[2], c[0]),
              std::max(box[3], c[1])};

@@ -54,8 +54,9 @@ std::string jointKey(const Value& v) {
 using Ends = FloorConnections::Ends;
 using JointIndex = FloorConnections::JointIndex;
 
-// jointAt: index of the first joint; coordsAt: index of x1 (y1, x2, y2 follow).
-Ends ends(const Record& r, std::size_t jointAt, std::size_t coordsAt) {
+// jointAt: index of the first joint; coordsAt: index of x1 (y1, x2, y2 follow). `keyed`: with
+// the joints' keys, for the index.
+Ends ends(const Record& r, std::size_t jointAt, std::size_t coordsAt, bool keyed = true) {
   Ends e;
   if (r.size() < coordsAt + 4) return e;
   e.j1 = r[jointAt];
@@ -65,8 +66,10 @@ Ends ends(const Record& r, std::size_t jointAt, std::size_t coordsAt) {
   if (e.j1.is_none() || e.j2.is_none() || e.j1.is_list() || e.j2.is_list()) return e;
   e.p1 = Vector(r[coordsAt].as_real(), r[coordsAt + 1].as_real(), 0);
   e.p2 = Vector(r[coordsAt + 2].as_real(), r[coordsAt + 3].as_real(), 0);
-  e.k1 = jointKey(e.j1);
-  e.k2 = jointKey(e.j2);
+  if (keyed) {
+    e.k1 = jointKey(e.j1);
+    e.k2 = jointKey(e.j2);
+  }
   // A member without plan length has no direction to meet others by; it fails on its own
   // and must not take the members at its joints down with it.
   e.usable = !(e.p1 == e.p2);
@@ -84,19 +87,26 @@ const Vector& endAt(const Ends& e, const std::string& key) {
 
 // The members at each joint. Those whose end lies away from where the joint's first member
 // has it get a fault and stay out of the index: adjusting them against each other would
-// reach across the floor.
-JointIndex indexJoints(const std::vector<Ends>& members, const RecordTable& table, std::size_t idAt,
+// reach across the floor. Notes in each member's ends where their joints' lists lie.
+JointIndex indexJoints(std::vector<Ends>& members, const RecordTable& table, std::size_t idAt,
                        const std::vector<Record>& records, std::vector<std::string>& faults) {
   JointIndex idx;
   faults.assign(members.size(), std::string());
+  const auto add = [&](const std::string& key, std::size_t i) {
+    const auto [it, fresh] = idx.at.try_emplace(key, static_cast<std::uint32_t>(idx.lists.size()));
+    if (fresh) idx.lists.emplace_back();
+    idx.lists[it->second].push_back(i);
+    return it->second;
+  };
   for (std::size_t i = 0; i < members.size(); ++i) {
-    const Ends& e = members[i];
+    Ends& e = members[i];
     if (!e.usable) continue;
-    idx[e.k1].push_back(i);
-    if (!(e.j2 == e.j1)) idx[e.k2].push_back(i);
+    e.list1 = e.list2 = add(e.k1, i);
+    if (!(e.j2 == e.j1)) e.list2 = add(e.k2, i);
   }
   const auto label = [&](std::size_t i) { return memberLabel(table, records[i][idAt]); };
-  for (auto& [key, list] : idx) {
+  for (const auto& [key, where] : idx.at) {
+    std::vector<std::size_t>& list = idx.lists[where];
     if (list.size() < 2) continue;
     const std::size_t first = list.front();
     const Ends& f = members[first];
@@ -133,18 +143,17 @@ JointIndex indexJoints(const std::vector<Ends>& members, const RecordTable& tabl
 
 // The members met by `self` at its joint `jt` (one of its own), as (joint, index) in the
 // order the operations want, appended to `out`.
-void neighboursAt(std::size_t self, const Value& jt, const std::string& key,
+void neighboursAt(std::size_t self, const Value& jt, std::uint32_t list,
                   const std::vector<Ends>& members, const JointIndex& idx,
                   std::vector<std::pair<Value, std::size_t>>& out) {
-  const auto it = idx.find(key);
-  if (it == idx.end()) return;
+  if (list == Ends::kNoList) return;
   const Vector da = members[self].away(jt);
   struct Candidate {
     std::size_t index;
     double skew;  // distance from a right angle
   };
   std::vector<Candidate> found;
-  for (std::size_t b : it->second) {
+  for (std::size_t b : idx.lists[list]) {
     if (b == self) continue;
     const double angle = da.getAngle(members[b].away(jt));
     if (angle > std::numbers::pi - kStraightThroughTol) continue;
@@ -162,8 +171,8 @@ std::vector<std::pair<Value, std::size_t>> neighbours(std::size_t self,
   std::vector<std::pair<Value, std::size_t>> out;
   const Ends& a = members[self];
   if (!a.usable) return out;
-  neighboursAt(self, a.j1, a.k1, members, idx, out);
-  if (!(a.j2 == a.j1)) neighboursAt(self, a.j2, a.k2, members, idx, out);
+  neighboursAt(self, a.j1, a.list1, members, idx, out);
+  if (!(a.j2 == a.j1)) neighboursAt(self, a.j2, a.list2, members, idx, out);
   return out;
 }
 
@@ -257,7 +266,8 @@ FloorConnections::FloorConnections(const std::vector<Record>& beams,
   wallEnds_.reserve(walls.size());
   for (const Record& w : walls) wallEnds_.push_back(ends(w, kWallJoint1, kWallX1));
   beamIdx_ = indexJoints(beamEnds_, tables::beam, kBeamId, beams, beamFaults_);
-  for (const auto& [key, list] : beamIdx_) {
+  for (const auto& [key, at] : beamIdx_.at) {
+    const std::vector<std::size_t>& list = beamIdx_.lists[at];
     if (list.size() <= kAllPairsUpTo) continue;
     auto f = std::make_shared<BeamFan>(BeamFan{.fan = JointFan({}, kStraightThroughTol)});
     std::vector<Vector> away;
@@ -280,19 +290,19 @@ FloorConnections::FloorConnections(const std::vector<Record>& beams,
     }
     if (!plain) continue;
     f->fan = JointFan(std::move(away), kStraightThroughTol);
-    beamFans_.emplace(key, std::move(f));
+    beamFans_.resize(beamIdx_.lists.size());
+    beamFans_[at] = std::move(f);
   }
   wallIdx_ = indexJoints(wallEnds_, tables::wall, tables::wall["id"].index, walls, wallFaults_);
 }
 
-void FloorConnections::beamEntries(std::size_t self, const Value& jt, const std::string& key,
+void FloorConnections::beamEntries(std::size_t self, const Value& jt, std::uint32_t at,
                                    std::vector<std::pair<Value, std::size_t>>& out) const {
-  // Most floors have no joint large enough: spare them the lookup.
-  if (beamFans_.empty()) return neighboursAt(self, jt, key, beamEnds_, beamIdx_, out);
-  const auto fanAt = beamFans_.find(key);
-  if (fanAt == beamFans_.end()) return neighboursAt(self, jt, key, beamEnds_, beamIdx_, out);
-  const BeamFan& f = *fanAt->second;
-  const std::vector<std::size_t>& list = beamIdx_.at(key);
+  // Most floors have no joint large enough.
+  if (at >= beamFans_.size() || !beamFans_[at])
+    return neighboursAt(self, jt, at, beamEnds_, beamIdx_, out);
+  const BeamFan& f = *beamFans_[at];
+  const std::vector<std::size_t>& list = beamIdx_.lists[at];
   const std::size_t pos =
       static_cast<std::size_t>(std::lower_bound(list.begin(), list.end(), self) - list.begin());
   const BeamRecord& own = f.beams[pos];
@@ -347,8 +357,8 @@ JointBeams FloorConnections::beamsAt(std::size_t i) const {
   const Ends& a = beamEnds_[i];
   if (!a.usable) return out;
   std::vector<std::pair<Value, std::size_t>> found;
-  beamEntries(i, a.j1, a.k1, found);
-  if (!(a.j2 == a.j1)) beamEntries(i, a.j2, a.k2, found);
+  beamEntries(i, a.j1, a.list1, found);
+  if (!(a.j2 == a.j1)) beamEntries(i, a.j2, a.list2, found);
   for (const auto& [jt, b] : found) out.emplace_back(jt, (*beams_)[b]);
   return out;
 }
@@ -377,10 +387,10 @@ JointBeamSets FloorConnections::wallBeamsAt(std::size_t i) const {
   for (const Value* jt : {&w.j1, &w.j2}) {
     if (jt == &w.j2 && w.j2 == w.j1) break;
     const std::string& key = jt == &w.j1 ? w.k1 : w.k2;
-    const auto it = beamIdx_.find(key);
-    if (it == beamIdx_.end()) continue;
+    const auto it = beamIdx_.at.find(key);
+    if (it == beamIdx_.at.end()) continue;
     std::vector<RecordRef> crossing;
-    for (std::size_t b : it->second) {
+    for (std::size_t b : beamIdx_.lists[it->second]) {
       const double angle = dir.getAngle(beamEnds_[b].p2 - beamEnds_[b].p1);
       if (angle < kParallelTol || angle > std::numbers::pi - kParallelTol) continue;
       // A beam at the far place of a shared identifier is no beam of this wall's end.
@@ -408,6 +418,16 @@ FloorConnections deriveConnections(const std::vector<Record>& beams,
   return FloorConnections(beams, walls);
 }
 
+namespace {
+// The cell of `v` along an axis of `n` cells of `size` from `origin`, clamped to the grid:
+// monotonic in `v`, so two boxes that meet always share a cell.
+std::size_t cellOf(double v, double origin, double size, std::size_t n) {
+  const double c = std::floor((v - origin) / size);
+  if (!(c > 0)) return 0;
+  return c >= static_cast<double>(n - 1) ? n - 1 : static_cast<std::size_t>(c);
+}
+}  // namespace
+
 BeamLocator::BeamLocator(const std::vector<Record>& beams) : beams_(&beams) {
   for (std::size_t i = 0; i < beams.size(); ++i) {
     const Record& b = beams[i];
@@ -418,46 +438,90 @@ BeamLocator::BeamLocator(const std::vector<Record>& beams) : beams_(&beams) {
     }
     const double x1 = b[kBeamX1].as_real(), y1 = b[kBeamY1].as_real(), x2 = b[kBeamX2].as_real(),
                  y2 = b[kBeamX1 + 3].as_real();
-    byX_.push_back({std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2), i});
+    boxes_.push_back({std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2), i});
   }
-  std::sort(byX_.begin(), byX_.end(),
-            [](const Entry& a, const Entry& b) { return a.xMin < b.xMin; });
-  if (byX_.empty()) return;
-  maxX_.assign(4 * byX_.size(), -std::numeric_limits<double>::infinity());
-  // Built bottom up over halves: node n covers [lo, hi), its children 2n and 2n + 1 the halves.
-  const auto build = [this](auto& self, std::size_t node, std::size_t lo,
-                            std::size_t hi) -> double {
-    if (hi - lo == 1) return maxX_[node] = byX_[lo].xMax;
-    const std::size_t mid = lo + (hi - lo) / 2;
-    return maxX_[node] = std::max(self(self, 2 * node, lo, mid), self(self, 2 * node + 1, mid, hi));
+  const auto finite = [](const Box& b) {
+    return std::isfinite(b.xMin) && std::isfinite(b.xMax) && std::isfinite(b.yMin) &&
+           std::isfinite(b.yMax);
   };
-  build(build, 1, 0, byX_.size());
-}
-
-// The boxes of byX_[lo, end) that reach xLo and meet [yLo, yHi]: runs whose largest x falls
-// short of the box are passed over whole.
-void BeamLocator::visit(std::size_t node, std::size_t lo, std::size_t hi, std::size_t end,
-                        double xLo, double yLo, double yHi, std::vector<std::size_t>& out) const {
-  if (lo >= end || maxX_[node] < xLo) return;
-  if (hi - lo == 1) {
-    const Entry& e = byX_[lo];
-    if (e.yMax >= yLo && e.yMin <= yHi) out.push_back(e.beam);
+  double x1 = -INFINITY, y1 = -INFINITY;
+  x0_ = y0_ = INFINITY;
+  for (const Box& b : boxes_) {
+    if (!finite(b)) continue;
+    x0_ = std::min(x0_, b.xMin), x1 = std::max(x1, b.xMax);
+    y0_ = std::min(y0_, b.yMin), y1 = std::max(y1, b.yMax);
+  }
+  if (!(x0_ <= x1)) {  // no finite box: every box is tested
+    for (std::uint32_t k = 0; k < boxes_.size(); ++k) everywhere_.push_back(k);
     return;
   }
-  const std::size_t mid = lo + (hi - lo) / 2;
-  visit(2 * node, lo, mid, end, xLo, yLo, yHi, out);
-  visit(2 * node + 1, mid, hi, end, xLo, yLo, yHi, out);
+  // About as many cells as beams, square in the floor's units where the floor allows.
+  const double w = x1 - x0_, h = y1 - y0_;
+  const double n = static_cast<double>(std::max<std::size_t>(boxes_.size(), 1));
+  const double side = w > 0 && h > 0 ? std::sqrt(w * h / n) : std::max(w, h) / n;
+  const auto count = [&](double extent) {
+    if (!(side > 0) || !(extent > 0)) return std::size_t{1};
+    return static_cast<std::size_t>(std::clamp(std::ceil(extent / side), 1.0, 1024.0));
+  };
+  nx_ = count(w), ny_ = count(h);
+  cellW_ = w > 0 ? w / static_cast<double>(nx_) : 1.0;
+  cellH_ = h > 0 ? h / static_cast<double>(ny_) : 1.0;
+  // A box over many cells (a long beam at a slant) is tested for every query instead.
+  constexpr std::size_t kMostCells = 64;
+  std::vector<std::uint32_t> counts(nx_ * ny_ + 1, 0);
+  std::vector<char> wide(boxes_.size(), 0);
+  const auto forCells = [&](const Box& b, const auto& f) {
+    const auto [i0, i1] = cellsX(b.xMin, b.xMax);
+    const auto [j0, j1] = cellsY(b.yMin, b.yMax);
+    for (std::size_t j = j0; j <= j1; ++j)
+      for (std::size_t i = i0; i <= i1; ++i) f(j * nx_ + i);
+  };
+  for (std::uint32_t k = 0; k < boxes_.size(); ++k) {
+    const Box& b = boxes_[k];
+    const auto [i0, i1] = cellsX(b.xMin, b.xMax);
+    const auto [j0, j1] = cellsY(b.yMin, b.yMax);
+    if (!finite(b) || (i1 - i0 + 1) * (j1 - j0 + 1) > kMostCells) {
+      wide[k] = 1;
+      everywhere_.push_back(k);
+      continue;
+    }
+    forCells(b, [&](std::size_t c) { ++counts[c + 1]; });
+  }
+  for (std::size_t c = 1; c < counts.size(); ++c) counts[c] += counts[c - 1];
+  cellStart_ = counts;
+  cellBoxes_.resize(cellStart_.back());
+  for (std::uint32_t k = 0; k < boxes_.size(); ++k)
+    if (!wide[k]) forCells(boxes_[k], [&](std::size_t c) { cellBoxes_[counts[c]++] = k; });
+}
+
+std::pair<std::size_t, std::size_t> BeamLocator::cellsX(double lo, double hi) const {
+  return {cellOf(lo, x0_, cellW_, nx_), cellOf(hi, x0_, cellW_, nx_)};
+}
+
+std::pair<std::size_t, std::size_t> BeamLocator::cellsY(double lo, double hi) const {
+  return {cellOf(lo, y0_, cellH_, ny_), cellOf(hi, y0_, cellH_, ny_)};
 }
 
 void BeamLocator::within(double xLo, double yLo, double xHi, double yHi,
                          std::vector<std::size_t>& out) const {
   out = unplaced_;
-  // Only boxes starting at or before xHi can meet the box.
-  const std::size_t end = std::upper_bound(byX_.begin(), byX_.end(), xHi,
-                                           [](double x, const Entry& e) { return x < e.xMin; }) -
-                          byX_.begin();
-  if (end > 0) visit(1, 0, byX_.size(), end, xLo, yLo, yHi, out);
+  for (const std::uint32_t k : everywhere_)
+    if (boxes_[k].meets(xLo, yLo, xHi, yHi)) out.push_back(boxes_[k].beam);
+  if (nx_ > 0 && xLo <= xHi && yLo <= yHi) {
+    const auto [i0, i1] = cellsX(xLo, xHi);
+    const auto [j0, j1] = cellsY(yLo, yHi);
+    for (std::size_t j = j0; j <= j1; ++j)
+      for (std::size_t i = i0; i <= i1; ++i) {
+        const std::size_t c = j * nx_ + i;
+        for (std::uint32_t at = cellStart_[c]; at < cellStart_[c + 1]; ++at) {
+          const Box& b = boxes_[cellBoxes_[at]];
+          if (b.meets(xLo, yLo, xHi, yHi)) out.push_back(b.beam);
+        }
+      }
+  }
+  // A box over several cells is found in each.
   std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 std::vector<Record> adjacentBeams(const Record& slab, const Value& cords,
@@ -479,7 +543,7 @@ std::vector<Record> adjacentBeams(const Record& slab, const Value& cords,
   const std::vector<Record>& beams = locator.beams();
   for (const std::size_t i : candidates) {
     const Record& b = beams[i];
-    const Ends e = ends(b, kBeamJoint1, kBeamX1);
+    const Ends e = ends(b, kBeamJoint1, kBeamX1, false);
     if (!e.usable) continue;
     for (const auto& [a, z] : edges) {
       if (alongEdge(e.p1, e.p2, a, z)) {

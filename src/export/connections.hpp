@@ -2,9 +2,11 @@
 // The connected-member lists of one standard floor, derived from the joint identifiers of
 // the records: the members met at each joint, as the beam, wall and slab operations take them.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/value.hpp"
@@ -57,11 +59,18 @@ class FloorConnections {
     bool usable = false;  // both joints are identifiers and the coordinates numbers
     // The joints' keys in the index, made once: formatting a real is most of a lookup.
     std::string k1, k2;
+    // The joints' lists in the index, found once (kNoList: none).
+    static constexpr std::uint32_t kNoList = UINT32_MAX;
+    std::uint32_t list1 = kNoList, list2 = kNoList;
 
     // From the joint into the member.
     Vector away(const Value& jt) const { return jt == j1 ? p2 - p1 : p1 - p2; }
   };
-  using JointIndex = std::unordered_map<std::string, std::vector<std::size_t>>;
+  /// The members at each joint: a list per joint key.
+  struct JointIndex {
+    std::unordered_map<std::string, std::uint32_t> at;  // key -> its list
+    std::vector<std::vector<std::size_t>> lists;
+  };
   struct BeamFan;  // a large joint's beams sorted by direction, read as adjustBeam reads them
 
   /// beamsAt with the whole lists at every joint, as the fast path must match.
@@ -70,14 +79,14 @@ class FloorConnections {
  private:
   /// Beam `beam`'s entries at its joint `jt`: the whole list, or its deciding entries when the
   /// joint has a fan.
-  void beamEntries(std::size_t beam, const Value& jt, const std::string& key,
+  void beamEntries(std::size_t beam, const Value& jt, std::uint32_t list,
                    std::vector<std::pair<Value, std::size_t>>& out) const;
 
   const std::vector<Record>* beams_ = nullptr;
   const std::vector<Record>* walls_ = nullptr;
   std::vector<Ends> beamEnds_, wallEnds_;
   JointIndex beamIdx_, wallIdx_;
-  std::unordered_map<std::string, std::shared_ptr<const BeamFan>> beamFans_;
+  std::vector<std::shared_ptr<const BeamFan>> beamFans_;  // per beam joint list; most none
   std::vector<std::string> beamFaults_, wallFaults_;
 };
 
@@ -94,8 +103,9 @@ std::vector<Record> adjacentBeams(const Record& slab, const Value& cords,
                                   const std::vector<Record>& beams);
 
 /// The beams of one floor with the box of their ends, so that the panels of a floor each look
-/// at the beams whose box meets theirs instead of at every beam: the boxes ordered by their
-/// smaller x, under a tree of the largest x of each run of them. Keeps a reference to `beams`.
+/// at the beams whose box meets theirs instead of at every beam: a grid of cells over the
+/// floor, each listing the beams whose box meets it; a panel looks at the cells its box
+/// meets. Keeps a reference to `beams`.
 class BeamLocator {
  public:
   explicit BeamLocator(const std::vector<Record>& beams);
@@ -105,16 +115,24 @@ class BeamLocator {
   const std::vector<Record>& beams() const { return *beams_; }
 
  private:
-  struct Entry {
+  struct Box {
     double xMin, xMax, yMin, yMax;
     std::size_t beam;
+    bool meets(double xLo, double yLo, double xHi, double yHi) const {
+      return xMin <= xHi && xMax >= xLo && yMin <= yHi && yMax >= yLo;
+    }
   };
-  const std::vector<Record>* beams_;
-  void visit(std::size_t node, std::size_t lo, std::size_t hi, std::size_t end, double xLo,
-             double yLo, double yHi, std::vector<std::size_t>& out) const;
+  // The cells a box meets along one axis, clamped to the grid.
+  std::pair<std::size_t, std::size_t> cellsX(double lo, double hi) const;
+  std::pair<std::size_t, std::size_t> cellsY(double lo, double hi) const;
 
-  std::vector<Entry> byX_;
-  std::vector<double> maxX_;  // the largest xMax of each node's run of byX_, node 1 the root
+  const std::vector<Record>* beams_;
+  std::vector<Box> boxes_;
+  double x0_ = 0, y0_ = 0, cellW_ = 1, cellH_ = 1;
+  std::size_t nx_ = 0, ny_ = 0;
+  std::vector<std::uint32_t> cellStart_;   // per cell, where its boxes start in cellBoxes_
+  std::vector<std::uint32_t> cellBoxes_;   // into boxes_
+  std::vector<std::uint32_t> everywhere_;  // boxes tested for every query: huge or not finite
   std::vector<std::size_t> unplaced_;
 };
 

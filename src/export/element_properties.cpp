@@ -117,6 +117,17 @@ class PropertyWriter {
       it->second = file_.create(types().single, {name, nullptr, file_.typed(type, value), nullptr});
     return it->second;
   }
+  /// A member's identifier: one property per identifier, found by the identifier alone (each
+  /// member has its own, so this is looked up for every member).
+  Entity memberId(std::string value) {
+    auto [it, fresh] = memberIds_.try_emplace(std::move(value));
+    if (fresh)
+      it->second = file_.create(
+          types().single, {"MemberId", nullptr, file_.typed("IfcIdentifier", it->first), nullptr});
+    return it->second;
+  }
+  /// Room for `n` more member identifiers.
+  void reserve(std::size_t n) { memberIds_.reserve(memberIds_.size() + n); }
   Entity text(const std::string& name, const char* type, const std::string& value) {
     return single(name, type, value, value);
   }
@@ -212,6 +223,7 @@ class PropertyWriter {
     }
   };
   std::unordered_map<std::string, Entity> properties_;
+  std::unordered_map<std::string, Entity> memberIds_;  // by the identifier
   std::unordered_map<QuantityKey, Entity, QuantityHash> quantities_;
   std::unordered_map<std::string, std::size_t> sets_;
   std::vector<Defined> order_;
@@ -309,6 +321,7 @@ void setPredefinedType(const BuiltElement& b) {
 void addStoreyProperties(ifc::File& file, const Model& model,
                          const std::vector<BuiltElement>& elements) {
   PropertyWriter w(file, {});
+  w.reserve(elements.size());
   const ElementsByEntity byIndex(elements.size(),
                                  [&](std::size_t i) { return elements[i].entity.index(); });
   std::unordered_map<const Record*, Entity> memberIds;
@@ -334,7 +347,7 @@ void addStoreyProperties(ifc::File& file, const Model& model,
     const std::size_t idField = idSpec ? idSpec->index : 0;
     if (idSpec && member->record && member->record->size() > idField) {
       Entity& id = memberIds[member->record];
-      if (!id) id = w.text("MemberId", "IfcIdentifier", text((*member->record)[idField]));
+      if (!id) id = w.memberId(text((*member->record)[idField]));
       own.push_back(id);
     }
     if (const auto code = sectionCode(b.section))

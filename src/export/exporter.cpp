@@ -30,13 +30,14 @@ namespace structifc {
 
 namespace {
 
-// GlobalId streams: the frame, each storey, then what gathers across storeys.
-struct GuidScope {
-  std::optional<ScopedDeterministicGuids> scope;
-  GuidScope(const std::optional<std::uint64_t>& seed, std::uint64_t stream) {
-    if (seed) scope.emplace(*seed, stream);
-  }
-};
+// GlobalId streams: the frame, each storey, then what gathers across storeys. Stable ids
+// replace every id the build gives, so it gives placeholders, which cost nothing to draw;
+// not where a member's failure stops the build, which returns the file as built.
+GuidSource guidSource(const ExportSettings& s) {
+  if (s.ids == GlobalIds::Stable && !s.stopAtFailure) return {.placeholders = true};
+  return {.seed = s.deterministicSeed};
+}
+using GuidScope = ScopedGuidSource;
 
 // Points the handles of a storey built in `part` at their place in `file`, where the
 // part's own instances (from `from` on) now start at `base`.
@@ -145,9 +146,9 @@ bool copyStorey(ExportResult& out, const Model& model, const ExportSettings& set
                 std::size_t from, std::size_t to, const StoreySpan& span, SourceIds& source,
                 StoreySpan& made) {
   ifc::File& file = *out.file;
-  if (!source.ready) findSourceIds(source, file, span, settings.deterministicSeed, from);
+  if (!source.ready) findSourceIds(source, file, span, guidSource(settings).seed, from);
   if (!source.matched) return false;
-  const std::string ids = copyIds(source, settings.deterministicSeed, to);
+  const std::string ids = copyIds(source, guidSource(settings).seed, to);
   const StoreyFrame& a = out.frame.storeys.at(from);
   const StoreyFrame& b = out.frame.storeys.at(to);
   const std::pair<std::uint32_t, std::uint32_t> moved[] = {{a.storey, b.storey},
@@ -196,7 +197,7 @@ void buildInPlace(ExportResult& out, const Model& model, const std::vector<Floor
                   const ExportSettings& settings, std::size_t i, const StoreyBuildOptions& options,
                   StoreySpan& span) {
   span.from = out.file->size();
-  const GuidScope guids(settings.deterministicSeed, i + 1);
+  const GuidScope guids(guidSource(settings), i + 1);
   const Sect::UseProfileLibrary shared(out.frame.profiles.get());
   out.storeys.push_back(
       buildStorey(*out.file, out.frame, model, i, plans[model.storeys[i].floor], options));
@@ -290,7 +291,7 @@ void buildInParallel(ExportResult& out, const Model& model, const std::vector<Fl
           membersDone += members - seen;
           seen = members;
         };
-        const GuidScope guids(settings.deterministicSeed, i + 1);
+        const GuidScope guids(guidSource(settings), i + 1);
         const Sect::UseProfileLibrary shared(out.frame.profiles.get());
         done.result =
             buildStorey(*part, out.frame, model, i, plans[model.storeys[i].floor], options);
@@ -400,7 +401,7 @@ void releaseMemberRecords(Model& model) {
 ExportResult build(const Model& model, const ExportSettings& settings, Model* releasable) {
   ExportResult out;
   {
-    const GuidScope guids(settings.deterministicSeed, 0);
+    const GuidScope guids(guidSource(settings), 0);
     out.frame = buildSpatialFrame(*out.file, model, settings.frame);
     // What every storey's axes and styled items refer to, before the workers clone the file.
     out.frame.axisContext = addAxisContext(*out.file).index();
@@ -425,7 +426,7 @@ ExportResult build(const Model& model, const ExportSettings& settings, Model* re
   std::vector<FloorPlan>().swap(plans);
   out.file->forget_marks();
 
-  const GuidScope guids(settings.deterministicSeed, model.storeys.size() + 1);
+  const GuidScope guids(guidSource(settings), model.storeys.size() + 1);
   defineTypes(*out.file, out.frame, associateMaterials(*out.file, out.frame, out.storeys));
   // Tapered extrusions, revolutions and Boolean results lie outside the reference view:
   // the design transfer view is the one that holds everything written.
@@ -448,7 +449,7 @@ ExportResult build(const Model& model, const ExportSettings& settings, Model* re
   AnalysisSummary analysis;
   if (settings.analysis)
     analysis = buildAnalysisModel(*out.file, out.frame, model, out.storeys, workers,
-                                  settings.deterministicSeed, planned);
+                                  guidSource(settings), planned);
   else
     planned();
   // The analysis plans are gone and the file has its largest growth behind it: the heap's

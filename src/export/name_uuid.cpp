@@ -1,49 +1,23 @@
 #include "export/name_uuid.hpp"
 
-#include <openssl/evp.h>
-#include <uuid/uuid.h>
-
-#include <memory>
+// The one-call SHA-1 functions are deprecated in favour of EVP, which costs a fetch, an
+// allocation and the clearing of its context for every digest: for the 16 bytes and short
+// key of an id that is more than the hash. They still run the library's fast hash (the
+// SHA instructions where the processor has them); libuuid's plain C SHA-1 is about five
+// times as slow, and a tower's export derives a million ids and more.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 
 namespace structifc {
-namespace {
-
-// libuuid hashes with a plain C SHA-1, about five times as slow as the crypto library's on
-// processors with SHA instructions; a tower's export derives a million ids and more. One
-// context per thread, reused, since making one costs about what a hash does.
-struct Sha1 {
-  struct FreeContext {
-    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-  };
-  const EVP_MD* md = nullptr;
-  std::unique_ptr<EVP_MD_CTX, FreeContext> context;
-
-  Sha1() {
-    // Fetched once for all threads; none where the library's providers refuse SHA-1.
-    static const EVP_MD* const kSha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
-    md = kSha1;
-    if (md) context.reset(EVP_MD_CTX_new());
-  }
-
-  bool digest(const Uuid& ns, std::string_view name, unsigned char (&out)[EVP_MAX_MD_SIZE]) {
-    unsigned int size = 0;
-    return context && EVP_DigestInit_ex2(context.get(), md, nullptr) == 1 &&
-           EVP_DigestUpdate(context.get(), ns.data(), ns.size()) == 1 &&
-           EVP_DigestUpdate(context.get(), name.data(), name.size()) == 1 &&
-           EVP_DigestFinal_ex(context.get(), out, &size) == 1 && size == 20;
-  }
-};
-
-}  // namespace
 
 Uuid nameUuid(const Uuid& ns, std::string_view name) {
-  thread_local Sha1 sha1;
+  SHA_CTX context;
+  unsigned char digest[SHA_DIGEST_LENGTH];
+  SHA1_Init(&context);
+  SHA1_Update(&context, ns.data(), ns.size());
+  SHA1_Update(&context, name.data(), name.size());
+  SHA1_Final(digest, &context);
   Uuid out{};
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  if (!sha1.digest(ns, name, digest)) {
-    uuid_generate_sha1(out.data(), ns.data(), name.data(), name.size());
-    return out;
-  }
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = digest[i];
   out[6] = static_cast<unsigned char>((out[6] & 0x0F) | 0x50);  // version 5
   out[8] = static_cast<unsigned char>((out[8] & 0x3F) | 0x80);  // the RFC 4122 variant

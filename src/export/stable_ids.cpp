@@ -15,7 +15,9 @@
 #include "core/release_memory.hpp"
 #include "export/member_kind.hpp"
 #include "export/type_filter.hpp"
+#include "ifc/file_impl.hpp"
 #include "ifc/guid.hpp"
+#include "ifc/stored_attr.hpp"
 
 namespace structifc {
 namespace {
@@ -211,6 +213,7 @@ Ids elementIds(const Uuid& ns, const std::string& storeyKey, const StoreyResult&
   std::unordered_map<std::uint32_t, int> openingsOf, partsOf;
   members.reserve(s.elements.size());
   occurrences.reserve(s.elements.size());
+  hosts.reserve(s.elements.size());
   const auto put = [&](ifc::Entity e, const Uuid& u) {
     out.emplace_back(e.index(), u);
     hosts[e.index()] = u;
@@ -254,14 +257,30 @@ Ids elementIds(const Uuid& ns, const std::string& storeyKey, const StoreyResult&
   return out;
 }
 
+// An entity's name (empty when unset), read where it is stored.
 std::string nameOf(ifc::Entity e) {
-  const ifc::Attr n = e.get("Name");
-  return n.is_unset() ? std::string() : n.as_text();
+  return ifc::optText(e, "Name");
 }
 
 ifc::Entity firstOf(const ifc::Attr& list) {
   if (list.is_unset() || list.as_list().empty()) return {};
   return list.as_list().front().as_entity();
+}
+
+// The first instance of a list attribute (none when it is unset or empty), read where it is
+// stored: a shared set's relation lists thousands of objects.
+ifc::Entity firstOf(const ifc::Entity& e, std::string_view name) {
+  if (const ifc::Slot* s = ifc::stored(e, name)) {
+    if (s->kind() == ifc::SlotKind::Unset) return {};
+    if (s->kind() == ifc::SlotKind::ListOf) {
+      const ifc::File::Impl& m = e.file().impl();
+      const ifc::Slot::Run run = m.list(*s);
+      if (run.count == 0) return {};
+      const ifc::Slot& first = m.slots[run.first];
+      if (first.kind() == ifc::SlotKind::Ref) return ifc::Entity(&e.file(), first.ref());
+    }
+  }
+  return firstOf(e.get(name));
 }
 
 }  // namespace
@@ -386,7 +405,7 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
       const ifc::Entity set = rel.get("RelatingPropertyDefinition").as_entity();
       if (!set) continue;
       sets[i] = {set.index(), nameUuid(ns, "set/" + nameOf(set) + "/" +
-                                               a.keyOf(firstOf(rel.get("RelatedObjects"))))};
+                                               a.keyOf(firstOf(rel, "RelatedObjects")))};
     }
   });
   for (std::size_t i = 0; i < defining.size(); ++i) {
@@ -423,13 +442,12 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
         if (!m.get("Category").is_unset()) key += "/" + m.get("Category").as_text();
       } else {
         // A set or usage is shared by what it describes: keyed by the first of those.
-        key =
-            "material/" + std::string(m.type()) + "/" + a.keyOf(firstOf(rel.get("RelatedObjects")));
+        key = "material/" + std::string(m.type()) + "/" + a.keyOf(firstOf(rel, "RelatedObjects"));
       }
     } else if (type == "IfcRelDefinesByType") {
       key = "typed/" + a.keyOf(rel.get("RelatingType").as_entity());
     } else {
-      key = "relation/" + std::string(type) + "/" + a.keyOf(firstOf(rel.get("RelatedObjects")));
+      key = "relation/" + std::string(type) + "/" + a.keyOf(firstOf(rel, "RelatedObjects"));
     }
     a.assign(rel, key);
   }

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <new>
 #include <numbers>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "ifc/body_measures.hpp"
 #include "ifc/guid.hpp"
 #include "ifc/validate.hpp"
+#include "members/beams/adjust.hpp"
 #include "members/beams/beam.hpp"
 #include "members/columns/brace.hpp"
 #include "members/columns/column.hpp"
@@ -103,13 +106,16 @@ class StoreyBuilder {
     const ScopedMessageSink sink(
         [this](const std::string& line) { callMessages_.push_back(line); });
     const FloorConnections& conn = plan_.connections;
+    std::vector<const JointMember*> jointRead;
     for (std::size_t i = 0; i < floor_.beams.size(); ++i) {
       const Record& r = floor_.beams[i];
       step(MemberKind::Beam, idOf(r, tables::beam), [&] {
         const BeamRecord b = decodeBeam(r);
         if (const std::string& fault = conn.beamFault(i); !fault.empty())
           throw GeometryError(fault);
-        take(MemberKind::Beam, r, buildBeam(file_, b, floorRecord_, conn.beamsAt(i)),
+        const JointBeams joints = conn.beamsAt(i);
+        take(MemberKind::Beam, r,
+             buildBeam(file_, b, floorRecord_, joints, jointMembers(joints, jointRead)),
              Value(b.section), b.material);
       });
     }
@@ -451,6 +457,40 @@ class StoreyBuilder {
       }
     });
   }
+
+  // The floor's beams as their neighbours' joints read them, each read once (not once per
+  // joint it meets another at): per entry of `joints`, or null where it does not read (the
+  // joint then reads it again, to fail with the message of that joint).
+  std::span<const JointMember* const> jointMembers(const JointBeams& joints,
+                                                   std::vector<const JointMember*>& out) {
+    if (jointMembers_.empty()) jointMembers_.resize(floor_.beams.size());
+    out.clear();
+    for (const auto& [jt, ref] : joints) {
+      const Record* r = &ref.get();
+      const std::less<const Record*> before;
+      if (before(r, floor_.beams.data()) || !before(r, floor_.beams.data() + floor_.beams.size())) {
+        out.push_back(nullptr);
+        continue;
+      }
+      ReadJointMember& m = jointMembers_[static_cast<std::size_t>(r - floor_.beams.data())];
+      if (!m.tried) {
+        m.tried = true;
+        try {
+          m.member = jointMember(*r);
+          m.read = true;
+        } catch (const Error&) {
+        }
+      }
+      out.push_back(m.read ? &m.member : nullptr);
+    }
+    return out;
+  }
+
+  struct ReadJointMember {
+    bool tried = false, read = false;
+    JointMember member;
+  };
+  std::vector<ReadJointMember> jointMembers_;  // by beam position on the floor
 
   ifc::File& file_;
   std::size_t storeyIndex_;

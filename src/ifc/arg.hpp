@@ -77,6 +77,7 @@ class Arg {
   Arg(const char* s) : Arg(std::string_view(s)) {}
   Arg(std::string_view s) : kind_(Kind::Text), n_(s.size()) { v_.text = s.data(); }
   Arg(const std::string& s) : Arg(std::string_view(s)) {}
+  Arg(const GuidText& g) : Arg(g.view()) {}
   Arg(Entity e) : kind_(e ? Kind::Ref : Kind::Unset), n_(e.index()) {
     v_.file = e ? &e.file() : nullptr;
   }

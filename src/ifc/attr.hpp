@@ -12,6 +12,7 @@
 
 #include "geometry/vector.hpp"
 #include "ifc/entity.hpp"
+#include "ifc/guid_text.hpp"
 
 namespace structifc::ifc {
 
@@ -42,6 +43,7 @@ class Attr {
   Attr(const char* s) : kind_(Kind::Text), text_(s) {}
   Attr(std::string s) : kind_(Kind::Text), text_(std::move(s)) {}
   Attr(std::string_view s) : kind_(Kind::Text), text_(s) {}
+  Attr(const GuidText& g) : Attr(g.view()) {}
   Attr(Entity e) : kind_(e ? Kind::Ref : Kind::Unset), ref_(e) {}
   Attr(std::vector<Attr> l) : kind_(Kind::List), list_(std::move(l)) {}
   Attr(const std::vector<Entity>& l);

@@ -12,6 +12,7 @@
 #include "ifc/file.hpp"
 #include "ifc/file_impl.hpp"
 #include "ifc/profile_outline.hpp"
+#include "ifc/schema_index.hpp"
 #include "ifc/solid_volume.hpp"
 #include "ifc/stored_attr.hpp"
 
@@ -19,6 +20,50 @@ namespace structifc::ifc {
 
 namespace {
 using namespace outline;
+
+// Every element is measured twice (when it is built and for its quantities): the types and
+// attributes read are found once, not by name for every read.
+int typeId(std::string_view name) {
+  return SchemaIndex::get().entity(name);
+}
+
+bool isA(const Entity& e, int type) {
+  const File::Impl& m = e.file().impl();
+  return m.schema.isSubtype(m.entities[e.index()].type, type);
+}
+
+// An attribute found once through the type that declares it: inherited attributes come
+// first, so it lies at the same position in every subtype.
+class Field {
+ public:
+  Field(std::string_view type, std::string_view name)
+      : type_(typeId(type)), position_(SchemaIndex::get().attributePosition(type_, name)) {}
+  /// Its slot in `e`; null where `e` is not of the type (the caller then reads it by name).
+  const Slot* in(const Entity& e) const {
+    const File::Impl& m = e.file().impl();
+    const EntityRec& r = m.entities[e.index()];
+    if (position_ < 0 || position_ >= r.attr_count || !m.schema.isSubtype(r.type, type_))
+      return nullptr;
+    return &m.slots[r.first_slot + static_cast<std::uint32_t>(position_)];
+  }
+
+ private:
+  int type_, position_;
+};
+
+struct Known {
+  int booleanResult = typeId("IfcBooleanResult"), extruded = typeId("IfcExtrudedAreaSolid"),
+      tapered = typeId("IfcExtrudedAreaSolidTapered"), revolved = typeId("IfcRevolvedAreaSolid");
+  Field representation{"IfcProduct", "Representation"},
+      representations{"IfcProductRepresentation", "Representations"},
+      identifier{"IfcRepresentation", "RepresentationIdentifier"},
+      items{"IfcRepresentation", "Items"}, sweptArea{"IfcSweptAreaSolid", "SweptArea"},
+      depth{"IfcExtrudedAreaSolid", "Depth"};
+};
+const Known& known() {
+  static const Known k;
+  return k;
+}
 
 ProfileMeasures measureRings(const std::vector<Ring>& rs, const Frame2& f, double circleArea) {
   ProfileMeasures m;
@@ -120,11 +165,12 @@ ProfileMeasures measureProfile(const Entity& profile) {
 
 std::optional<BodyMeasures> measureSolid(const Entity& item) {
   if (!item) return std::nullopt;
-  if (item.is_a("IfcBooleanResult")) {
+  const Known& k = known();
+  if (isA(item, k.booleanResult)) {
     // The swept solid at the bottom of the first operands is the gross one; the volume of
     // the whole is the net one.
     Entity base = item;
-    while (base.is_a("IfcBooleanResult")) {
+    while (isA(base, k.booleanResult)) {
       const Attr first = base.get("FirstOperand");
       if (first.kind() != Attr::Kind::Ref) return std::nullopt;
       base = first.as_entity();
@@ -137,13 +183,17 @@ std::optional<BodyMeasures> measureSolid(const Entity& item) {
     return m;
   }
   BodyMeasures m;
-  if (item.is_a("IfcExtrudedAreaSolid")) {
-    const Entity start = refAt(item, "SweptArea");
+  if (isA(item, k.extruded)) {
+    const Slot* swept = k.sweptArea.in(item);
+    const Entity start = swept && swept->kind() == SlotKind::Ref
+                             ? Entity(&item.file(), swept->ref())
+                             : refAt(item, "SweptArea");
     m.section = measureProfile(start);
-    m.length = realAt(item, "Depth");
+    const Slot* depth = k.depth.in(item);
+    m.length = depth && depth->kind() == SlotKind::Real ? depth->real() : realAt(item, "Depth");
     const double height = m.length * extrusionFactor(item);
     m.rise = height;
-    if (item.is_a("IfcExtrudedAreaSolidTapered")) {
+    if (isA(item, k.tapered)) {
       m.tapered = true;
       const Entity end = item.get("EndSweptArea").as_entity();
       const double a2 = measureProfile(end).area;
@@ -154,7 +204,7 @@ std::optional<BodyMeasures> measureSolid(const Entity& item) {
     }
     return m;
   }
-  if (item.is_a("IfcRevolvedAreaSolid")) {
+  if (isA(item, k.revolved)) {
     m.section = measureProfile(item.get("SweptArea").as_entity());
     const Entity axis = item.get("Axis").as_entity();
     const std::vector<double> o = axis.get("Location").as_entity().get("Coordinates").as_reals();
@@ -177,22 +227,24 @@ std::optional<BodyMeasures> measureSolid(const Entity& item) {
 
 std::optional<BodyMeasures> measureBody(const Entity& element) {
   const File::Impl& m = element.file().impl();
-  const auto at = [&](const Entity& e, std::string_view name) -> const Slot& {
+  const Known& known = ifc::known();
+  const auto at = [&](const Entity& e, const Field& field, std::string_view name) -> const Slot& {
+    if (const Slot* s = field.in(e)) return *s;
     if (const Slot* s = stored(e, name)) return *s;
     e.get(name);  // throws: no such attribute
     throw SchemaError("entity has no attribute " + std::string(name));
   };
   const auto entity = [&](const Slot& s) { return Entity(&element.file(), s.ref()); };
-  const Slot& rep = at(element, "Representation");
+  const Slot& rep = at(element, known.representation, "Representation");
   if (rep.kind() != SlotKind::Ref) return std::nullopt;
-  const Slot& reps = at(entity(rep), "Representations");
+  const Slot& reps = at(entity(rep), known.representations, "Representations");
   const Slot::Run repRun = reps.kind() == SlotKind::ListOf ? m.list(reps) : Slot::Run{0, 0};
   for (std::uint32_t k = 0; k < repRun.count; ++k) {
     const Slot& r = m.slots[repRun.first + k];
     if (r.kind() != SlotKind::Ref) continue;
-    const Slot& id = at(entity(r), "RepresentationIdentifier");
+    const Slot& id = at(entity(r), known.identifier, "RepresentationIdentifier");
     if (id.kind() != SlotKind::Text || m.text(id) != "Body") continue;
-    const Slot& items = at(entity(r), "Items");
+    const Slot& items = at(entity(r), known.items, "Items");
     if (items.kind() != SlotKind::ListOf || m.list(items).count == 0) return std::nullopt;
     const Slot& first = m.slots[m.list(items).first];
     if (first.kind() != SlotKind::Ref) return std::nullopt;

@@ -98,15 +98,34 @@ unsigned __int128 timeUuid(std::uint64_t t) {
   return (static_cast<unsigned __int128>(hi) << 64) | lo;
 }
 
-thread_local bool tDeterministic = false;
+// What create_guid on this thread draws from: the clock, a seeded sequence, or placeholders.
+enum Mode { kTime, kSeeded, kPlaceholder };
+thread_local int tMode = kTime;
 thread_local std::uint64_t tState = 0;
+
+// Placeholders are a count, taken from the process's in blocks so that threads never meet.
+std::atomic<std::uint64_t> gPlaceholders{0};
+thread_local std::uint64_t tPlaceholderNext = 0, tPlaceholderEnd = 0;
+
+unsigned __int128 placeholder() {
+  constexpr std::uint64_t kBlock = 1 << 16;
+  if (tPlaceholderNext == tPlaceholderEnd) {
+    tPlaceholderNext = gPlaceholders.fetch_add(kBlock, std::memory_order_relaxed);
+    tPlaceholderEnd = tPlaceholderNext + kBlock;
+  }
+  // Version 4 and the RFC 4122 variant, the count in the low bits.
+  constexpr std::uint64_t hi = 0x0000000000004000ull, lo = 0x8000000000000000ull;
+  return (static_cast<unsigned __int128>(hi) << 64) | (lo | tPlaceholderNext++);
+}
 }  // namespace
 
 namespace {
 // `tick`: the time to stamp, where the ids are time-based.
 unsigned __int128 nextGuid(std::uint64_t tick) {
   unsigned __int128 n = 0;
-  if (tDeterministic) {
+  if (tMode == kPlaceholder) {
+    n = placeholder();
+  } else if (tMode == kSeeded) {
     const std::uint64_t hi = splitmix64(tState), lo = splitmix64(tState);
     n = (static_cast<unsigned __int128>(hi) << 64) | lo;
     // Version 4 and the RFC 4122 variant, so the id is still a well-formed UUID.
@@ -122,30 +141,39 @@ unsigned __int128 nextGuid(std::uint64_t tick) {
 }
 }  // namespace
 
-std::string create_guid() {
-  return compressBits(nextGuid(tDeterministic ? 0 : reserveTicks(1)));
+GuidText create_guid() {
+  GuidText out;
+  compressBits(nextGuid(tMode != kTime ? 0 : reserveTicks(1)), out.data());
+  return out;
 }
 
 void create_guids(std::size_t n, std::string& out) {
   const std::size_t at = out.size();
   out.resize(at + 22 * n);
   // One read of the clock for the lot: consecutive ticks from it, kept from every other id.
-  const std::uint64_t first = tDeterministic || n == 0 ? 0 : reserveTicks(n);
+  const std::uint64_t first = tMode != kTime || n == 0 ? 0 : reserveTicks(n);
   for (std::size_t k = 0; k < n; ++k) compressBits(nextGuid(first + k), out.data() + at + 22 * k);
 }
 
 ScopedDeterministicGuids::ScopedDeterministicGuids(std::uint64_t seed, std::uint64_t stream)
-    : wasActive_(tDeterministic), savedState_(tState) {
+    : savedMode_(tMode), savedState_(tState) {
   std::uint64_t mix = seed;
   const std::uint64_t a = splitmix64(mix);
   mix = stream ^ a;
   tState = splitmix64(mix);
-  tDeterministic = true;
+  tMode = kSeeded;
 }
 
 ScopedDeterministicGuids::~ScopedDeterministicGuids() {
-  tDeterministic = wasActive_;
+  tMode = savedMode_;
   tState = savedState_;
+}
+
+ScopedPlaceholderGuids::ScopedPlaceholderGuids() : saved_(tMode) {
+  tMode = kPlaceholder;
+}
+ScopedPlaceholderGuids::~ScopedPlaceholderGuids() {
+  tMode = saved_;
 }
 
 namespace ifc::guid {

@@ -2,14 +2,17 @@
 // GlobalIds: version-1 UUIDs in the 22-character IFC form.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "ifc/guid_text.hpp"
 
 namespace structifc {
 
 /// A new GlobalId from a new time-based UUID (or, inside a ScopedDeterministicGuids on this
 /// thread, the next id of its sequence).
-std::string create_guid();
+GuidText create_guid();
 
 /// Appends `n` new GlobalIds to `out`, 22 characters each and nothing between them: the ids
 /// of a large copy without a string apiece.
@@ -27,8 +30,45 @@ class ScopedDeterministicGuids {
   ScopedDeterministicGuids& operator=(const ScopedDeterministicGuids&) = delete;
 
  private:
-  bool wasActive_;
+  int savedMode_;
   std::uint64_t savedState_;
+};
+
+/// While alive, create_guid on this thread returns placeholders: ids unique in this process
+/// (well-formed, version 4) that cost a count each, for a build whose every GlobalId is
+/// replaced before the file is written. Inside it, a ScopedDeterministicGuids still draws its
+/// sequence. Scopes nest.
+class ScopedPlaceholderGuids {
+ public:
+  ScopedPlaceholderGuids();
+  ~ScopedPlaceholderGuids();
+  ScopedPlaceholderGuids(const ScopedPlaceholderGuids&) = delete;
+  ScopedPlaceholderGuids& operator=(const ScopedPlaceholderGuids&) = delete;
+
+ private:
+  int saved_;
+};
+
+/// Where the GlobalIds of a build come from, for each part it builds on its own (maybe on
+/// another thread): the clock, a stream of `seed` per part, or placeholders.
+struct GuidSource {
+  std::optional<std::uint64_t> seed;
+  bool placeholders = false;
+};
+
+/// While alive, create_guid on this thread draws from `source`, a seed's stream `stream`.
+class ScopedGuidSource {
+ public:
+  ScopedGuidSource(const GuidSource& source, std::uint64_t stream) {
+    if (source.placeholders)
+      placeholders_.emplace();
+    else if (source.seed)
+      seeded_.emplace(*source.seed, stream);
+  }
+
+ private:
+  std::optional<ScopedPlaceholderGuids> placeholders_;
+  std::optional<ScopedDeterministicGuids> seeded_;
 };
 
 namespace ifc::guid {

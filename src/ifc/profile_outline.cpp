@@ -7,6 +7,7 @@
 #include "core/errors.hpp"
 #include "ifc/file.hpp"
 #include "ifc/file_impl.hpp"
+#include "ifc/stored_attr.hpp"
 
 namespace structifc::ifc::outline {
 
@@ -103,12 +104,27 @@ void appendTrimmed(Ring& ring, const Entity& trimmed, bool sameSense) {
   appendArc(ring, f, r, a1, a2, ccw);
 }
 
+// A polyline's points, read where they are stored: a slab's outline has many, and a decoded
+// copy of the list is a heap block per point. False when the list is not a list of instances
+// (the caller then reads it through Entity::get, and its errors).
+bool appendStoredPoints(Ring& ring, const Entity& polyline) {
+  const Slot* points = stored(polyline, "Points");
+  if (!points || points->kind() != SlotKind::ListOf) return false;
+  const File::Impl& m = polyline.file().impl();
+  const Slot::Run run = m.list(*points);
+  for (std::uint32_t k = 0; k < run.count; ++k)
+    if (m.slots[run.first + k].kind() != SlotKind::Ref) return false;
+  for (std::uint32_t k = 0; k < run.count; ++k)
+    ring.push_back(point2(Entity(&polyline.file(), m.slots[run.first + k].ref())));
+  return true;
+}
+
 void appendCurve(Ring& ring, const Entity& curve, bool sameSense) {
   if (curve.is_a("IfcPolyline")) {
-    Ring pts;
-    for (const Entity& p : curve.get("Points").as_entities()) pts.push_back(point2(p));
-    if (!sameSense) std::reverse(pts.begin(), pts.end());
-    ring.insert(ring.end(), pts.begin(), pts.end());
+    const std::size_t from = ring.size();
+    if (!appendStoredPoints(ring, curve))
+      for (const Entity& p : curve.get("Points").as_entities()) ring.push_back(point2(p));
+    if (!sameSense) std::reverse(ring.begin() + static_cast<std::ptrdiff_t>(from), ring.end());
   } else if (curve.is_a("IfcCompositeCurve")) {
     for (const Entity& seg : curve.get("Segments").as_entities())
       appendCurve(ring, seg.get("ParentCurve").as_entity(),

@@ -71,4 +71,13 @@ double optReal(const Entity& e, std::string_view name, double fallback) {
   return a.is_unset() ? fallback : a.as_real();
 }
 
+std::string optText(const Entity& e, std::string_view name) {
+  if (const Slot* s = stored(e, name)) {
+    if (s->kind() == SlotKind::Unset) return {};
+    if (s->kind() == SlotKind::Text) return std::string(e.file().impl().text(*s));
+  }
+  const Attr a = e.get(name);
+  return a.is_unset() ? std::string() : a.as_text();
+}
+
 }  // namespace structifc::ifc

@@ -3,6 +3,7 @@
 // decoding each into an Attr costs more than the measuring.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,5 +26,8 @@ std::vector<double> realsAt(const Entity& e, std::string_view name);
 std::vector<double> realsAt(const Entity& e, std::size_t position);
 /// A real attribute, or `fallback` when it is unset.
 double optReal(const Entity& e, std::string_view name, double fallback);
+/// A text attribute (a name, a label), empty when it is unset; through Entity::get (and its
+/// errors) when it is anything else.
+std::string optText(const Entity& e, std::string_view name);
 
 }  // namespace structifc::ifc

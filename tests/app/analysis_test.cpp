@@ -309,6 +309,21 @@ TEST(AnalysisNodes, PointsWithinTheToleranceAreOneNodeAcrossCells) {
   EXPECT_THROW(t.at(Vector(NAN, 0, 0)), Error);
 }
 
+// Enough nodes for the cell table to grow several times, found again from a point within
+// the tolerance in a neighbouring cell; a table reserved ahead finds the same.
+TEST(AnalysisNodes, ManyNodesAreFoundAgainAsTheTableGrows) {
+  for (const bool reserved : {false, true}) {
+    NodeTable t(1.0);
+    if (reserved) t.reserve(20000);
+    for (int i = 0; i < 20000; ++i)
+      ASSERT_EQ(t.at(Vector(10.0 * (i % 150), 10.0 * (i / 150), 3000)), std::size_t(i));
+    for (int i = 0; i < 20000; i += 7)
+      ASSERT_EQ(t.at(Vector(10.0 * (i % 150) + 0.9, 10.0 * (i / 150) - 0.9, 3000.5)),
+                std::size_t(i));
+    EXPECT_EQ(t.size(), 20000u);
+  }
+}
+
 TEST(AnalysisGeometry, LinesAreTheRecordsNodesAtTheReferenceLevel) {
   const FloorRecord floor{Value(3000), 3000.0};
   ColumnRecord c;

@@ -102,6 +102,49 @@ TEST(Connections, OneLocatorFindsTheBeamsOfEachPanel) {
             ids(adjacentBeams(right, Value::List{}, locator)));
 }
 
+// The locator finds what testing every beam's box finds: for a floor of short beams on a
+// grid, long ones at a slant over many cells, points, and beams far off, queried with boxes
+// inside, across and wholly outside the floor.
+TEST(Connections, TheLocatorFindsEveryBeamWhoseBoxMeetsTheQuery) {
+  std::vector<Record> beams;
+  int id = 1;
+  for (int i = 0; i < 30; ++i)
+    for (int j = 0; j < 30; ++j) {
+      beams.push_back(beam(id++, "A", "B", 6000.0 * i, 6000.0 * j, 6000.0 * (i + 1), 6000.0 * j));
+      beams.push_back(beam(id++, "A", "B", 6000.0 * i, 6000.0 * j, 6000.0 * i, 6000.0 * (j + 1)));
+    }
+  beams.push_back(beam(id++, "A", "B", 0, 0, 180000, 180000));        // the whole floor's box
+  beams.push_back(beam(id++, "A", "B", 91000, 3000, 91000, 3000));    // a point
+  beams.push_back(beam(id++, "A", "B", -5e6, -5e6, -5e6 + 1, -5e6));  // far off
+  beams.push_back({0, id++, 0, "H", "I", "x", 0, 6000, 0});           // not placed
+  const BeamLocator locator(beams);
+  const auto brute = [&](double xLo, double yLo, double xHi, double yHi) {
+    std::vector<std::size_t> out;
+    for (std::size_t k = 0; k < beams.size(); ++k) {
+      const Record& b = beams[k];
+      if (!b[5].is_number() || !b[6].is_number() || !b[7].is_number() || !b[8].is_number()) {
+        out.push_back(k);
+        continue;
+      }
+      const double x1 = b[5].as_real(), y1 = b[6].as_real(), x2 = b[7].as_real(),
+                   y2 = b[8].as_real();
+      if (std::min(x1, x2) <= xHi && std::max(x1, x2) >= xLo && std::min(y1, y2) <= yHi &&
+          std::max(y1, y2) >= yLo)
+        out.push_back(k);
+    }
+    return out;
+  };
+  const double boxes[][4] = {
+      {-1, -1, 6001, 6001},         {5999, 5999, 12001, 12001},  {90000, 2000, 92000, 4000},
+      {-1e7, -1e7, 1e7, 1e7},       {179000, 0, 181000, 180000}, {200000, 200000, 300000, 300000},
+      {-5e6 - 1, -5e6, -5e6, -5e6}, {6000, 6000, 6000, 6000},    {37000.5, 12000, 42000, 12000.5}};
+  for (const auto& q : boxes) {
+    std::vector<std::size_t> found;
+    locator.within(q[0], q[1], q[2], q[3], found);
+    EXPECT_EQ(found, brute(q[0], q[1], q[2], q[3])) << q[0] << ", " << q[1];
+  }
+}
+
 // Beams framing a panel often run on to the next bay: a beam along an edge is the panel's
 // whether it ends at the corners, runs past one or both, or covers part of the edge; a beam on
 // an edge's line that only touches a corner, one beside the edge, and one crossing it are not.

@@ -102,5 +102,57 @@ TEST(TimeBasedGuids, StayUniqueAcrossThreadsAndCarryLibuuidsNode) {
   EXPECT_EQ(one.substr(20), node);
 }
 
+// Placeholders stand in for ids replaced later: they must still be unique (a member's range
+// is checked for repeats) and well formed, on every thread, one at a time or in blocks; a
+// seeded scope inside still draws its own sequence.
+TEST(PlaceholderGuids, StayUniqueAcrossThreadsAndYieldToASeededScope) {
+  std::mutex m;
+  std::set<std::string> seen;
+  std::vector<std::thread> threads;
+  // More than one block of the process's count per thread.
+  constexpr int kEach = 150000;
+  for (int t = 0; t < 3; ++t)
+    threads.emplace_back([&, t] {
+      const ScopedPlaceholderGuids placeholders;
+      std::vector<std::string> mine;
+      if (t == 0) {
+        for (int i = 0; i < kEach; ++i) mine.push_back(create_guid());
+      } else {
+        std::string packed;
+        for (int b = 0; b < kEach / 1000; ++b) create_guids(1000, packed);
+        for (std::size_t k = 0; k < packed.size(); k += 22) mine.push_back(packed.substr(k, 22));
+      }
+      const std::lock_guard lock(m);
+      seen.insert(mine.begin(), mine.end());
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(seen.size(), 3u * kEach);
+  for (const std::string& id : {*seen.begin(), *seen.rbegin()}) {
+    const std::string hex = ifc::guid::expand(id);
+    EXPECT_EQ(hex[12], '4') << hex;
+    EXPECT_NE(std::string("89ab").find(hex[16]), std::string::npos) << hex;
+  }
+
+  const ScopedPlaceholderGuids placeholders;
+  EXPECT_EQ(draw(7, 3, 5), draw(7, 3, 5));
+  EXPECT_EQ(seen.count(create_guid()), 0u);
+}
+
+TEST(PlaceholderGuids, ASourceGivesPlaceholdersSeededOrTimeBasedIds) {
+  const std::string seeded = draw(7, 3, 1)[0];
+  {
+    const ScopedGuidSource source({.seed = 7}, 3);
+    EXPECT_EQ(create_guid(), seeded);
+  }
+  {
+    const ScopedGuidSource source({.seed = 7, .placeholders = true}, 3);
+    EXPECT_NE(create_guid(), seeded);
+  }
+  {
+    const ScopedGuidSource source({}, 3);
+    EXPECT_EQ(ifc::guid::expand(create_guid())[12], '1');
+  }
+}
+
 }  // namespace
 }  // namespace structifc

@@ -202,6 +202,11 @@ EntryStep stepEntry(const BeamRecord& beam, double w0, const Value& jt, const Jo
 }
 
 AdjustedEnds adjustBeam(const BeamRecord& beam, const JointBeams& connectBeams) {
+  return adjustBeam(beam, connectBeams, {});
+}
+
+AdjustedEnds adjustBeam(const BeamRecord& beam, const JointBeams& connectBeams,
+                        std::span<const JointMember* const> members) {
   AdjustedEnds r{.x1 = beam.x1, .y1 = beam.y1, .x2 = beam.x2, .y2 = beam.y2};
 
   const double w0 = beamWidth(beam);
@@ -209,7 +214,8 @@ AdjustedEnds adjustBeam(const BeamRecord& beam, const JointBeams& connectBeams) 
   const Value& endJoint = beam.joint2;
   double angle1 = 0.0, angle2 = 0.0;
   bool toldStart = false, toldEnd = false;
-  for (const auto& [jt, b] : connectBeams) {
+  for (std::size_t k = 0; k < connectBeams.size(); ++k) {
+    const auto& [jt, b] = connectBeams[k];
     // Named only for a message: a floor adjusts thousands of joints. (Structured bindings
     // are named again for the lambda, which older compilers cannot capture.)
     const Value& joint = jt;
@@ -218,13 +224,14 @@ AdjustedEnds adjustBeam(const BeamRecord& beam, const JointBeams& connectBeams) 
     if (jt != startJoint && jt != endJoint)
       throw ValueError(where() + ": the joint is neither end of the beam (" + text(startJoint) +
                        ", " + text(endJoint) + ")");
-    JointMember m;
-    try {
-      m = jointMember(b);
-    } catch (Error& e) {
-      e.within(where());
-      throw;
-    }
+    JointMember read;
+    if (k >= members.size() || !members[k]) try {
+        read = jointMember(b);
+      } catch (Error& e) {
+        e.within(where());
+        throw;
+      }
+    const JointMember& m = k < members.size() && members[k] ? *members[k] : read;
     const EntryStep step = stepEntry(beam, w0, jt, m);
     if (step.kind == EntryStep::Kind::InLine) continue;
     const JointEnd& e = step.end;

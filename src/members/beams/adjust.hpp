@@ -4,6 +4,7 @@
 // written to the file.
 
 #include <optional>
+#include <span>
 
 #include "core/value.hpp"
 #include "geometry/eccentricity.hpp"
@@ -74,6 +75,12 @@ struct JointMember {
 
 /// Reads them; throws as the fields do, labelled with the connected beam only.
 JointMember jointMember(const Record& b);
+
+/// adjustBeam with the connected beams read already (a floor's beams meet several at each of
+/// their joints): `members[k]`, where given, is entry k's beam as jointMember reads it; a
+/// null one is read here. Throws as adjustBeam does.
+AdjustedEnds adjustBeam(const BeamRecord& beam, const JointBeams& connectBeams,
+                        std::span<const JointMember* const> members);
 
 /// The beam's own width, field 1 of its section string.
 double beamWidth(const BeamRecord& beam);

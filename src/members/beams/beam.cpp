@@ -24,7 +24,7 @@ const std::string& paraText(const detail::BeamShape& s, std::size_t i) {
 }
 
 MemberOutcome build(ifc::File& ifcfile, const BeamRecord& b, const FloorRecord& floor,
-                    const JointBeams& connectBeams) {
+                    const JointBeams& connectBeams, std::span<const JointMember* const> members) {
   const double flr_height = floor.storeyHeight;
 
   detail::BeamShape s{.sectionField = tables::beam["sectionString"],
@@ -54,7 +54,7 @@ MemberOutcome build(ifc::File& ifcfile, const BeamRecord& b, const FloorRecord& 
   if (!b.arc &&
       Beam::isHorizontal(b.hDiff1.value + b.zDiff1.value, b.hDiff2.value + b.zDiff2.value) &&
       !connectBeams.empty()) {
-    const AdjustedEnds a = adjustBeam(b, connectBeams);
+    const AdjustedEnds a = adjustBeam(b, connectBeams, members);
     s.x1 = a.x1;
     s.y1 = a.y1;
     s.x2 = a.x2;
@@ -77,8 +77,14 @@ MemberOutcome build(ifc::File& ifcfile, const BeamRecord& b, const FloorRecord& 
 
 MemberOutcome buildBeam(ifc::File& ifcfile, const BeamRecord& beam, const FloorRecord& floor,
                         const JointBeams& connectBeams) {
+  return buildBeam(ifcfile, beam, floor, connectBeams, {});
+}
+
+MemberOutcome buildBeam(ifc::File& ifcfile, const BeamRecord& beam, const FloorRecord& floor,
+                        const JointBeams& connectBeams,
+                        std::span<const JointMember* const> members) {
   try {
-    return build(ifcfile, beam, floor, connectBeams);
+    return build(ifcfile, beam, floor, connectBeams, members);
   } catch (Error& e) {
     e.within(memberLabel(tables::beam, beam.id));
     throw;

@@ -1,10 +1,13 @@
 #pragma once
 // Beams and secondary beams of a standard floor.
 
+#include <span>
+
 #include "core/floor_record.hpp"
 #include "core/value.hpp"
 #include "ifc/elements.hpp"
 #include "ifc/file.hpp"
+#include "members/beams/adjust.hpp"
 #include "members/beams/beam_record.hpp"
 #include "members/beams/sub_beam_record.hpp"
 
@@ -29,6 +32,10 @@ Elements CreateBeam(ifc::File& ifcfile, const Record& beam, const Record& stdFlr
 /// message). Errors are labelled "beam 7" once.
 MemberOutcome buildBeam(ifc::File& ifcfile, const BeamRecord& beam, const FloorRecord& floor,
                         const JointBeams& connectBeams);
+/// The same with the connected beams read already, as adjustBeam takes them.
+MemberOutcome buildBeam(ifc::File& ifcfile, const BeamRecord& beam, const FloorRecord& floor,
+                        const JointBeams& connectBeams,
+                        std::span<const JointMember* const> members);
 
 /// Builds one secondary-beam record as a straight IfcBeam named "SubBeam_<id>" (tapered where
 /// the section is), or one IfcElementAssembly for a composite section; no eccentricity, no

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "beam_records.hpp"
 
@@ -190,6 +191,32 @@ TEST(AdjustBeam, EndsAndMitrePlanes) {
     {
       SCOPED_TRACE("end plane");
       expectPlane(a.p_plane2, a.v_plane2, c.end);
+    }
+  }
+}
+
+// The connected beams read once for the floor give the ends read at each joint do, whether
+// every entry comes read or only some (the others are read at the joint).
+TEST(AdjustBeam, ConnectedBeamsReadBeforeGiveTheSameEnds) {
+  for (const AdjustCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const AdjustedEnds plain = adjustBeam(c.beam, c.connectBeams);
+    std::vector<JointMember> read;
+    read.reserve(c.connectBeams.size());
+    for (const auto& entry : c.connectBeams) read.push_back(jointMember(entry.second));
+    for (const bool everyOther : {false, true}) {
+      std::vector<const JointMember*> members;
+      for (std::size_t k = 0; k < read.size(); ++k)
+        members.push_back(everyOther && k % 2 ? nullptr : &read[k]);
+      const AdjustedEnds a = adjustBeam(decodeBeam(c.beam), c.connectBeams, members);
+      EXPECT_EQ(a.x1, plain.x1);
+      EXPECT_EQ(a.y1, plain.y1);
+      EXPECT_EQ(a.x2, plain.x2);
+      EXPECT_EQ(a.y2, plain.y2);
+      EXPECT_EQ(a.p_plane1, plain.p_plane1);
+      EXPECT_EQ(a.v_plane1, plain.v_plane1);
+      EXPECT_EQ(a.p_plane2, plain.p_plane2);
+      EXPECT_EQ(a.v_plane2, plain.v_plane2);
     }
   }
 }
