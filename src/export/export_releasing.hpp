@@ -8,8 +8,8 @@
 namespace structifc {
 
 /// buildExport, after which `model` keeps its names, its guid, its storeys and the number
-/// of its standard floors, each of them empty. The result's elements then point at member
-/// records that are gone (BuiltElement::record): only their entities and kinds are to be read.
+/// of its standard floors, each of them empty. The result's elements then have no member
+/// record (BuiltElement::record is null): their entities and kinds are what is left to read.
 ExportResult buildExportReleasing(Model& model, const ExportSettings& settings = {});
 
 }  // namespace structifc

@@ -444,7 +444,11 @@ ExportResult build(const Model& model, const ExportSettings& settings, Model* re
   if (settings.ids == GlobalIds::Stable)
     elementIds = stableElementIds(out.frame, model, out.storeys, workers);
   const auto planned = [&] {
-    if (releasable) releaseMemberRecords(*releasable);
+    if (!releasable) return;
+    releaseMemberRecords(*releasable);
+    // A record gone is no record: a later read fails plainly rather than reading freed memory.
+    for (StoreyResult& s : out.storeys)
+      for (BuiltElement& e : s.elements) e.record = nullptr;
   };
   AnalysisSummary analysis;
   if (settings.analysis)
