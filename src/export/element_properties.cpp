@@ -239,7 +239,7 @@ bool sweptAcross(const BuiltElement& b) {
 
 // The body's measures the build kept, or measured here for an element built elsewhere.
 std::optional<ifc::BodyMeasures> measuresOf(const BuiltElement& b) {
-  if (b.measures) return *b.measures;
+  if (b.measures) return b.measures->measures();
   return ifc::measureBody(b.entity);
 }
 

@@ -1,6 +1,7 @@
 #include "export/storey_build.hpp"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -176,7 +177,7 @@ class StoreyBuilder {
       if (!problems.empty()) throw Error("the IFC it makes is not valid: " + problems.front());
       for (std::size_t k = elements; k < result_.elements.size(); ++k)
         if (std::optional<ifc::BodyMeasures> m = measurable(result_.elements[k].entity)) {
-          measures_.push_back(*m);
+          measures_.emplace_back(*m);
           measuredElements_.push_back(static_cast<std::uint32_t>(k));
         }
     } catch (const std::bad_alloc&) {
@@ -186,7 +187,7 @@ class StoreyBuilder {
       result_.elements.resize(elements);
       contained_.resize(contained);
       result_.skipped.resize(skipped);
-      measures_.resize(measured);
+      measures_.erase(measures_.begin() + static_cast<std::ptrdiff_t>(measured), measures_.end());
       measuredElements_.resize(measured);
       result_.failures.push_back(
           {storeyIndex_, storey_.name, kind, id, failureMessage(e, kind, id)});
@@ -241,7 +242,7 @@ class StoreyBuilder {
   // The elements point into the kept measures once no step can grow them any more.
   void keepMeasures() {
     measures_.shrink_to_fit();
-    auto kept = std::make_shared<const std::vector<ifc::BodyMeasures>>(std::move(measures_));
+    auto kept = std::make_shared<const std::vector<KeptMeasures>>(std::move(measures_));
     for (std::size_t i = 0; i < measuredElements_.size(); ++i)
       result_.elements[measuredElements_[i]].measures = &(*kept)[i];
     result_.measures = std::move(kept);
@@ -523,7 +524,7 @@ class StoreyBuilder {
 
   StoreyResult result_;
   std::vector<ifc::Entity> contained_;
-  std::vector<ifc::BodyMeasures> measures_;      // of the bodies built so far
+  std::vector<KeptMeasures> measures_;           // of the bodies built so far
   std::vector<std::uint32_t> measuredElements_;  // the element of each, into result_.elements
   std::vector<std::string> callMessages_;
   std::size_t markEntities_ = 0;

@@ -16,11 +16,11 @@
 #include "core/value.hpp"
 #include "export/bim_use.hpp"
 #include "export/floor_plan.hpp"
+#include "export/kept_measures.hpp"
 #include "export/material_table.hpp"
 #include "export/member_kind.hpp"
 #include "export/model.hpp"
 #include "export/spatial_frame.hpp"
-#include "ifc/body_measures.hpp"
 #include "ifc/file.hpp"
 
 namespace structifc {
@@ -52,7 +52,7 @@ struct BuiltElement {
   std::optional<double> voidArea;
   /// Its body's measures as the build left it (into StoreyResult::measures, shared with the
   /// storey's copies); none when it has no measurable body or was not built by buildStorey.
-  const ifc::BodyMeasures* measures = nullptr;
+  const KeptMeasures* measures = nullptr;
 };
 
 struct MemberFailure {
@@ -80,7 +80,7 @@ struct StoreyResult {
   std::vector<BimUse> bimUses;        // what the elements take of the shared BIM resources
   /// The bodies' measures the elements point to: a copied storey's bodies are the same
   /// instances copied, so the copy shares them.
-  std::shared_ptr<const std::vector<ifc::BodyMeasures>> measures;
+  std::shared_ptr<const std::vector<KeptMeasures>> measures;
   std::size_t members = 0;  // member steps done (a wall's holes are one step)
   bool stopped = false;     // a failure ended the storey (stopAtFailure)
 };

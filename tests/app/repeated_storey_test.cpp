@@ -118,7 +118,7 @@ TEST(RepeatedStoreys, EveryElementKeepsTheMeasuresOfItsBodyAsWritten) {
           const std::optional<ifc::BodyMeasures> fresh = ifc::measureBody(b.entity);
           ASSERT_EQ(b.measures != nullptr, fresh.has_value());
           if (!fresh) continue;
-          expectSameMeasures(*b.measures, *fresh);
+          expectSameMeasures(b.measures->measures(), *fresh);
           ++kept;
         }
       EXPECT_GT(kept, 0u);
