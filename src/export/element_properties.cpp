@@ -237,6 +237,12 @@ bool sweptAcross(const BuiltElement& b) {
   return s.starts_with("21,") || s.starts_with("23,");
 }
 
+// The body's measures the build kept, or measured here for an element built elsewhere.
+std::optional<ifc::BodyMeasures> measuresOf(const BuiltElement& b) {
+  if (b.measures) return b.measures->measures();
+  return ifc::measureBody(b.entity);
+}
+
 // The element's base quantities from its body, or nothing when it has no measurable body.
 // What the openings of one host take out of it: their volume, and the area of their
 // cross-sections (a wall's side, a slab's plan).
@@ -247,7 +253,7 @@ struct Removed {
 std::vector<Entity> baseQuantities(PropertyWriter& w, const BuiltElement& b, const Entity& element,
                                    const Removed& openings) {
   const double openingVolume = openings.volume;
-  const std::optional<ifc::BodyMeasures> m = ifc::measureBody(element);
+  const std::optional<ifc::BodyMeasures> m = measuresOf(b);
   if (!m || m->grossVolume <= 0) return {};
   // The body as written less what its openings void; unknown for a clipped or joined body
   // whose own volume could not be worked out.
@@ -433,12 +439,12 @@ void sharedProperties(ifc::File& file, const std::vector<const BuiltElement*>& e
       const auto host = byIndex.find(b.host.index());
       if (!host) continue;
       const BuiltElement& h = at(*host);
-      const auto m = ifc::measureBody(b.entity);
+      const auto m = measuresOf(b);
       if (!m) continue;
       if (sweptAcross(h)) {
         // The hollow of a type-23 beam runs past both its ends: only its part within the
         // beam's length counts (its side view is a trapezoid centred on the beam's).
-        const auto hm = ifc::measureBody(h.entity);
+        const auto hm = measuresOf(h);
         if (hm && m->section.width > 0)
           removed[shape[*host]].volume +=
               m->grossVolume * std::min(1.0, hm->section.width / m->section.width);

@@ -1,8 +1,11 @@
 #include "export/storey_build.hpp"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <new>
 #include <numbers>
 #include <optional>
@@ -149,6 +152,7 @@ class StoreyBuilder {
     if (!contained_.empty())
       file_.create("IfcRelContainedInSpatialStructure", {create_guid(), history_, nullptr, nullptr,
                                                          ifc::Attr(contained_), storeyEntity_});
+    keepMeasures();
     return std::move(result_);
   }
 
@@ -160,7 +164,7 @@ class StoreyBuilder {
     const ifc::File::Mark mark = file_.mark();
     markEntities_ = mark.entities;
     const std::size_t elements = result_.elements.size(), contained = contained_.size(),
-                      skipped = result_.skipped.size();
+                      skipped = result_.skipped.size(), measured = measures_.size();
     callMessages_.clear();
     id_ = id;
     bool ok = true;
@@ -172,7 +176,10 @@ class StoreyBuilder {
       const std::vector<std::string> problems = ifc::validateRange(file_, mark.entities);
       if (!problems.empty()) throw Error("the IFC it makes is not valid: " + problems.front());
       for (std::size_t k = elements; k < result_.elements.size(); ++k)
-        measurable(result_.elements[k].entity);
+        if (std::optional<ifc::BodyMeasures> m = measurable(result_.elements[k].entity)) {
+          measures_.emplace_back(*m);
+          measuredElements_.push_back(static_cast<std::uint32_t>(k));
+        }
     } catch (const std::bad_alloc&) {
       throw;
     } catch (const std::exception& e) {
@@ -180,6 +187,8 @@ class StoreyBuilder {
       result_.elements.resize(elements);
       contained_.resize(contained);
       result_.skipped.resize(skipped);
+      measures_.erase(measures_.begin() + static_cast<std::ptrdiff_t>(measured), measures_.end());
+      measuredElements_.resize(measured);
       result_.failures.push_back(
           {storeyIndex_, storey_.name, kind, id, failureMessage(e, kind, id)});
       result_.stopped = options_.stopAtFailure;
@@ -205,15 +214,16 @@ class StoreyBuilder {
   }
 
   // The base quantities are made from the body's measures after every storey is built, when
-  // a member can no longer be taken out alone: one whose measures overflow fails here.
-  static void measurable(const ifc::Entity& element) {
+  // a member can no longer be taken out alone: one whose measures overflow fails here. What
+  // it measures is kept for them, as no later step changes a body already built.
+  static std::optional<ifc::BodyMeasures> measurable(const ifc::Entity& element) {
     std::optional<ifc::BodyMeasures> m;
     try {
       m = ifc::measureBody(element);
     } catch (const Error&) {
-      return;  // a body the quantities leave out
+      return std::nullopt;  // a body the quantities leave out (and measure again, failing)
     }
-    if (!m) return;
+    if (!m) return std::nullopt;
     const auto check = [](double v, const char* what) {
       if (!std::isfinite(v))
         throw Error(std::string("its ") + what + " is beyond the range of numbers (" +
@@ -226,6 +236,16 @@ class StoreyBuilder {
     check(m->grossVolume, "volume");
     check(m->rise, "rise");
     if (m->netVolume) check(*m->netVolume, "net volume");
+    return m;
+  }
+
+  // The elements point into the kept measures once no step can grow them any more.
+  void keepMeasures() {
+    measures_.shrink_to_fit();
+    auto kept = std::make_shared<const std::vector<KeptMeasures>>(std::move(measures_));
+    for (std::size_t i = 0; i < measuredElements_.size(); ++i)
+      result_.elements[measuredElements_[i]].measures = &(*kept)[i];
+    result_.measures = std::move(kept);
   }
 
   // The library's own line for the member, if it sent one, goes with the reason.
@@ -504,6 +524,8 @@ class StoreyBuilder {
 
   StoreyResult result_;
   std::vector<ifc::Entity> contained_;
+  std::vector<KeptMeasures> measures_;           // of the bodies built so far
+  std::vector<std::uint32_t> measuredElements_;  // the element of each, into result_.elements
   std::vector<std::string> callMessages_;
   std::size_t markEntities_ = 0;
   std::string id_;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/value.hpp"
 #include "export/bim_use.hpp"
 #include "export/floor_plan.hpp"
+#include "export/kept_measures.hpp"
 #include "export/material_table.hpp"
 #include "export/member_kind.hpp"
 #include "export/model.hpp"
@@ -48,6 +50,9 @@ struct BuiltElement {
   /// part within the host less what an earlier opening of the host already took; nothing
   /// where it was not worked out (the opening's own cross-section counts then).
   std::optional<double> voidArea;
+  /// Its body's measures as the build left it (into StoreyResult::measures, shared with the
+  /// storey's copies); none when it has no measurable body or was not built by buildStorey.
+  const KeptMeasures* measures = nullptr;
 };
 
 struct MemberFailure {
@@ -73,8 +78,11 @@ struct StoreyResult {
   std::vector<SkippedMember> skipped;
   std::vector<std::string> messages;  // the library's messages, in order
   std::vector<BimUse> bimUses;        // what the elements take of the shared BIM resources
-  std::size_t members = 0;            // member steps done (a wall's holes are one step)
-  bool stopped = false;               // a failure ended the storey (stopAtFailure)
+  /// The bodies' measures the elements point to: a copied storey's bodies are the same
+  /// instances copied, so the copy shares them.
+  std::shared_ptr<const std::vector<KeptMeasures>> measures;
+  std::size_t members = 0;  // member steps done (a wall's holes are one step)
+  bool stopped = false;     // a failure ended the storey (stopAtFailure)
 };
 
 struct StoreyBuildOptions {

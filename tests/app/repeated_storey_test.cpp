@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "export/exporter.hpp"
 #include "export_fixture.hpp"
+#include "ifc/body_measures.hpp"
 #include "ifc/file.hpp"
 #include "ifc/validate.hpp"
 
@@ -84,6 +86,46 @@ TEST(RepeatedStoreys, CopiesAreByteForByteWhatBuildingGives) {
   const Model example = readModelFile(std::string(STRUCTIFC_SOURCE_DIR) + "/examples/tower.json");
   EXPECT_TRUE(exported(example, 1, true).file->to_string() ==
               exported(example, 1, false).file->to_string());
+}
+
+void expectSameMeasures(const ifc::BodyMeasures& kept, const ifc::BodyMeasures& fresh) {
+  EXPECT_EQ(kept.length, fresh.length);
+  EXPECT_EQ(kept.section.area, fresh.section.area);
+  EXPECT_EQ(kept.section.width, fresh.section.width);
+  EXPECT_EQ(kept.section.depth, fresh.section.depth);
+  EXPECT_EQ(kept.section.perimeter, fresh.section.perimeter);
+  EXPECT_EQ(kept.grossVolume, fresh.grossVolume);
+  EXPECT_EQ(kept.netVolume, fresh.netVolume);
+  EXPECT_EQ(kept.modified, fresh.modified);
+  EXPECT_EQ(kept.revolved, fresh.revolved);
+  EXPECT_EQ(kept.tapered, fresh.tapered);
+  EXPECT_EQ(kept.rise, fresh.rise);
+}
+
+// The quantities are made from the measures the build kept: they must be those of each
+// element's own body in the finished file, after the members that failed were rolled back,
+// the parts merged and the storeys copied.
+TEST(RepeatedStoreys, EveryElementKeepsTheMeasuresOfItsBodyAsWritten) {
+  const Model tower = mixedTower();
+  for (const bool copy : {false, true})
+    for (const unsigned jobs : {1u, 3u}) {
+      SCOPED_TRACE(::testing::Message() << "copy " << copy << ", jobs " << jobs);
+      const ExportResult r = exported(tower, jobs, copy);
+      std::size_t kept = 0;
+      for (const StoreyResult& s : r.storeys)
+        for (const BuiltElement& b : s.elements) {
+          SCOPED_TRACE(b.entity.index());
+          const std::optional<ifc::BodyMeasures> fresh = ifc::measureBody(b.entity);
+          ASSERT_EQ(b.measures != nullptr, fresh.has_value());
+          if (!fresh) continue;
+          expectSameMeasures(b.measures->measures(), *fresh);
+          ++kept;
+        }
+      EXPECT_GT(kept, 0u);
+      // Storey 3 repeats storey 1's floor: a copy shares the original's measures.
+      ASSERT_GE(r.storeys.size(), 3u);
+      EXPECT_EQ(r.storeys[0].measures == r.storeys[2].measures, copy);
+    }
 }
 
 TEST(RepeatedStoreys, CopiesWithClockIdsAreValidAndNameTheirStorey) {
