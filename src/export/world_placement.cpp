@@ -35,7 +35,7 @@ struct Positions {
     static const Positions p = [] {
       const ifc::SchemaIndex& s = ifc::SchemaIndex::get();
       const auto at = [&](std::string_view type, std::string_view attribute) {
-        return static_cast<std::size_t>(s.attributePosition(s.entity(type), attribute));
+        return s.declaredPosition(type, attribute);
       };
       return Positions{at("IfcLocalPlacement", "PlacementRelTo"),
                        at("IfcLocalPlacement", "RelativePlacement"),

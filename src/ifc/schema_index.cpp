@@ -4,6 +4,8 @@
 #include <cctype>
 #include <functional>
 
+#include "core/errors.hpp"
+
 namespace structifc::ifc {
 namespace {
 
@@ -154,6 +156,14 @@ int SchemaIndex::attributePosition(int entity, std::string_view name) const {
   for (std::size_t i = 0; i < e.attr_count; ++i)
     if (name == attrNames_[e.attr_begin + i]) return static_cast<int>(i);
   return -1;
+}
+
+std::size_t SchemaIndex::declaredPosition(std::string_view entity,
+                                          std::string_view attribute) const {
+  const int e = this->entity(entity);
+  const int p = e < 0 ? -1 : attributePosition(e, attribute);
+  if (p < 0) throw SchemaError(std::string(entity) + " has no attribute " + std::string(attribute));
+  return static_cast<std::size_t>(p);
 }
 
 bool SchemaIndex::selectAcceptsEntity(int select, int entity) const {

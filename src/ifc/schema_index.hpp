@@ -29,6 +29,9 @@ class SchemaIndex {
   }
   /// Position of the attribute among the entity's explicit ones; -1 when none.
   int attributePosition(int entity, std::string_view name) const;
+  /// Position of an attribute the code knows `entity` to declare (tables of positions looked
+  /// up once); SchemaError naming both when the schema has no such entity or attribute.
+  std::size_t declaredPosition(std::string_view entity, std::string_view attribute) const;
 
   const std::string& upperName(int entity) const { return upper_[entity]; }
   const std::string& upperDefinedName(int defined) const { return upperDefined_[defined]; }
