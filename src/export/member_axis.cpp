@@ -7,6 +7,7 @@
 
 #include "export/body_shape.hpp"
 #include "export/member_kind.hpp"
+#include "ifc/file_impl.hpp"
 #include "ifc/stored_attr.hpp"
 #include "members/walls/wall_record.hpp"
 
@@ -140,11 +141,16 @@ ifc::Entity addAxisContext(ifc::File& file) {
        ifc::Attr::derived(), model, nullptr, ifc::Attr::enumeration("GRAPH_VIEW"), nullptr});
 }
 
-void setTag(const BuiltElement& e) {
-  if (!e.record || !e.entity.is_a("IfcElement")) return;
+void TagWriter::set(const BuiltElement& e) {
+  if (!e.record) return;
+  const ifc::File::Impl& m = e.entity.file().impl();
+  const int type = m.entities[e.entity.index()].type;
+  auto [it, fresh] = tagAt_.try_emplace(type, -1);
+  if (fresh && e.entity.is_a("IfcElement")) it->second = m.schema.attributePosition(type, "Tag");
+  if (it->second < 0) return;
   const FieldSpec* idField = recordTable(e.kind).idField;
   if (idField && idField->index < e.record->size())
-    e.entity.set("Tag", text((*e.record)[idField->index]));
+    e.entity.set(static_cast<std::size_t>(it->second), text((*e.record)[idField->index]));
 }
 
 }  // namespace structifc

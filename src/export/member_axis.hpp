@@ -3,6 +3,7 @@
 // trimmed circle for arc members) in the 'Axis' sub-context, and the elements' Tag.
 
 #include <map>
+#include <unordered_map>
 
 #include "export/body_shape.hpp"
 #include "export/storey_build.hpp"
@@ -30,7 +31,14 @@ class AxisWriter {
   std::map<Point3, ifc::Entity> points_, directions_;
 };
 
-/// The element's Tag: its member identifier.
-void setTag(const BuiltElement& e);
+/// The elements' Tag: their member identifier. Where each entity type keeps it is found
+/// once per type.
+class TagWriter {
+ public:
+  void set(const BuiltElement& e);
+
+ private:
+  std::unordered_map<int, int> tagAt_;  // by entity type; -1 where it takes none
+};
 
 }  // namespace structifc

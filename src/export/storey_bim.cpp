@@ -1,6 +1,7 @@
 #include "export/storey_bim.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "export/materials.hpp"
 #include "export/member_axis.hpp"
 #include "export/section_names.hpp"
+#include "ifc/file_impl.hpp"
 #include "members/walls/wall_record.hpp"
 
 namespace structifc {
@@ -67,19 +69,42 @@ double thicknessOf(const BuiltElement& e, const BodyShape& body) {
   return 0.0;
 }
 
+// How the element's set sits on it, read from its body: all of the use that is not a name.
+struct Placing {
+  bool set = false;  // a profile or layer set; the bare material otherwise
+  std::optional<int> cardinal;
+  double thickness = 0.0, offset = 0.0;
+};
+
+Placing placingOf(const BuiltElement& e, const std::optional<BodyShape>& body) {
+  Placing p;
+  const bool linear = isLinear(e.kind);
+  const bool layered =
+      e.kind == MemberKind::Wall || e.kind == MemberKind::Slab || e.kind == MemberKind::CantiSlab;
+  if (!body || !body->solid || (!linear && !layered)) return p;
+  p.set = true;
+  if (linear) {
+    p.cardinal = cardinalPoint(body->profile);
+  } else {
+    p.thickness = thicknessOf(e, *body);
+    // Walls: centred on the wall's axis, which lies the eccentricity off the body's middle.
+    p.offset = e.kind == MemberKind::Wall ? decodeWall(*e.record).plan.ecc - p.thickness / 2.0
+                                          : topOf(*body, p.thickness);
+  }
+  return p;
+}
+
 // What the element takes, with the keys that tell it apart from the others'.
-BimUse useOf(const BuiltElement& e, const std::optional<BodyShape>& body, std::size_t index) {
+BimUse useOf(const BuiltElement& e, const Placing& p, std::size_t index) {
   BimUse u;
   u.material = e.materialEntry;
   u.kind = e.kind;
   u.element = index;
-  const bool linear = isLinear(e.kind);
-  const bool layered =
-      e.kind == MemberKind::Wall || e.kind == MemberKind::Slab || e.kind == MemberKind::CantiSlab;
-  if (!body || !body->solid || (!linear && !layered)) {
+  if (!p.set) {
     u.usageKey = "M\0" + materialKey(*u.material);
     return u;
   }
+  const bool linear = isLinear(e.kind);
   u.set = linear ? BimUse::Set::Profile : BimUse::Set::Layer;
   u.name = typeName(e.kind, e.section, u.material->name);
   u.setKey.assign(linear ? "P\0" : "L\0", 2);
@@ -88,13 +113,11 @@ BimUse useOf(const BuiltElement& e, const std::optional<BodyShape>& body, std::s
   u.setKey += materialKey(*u.material);
   u.usageKey = u.setKey;
   if (linear) {
-    u.cardinal = cardinalPoint(body->profile);
+    u.cardinal = p.cardinal;
     u.usageKey += "/cp" + std::to_string(u.cardinal.value_or(0));
   } else {
-    u.thickness = thicknessOf(e, *body);
-    // Walls: centred on the wall's axis, which lies the eccentricity off the body's middle.
-    u.offset = e.kind == MemberKind::Wall ? decodeWall(*e.record).plan.ecc - u.thickness / 2.0
-                                          : topOf(*body, u.thickness);
+    u.thickness = p.thickness;
+    u.offset = p.offset;
     u.usageKey += "/o" + plainNumber(u.offset);
   }
   u.typeClass = typeClassOf(e.entity.type());
@@ -116,6 +139,112 @@ BimUse useOf(const BuiltElement& e, const std::optional<BodyShape>& body, std::s
   return u;
 }
 
+// Everything useOf reads of an element, as it is stored: elements alike in all of it take
+// the same use, so a storey makes the names and keys of each such kind of element once
+// rather than for every element (most of a storey's elements repeat a few sections).
+struct Alike {
+  const Material* material = nullptr;
+  MemberKind kind = MemberKind::Beam;
+  int entityType = -1;
+  Value::Kind sectionKind = Value::Kind::None;
+  std::uint64_t sectionBits = 0;
+  std::string_view sectionText;
+  bool set = false;
+  int cardinal = -1;  // -1: none
+  std::uint64_t thickness = 0, offset = 0;
+  std::uint64_t predefined = 0;  // the enumeration's type and word; 0 when unset
+  bool objectTypeSet = false;
+  std::string_view objectType;
+  bool operator==(const Alike&) const = default;
+};
+
+struct AlikeHash {
+  std::size_t operator()(const Alike& a) const {
+    std::size_t h = std::hash<const void*>()(a.material);
+    const auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 0x9E3779B97F4A7C15ull; };
+    mix(static_cast<std::uint64_t>(a.kind));
+    mix(static_cast<std::uint64_t>(a.entityType));
+    mix(static_cast<std::uint64_t>(a.sectionKind));
+    mix(a.sectionBits);
+    mix(std::hash<std::string_view>()(a.sectionText));
+    mix(static_cast<std::uint64_t>(a.cardinal + 2) | (a.set ? 16 : 0));
+    mix(a.thickness);
+    mix(a.offset);
+    mix(a.predefined);
+    mix(std::hash<std::string_view>()(a.objectType));
+    return h;
+  }
+};
+
+// Where each entity type keeps its PredefinedType and ObjectType, found once per type.
+class TypeAttrs {
+ public:
+  explicit TypeAttrs(const ifc::File& file) : file_(file.impl()) {}
+  struct Positions {
+    int predefined = -1, objectType = -1;
+  };
+  const Positions& of(int type) {
+    auto [it, fresh] = positions_.try_emplace(type);
+    if (fresh) {
+      it->second.predefined = file_.schema.attributePosition(type, "PredefinedType");
+      it->second.objectType = file_.schema.attributePosition(type, "ObjectType");
+    }
+    return it->second;
+  }
+
+ private:
+  const ifc::File::Impl& file_;
+  std::unordered_map<int, Positions> positions_;
+};
+
+// The element's Alike; none where something in it is stored in a form not compared here
+// (its use is then made in full).
+std::optional<Alike> alikeOf(const BuiltElement& e, const Placing& p, TypeAttrs& attrs) {
+  const ifc::File::Impl& m = e.entity.file().impl();
+  const ifc::EntityRec& rec = m.entities[e.entity.index()];
+  Alike a;
+  a.material = e.materialEntry;
+  a.kind = e.kind;
+  a.entityType = rec.type;
+  a.sectionKind = e.section.kind();
+  switch (a.sectionKind) {
+    case Value::Kind::None: break;
+    case Value::Kind::Bool: a.sectionBits = e.section.as_bool() ? 1 : 0; break;
+    case Value::Kind::Int: a.sectionBits = static_cast<std::uint64_t>(e.section.as_int()); break;
+    case Value::Kind::Real:
+      a.sectionBits = std::bit_cast<std::uint64_t>(e.section.as_real());
+      break;
+    case Value::Kind::Text: a.sectionText = e.section.as_text(); break;
+    default: return std::nullopt;
+  }
+  a.set = p.set;
+  a.cardinal = p.cardinal.value_or(-1);
+  a.thickness = std::bit_cast<std::uint64_t>(p.thickness);
+  a.offset = std::bit_cast<std::uint64_t>(p.offset);
+  const TypeAttrs::Positions& at = attrs.of(rec.type);
+  const auto slot = [&](int position) -> const ifc::Slot* {
+    if (position < 0 || position >= rec.attr_count) return nullptr;
+    return &m.slots[rec.first_slot + static_cast<std::uint32_t>(position)];
+  };
+  if (const ifc::Slot* s = slot(at.predefined)) {
+    if (s->kind() == ifc::SlotKind::Enum)
+      a.predefined = (static_cast<std::uint64_t>(s->enumType()) << 32 |
+                      static_cast<std::uint32_t>(s->enumWord())) +
+                     1;
+    else if (s->kind() != ifc::SlotKind::Unset)
+      return std::nullopt;
+  }
+  if (const ifc::Slot* s = slot(at.objectType)) {
+    if (s->kind() == ifc::SlotKind::Text) {
+      a.objectTypeSet = true;
+      a.objectType = m.text(*s);
+    } else if (s->kind() != ifc::SlotKind::Unset) {
+      return std::nullopt;
+    }
+  }
+  return a;
+}
+
 }  // namespace
 
 void addStoreyBim(ifc::File& file, const SpatialFrame& frame, StoreyResult& storey) {
@@ -131,11 +260,14 @@ void addStoreyBim(ifc::File& file, const SpatialFrame& frame, StoreyResult& stor
     return styles.back().second;
   };
   std::unordered_map<std::string, std::uint32_t> seen;
+  std::unordered_map<Alike, std::uint32_t, AlikeHash> alikes;
+  TypeAttrs attrs(file);
+  TagWriter tags;
   std::string key;
   static const ifc::EntityType styledItem("IfcStyledItem");
   for (std::size_t k = 0; k < storey.elements.size(); ++k) {
     BuiltElement& e = storey.elements[k];
-    setTag(e);
+    tags.set(e);
     if (!e.materialEntry) continue;
     const std::optional<BodyShape> body = bodyOf(e.entity);
     if (body) {
@@ -144,13 +276,21 @@ void addStoreyBim(ifc::File& file, const SpatialFrame& frame, StoreyResult& stor
           file.create(styledItem, {item, std::span<const ifc::Entity>(&style, 1), nullptr});
       axes.add(e, &*body);
     }
-    BimUse u = useOf(e, body, k);
+    const Placing placing = placingOf(e, body);
+    const std::optional<Alike> alike = alikeOf(e, placing, attrs);
+    if (alike)
+      if (const auto known = alikes.find(*alike); known != alikes.end()) {
+        e.bimUse = known->second;
+        continue;
+      }
+    BimUse u = useOf(e, placing, k);
     key = u.usageKey;
     key += '\1';
     key += u.typeKey;
     auto [it, fresh] = seen.try_emplace(key, static_cast<std::uint32_t>(storey.bimUses.size()));
     if (fresh) storey.bimUses.push_back(std::move(u));
     e.bimUse = it->second;
+    if (alike) alikes.emplace(*alike, it->second);
   }
 }
 
