@@ -15,6 +15,7 @@
 #include "ifc/attr.hpp"
 #include "ifc/body_measures.hpp"
 #include "ifc/file.hpp"
+#include "ifc/file_impl.hpp"
 #include "ifc/guid.hpp"
 
 namespace structifc {
@@ -304,24 +305,65 @@ std::vector<Entity> baseQuantities(PropertyWriter& w, const BuiltElement& b, con
 
 }  // namespace
 
+namespace {
+
+// The PredefinedType word of an element; null for the types that take none.
+const char* predefinedWord(const Entity& e, MemberKind kind) {
+  if (e.is_a("IfcElementAssembly")) return "USERDEFINED";
+  if (e.is_a("IfcBeam")) return kind == MemberKind::SubBeam ? "JOIST" : "BEAM";
+  if (e.is_a("IfcColumn")) return "COLUMN";
+  if (e.is_a("IfcMember")) return "BRACE";
+  if (e.is_a("IfcWall")) return "STANDARD";
+  if (e.is_a("IfcSlab")) return "FLOOR";
+  if (e.is_a("IfcOpeningElement")) return "OPENING";
+  return nullptr;
+}
+
+// setPredefinedType for a storey's elements: what each entity type (and kind of member)
+// takes is found once, not through the type's names for every element.
+class PredefinedTypes {
+ public:
+  void set(const BuiltElement& b) {
+    const Entity& e = b.entity;
+    const ifc::File::Impl& m = e.file().impl();
+    const int type = m.entities[e.index()].type;
+    const std::uint32_t k =
+        static_cast<std::uint32_t>(type) << 1 | (b.kind == MemberKind::SubBeam ? 1 : 0);
+    auto [it, fresh] = byType_.try_emplace(k);
+    Entry& t = it->second;
+    if (fresh) {
+      if (const char* word = predefinedWord(e, b.kind)) {
+        t.value = Attr::enumeration(word);
+        t.predefined = m.schema.attributePosition(type, "PredefinedType");
+        if (e.is_a("IfcElementAssembly"))
+          t.objectType = m.schema.attributePosition(type, "ObjectType");
+      }
+    }
+    if (t.predefined < 0) return;
+    e.set(static_cast<std::size_t>(t.predefined), t.value);
+    if (t.objectType >= 0) e.set(static_cast<std::size_t>(t.objectType), compositeSection());
+  }
+
+ private:
+  static const Attr& compositeSection() {
+    static const Attr a("Composite section");
+    return a;
+  }
+  struct Entry {
+    int predefined = -1, objectType = -1;  // positions; -1: not set
+    Attr value;
+  };
+  std::unordered_map<std::uint32_t, Entry> byType_;
+};
+
+}  // namespace
+
 void setPredefinedType(const BuiltElement& b) {
   const Entity& e = b.entity;
-  if (e.is_a("IfcElementAssembly")) {
-    e.set("PredefinedType", Attr::enumeration("USERDEFINED"));
-    e.set("ObjectType", "Composite section");
-  } else if (e.is_a("IfcBeam")) {
-    e.set("PredefinedType", Attr::enumeration(b.kind == MemberKind::SubBeam ? "JOIST" : "BEAM"));
-  } else if (e.is_a("IfcColumn")) {
-    e.set("PredefinedType", Attr::enumeration("COLUMN"));
-  } else if (e.is_a("IfcMember")) {
-    e.set("PredefinedType", Attr::enumeration("BRACE"));
-  } else if (e.is_a("IfcWall")) {
-    e.set("PredefinedType", Attr::enumeration("STANDARD"));
-  } else if (e.is_a("IfcSlab")) {
-    e.set("PredefinedType", Attr::enumeration("FLOOR"));
-  } else if (e.is_a("IfcOpeningElement")) {
-    e.set("PredefinedType", Attr::enumeration("OPENING"));
-  }
+  const char* word = predefinedWord(e, b.kind);
+  if (!word) return;
+  e.set("PredefinedType", Attr::enumeration(word));
+  if (e.is_a("IfcElementAssembly")) e.set("ObjectType", "Composite section");
 }
 
 void addStoreyProperties(ifc::File& file, const Model& model,
@@ -342,8 +384,9 @@ void addStoreyProperties(ifc::File& file, const Model& model,
     return e;
   };
   std::vector<Entity> own;
+  PredefinedTypes predefined;
   for (const BuiltElement& b : elements) {
-    setPredefinedType(b);
+    predefined.set(b);
     own.clear();
     // An opening is traced to the member it is cut in.
     const BuiltElement* member = &b;
