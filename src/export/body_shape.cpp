@@ -6,12 +6,76 @@
 #include <string_view>
 
 #include "ifc/file_impl.hpp"
+#include "ifc/schema_index.hpp"
 #include "ifc/stored_attr.hpp"
 
 namespace structifc {
 namespace {
 
+// Every element's body and placements are read here: the types and attributes read are
+// found once, not by name for every read.
+int typeId(std::string_view name) {
+  return ifc::SchemaIndex::get().entity(name);
+}
+
+const ifc::EntityRec& recordOf(const ifc::Entity& e) {
+  return e.file().impl().entities[e.index()];
+}
+
+bool isA(const ifc::Entity& e, int type) {
+  return ifc::SchemaIndex::get().isSubtype(recordOf(e).type, type);
+}
+
+using ifc::StoredField;
+
+struct Known {
+  int placement3D = typeId("IfcAxis2Placement3D"), product = typeId("IfcProduct"),
+      swept = typeId("IfcSweptAreaSolid"), booleanResult = typeId("IfcBooleanResult"),
+      extruded = typeId("IfcExtrudedAreaSolid");
+  StoredField location{"IfcPlacement", "Location"}, axis{"IfcAxis2Placement3D", "Axis"},
+      refDirection{"IfcAxis2Placement3D", "RefDirection"},
+      representation{"IfcProduct", "Representation"},
+      representations{"IfcProductRepresentation", "Representations"},
+      identifier{"IfcRepresentation", "RepresentationIdentifier"},
+      items{"IfcRepresentation", "Items"}, sweptArea{"IfcSweptAreaSolid", "SweptArea"},
+      firstOperand{"IfcBooleanResult", "FirstOperand"}, position{"IfcSweptAreaSolid", "Position"},
+      extrudedDirection{"IfcExtrudedAreaSolid", "ExtrudedDirection"},
+      depth{"IfcExtrudedAreaSolid", "Depth"};
+};
+const Known& known() {
+  static const Known k;
+  return k;
+}
+
+// The instance a slot refers to, or none where it is unset; false for anything else.
+bool refOrUnset(const ifc::Entity& owner, const ifc::Slot* s, ifc::Entity& out) {
+  if (!s) return false;
+  if (s->kind() == ifc::SlotKind::Ref) {
+    out = ifc::Entity(&owner.file(), s->ref());
+    return true;
+  }
+  out = {};
+  return s->kind() == ifc::SlotKind::Unset;
+}
+
 Point3 coords(ifc::Entity e) {
+  // A point's or direction's numbers read in place (the common case: a list of reals).
+  const ifc::File::Impl& m = e.file().impl();
+  const ifc::EntityRec& r = m.entities[e.index()];
+  if (r.attr_count > 0) {
+    const ifc::Slot& s = m.slots[r.first_slot];
+    if (s.kind() == ifc::SlotKind::ListOf) {
+      const ifc::Slot::Run run = m.list(s);
+      Point3 p{0, 0, 0};
+      bool reals = true;
+      for (std::uint32_t k = 0; k < run.count && reals; ++k) {
+        const ifc::Slot& c = m.slots[run.first + k];
+        reals = c.kind() == ifc::SlotKind::Real;
+        if (reals && k < 3) p[k] = c.real();
+      }
+      if (reals) return p;
+    }
+  }
   const std::vector<double> v = ifc::realsAt(e, std::size_t{0});
   return {v.size() > 0 ? v[0] : 0.0, v.size() > 1 ? v[1] : 0.0, v.size() > 2 ? v[2] : 0.0};
 }
@@ -29,10 +93,24 @@ double dot(const Point3& a, const Point3& b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
+// The slot of an attribute, through the field found once where `e` is of its type.
+const ifc::Slot* slotOf(const ifc::Entity& e, const StoredField& field, std::string_view name) {
+  if (const ifc::Slot* s = field.in(e)) return s;
+  return ifc::stored(e, name);
+}
+
+// The instance an attribute refers to, read in place; through Entity::get (and its errors)
+// when it is anything but a reference.
+ifc::Entity refAt(const ifc::Entity& e, const StoredField& field, std::string_view name) {
+  if (const ifc::Slot* s = slotOf(e, field, name); s && s->kind() == ifc::SlotKind::Ref)
+    return ifc::Entity(&e.file(), s->ref());
+  return e.get(name).as_entity();
+}
+
 // A list of instances read where it is stored (every element's body is looked up: a decoded
 // copy of the list costs more than the lookup); through Entity::get (and its errors) otherwise.
-std::vector<ifc::Entity> refsAt(const ifc::Entity& e, std::string_view name) {
-  if (const ifc::Slot* s = ifc::stored(e, name); s && s->kind() == ifc::SlotKind::ListOf) {
+std::vector<ifc::Entity> refsAt(const ifc::Entity& e, const ifc::Slot* s, std::string_view name) {
+  if (s && s->kind() == ifc::SlotKind::ListOf) {
     const ifc::File::Impl& m = e.file().impl();
     const ifc::Slot::Run run = m.list(*s);
     std::vector<ifc::Entity> out;
@@ -46,20 +124,24 @@ std::vector<ifc::Entity> refsAt(const ifc::Entity& e, std::string_view name) {
   }
   return e.get(name).as_entities();
 }
+std::vector<ifc::Entity> refsAt(const ifc::Entity& e, std::string_view name) {
+  return refsAt(e, ifc::stored(e, name), name);
+}
 
 // Whether a text attribute holds `text`, read where it is stored; false when it is unset.
-bool holdsText(const ifc::Entity& e, std::string_view name, std::string_view text) {
-  if (const ifc::Slot* s = ifc::stored(e, name); s && s->kind() == ifc::SlotKind::Text)
-    return e.file().impl().text(*s) == text;
+bool holdsText(const ifc::Entity& e, const ifc::Slot* s, std::string_view name,
+               std::string_view text) {
+  if (s && s->kind() == ifc::SlotKind::Text) return e.file().impl().text(*s) == text;
   const ifc::Attr a = e.get(name);
   return !a.is_unset() && a.as_text() == text;
 }
 
 ifc::Entity sweptUnder(ifc::Entity item) {
+  const Known& k = known();
   for (int depth = 0; item && depth < 64; ++depth) {
-    if (item.is_a("IfcSweptAreaSolid")) return item;
-    if (!item.is_a("IfcBooleanResult")) return {};
-    item = item.get("FirstOperand").as_entity();
+    if (isA(item, k.swept)) return item;
+    if (!isA(item, k.booleanResult)) return {};
+    item = refAt(item, k.firstOperand, "FirstOperand");
   }
   return {};
 }
@@ -67,15 +149,21 @@ ifc::Entity sweptUnder(ifc::Entity item) {
 }  // namespace
 
 std::optional<BodyShape> bodyOf(ifc::Entity element) {
-  if (!element.is_a("IfcProduct")) return std::nullopt;
-  const ifc::Slot* rep = ifc::stored(element, "Representation");
+  const Known& k = known();
+  if (!isA(element, k.product)) return std::nullopt;
+  const ifc::Slot* rep = slotOf(element, k.representation, "Representation");
   if (rep && rep->kind() == ifc::SlotKind::Unset) return std::nullopt;
-  const ifc::Entity shape = ifc::refAt(element, "Representation");
-  for (const ifc::Entity r : refsAt(shape, "Representations")) {
-    if (!holdsText(r, "RepresentationIdentifier", "Body")) continue;
-    BodyShape b{shape, refsAt(r, "Items"), {}, {}};
+  const ifc::Entity shape = refAt(element, k.representation, "Representation");
+  std::vector<ifc::Entity> representations =
+      refsAt(shape, slotOf(shape, k.representations, "Representations"), "Representations");
+  for (const ifc::Entity r : representations) {
+    if (!holdsText(r, slotOf(r, k.identifier, "RepresentationIdentifier"),
+                   "RepresentationIdentifier", "Body"))
+      continue;
+    BodyShape b{
+        shape, std::move(representations), refsAt(r, slotOf(r, k.items, "Items"), "Items"), {}, {}};
     if (!b.items.empty()) b.solid = sweptUnder(b.items.front());
-    if (b.solid) b.profile = ifc::refAt(b.solid, "SweptArea");
+    if (b.solid) b.profile = refAt(b.solid, k.sweptArea, "SweptArea");
     return b;
   }
   return std::nullopt;
@@ -84,11 +172,21 @@ std::optional<BodyShape> bodyOf(ifc::Entity element) {
 Frame3 Frame3::of(ifc::Entity p) {
   Frame3 f;
   if (!p) return f;
-  f.origin = coords(p.get("Location").as_entity());
-  if (!p.is_a("IfcAxis2Placement3D")) return f;
-  const ifc::Attr axis = p.get("Axis"), ref = p.get("RefDirection");
-  if (!axis.is_unset()) f.z = unitOf(coords(axis.as_entity()));
-  Point3 x = ref.is_unset() ? Point3{1, 0, 0} : unitOf(coords(ref.as_entity()));
+  const Known& k = known();
+  ifc::Entity location, axis, ref;
+  if (!refOrUnset(p, k.location.in(p), location) || !location) {
+    f.origin = coords(p.get("Location").as_entity());
+  } else {
+    f.origin = coords(location);
+  }
+  if (!isA(p, k.placement3D)) return f;
+  if (!refOrUnset(p, k.axis.in(p), axis) || !refOrUnset(p, k.refDirection.in(p), ref)) {
+    const ifc::Attr a = p.get("Axis"), r = p.get("RefDirection");
+    axis = a.is_unset() ? ifc::Entity() : a.as_entity();
+    ref = r.is_unset() ? ifc::Entity() : r.as_entity();
+  }
+  if (axis) f.z = unitOf(coords(axis));
+  Point3 x = !ref ? Point3{1, 0, 0} : unitOf(coords(ref));
   if (std::abs(dot(x, f.z)) > 1 - 1e-12)
     x = std::abs(f.z[0]) < 0.9 ? Point3{1, 0, 0} : Point3{0, 1, 0};
   // The x axis is the reference direction made normal to z, as the placement defines it.
@@ -106,6 +204,18 @@ Point3 Frame3::direction(const Point3& v) const {
 Point3 Frame3::point(const Point3& v) const {
   const Point3 d = direction(v);
   return {origin[0] + d[0], origin[1] + d[1], origin[2] + d[2]};
+}
+
+std::optional<Extrusion> extrusionOf(ifc::Entity solid) {
+  const Known& k = known();
+  if (!solid || !isA(solid, k.extruded)) return std::nullopt;
+  Extrusion x;
+  x.frame = Frame3::of(refAt(solid, k.position, "Position"));
+  x.direction = coords(refAt(solid, k.extrudedDirection, "ExtrudedDirection"));
+  const ifc::Slot* depth = k.depth.in(solid);
+  x.depth =
+      depth && depth->kind() == ifc::SlotKind::Real ? depth->real() : solid.get("Depth").as_real();
+  return x;
 }
 
 std::optional<std::array<double, 4>> profileExtent(ifc::Entity profile) {

@@ -11,10 +11,11 @@
 namespace structifc {
 
 struct BodyShape {
-  ifc::Entity shape;               // IfcProductDefinitionShape
-  std::vector<ifc::Entity> items;  // of the 'Body' representation
-  ifc::Entity solid;               // the first item's swept solid; null when none
-  ifc::Entity profile;             // its SweptArea
+  ifc::Entity shape;                         // IfcProductDefinitionShape
+  std::vector<ifc::Entity> representations;  // its representations, the 'Body' one among them
+  std::vector<ifc::Entity> items;            // of the 'Body' representation
+  ifc::Entity solid;                         // the first item's swept solid; null when none
+  ifc::Entity profile;                       // its SweptArea
 };
 
 /// The element's body; none when it has no 'Body' representation.
@@ -29,6 +30,15 @@ struct Frame3 {
   Point3 point(const Point3& local) const;
   Point3 direction(const Point3& local) const;
 };
+
+/// An extruded solid's placement, its extrusion's direction as stored (in that placement,
+/// not made unit) and its depth; none for any other solid.
+struct Extrusion {
+  Frame3 frame;
+  Point3 direction{0, 0, 1};
+  double depth = 0.0;
+};
+std::optional<Extrusion> extrusionOf(ifc::Entity solid);
 
 /// The profile's extent in its own plane (xmin, ymin, xmax, ymax), where it can be read
 /// (parameterised profiles centred on their position, polyline outlines); none otherwise.

@@ -8,6 +8,7 @@
 #include "export/body_shape.hpp"
 #include "export/member_kind.hpp"
 #include "ifc/file_impl.hpp"
+#include "ifc/schema_index.hpp"
 #include "ifc/stored_attr.hpp"
 #include "members/walls/wall_record.hpp"
 
@@ -59,13 +60,13 @@ void AxisWriter::add(const BuiltElement& e, const BodyShape* body) {
   if (!hasAxis(e.kind) || e.role == ElementRole::Opening || e.role == ElementRole::Assembly) return;
   if (!body || !body->solid) return;
   const ifc::Entity solid = body->solid;
-  const Frame3 f = Frame3::of(solid.get("Position").as_entity());
   std::optional<double> ecc;
   if (e.kind == MemberKind::Wall) ecc = decodeWall(*e.record).plan.ecc;
   ifc::Entity curve;
-  if (solid.is_a("IfcExtrudedAreaSolid")) {
-    const Point3 dir = f.direction(unitOf(coords(solid.get("ExtrudedDirection").as_entity())));
-    const double depth = solid.get("Depth").as_real();
+  if (const std::optional<Extrusion> x = extrusionOf(solid)) {
+    const Frame3& f = x->frame;
+    const Point3 dir = f.direction(unitOf(x->direction));
+    const double depth = x->depth;
     const ifc::Entity profile = body->profile;
     Point3 a = f.origin, b = plus(f.origin, dir, depth);
     if (ecc && profile.is_a("IfcRectangleProfileDef")) {
@@ -85,6 +86,7 @@ void AxisWriter::add(const BuiltElement& e, const BodyShape* body) {
     const std::array<ifc::Entity, 2> ends{point(a), point(b)};
     curve = file_.create(types().polyline, {std::span<const ifc::Entity>(ends)});
   } else if (solid.is_a("IfcRevolvedAreaSolid")) {
+    const Frame3 f = Frame3::of(solid.get("Position").as_entity());
     const ifc::Entity axis = solid.get("Axis").as_entity();
     const Point3 o = coords(axis.get("Location").as_entity());
     const ifc::Attr ad = axis.get("Axis");
@@ -117,9 +119,11 @@ void AxisWriter::add(const BuiltElement& e, const BodyShape* body) {
   const ifc::Entity rep =
       file_.create(types().representation,
                    {context_, "Axis", "Curve3D", std::span<const ifc::Entity>(&curve, 1)});
-  std::vector<ifc::Entity> reps = body->shape.get("Representations").as_entities();
+  static const std::size_t representations =
+      ifc::SchemaIndex::get().declaredPosition("IfcProductRepresentation", "Representations");
+  std::vector<ifc::Entity> reps = body->representations;
   reps.push_back(rep);
-  body->shape.set("Representations", ifc::Attr(reps));
+  body->shape.set(representations, ifc::Attr(reps));
 }
 
 ifc::Entity AxisWriter::point(const Point3& p) {

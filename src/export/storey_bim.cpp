@@ -51,22 +51,17 @@ std::optional<int> cardinalPoint(ifc::Entity profile) {
 }
 
 // The body's top face above the element's own plane: the layers of a slab run down from it.
-double topOf(const BodyShape& body, double thickness) {
-  if (!body.solid || !body.solid.is_a("IfcExtrudedAreaSolid")) return thickness;
-  const Frame3 f = Frame3::of(body.solid.get("Position").as_entity());
-  const std::vector<double> d =
-      body.solid.get("ExtrudedDirection").as_entity().get("DirectionRatios").as_reals();
+double topOf(const std::optional<Extrusion>& x, double thickness) {
+  if (!x) return thickness;
+  const Point3& d = x->direction;
   const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-  const Point3 dir = f.direction({d[0] / len, d[1] / len, d[2] / len});
-  const double depth = body.solid.get("Depth").as_real();
-  return f.origin[2] + std::max(0.0, dir[2] * depth);
+  const Point3 dir = x->frame.direction({d[0] / len, d[1] / len, d[2] / len});
+  return x->frame.origin[2] + std::max(0.0, dir[2] * x->depth);
 }
 
-double thicknessOf(const BuiltElement& e, const BodyShape& body) {
+double thicknessOf(const BuiltElement& e, const std::optional<Extrusion>& x) {
   if (e.section.is_number()) return e.section.as_real();
-  if (body.solid && body.solid.is_a("IfcExtrudedAreaSolid"))
-    return body.solid.get("Depth").as_real();
-  return 0.0;
+  return x ? x->depth : 0.0;
 }
 
 // How the element's set sits on it, read from its body: all of the use that is not a name.
@@ -86,10 +81,13 @@ Placing placingOf(const BuiltElement& e, const std::optional<BodyShape>& body) {
   if (linear) {
     p.cardinal = cardinalPoint(body->profile);
   } else {
-    p.thickness = thicknessOf(e, *body);
+    // A wall's thickness is its section: only its offset is read from its body.
+    const bool sized = e.kind == MemberKind::Wall && e.section.is_number();
+    const std::optional<Extrusion> x = sized ? std::nullopt : extrusionOf(body->solid);
+    p.thickness = thicknessOf(e, x);
     // Walls: centred on the wall's axis, which lies the eccentricity off the body's middle.
     p.offset = e.kind == MemberKind::Wall ? decodeWall(*e.record).plan.ecc - p.thickness / 2.0
-                                          : topOf(*body, p.thickness);
+                                          : topOf(x, p.thickness);
   }
   return p;
 }

@@ -32,29 +32,10 @@ bool isA(const Entity& e, int type) {
   return m.schema.isSubtype(m.entities[e.index()].type, type);
 }
 
-// An attribute found once through the type that declares it: inherited attributes come
-// first, so it lies at the same position in every subtype.
-class Field {
- public:
-  Field(std::string_view type, std::string_view name)
-      : type_(typeId(type)), position_(SchemaIndex::get().attributePosition(type_, name)) {}
-  /// Its slot in `e`; null where `e` is not of the type (the caller then reads it by name).
-  const Slot* in(const Entity& e) const {
-    const File::Impl& m = e.file().impl();
-    const EntityRec& r = m.entities[e.index()];
-    if (position_ < 0 || position_ >= r.attr_count || !m.schema.isSubtype(r.type, type_))
-      return nullptr;
-    return &m.slots[r.first_slot + static_cast<std::uint32_t>(position_)];
-  }
-
- private:
-  int type_, position_;
-};
-
 struct Known {
   int booleanResult = typeId("IfcBooleanResult"), extruded = typeId("IfcExtrudedAreaSolid"),
       tapered = typeId("IfcExtrudedAreaSolidTapered"), revolved = typeId("IfcRevolvedAreaSolid");
-  Field representation{"IfcProduct", "Representation"},
+  StoredField representation{"IfcProduct", "Representation"},
       representations{"IfcProductRepresentation", "Representations"},
       identifier{"IfcRepresentation", "RepresentationIdentifier"},
       items{"IfcRepresentation", "Items"}, sweptArea{"IfcSweptAreaSolid", "SweptArea"},
@@ -228,7 +209,8 @@ std::optional<BodyMeasures> measureSolid(const Entity& item) {
 std::optional<BodyMeasures> measureBody(const Entity& element) {
   const File::Impl& m = element.file().impl();
   const Known& known = ifc::known();
-  const auto at = [&](const Entity& e, const Field& field, std::string_view name) -> const Slot& {
+  const auto at = [&](const Entity& e, const StoredField& field,
+                      std::string_view name) -> const Slot& {
     if (const Slot* s = field.in(e)) return *s;
     if (const Slot* s = stored(e, name)) return *s;
     e.get(name);  // throws: no such attribute

@@ -2,6 +2,7 @@
 
 #include "ifc/attr.hpp"
 #include "ifc/file.hpp"
+#include "ifc/schema_index.hpp"
 
 namespace structifc::ifc {
 
@@ -79,5 +80,9 @@ std::string optText(const Entity& e, std::string_view name) {
   const Attr a = e.get(name);
   return a.is_unset() ? std::string() : a.as_text();
 }
+
+StoredField::StoredField(std::string_view type, std::string_view name)
+    : type_(SchemaIndex::get().entity(type)),
+      position_(SchemaIndex::get().attributePosition(type_, name)) {}
 
 }  // namespace structifc::ifc

@@ -30,4 +30,23 @@ double optReal(const Entity& e, std::string_view name, double fallback);
 /// errors) when it is anything else.
 std::string optText(const Entity& e, std::string_view name);
 
+/// An attribute found once through the type that declares it, for code that reads it of
+/// every element: inherited attributes come first, so it lies at the same position in every
+/// subtype.
+class StoredField {
+ public:
+  StoredField(std::string_view type, std::string_view name);
+  /// Its slot in `e`; null where `e` is not of the type (the caller then reads it by name).
+  const Slot* in(const Entity& e) const {
+    const File::Impl& m = e.file().impl();
+    const EntityRec& r = m.entities[e.index()];
+    if (position_ < 0 || position_ >= r.attr_count || !m.schema.isSubtype(r.type, type_))
+      return nullptr;
+    return &m.slots[r.first_slot + static_cast<std::uint32_t>(position_)];
+  }
+
+ private:
+  int type_, position_;
+};
+
 }  // namespace structifc::ifc
