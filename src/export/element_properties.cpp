@@ -61,16 +61,31 @@ const Types& types() {
 struct TypeSets {
   const char* common;
   const char* quantities;
+  bool wall = false, slab = false;  // the two whose quantities are not a linear member's
 };
 
 TypeSets setsOf(const Entity& e) {
   if (e.is_a("IfcBeam")) return {"Pset_BeamCommon", "Qto_BeamBaseQuantities"};
   if (e.is_a("IfcColumn")) return {"Pset_ColumnCommon", "Qto_ColumnBaseQuantities"};
   if (e.is_a("IfcMember")) return {"Pset_MemberCommon", "Qto_MemberBaseQuantities"};
-  if (e.is_a("IfcWall")) return {"Pset_WallCommon", "Qto_WallBaseQuantities"};
-  if (e.is_a("IfcSlab")) return {"Pset_SlabCommon", "Qto_SlabBaseQuantities"};
+  if (e.is_a("IfcWall")) return {"Pset_WallCommon", "Qto_WallBaseQuantities", true};
+  if (e.is_a("IfcSlab")) return {"Pset_SlabCommon", "Qto_SlabBaseQuantities", false, true};
   return {nullptr, nullptr};
 }
+
+// setsOf for every element of a file: each entity type's sets found once.
+class SetsByType {
+ public:
+  const TypeSets& of(const Entity& e) {
+    const int type = e.file().impl().entities[e.index()].type;
+    auto [it, fresh] = sets_.try_emplace(type);
+    if (fresh) it->second = setsOf(e);
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<int, TypeSets> sets_;
+};
 
 // A thickness or size as the record gives it; nothing when it is not a number.
 std::optional<double> number(const Value& v) {
@@ -218,9 +233,10 @@ class PropertyWriter {
   };
   struct QuantityHash {
     std::size_t operator()(const QuantityKey& k) const {
-      const std::size_t h =
-          std::hash<std::string_view>()(k.type) * 31 + std::hash<std::string_view>()(k.name);
-      return h ^ (k.bits * 0x9E3779B97F4A7C15ull);
+      // The type's and the name's lengths tell the few kinds of quantity apart well enough
+      // (equality compares their texts); hashing the texts cost more than the lookup.
+      const std::size_t h = k.type.size() * 131 + k.name.size();
+      return (h + k.bits) * 0x9E3779B97F4A7C15ull ^ (k.bits >> 29);
     }
   };
   std::unordered_map<std::string, Entity> properties_;
@@ -251,7 +267,7 @@ struct Removed {
   double volume = 0, area = 0;
 };
 
-std::vector<Entity> baseQuantities(PropertyWriter& w, const BuiltElement& b, const Entity& element,
+std::vector<Entity> baseQuantities(PropertyWriter& w, const BuiltElement& b, const TypeSets& sets,
                                    const Removed& openings) {
   const double openingVolume = openings.volume;
   const std::optional<ifc::BodyMeasures> m = measuresOf(b);
@@ -263,7 +279,7 @@ std::vector<Entity> baseQuantities(PropertyWriter& w, const BuiltElement& b, con
     net = std::max(0.0, net.value_or(m->grossVolume) - openingVolume);
 
   std::vector<Entity> q;
-  if (element.is_a("IfcWall")) {
+  if (sets.wall) {
     const double a = m->section.width, d = m->section.depth;
     const double thickness = number(b.section).value_or(std::min(a, d));
     const double other = std::abs(a - thickness) > std::abs(d - thickness) ? a : d;
@@ -274,7 +290,7 @@ std::vector<Entity> baseQuantities(PropertyWriter& w, const BuiltElement& b, con
     q.push_back(w.length("Height", height));
     q.push_back(w.area("GrossSideArea", length * height));
     q.push_back(w.area("NetSideArea", std::max(0.0, length * height - openings.area)));
-  } else if (element.is_a("IfcSlab")) {
+  } else if (sets.slab) {
     q.push_back(w.length("Depth", m->revolved ? m->section.depth : m->rise));
     // A revolved slab (an arc cantilever) is its section swept round: its plan is the ring
     // sector, the section's radial width along the centroid's arc, bounded by two arcs and
@@ -427,6 +443,42 @@ namespace {
 
 constexpr std::size_t kNoSet = static_cast<std::size_t>(-1);
 
+// The Reference property of each section, found by the section as the record gives it
+// rather than through its text key (most elements share a few sections).
+class References {
+ public:
+  Entity of(PropertyWriter& w, const Value& section) {
+    Key k{section.kind(), 0, {}};
+    if (section.is_text())
+      k.text = section.as_text();
+    else if (section.is_int())
+      k.bits = static_cast<std::uint64_t>(section.as_int());
+    else if (section.is_real())
+      k.bits = std::bit_cast<std::uint64_t>(section.as_real());
+    else
+      return w.text("Reference", "IfcIdentifier", text(section));
+    auto [it, fresh] = known_.try_emplace(k);
+    if (fresh) it->second = w.text("Reference", "IfcIdentifier", text(section));
+    return it->second;
+  }
+
+ private:
+  // The text views the elements' sections, which outlive the writer.
+  struct Key {
+    Value::Kind kind;
+    std::uint64_t bits;
+    std::string_view text;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      return std::hash<std::string_view>()(k.text) ^
+             ((k.bits + static_cast<std::uint64_t>(k.kind)) * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  std::unordered_map<Key, Entity, KeyHash> known_;
+};
+
 // The elements of every storey in order, seen through pointers rather than copied.
 void sharedProperties(ifc::File& file, const std::vector<const BuiltElement*>& elements,
                       const PropertyOptions& options) {
@@ -512,6 +564,10 @@ void sharedProperties(ifc::File& file, const std::vector<const BuiltElement*>& e
     std::size_t common = kNoSet, quantities = kNoSet;
   };
   std::vector<ShapeSets> shapeSets(firstOfShape.size());
+  SetsByType setsByType;
+  Entity loadBearing;
+  References references;
+  std::vector<Entity> common;
 
   for (std::size_t i = 0; i < elements.size(); ++i) {
     const BuiltElement& b = at(i);
@@ -525,18 +581,18 @@ void sharedProperties(ifc::File& file, const std::vector<const BuiltElement*>& e
       continue;
     }
     known = {type, kNoSet, kNoSet};
-    const TypeSets sets = setsOf(e);
+    const TypeSets& sets = setsByType.of(e);
     if (sets.common) {
-      std::vector<Entity> common{w.boolean("LoadBearing", true)};
-      if (!b.section.is_none())
-        common.push_back(w.text("Reference", "IfcIdentifier", text(b.section)));
+      if (!loadBearing) loadBearing = w.boolean("LoadBearing", true);
+      common.assign(1, loadBearing);
+      if (!b.section.is_none()) common.push_back(references.of(w, b.section));
       known.common = w.define(e, "IfcPropertySet", sets.common, common);
     }
 
     if (options.quantities && sets.quantities) {
       if (!quantitiesDone[s]) {
         quantitiesDone[s] = 1;
-        quantitySets[s] = baseQuantities(w, b, e, removed[s]);
+        quantitySets[s] = baseQuantities(w, b, sets, removed[s]);
       }
       if (!quantitySets[s].empty())
         known.quantities = w.define(e, "IfcElementQuantity", sets.quantities, quantitySets[s]);
