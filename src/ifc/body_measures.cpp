@@ -34,12 +34,15 @@ bool isA(const Entity& e, int type) {
 
 struct Known {
   int booleanResult = typeId("IfcBooleanResult"), extruded = typeId("IfcExtrudedAreaSolid"),
-      tapered = typeId("IfcExtrudedAreaSolidTapered"), revolved = typeId("IfcRevolvedAreaSolid");
+      tapered = typeId("IfcExtrudedAreaSolidTapered"), revolved = typeId("IfcRevolvedAreaSolid"),
+      parameterized = typeId("IfcParameterizedProfileDef");
   StoredField representation{"IfcProduct", "Representation"},
       representations{"IfcProductRepresentation", "Representations"},
       identifier{"IfcRepresentation", "RepresentationIdentifier"},
       items{"IfcRepresentation", "Items"}, sweptArea{"IfcSweptAreaSolid", "SweptArea"},
-      depth{"IfcExtrudedAreaSolid", "Depth"};
+      depth{"IfcExtrudedAreaSolid", "Depth"},
+      extrudedDirection{"IfcExtrudedAreaSolid", "ExtrudedDirection"},
+      directionRatios{"IfcDirection", "DirectionRatios"};
 };
 const Known& known() {
   static const Known k;
@@ -52,6 +55,7 @@ ProfileMeasures measureRings(const std::vector<Ring>& rs, const Frame2& f, doubl
   double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
   for (std::size_t i = 0; i < rs.size(); ++i) {
     Ring placed;
+    placed.reserve(rs[i].size());
     for (const P2& p : rs[i]) {
       placed.push_back(f.apply(p));
       if (i == 0) {
@@ -75,8 +79,7 @@ ProfileMeasures measureRings(const std::vector<Ring>& rs, const Frame2& f, doubl
 }
 
 ProfileMeasures measureWith(const Entity& profile, const Dim& num) {
-  const Frame2 f =
-      profile.is_a("IfcParameterizedProfileDef") ? frame2(profile.get("Position")) : Frame2{};
+  const Frame2 f = isA(profile, known().parameterized) ? frame2(profile.get("Position")) : Frame2{};
   const std::string_view t = profile.type();
   if (t == "IfcCircleProfileDef" || t == "IfcCircleHollowProfileDef") {
     const double r = num("Radius", std::nan(""));
@@ -107,6 +110,29 @@ Dim dimsOf(const Entity& profile) {
 }
 
 double extrusionFactor(const Entity& solid) {
+  // The direction's three reals read in place where it has them (every extrusion built here).
+  const Known& k = known();
+  if (const Slot* ref = k.extrudedDirection.in(solid); ref && ref->kind() == SlotKind::Ref) {
+    const Entity direction(&solid.file(), ref->ref());
+    if (const Slot* ratios = k.directionRatios.in(direction);
+        ratios && ratios->kind() == SlotKind::ListOf) {
+      const File::Impl& m = solid.file().impl();
+      const Slot::Run run = m.list(*ratios);
+      if (run.count >= 3 && m.slots[run.first].kind() == SlotKind::Real &&
+          m.slots[run.first + 1].kind() == SlotKind::Real &&
+          m.slots[run.first + 2].kind() == SlotKind::Real) {
+        bool reals = true;
+        for (std::uint32_t i = 3; i < run.count && reals; ++i)
+          reals = m.slots[run.first + i].kind() == SlotKind::Real;
+        if (reals) {
+          const double x = m.slots[run.first].real(), y = m.slots[run.first + 1].real(),
+                       z = m.slots[run.first + 2].real();
+          const double n = std::sqrt(x * x + y * y + z * z);
+          return n > 0 ? std::abs(z) / n : 0.0;
+        }
+      }
+    }
+  }
   const std::vector<double> d = realsAt(refAt(solid, "ExtrudedDirection"), "DirectionRatios");
   const double n = std::sqrt(d.at(0) * d[0] + d.at(1) * d[1] + d.at(2) * d[2]);
   return n > 0 ? std::abs(d[2]) / n : 0.0;
