@@ -71,7 +71,25 @@ struct Placing {
   double thickness = 0.0, offset = 0.0;
 };
 
-Placing placingOf(const BuiltElement& e, const std::optional<BodyShape>& body) {
+// The members of one section share its profile: each profile's cardinal point is worked
+// out once.
+class Cardinals {
+ public:
+  explicit Cardinals(const ifc::File& file) : file_(file) {}
+  std::optional<int> of(ifc::Entity profile) {
+    if (!profile || &profile.file() != &file_) return cardinalPoint(profile);
+    auto [it, fresh] = byProfile_.try_emplace(profile.index());
+    if (fresh) it->second = cardinalPoint(profile);
+    return it->second;
+  }
+
+ private:
+  const ifc::File& file_;
+  std::unordered_map<std::uint32_t, std::optional<int>> byProfile_;
+};
+
+Placing placingOf(const BuiltElement& e, const std::optional<BodyShape>& body,
+                  Cardinals& cardinals) {
   Placing p;
   const bool linear = isLinear(e.kind);
   const bool layered =
@@ -79,7 +97,7 @@ Placing placingOf(const BuiltElement& e, const std::optional<BodyShape>& body) {
   if (!body || !body->solid || (!linear && !layered)) return p;
   p.set = true;
   if (linear) {
-    p.cardinal = cardinalPoint(body->profile);
+    p.cardinal = cardinals.of(body->profile);
   } else {
     // A wall's thickness is its section: only its offset is read from its body.
     const bool sized = e.kind == MemberKind::Wall && e.section.is_number();
@@ -261,6 +279,7 @@ void addStoreyBim(ifc::File& file, const SpatialFrame& frame, StoreyResult& stor
   std::unordered_map<Alike, std::uint32_t, AlikeHash> alikes;
   TypeAttrs attrs(file);
   TagWriter tags;
+  Cardinals cardinals(file);
   std::string key;
   static const ifc::EntityType styledItem("IfcStyledItem");
   for (std::size_t k = 0; k < storey.elements.size(); ++k) {
@@ -274,7 +293,7 @@ void addStoreyBim(ifc::File& file, const SpatialFrame& frame, StoreyResult& stor
           file.create(styledItem, {item, std::span<const ifc::Entity>(&style, 1), nullptr});
       axes.add(e, &*body);
     }
-    const Placing placing = placingOf(e, body);
+    const Placing placing = placingOf(e, body, cardinals);
     const std::optional<Alike> alike = alikeOf(e, placing, attrs);
     if (alike)
       if (const auto known = alikes.find(*alike); known != alikes.end()) {
