@@ -389,6 +389,7 @@ void addStoreyProperties(ifc::File& file, const Model& model,
   const ElementsByEntity byIndex(elements.size(),
                                  [&](std::size_t i) { return elements[i].entity.index(); });
   std::unordered_map<const Record*, Entity> memberIds;
+  memberIds.reserve(elements.size());
   std::vector<Entity> storeyNames(model.storeys.size());
   // The few values every element of a storey takes from a handful: found by value, not
   // through the writer's text keys.
@@ -503,6 +504,7 @@ void sharedProperties(ifc::File& file, const std::vector<const BuiltElement*>& e
       }
     };
     std::unordered_map<Key, std::size_t, KeyHash> shapes;
+    shapes.reserve(elements.size());
     std::unordered_map<const Record*, std::uint32_t> built;  // per storey
     std::size_t storey = elements.size() == 0 ? 0 : at(0).storey;
     for (std::size_t i = 0; i < elements.size(); ++i) {
