@@ -38,5 +38,24 @@ TEST(StoredAttr, RealsOfWhatIsNoListOfRealsFailAsGetDoes) {
   EXPECT_THROW(realsAt(point, std::size_t{5}), SchemaError);
 }
 
+TEST(StoredField, FindsAnInheritedAttributeInEverySubtypeAndNothingElsewhere) {
+  File f;
+  const Entity origin = f.create("IfcCartesianPoint", {List{1.0, 2.0, 3.0}});
+  const Entity up = f.create("IfcDirection", {List{0.0, 0.0, 1.0}});
+  const Entity in3D = f.create("IfcAxis2Placement3D", {origin, up, nullptr});
+  const Entity in2D = f.create("IfcAxis2Placement2D", {origin, nullptr});
+  const StoredField location("IfcPlacement", "Location"), axis("IfcAxis2Placement3D", "Axis");
+  for (const Entity& p : {in3D, in2D}) {
+    const Slot* s = location.in(p);
+    ASSERT_NE(s, nullptr) << p.type();
+    ASSERT_EQ(s->kind(), SlotKind::Ref);
+    EXPECT_EQ(s->ref(), origin.index()) << p.type();
+  }
+  ASSERT_NE(axis.in(in3D), nullptr);
+  EXPECT_EQ(axis.in(in3D)->ref(), up.index());
+  EXPECT_EQ(axis.in(in2D), nullptr);  // a sibling type: no such attribute
+  EXPECT_EQ(location.in(up), nullptr);
+}
+
 }  // namespace
 }  // namespace structifc::ifc
