@@ -157,9 +157,9 @@ class PropertyWriter {
   /// A property set or quantity set with these members, shared with every object that
   /// carries the same one: one relation holds all of them.
   /// Returns the set's place, for relating more objects to it with also().
-  std::size_t define(const Entity& object, const char* setType, const std::string& name,
+  std::size_t define(const Entity& object, const char* setType, std::string_view name,
                      const std::vector<Entity>& members) {
-    std::string k = name;
+    std::string k(name);
     k.reserve(name.size() + 4 * members.size());
     for (const Entity& m : members) {
       const std::uint32_t index = m.index();
@@ -570,6 +570,18 @@ void sharedProperties(ifc::File& file, const std::vector<const BuiltElement*>& e
   Entity loadBearing;
   References references;
   std::vector<Entity> common;
+  // A common set by its name and its Reference (LoadBearing is the same in all of them).
+  struct CommonKey {
+    const char* name;
+    std::uint32_t reference;  // its index + 1; 0: none
+    bool operator==(const CommonKey&) const = default;
+  };
+  struct CommonHash {
+    std::size_t operator()(const CommonKey& k) const {
+      return std::hash<const void*>()(k.name) ^ (k.reference * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  std::unordered_map<CommonKey, std::size_t, CommonHash> commonSets;
 
   for (std::size_t i = 0; i < elements.size(); ++i) {
     const BuiltElement& b = at(i);
@@ -588,7 +600,16 @@ void sharedProperties(ifc::File& file, const std::vector<const BuiltElement*>& e
       if (!loadBearing) loadBearing = w.boolean("LoadBearing", true);
       common.assign(1, loadBearing);
       if (!b.section.is_none()) common.push_back(references.of(w, b.section));
-      known.common = w.define(e, "IfcPropertySet", sets.common, common);
+      // Most elements of a type share a section: its set is found by its members' places
+      // before a text key is made.
+      const CommonKey ck{sets.common, common.size() > 1 ? common[1].index() + 1 : 0};
+      if (const auto c = commonSets.find(ck); c != commonSets.end()) {
+        known.common = c->second;
+        w.also(known.common, e);
+      } else {
+        known.common = w.define(e, "IfcPropertySet", sets.common, common);
+        commonSets.emplace(ck, known.common);
+      }
     }
 
     if (options.quantities && sets.quantities) {
