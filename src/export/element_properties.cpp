@@ -181,8 +181,7 @@ class PropertyWriter {
   void also(std::size_t place, const Entity& object) { order_[place].objects.push_back(object); }
 
   /// A property set of one object alone: created and related at once, not looked up.
-  void defineOwn(const Entity& object, const std::string& name,
-                 const std::vector<Entity>& members) {
+  void defineOwn(const Entity& object, std::string_view name, const std::vector<Entity>& members) {
     const Entity set = file_.create(types().set, {create_guid(), history_, name, nullptr, members});
     file_.create(types().defines, {create_guid(), history_, nullptr, nullptr,
                                    std::span<const Entity>(&object, 1), set});
