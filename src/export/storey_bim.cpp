@@ -155,9 +155,10 @@ BimUse useOf(const BuiltElement& e, const Placing& p, std::size_t index) {
   return u;
 }
 
-// Everything useOf reads of an element, as it is stored: elements alike in all of it take
-// the same use, so a storey makes the names and keys of each such kind of element once
-// rather than for every element (most of a storey's elements repeat a few sections).
+// Everything useOf reads of an element, as it is stored (the section seen where the element
+// holds it): elements alike in all of it take the same use, so a storey makes the names and
+// keys of each such kind of element once rather than for every element (most of a storey's
+// elements repeat a few sections).
 struct Alike {
   const Material* material = nullptr;
   MemberKind kind = MemberKind::Beam;
@@ -170,7 +171,7 @@ struct Alike {
   std::uint64_t thickness = 0, offset = 0;
   std::uint64_t predefined = 0;  // the enumeration's type and word; 0 when unset
   bool objectTypeSet = false;
-  std::string_view objectType;
+  std::string objectType;  // a copy: the file's text moves as the storey's instances grow
   bool operator==(const Alike&) const = default;
 };
 
@@ -187,7 +188,7 @@ struct AlikeHash {
     mix(a.thickness);
     mix(a.offset);
     mix(a.predefined);
-    mix(std::hash<std::string_view>()(a.objectType));
+    mix(std::hash<std::string>()(a.objectType));
     return h;
   }
 };
