@@ -463,7 +463,7 @@ class References {
   }
 
  private:
-  // The text views the elements' sections, which outlive the writer.
+  // A text section is seen where its element holds it, which outlives the writer.
   struct Key {
     Value::Kind kind;
     std::uint64_t bits;
