@@ -19,6 +19,7 @@
 #include "core/in_parallel.hpp"
 #include "core/record_tables.hpp"
 #include "core/release_memory.hpp"
+#include "export/analysis_fields.hpp"
 #include "export/analysis_geometry.hpp"
 #include "export/analysis_members.hpp"
 #include "export/analysis_nodes.hpp"
@@ -89,15 +90,16 @@ double numberOf(const Value& v) {
 
 using CordsOf = std::unordered_map<const Record*, const Value*>;  // slab record -> its cords
 
+// `slab` holds a slab's fields while its surface is worked out.
 Planned plan(const BuiltElement& b, const Model& model, const FloorRecord& floor, double tolerance,
-             const CordsOf& cordsOf) {
+             const CordsOf& cordsOf, SlabRecord& slab) {
   const Record& r = *b.record;
   Planned p;
   p.element = &b;
   switch (b.kind) {
-    case MemberKind::Beam: p.line = beamLine(decodeBeam(r), floor); break;
-    case MemberKind::SubBeam: p.line = subBeamLine(decodeSubBeam(r), floor); break;
-    case MemberKind::Column: p.line = columnLine(decodeColumn(r), floor); break;
+    case MemberKind::Beam: p.line = beamLine(beamPlace(r), floor); break;
+    case MemberKind::SubBeam: p.line = subBeamLine(subBeamPlace(r), floor); break;
+    case MemberKind::Column: p.line = columnLine(columnPlace(r), floor); break;
     case MemberKind::Brace: p.line = braceLine(decodeBrace(r), floor); break;
     case MemberKind::Wall:
       p.curve = false;
@@ -105,7 +107,7 @@ Planned plan(const BuiltElement& b, const Model& model, const FloorRecord& floor
       break;
     default: {
       p.curve = false;
-      const SlabRecord slab = decodeSlab(r);
+      slabPlace(r, slab);
       const StandardFloor& f = model.standardFloors.at(model.storeys.at(b.storey).floor);
       const auto cords = cordsOf.find(&r);
       p.surface = slabSurface(slab, floor, numberOf(getSlabThick(slab, f.slabThickness)), tolerance,
@@ -211,12 +213,13 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
   for (const Storey& s : model.storeys) base = std::min(base, s.elevation);
   const double tolerance = analysisTolerance(model);
 
-  // The material each physical element is associated with.
+  // The material of the member each physical element stands for, from the material it is
+  // associated with (worked out once a relation, not once an element).
   // Sorted pairs rather than a hash map: a tower has hundreds of thousands of elements. The
   // last relation naming an element gives its material.
   std::vector<std::pair<std::uint32_t, ifc::Entity>> materials;
   for (const ifc::Entity& rel : file.by_type("IfcRelAssociatesMaterial")) {
-    const ifc::Entity m = rel.get("RelatingMaterial").as_entity();
+    const ifc::Entity m = memberMaterial(rel.get("RelatingMaterial").as_entity());
     for (const ifc::Entity& e : rel.get("RelatedObjects").as_entities())
       materials.emplace_back(e.index(), m);
   }
@@ -237,13 +240,14 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
     StoreyPlan& sp = plans[i];
     try {
       const Record* last = nullptr;
+      SlabRecord slab;
       for (const BuiltElement& b : storeys[i].elements) {
         if (!standsForMember(b) || b.record == last) continue;
         last = b.record;
         const Storey& storey = model.storeys.at(b.storey);
         Planned p;
         try {
-          p = plan(b, model, floors.at(storey.floor), tolerance, cordsOf);
+          p = plan(b, model, floors.at(storey.floor), tolerance, cordsOf, slab);
         } catch (Error& e) {
           const FieldSpec* id = recordTable(b.kind).idField;
           e.within(storey.name + ": " + std::string(memberKindName(b.kind)) + " " +
@@ -258,7 +262,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
         else
           lift(p.surface, p.elevation);
         p.label = nameOf(b.entity);
-        p.material = memberMaterial(materialOf(b.entity));
+        p.material = materialOf(b.entity);
         sp.members.push_back(std::move(p));
       }
     } catch (...) {
