@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <span>
 #include <string>
@@ -82,7 +83,7 @@ ifc::Entity AnalysisWriter::direction(const Vector& v) {
   return d;
 }
 
-ifc::Entity AnalysisWriter::shape(const char* type, const std::vector<ifc::Entity>& items) {
+ifc::Entity AnalysisWriter::shape(const char* type, std::span<const ifc::Entity> items) {
   const ifc::Entity rep =
       file_.create(types().topology, {shared_.context, "Reference", type, Refs(items)});
   return file_.create(types().productShape, {nullptr, nullptr, Refs(&rep, 1)});
@@ -101,12 +102,17 @@ const NodeEntities& AnalysisWriter::node(std::size_t n) {
   const Vector& q = table_.position(n);
   e.point = file_.create(types().point, {std::array<double, 3>{q.x, q.y, q.z}});
   e.vertex = file_.create(types().vertex, {e.point});
-  const ifc::Attr condition =
-      std::abs(q.z - supportLevel_) < tolerance_ ? ifc::Attr(shared_.fixed) : ifc::Attr();
+  char name[32] = "Node_";
+  const char* const nameEnd = std::to_chars(name + 5, name + sizeof name, n + 1).ptr;
+  const GuidText guid = create_guid();
+  const ifc::Entity rep = shape("Vertex", Refs(&e.vertex, 1));
+  // The condition is the last value set (a node not held leaves it out with what follows).
+  const bool held = std::abs(q.z - supportLevel_) < tolerance_;
+  const std::array<ifc::Arg, 8> values{guid,    shared_.history, std::string_view(name, nameEnd),
+                                       nullptr, nullptr,         shared_.placement,
+                                       rep,     shared_.fixed};
   e.connection =
-      file_.create(types().connection,
-                   {create_guid(), shared_.history, "Node_" + std::to_string(n + 1), nullptr,
-                    nullptr, shared_.placement, shape("Vertex", {e.vertex}), condition, nullptr});
+      file_.create(types().connection, std::span<const ifc::Arg>(values.data(), held ? 8 : 7));
   uses_.push_back({n, false});
   return e;
 }
@@ -114,8 +120,8 @@ const NodeEntities& AnalysisWriter::node(std::size_t n) {
 ifc::Entity AnalysisWriter::connect(ifc::Entity member, std::size_t node, const Vector& offset) {
   const NodeEntities& n = this->node(node);
   if (offset.Length() < tolerance_)
-    return file_.create(types().connects, {create_guid(), shared_.history, nullptr, nullptr, member,
-                                           n.connection, nullptr, nullptr, nullptr, nullptr});
+    return file_.create(types().connects,
+                        {create_guid(), shared_.history, nullptr, nullptr, member, n.connection});
   // The body stands off the node: the offset from the node, in the model's axes.
   const ifc::Entity eccentricity =
       file_.create(types().eccentricity, {n.vertex, nullptr, offset.x, offset.y, offset.z});
@@ -142,9 +148,8 @@ ifc::Entity AnalysisWriter::oriented(const Directed& d) {
   const std::size_t at = 2 * (d.edge.index() - base_) + d.forward;
   if (at >= oriented_.size()) oriented_.resize(std::max(2 * oriented_.size(), at + 1));
   ifc::Entity& o = oriented_[at];
-  if (!o)
-    o = file_.create(types().oriented,
-                     {ifc::Attr::derived(), ifc::Attr::derived(), d.edge, d.forward});
+  static const ifc::Attr derived = ifc::Attr::derived();
+  if (!o) o = file_.create(types().oriented, {derived, derived, d.edge, d.forward});
   return o;
 }
 
@@ -153,8 +158,7 @@ ifc::Entity AnalysisWriter::arcEdge(std::size_t a, std::size_t b, const Vector& 
   const double radius = std::hypot(p.x - centre.x, p.y - centre.y);
   const ifc::Entity position =
       file_.create(types().placement,
-                   {file_.create(types().point, {std::array<double, 3>{centre.x, centre.y, p.z}}),
-                    nullptr, nullptr});
+                   {file_.create(types().point, {std::array<double, 3>{centre.x, centre.y, p.z}})});
   const ifc::Entity circle = file_.create(types().circle, {position, radius});
   // The circle runs counter-clockwise seen from above: a clockwise arc runs against it.
   return file_.create(types().edgeCurve, {node(a).vertex, node(b).vertex, circle, ccw});
@@ -185,9 +189,11 @@ WrittenMember AnalysisWriter::curveMember(const std::string& name, const Analysi
                                               counterClockwise(*line.centre, line.start, line.end))
                                     : edge(end1, end2, false).edge;
   WrittenMember w;
-  w.member = file_.create(types().curveMember, {create_guid(), shared_.history, name, nullptr,
-                                                nullptr, shared_.placement, shape("Edge", {e}),
-                                                "RIGID_JOINED_MEMBER", direction(line.axis)});
+  w.member =
+      file_.create(types().curveMember,
+                   {create_guid(), shared_.history, name, nullptr, nullptr, shared_.placement,
+                    shape("Edge", Refs(&e, 1)), "RIGID_JOINED_MEMBER", direction(line.axis)});
+  w.connections.reserve(2);
   w.connections.push_back(connect(w.member, end1, line.offset1));
   w.connections.push_back(connect(w.member, end2, line.offset2));
   return w;
@@ -195,12 +201,12 @@ WrittenMember AnalysisWriter::curveMember(const std::string& name, const Analysi
 
 WrittenMember AnalysisWriter::surfaceMember(const std::string& name, const AnalysisSurface& surface,
                                             const std::vector<std::size_t>& corners) {
-  std::vector<ifc::Entity> faces;
-  const auto loop = [&](const std::vector<Directed>& edges) {
-    std::vector<ifc::Entity> uses;
-    uses.reserve(edges.size());
-    for (const Directed& e : edges) uses.push_back(oriented(e));
-    const ifc::Entity l = file_.create(types().loop, {Refs(uses)});
+  // The scratch lists are the writer's, kept from one member to the next.
+  faces_.clear();
+  const auto loop = [&](std::span<const Directed> edges) {
+    loopUses_.clear();
+    for (const Directed& e : edges) loopUses_.push_back(oriented(e));
+    const ifc::Entity l = file_.create(types().loop, {Refs(loopUses_)});
     return file_.create(types().bound, {l, true});
   };
   if (surface.arc) {
@@ -211,50 +217,47 @@ WrittenMember AnalysisWriter::surfaceMember(const std::string& name, const Analy
     const Directed top = std::abs(a.height1 - a.height2) < tolerance_
                              ? Directed{arcEdge(et, st, a.centre, !ccw)}
                              : edge(et, st, true);
-    const ifc::Entity bound =
-        loop({Directed{arcEdge(s, e, a.centre, ccw)}, edge(e, et, true), top, edge(st, s, true)});
+    const ifc::Entity bound = loop(std::array<Directed, 4>{
+        Directed{arcEdge(s, e, a.centre, ccw)}, edge(e, et, true), top, edge(st, s, true)});
     const Vector& p = table_.position(s);
     const ifc::Entity position = file_.create(
         types().placement,
-        {file_.create(types().point, {std::array<double, 3>{a.centre.x, a.centre.y, p.z}}), nullptr,
-         nullptr});
+        {file_.create(types().point, {std::array<double, 3>{a.centre.x, a.centre.y, p.z}})});
     const ifc::Entity cylinder =
         file_.create(types().cylinder, {position, std::hypot(p.x - a.centre.x, p.y - a.centre.y)});
-    faces.push_back(file_.create(types().face, {Refs(&bound, 1), cylinder, true}));
+    faces_.push_back(file_.create(types().face, {Refs(&bound, 1), cylinder, true}));
   } else {
     std::size_t k = 0;
     for (const AnalysisFace& f : surface.faces) {
-      std::vector<std::size_t> ids(
-          corners.begin() + static_cast<std::ptrdiff_t>(k),
-          corners.begin() + static_cast<std::ptrdiff_t>(k + f.corners.size()));
+      if (k + f.corners.size() > corners.size() || f.corners.empty())
+        throw Error("analysis member " + name + ": a face of " + std::to_string(f.corners.size()) +
+                    " corners past its " + std::to_string(corners.size()) + " nodes");
+      const std::span<const std::size_t> ids(corners.data() + k, f.corners.size());
       k += f.corners.size();
-      std::vector<Directed> edges;
-      edges.reserve(ids.size());
+      loopEdges_.clear();
       for (std::size_t i = 0; i < ids.size(); ++i) {
         const std::size_t j = (i + 1) % ids.size();
         const std::optional<Vector> centre = i < f.arcs.size() ? f.arcs[i] : std::nullopt;
-        edges.push_back(
+        loopEdges_.push_back(
             centre ? Directed{arcEdge(ids[i], ids[j], *centre,
                                       counterClockwise(*centre, f.corners[i], f.corners[j]))}
                    : edge(ids[i], ids[j], true));
       }
-      const ifc::Entity bound = loop(edges);
-      faces.push_back(
-          file_.create(types().face, {Refs(&bound, 1), plane(f.corners, ids.at(0)), true}));
+      const ifc::Entity bound = loop(loopEdges_);
+      faces_.push_back(
+          file_.create(types().face, {Refs(&bound, 1), plane(f.corners, ids[0]), true}));
     }
   }
   WrittenMember w;
   w.member = file_.create(types().surfaceMember,
                           {create_guid(), shared_.history, name, nullptr, nullptr,
-                           shared_.placement, shape("Face", faces), "SHELL", surface.thickness});
-  std::vector<std::size_t> seen;
-  for (const std::size_t n : corners) {
-    bool again = false;
-    for (const std::size_t m : seen) again = again || m == n;
-    if (again) continue;
-    seen.push_back(n);
-    w.connections.push_back(connect(w.member, n, surface.offset));
-  }
+                           shared_.placement, shape("Face", faces_), "SHELL", surface.thickness});
+  // One relation a node, however many faces it is a corner of.
+  w.connections.reserve(corners.size());
+  for (std::size_t i = 0; i < corners.size(); ++i)
+    if (std::find(corners.begin(), corners.begin() + static_cast<std::ptrdiff_t>(i), corners[i]) ==
+        corners.begin() + static_cast<std::ptrdiff_t>(i))
+      w.connections.push_back(connect(w.member, corners[i], surface.offset));
   return w;
 }
 

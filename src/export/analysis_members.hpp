@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,7 @@ class AnalysisWriter {
   ifc::Entity oriented(const Directed& d);
   ifc::Entity direction(const Vector& v);
   ifc::Entity plane(const std::vector<Vector>& corners, std::size_t firstNode);
-  ifc::Entity shape(const char* type, const std::vector<ifc::Entity>& items);
+  ifc::Entity shape(const char* type, std::span<const ifc::Entity> items);
   ifc::Entity connect(ifc::Entity member, std::size_t node, const Vector& offset);
 
   ifc::File& file_;
@@ -107,6 +108,9 @@ class AnalysisWriter {
   std::vector<ifc::Entity> oriented_;
   std::map<std::array<double, 3>, ifc::Entity> directions_;
   std::map<std::array<std::int64_t, 4>, ifc::Entity> planes_;  // normal and offset, rounded
+  // A panel's lists while it is written.
+  std::vector<Directed> loopEdges_;
+  std::vector<ifc::Entity> loopUses_, faces_;
 };
 
 }  // namespace structifc

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -123,10 +124,17 @@ std::string nameOf(const ifc::Entity& e) {
 }
 
 // The key of a node's id: its position on the grid, which no reordering of the model moves.
-std::string nodeKey(const NodeTable& nodes, std::size_t n) {
+// Written into `buffer` (room for the prefix and three 64-bit integers).
+std::string_view nodeKey(const NodeTable& nodes, std::size_t n, std::array<char, 96>& buffer) {
+  constexpr std::string_view prefix = "analysis/node/";
   const auto c = nodes.cell(n);
-  return "analysis/node/" + std::to_string(c[0]) + "," + std::to_string(c[1]) + "," +
-         std::to_string(c[2]);
+  char* at = std::copy(prefix.begin(), prefix.end(), buffer.data());
+  char* const end = buffer.data() + buffer.size();
+  for (std::size_t axis = 0; axis < 3; ++axis) {
+    if (axis) *at++ = ',';
+    at = std::to_chars(at, end, c[axis]).ptr;
+  }
+  return std::string_view(buffer.data(), static_cast<std::size_t>(at - buffer.data()));
 }
 
 }  // namespace
@@ -337,15 +345,18 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
     m.material = p.material;
     return m;
   };
+  // The keys of the ids of a member's ends, made once for every member.
+  std::vector<std::string> endKeys;
   // Notes a member once it is in the file (`to` gives an entity's place there).
   const auto noteMember = [&](const StoreyPart::Member& m, const auto& to) {
     const ifc::Entity member = file.at(to(m.written.member));
     ++(m.curve ? summary.curveMembers : summary.surfaceMembers);
     members.push_back(member);
     summary.ids.add(member.index(), m.element->entity.index(), "analysis/member");
-    for (std::size_t c = 0; c < m.written.connections.size(); ++c)
-      summary.ids.add(to(m.written.connections[c]), member.index(),
-                      "analysis/end#" + std::to_string(c));
+    for (std::size_t c = 0; c < m.written.connections.size(); ++c) {
+      if (c == endKeys.size()) endKeys.push_back("analysis/end#" + std::to_string(c));
+      summary.ids.add(to(m.written.connections[c]), member.index(), endKeys[c]);
+    }
     summary.ids.add(to(m.assigned), member.index(), "analysis/owner");
     if (!m.material) return;
     auto g = std::find_if(byMaterial.begin(), byMaterial.end(),
@@ -482,9 +493,10 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
   summary.nodes = nodes.size();
   std::vector<ifc::Entity> items;
   items.reserve(nodes.size() + members.size());
+  std::array<char, 96> keyBuffer;
   for (std::size_t n = 0; n < nodes.size(); ++n) {
     items.push_back(file.at(nodeAt[n][2]));
-    summary.ids.addWithOwnKey(nodeAt[n][2], DerivedIds::kNoBasis, nodeKey(nodes, n));
+    summary.ids.addWithOwnKey(nodeAt[n][2], DerivedIds::kNoBasis, nodeKey(nodes, n, keyBuffer));
   }
   items.insert(items.end(), members.begin(), members.end());
   const ifc::Entity analysis = file.create(
