@@ -118,6 +118,25 @@ Planned plan(const BuiltElement& b, const Model& model, const FloorRecord& floor
   return p;
 }
 
+// Calls f with the position of every instance of a list of references, read where the list
+// lies (a material's relation lists thousands of elements).
+template <class F>
+void forEachRef(const ifc::Entity& e, std::string_view name, F&& f) {
+  const ifc::File::Impl& m = e.file().impl();
+  const ifc::Slot* list = ifc::stored(e, name);
+  if (list && list->kind() == ifc::SlotKind::ListOf) {
+    const ifc::Slot::Run run = m.list(*list);
+    bool refs = true;
+    for (std::uint32_t k = 0; k < run.count && refs; ++k)
+      refs = m.slots[run.first + k].kind() == ifc::SlotKind::Ref;
+    if (refs) {
+      for (std::uint32_t k = 0; k < run.count; ++k) f(m.slots[run.first + k].ref());
+      return;
+    }
+  }
+  for (const ifc::Entity& r : e.get(name).as_entities()) f(r.index());
+}
+
 // An element's name, read where it is stored rather than through a decoded copy.
 std::string nameOf(const ifc::Entity& e) {
   return ifc::optText(e, "Name");
@@ -227,9 +246,9 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
   // last relation naming an element gives its material.
   std::vector<std::pair<std::uint32_t, ifc::Entity>> materials;
   for (const ifc::Entity& rel : file.by_type("IfcRelAssociatesMaterial")) {
-    const ifc::Entity m = memberMaterial(rel.get("RelatingMaterial").as_entity());
-    for (const ifc::Entity& e : rel.get("RelatedObjects").as_entities())
-      materials.emplace_back(e.index(), m);
+    const ifc::Entity m = memberMaterial(ifc::refAt(rel, "RelatingMaterial"));
+    forEachRef(rel, "RelatedObjects",
+               [&](std::uint32_t element) { materials.emplace_back(element, m); });
   }
   std::stable_sort(materials.begin(), materials.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -345,19 +364,24 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
     m.material = p.material;
     return m;
   };
-  // The keys of the ids of a member's ends, made once for every member.
-  std::vector<std::string> endKeys;
+  // The keys of the ids of a member and its ends, looked up once for every member. A key is
+  // numbered when first given, so that the keys are in the order they were before.
+  std::optional<std::uint32_t> memberKey, ownerKey;
+  std::vector<std::uint32_t> endKeys;
   // Notes a member once it is in the file (`to` gives an entity's place there).
   const auto noteMember = [&](const StoreyPart::Member& m, const auto& to) {
     const ifc::Entity member = file.at(to(m.written.member));
     ++(m.curve ? summary.curveMembers : summary.surfaceMembers);
     members.push_back(member);
-    summary.ids.add(member.index(), m.element->entity.index(), "analysis/member");
+    if (!memberKey) memberKey = summary.ids.sharedKey("analysis/member");
+    summary.ids.addShared(member.index(), m.element->entity.index(), *memberKey);
     for (std::size_t c = 0; c < m.written.connections.size(); ++c) {
-      if (c == endKeys.size()) endKeys.push_back("analysis/end#" + std::to_string(c));
-      summary.ids.add(to(m.written.connections[c]), member.index(), endKeys[c]);
+      if (c == endKeys.size())
+        endKeys.push_back(summary.ids.sharedKey("analysis/end#" + std::to_string(c)));
+      summary.ids.addShared(to(m.written.connections[c]), member.index(), endKeys[c]);
     }
-    summary.ids.add(to(m.assigned), member.index(), "analysis/owner");
+    if (!ownerKey) ownerKey = summary.ids.sharedKey("analysis/owner");
+    summary.ids.addShared(to(m.assigned), member.index(), *ownerKey);
     if (!m.material) return;
     auto g = std::find_if(byMaterial.begin(), byMaterial.end(),
                           [&](const auto& x) { return x.first == m.material; });
