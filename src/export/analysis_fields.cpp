@@ -28,12 +28,39 @@ bool plainInteger(std::string_view piece, double& out) {
   return true;
 }
 
+// A list whose pieces are all plain integers within `range`, read in one pass into `out`;
+// false at the first piece that is anything else.
+bool plainIntegers(std::string_view body, const FieldRange& range, std::vector<double>& out) {
+  std::uint64_t v = 0;
+  std::size_t digits = 0;
+  bool negative = false;
+  for (std::size_t i = 0;; ++i) {
+    if (i == body.size() || body[i] == ',') {
+      if (digits == 0 || digits > 15) return false;
+      const double d = negative ? -static_cast<double>(v) : static_cast<double>(v);
+      if (range.bounded() && !range.holds(d)) return false;
+      out.push_back(d);
+      if (i == body.size()) return true;
+      v = 0, digits = 0, negative = false;
+    } else if (body[i] >= '0' && body[i] <= '9') {
+      v = v * 10 + static_cast<std::uint64_t>(body[i] - '0');
+      ++digits;
+    } else if (body[i] == '-' && digits == 0 && !negative) {
+      negative = true;
+    } else {
+      return false;
+    }
+  }
+}
+
 // numberList into `out`, piece by piece where the list lies. A piece that is not a number
 // or out of range is left to numberList, which names it.
 void numbers(const Fields& f, const FieldSpec& field, std::vector<double>& out) {
   const std::string& list = f.text(field);
   const std::string_view body =
       std::string_view(list).substr(0, list.empty() ? 0 : list.size() - 1);
+  out.clear();
+  if (plainIntegers(body, field.range, out)) return;
   out.clear();
   try {
     for (std::size_t start = 0;;) {

@@ -52,7 +52,8 @@ TEST(AnalysisFields, ListsAreReadAfreshIntoTheRoomOfTheLastPanel) {
 }
 
 TEST(AnalysisFields, AListThatCannotBeReadFailsAsTheDecoderFails) {
-  for (const std::string list : {"0,x,4000,", "0,,4000,", "0,1e12,4000,", "0,1e999,"}) {
+  for (const std::string list :
+       {"0,x,4000,", "0,,4000,", "0,1e12,4000,", "0,99999999,4000,", "0,1e999,", "0,-,", "4-0,"}) {
     std::string decoded;
     try {
       decodeSlab(slabWith(list));
