@@ -91,11 +91,11 @@ double numberOf(const Value& v) {
 
 using CordsOf = std::unordered_map<const Record*, const Value*>;  // slab record -> its cords
 
-// `slab` holds a slab's fields while its surface is worked out.
-Planned plan(const BuiltElement& b, const Model& model, const FloorRecord& floor, double tolerance,
-             const CordsOf& cordsOf, SlabRecord& slab) {
+// Plans `p`, made in its place for `b`. `slab` holds a slab's fields while its surface is
+// worked out.
+void plan(const BuiltElement& b, const Model& model, const FloorRecord& floor, double tolerance,
+          const CordsOf& cordsOf, SlabRecord& slab, Planned& p) {
   const Record& r = *b.record;
-  Planned p;
   p.element = &b;
   switch (b.kind) {
     case MemberKind::Beam: p.line = beamLine(beamPlace(r), floor); break;
@@ -115,7 +115,6 @@ Planned plan(const BuiltElement& b, const Model& model, const FloorRecord& floor
                               cords == cordsOf.end() ? kNoCords : *cords->second);
     }
   }
-  return p;
 }
 
 // Calls f with the position of every instance of a list of references, read where the list
@@ -272,9 +271,9 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
         if (!standsForMember(b) || b.record == last) continue;
         last = b.record;
         const Storey& storey = model.storeys.at(b.storey);
-        Planned p;
+        Planned& p = sp.members.emplace_back();
         try {
-          p = plan(b, model, floors.at(storey.floor), tolerance, cordsOf, slab);
+          plan(b, model, floors.at(storey.floor), tolerance, cordsOf, slab, p);
         } catch (Error& e) {
           const FieldSpec* id = recordTable(b.kind).idField;
           e.within(storey.name + ": " + std::string(memberKindName(b.kind)) + " " +
@@ -290,7 +289,6 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
           lift(p.surface, p.elevation);
         p.label = nameOf(b.entity);
         p.material = materialOf(b.entity);
-        sp.members.push_back(std::move(p));
       }
     } catch (...) {
       sp.error = std::current_exception();
