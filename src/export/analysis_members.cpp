@@ -200,7 +200,7 @@ WrittenMember AnalysisWriter::curveMember(const std::string& name, const Analysi
 }
 
 WrittenMember AnalysisWriter::surfaceMember(const std::string& name, const AnalysisSurface& surface,
-                                            const std::vector<std::size_t>& corners) {
+                                            std::span<const std::size_t> corners) {
   // The scratch lists are the writer's, kept from one member to the next.
   faces_.clear();
   const auto loop = [&](std::span<const Directed> edges) {
@@ -212,7 +212,10 @@ WrittenMember AnalysisWriter::surfaceMember(const std::string& name, const Analy
   if (surface.arc) {
     const AnalysisArcFace& a = *surface.arc;
     const bool ccw = counterClockwise(a.centre, a.start, a.end);
-    const std::size_t s = corners.at(0), e = corners.at(1), et = corners.at(2), st = corners.at(3);
+    if (corners.size() != 4)
+      throw Error("analysis member " + name + ": an arc face has 4 corners, not " +
+                  std::to_string(corners.size()));
+    const std::size_t s = corners[0], e = corners[1], et = corners[2], st = corners[3];
     // The top is an arc where both ends stand as high; otherwise the chord stands for it.
     const Directed top = std::abs(a.height1 - a.height2) < tolerance_
                              ? Directed{arcEdge(et, st, a.centre, !ccw)}

@@ -68,7 +68,7 @@ class AnalysisWriter {
   /// `corners` are the nodes of the faces' corners in order (an arc face: base start, base
   /// end, top end, top start).
   WrittenMember surfaceMember(const std::string& name, const AnalysisSurface& surface,
-                              const std::vector<std::size_t>& corners);
+                              std::span<const std::size_t> corners);
 
  private:
   // A straight edge from node a to b: the one already between them where it runs that way

@@ -41,7 +41,8 @@ struct Planned {
   bool curve = true;
   AnalysisLine line;
   AnalysisSurface surface;
-  std::vector<std::size_t> nodes;  // curve: its two ends; surface: its corners, face by face
+  // Its nodes, in its storey's list: a curve's two ends, a surface's corners face by face.
+  std::size_t firstNode = 0, nodeCount = 0;
   std::string label;
   ifc::Entity material;  // the member's material, or none
 };
@@ -182,7 +183,11 @@ struct StandIn {
 struct StoreyPlan {
   // A deque: on one worker each member's plan goes once it is written, while the file grows.
   std::deque<Planned> members;
-  std::vector<StandIn> elements;  // parallel to members, where parts are merged
+  std::vector<StandIn> elements;   // parallel to members, where parts are merged
+  std::vector<std::size_t> nodes;  // the members' nodes, one after another
+  std::span<const std::size_t> nodesOf(const Planned& p) const {
+    return std::span<const std::size_t>(nodes).subspan(p.firstNode, p.nodeCount);
+  }
   std::exception_ptr error;
 };
 
@@ -308,24 +313,31 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
   for (const StoreyPlan& sp : plans) planned += sp.members.size();
   nodes.reserve(planned);
   owner.reserve(planned);
-  for (std::size_t i = 0; i < plans.size(); ++i)
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    std::vector<std::size_t>& found = plans[i].nodes;
+    const auto at = [&](const Vector& v) {
+      const std::size_t n = nodes.at(v);
+      if (n == owner.size()) owner.push_back(static_cast<std::uint32_t>(i));
+      found.push_back(n);
+    };
     for (Planned& p : plans[i].members) {
-      const auto at = [&](const Vector& v) {
-        const std::size_t n = nodes.at(v);
-        if (n == owner.size()) owner.push_back(static_cast<std::uint32_t>(i));
-        return n;
-      };
+      p.firstNode = found.size();
       if (p.curve) {
-        p.nodes = {at(p.line.start), at(p.line.end)};
+        at(p.line.start);
+        at(p.line.end);
       } else if (p.surface.arc) {
         const AnalysisArcFace& a = *p.surface.arc;
-        p.nodes = {at(a.start), at(a.end), at(lifted(a.end, a.height2)),
-                   at(lifted(a.start, a.height1))};
+        at(a.start);
+        at(a.end);
+        at(lifted(a.end, a.height2));
+        at(lifted(a.start, a.height1));
       } else {
         for (const AnalysisFace& f : p.surface.faces)
-          for (const Vector& c : f.corners) p.nodes.push_back(at(c));
+          for (const Vector& c : f.corners) at(c);
       }
+      p.nodeCount = found.size() - p.firstNode;
     }
+  }
   for (std::size_t n = 0; n < nodes.size(); ++n)
     summary.supports += std::abs(nodes.position(n).z - base) < tolerance;
   ifc::Entity fixed;
@@ -349,11 +361,12 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
 
   // A member as planned, written through `writer` into `f` for the element `element` stands for.
   const auto writeMember = [](ifc::File& f, AnalysisWriter& writer, const AnalysisShared& shared,
-                              const Planned& p, const ifc::Entity& element) {
+                              const Planned& p, std::span<const std::size_t> memberNodes,
+                              const ifc::Entity& element) {
     static const ifc::EntityType assigns("IfcRelAssignsToProduct");
     StoreyPart::Member m;
-    m.written = p.curve ? writer.curveMember(p.label, p.line, p.nodes[0], p.nodes[1])
-                        : writer.surfaceMember(p.label, p.surface, p.nodes);
+    m.written = p.curve ? writer.curveMember(p.label, p.line, memberNodes[0], memberNodes[1])
+                        : writer.surfaceMember(p.label, p.surface, memberNodes);
     m.assigned =
         f.create(assigns, {create_guid(), shared.history, nullptr, nullptr,
                            std::span<const ifc::Entity>(&m.written.member, 1), nullptr, element});
@@ -404,7 +417,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
       constexpr std::size_t kReleaseEvery = 16384;
       for (std::size_t k = 1; !sp.members.empty(); ++k) {
         const Planned& p = sp.members.front();
-        noteMember(writeMember(file, writer, inFile, p, p.element->entity),
+        noteMember(writeMember(file, writer, inFile, p, sp.nodesOf(p), p.element->entity),
                    [](const ifc::Entity& e) { return e.index(); });
         sp.members.pop_front();
         if (k % kReleaseEvery == 0) releaseFreedMemory();
@@ -459,7 +472,8 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
       AnalysisWriter writer(f, shared, nodes, base, [&](std::size_t n) { return owner[n] == i; });
       part.members.reserve(sp.members.size());
       for (std::size_t k = 0; k < sp.members.size(); ++k)
-        part.members.push_back(writeMember(f, writer, shared, sp.members[k], elements[k]));
+        part.members.push_back(
+            writeMember(f, writer, shared, sp.members[k], sp.nodesOf(sp.members[k]), elements[k]));
       // Where each stand-in points, the nodes' by number until the merge knows them.
       part.into.assign(f.size(), ifc::File::kAppended);
       for (const auto& [in, of] : standIns) part.into[in] = of;
