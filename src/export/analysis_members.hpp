@@ -85,6 +85,9 @@ class AnalysisWriter {
   ifc::Entity shape(const char* type, std::span<const ifc::Entity> items);
   ifc::Entity connect(ifc::Entity member, std::size_t node, const Vector& offset);
 
+  struct Types;  // the entity types it creates, looked up once for every writer
+  static const Types& typesOnce();
+  const Types& types_;
   ifc::File& file_;
   AnalysisShared shared_;
   const NodeTable& table_;
