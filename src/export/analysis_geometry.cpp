@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "core/errors.hpp"
 #include "geometry/vector.hpp"
@@ -155,7 +156,7 @@ AnalysisSurface slabSurface(const SlabRecord& slab, const FloorRecord& floor, do
     for (std::size_t i = 3; i < corners.size() && planar; ++i)
       planar = std::abs(corners[i].distanceToPlane(corners[0], normal)) <= tolerance;
   if (planar || corners.size() != 4) {
-    s.faces.push_back({corners});
+    s.faces.push_back({std::move(corners)});
   } else {
     s.faces.push_back({{corners[0], corners[1], corners[2]}});
     s.faces.push_back({{corners[0], corners[2], corners[3]}});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <span>
 #include <string>
@@ -29,8 +30,10 @@ Vector normalOf(const std::vector<Vector>& corners) {
   return n;
 }
 
+}  // namespace
+
 // The types the writer creates for every member, looked up once.
-struct Types {
+struct AnalysisWriter::Types {
   ifc::EntityType direction{"IfcDirection"}, topology{"IfcTopologyRepresentation"},
       productShape{"IfcProductDefinitionShape"}, point{"IfcCartesianPoint"},
       vertex{"IfcVertexPoint"}, connection{"IfcStructuralPointConnection"},
@@ -41,10 +44,12 @@ struct Types {
       loop{"IfcEdgeLoop"}, bound{"IfcFaceOuterBound"}, cylinder{"IfcCylindricalSurface"},
       face{"IfcFaceSurface"}, surfaceMember{"IfcStructuralSurfaceMember"};
 };
-const Types& types() {
+const AnalysisWriter::Types& AnalysisWriter::typesOnce() {
   static const Types t;
   return t;
 }
+
+namespace {
 
 using Refs = std::span<const ifc::Entity>;
 
@@ -56,7 +61,8 @@ AnalysisWriter::AnalysisWriter(ifc::File& part, const AnalysisShared& shared,
                                const NodeTable& nodes, double supportLevel,
                                std::function<bool(std::size_t)> owned,
                                std::function<NodeEntities(std::size_t)> written)
-    : file_(part),
+    : types_(typesOnce()),
+      file_(part),
       shared_(shared),
       table_(nodes),
       supportLevel_(supportLevel),
@@ -78,14 +84,14 @@ ifc::Entity AnalysisWriter::direction(const Vector& v) {
   if (v.x == 1 && v.y == 0 && v.z == 0) return shared_.directionX;
   if (v.x == 0 && v.y == 1 && v.z == 0) return shared_.directionY;
   ifc::Entity& d = directions_[{v.x, v.y, v.z}];
-  if (!d) d = file_.create(types().direction, {std::array<double, 3>{v.x, v.y, v.z}});
+  if (!d) d = file_.create(types_.direction, {std::array<double, 3>{v.x, v.y, v.z}});
   return d;
 }
 
-ifc::Entity AnalysisWriter::shape(const char* type, const std::vector<ifc::Entity>& items) {
+ifc::Entity AnalysisWriter::shape(const char* type, std::span<const ifc::Entity> items) {
   const ifc::Entity rep =
-      file_.create(types().topology, {shared_.context, "Reference", type, Refs(items)});
-  return file_.create(types().productShape, {nullptr, nullptr, Refs(&rep, 1)});
+      file_.create(types_.topology, {shared_.context, "Reference", type, Refs(items)});
+  return file_.create(types_.productShape, {nullptr, nullptr, Refs(&rep, 1)});
 }
 
 const NodeEntities& AnalysisWriter::node(std::size_t n) {
@@ -93,20 +99,25 @@ const NodeEntities& AnalysisWriter::node(std::size_t n) {
   if (e.connection) return e;
   if (!owned_(n)) {
     e = written_ ? written_(n)
-                 : NodeEntities{file_.create(types().point), file_.create(types().vertex),
-                                file_.create(types().connection)};
+                 : NodeEntities{file_.create(types_.point), file_.create(types_.vertex),
+                                file_.create(types_.connection)};
     uses_.push_back({n, true});
     return e;
   }
   const Vector& q = table_.position(n);
-  e.point = file_.create(types().point, {std::array<double, 3>{q.x, q.y, q.z}});
-  e.vertex = file_.create(types().vertex, {e.point});
-  const ifc::Attr condition =
-      std::abs(q.z - supportLevel_) < tolerance_ ? ifc::Attr(shared_.fixed) : ifc::Attr();
+  e.point = file_.create(types_.point, {std::array<double, 3>{q.x, q.y, q.z}});
+  e.vertex = file_.create(types_.vertex, {e.point});
+  char name[32] = "Node_";
+  const char* const nameEnd = std::to_chars(name + 5, name + sizeof name, n + 1).ptr;
+  const GuidText guid = create_guid();
+  const ifc::Entity rep = shape("Vertex", Refs(&e.vertex, 1));
+  // The condition is the last value set (a node not held leaves it out with what follows).
+  const bool held = std::abs(q.z - supportLevel_) < tolerance_;
+  const std::array<ifc::Arg, 8> values{guid,    shared_.history, std::string_view(name, nameEnd),
+                                       nullptr, nullptr,         shared_.placement,
+                                       rep,     shared_.fixed};
   e.connection =
-      file_.create(types().connection,
-                   {create_guid(), shared_.history, "Node_" + std::to_string(n + 1), nullptr,
-                    nullptr, shared_.placement, shape("Vertex", {e.vertex}), condition, nullptr});
+      file_.create(types_.connection, std::span<const ifc::Arg>(values.data(), held ? 8 : 7));
   uses_.push_back({n, false});
   return e;
 }
@@ -114,12 +125,12 @@ const NodeEntities& AnalysisWriter::node(std::size_t n) {
 ifc::Entity AnalysisWriter::connect(ifc::Entity member, std::size_t node, const Vector& offset) {
   const NodeEntities& n = this->node(node);
   if (offset.Length() < tolerance_)
-    return file_.create(types().connects, {create_guid(), shared_.history, nullptr, nullptr, member,
-                                           n.connection, nullptr, nullptr, nullptr, nullptr});
+    return file_.create(types_.connects,
+                        {create_guid(), shared_.history, nullptr, nullptr, member, n.connection});
   // The body stands off the node: the offset from the node, in the model's axes.
   const ifc::Entity eccentricity =
-      file_.create(types().eccentricity, {n.vertex, nullptr, offset.x, offset.y, offset.z});
-  return file_.create(types().connectsOffset,
+      file_.create(types_.eccentricity, {n.vertex, nullptr, offset.x, offset.y, offset.z});
+  return file_.create(types_.connectsOffset,
                       {create_guid(), shared_.history, nullptr, nullptr, member, n.connection,
                        nullptr, nullptr, nullptr, nullptr, eccentricity});
 }
@@ -128,7 +139,7 @@ AnalysisWriter::Directed AnalysisWriter::edge(std::size_t a, std::size_t b, bool
   if (eitherWay)
     if (const ifc::Entity* back = findEdge(b, a)) return {*back, false};
   if (const ifc::Entity* e = findEdge(a, b)) return {*e, true};
-  const ifc::Entity e = file_.create(types().edge, {node(a).vertex, node(b).vertex});
+  const ifc::Entity e = file_.create(types_.edge, {node(a).vertex, node(b).vertex});
   edgeLinks_.push_back({static_cast<std::uint32_t>(b), firstEdge_[a], e});
   firstEdge_[a] = static_cast<std::uint32_t>(edgeLinks_.size() - 1);
   return {e, true};
@@ -142,9 +153,8 @@ ifc::Entity AnalysisWriter::oriented(const Directed& d) {
   const std::size_t at = 2 * (d.edge.index() - base_) + d.forward;
   if (at >= oriented_.size()) oriented_.resize(std::max(2 * oriented_.size(), at + 1));
   ifc::Entity& o = oriented_[at];
-  if (!o)
-    o = file_.create(types().oriented,
-                     {ifc::Attr::derived(), ifc::Attr::derived(), d.edge, d.forward});
+  static const ifc::Attr derived = ifc::Attr::derived();
+  if (!o) o = file_.create(types_.oriented, {derived, derived, d.edge, d.forward});
   return o;
 }
 
@@ -152,12 +162,11 @@ ifc::Entity AnalysisWriter::arcEdge(std::size_t a, std::size_t b, const Vector& 
   const Vector& p = table_.position(a);
   const double radius = std::hypot(p.x - centre.x, p.y - centre.y);
   const ifc::Entity position =
-      file_.create(types().placement,
-                   {file_.create(types().point, {std::array<double, 3>{centre.x, centre.y, p.z}}),
-                    nullptr, nullptr});
-  const ifc::Entity circle = file_.create(types().circle, {position, radius});
+      file_.create(types_.placement,
+                   {file_.create(types_.point, {std::array<double, 3>{centre.x, centre.y, p.z}})});
+  const ifc::Entity circle = file_.create(types_.circle, {position, radius});
   // The circle runs counter-clockwise seen from above: a clockwise arc runs against it.
-  return file_.create(types().edgeCurve, {node(a).vertex, node(b).vertex, circle, ccw});
+  return file_.create(types_.edgeCurve, {node(a).vertex, node(b).vertex, circle, ccw});
 }
 
 ifc::Entity AnalysisWriter::plane(const std::vector<Vector>& corners, std::size_t firstNode) {
@@ -173,9 +182,9 @@ ifc::Entity AnalysisWriter::plane(const std::vector<Vector>& corners, std::size_
   // In the plane: the first side, square to the normal.
   const Vector side = corners[1] - corners[0];
   const Vector ref = unit(side - normal * side.dot(normal));
-  plane = file_.create(types().plane,
-                       {file_.create(types().placement,
-                                     {node(firstNode).point, direction(normal), direction(ref)})});
+  plane = file_.create(
+      types_.plane,
+      {file_.create(types_.placement, {node(firstNode).point, direction(normal), direction(ref)})});
   return plane;
 }
 
@@ -185,76 +194,78 @@ WrittenMember AnalysisWriter::curveMember(const std::string& name, const Analysi
                                               counterClockwise(*line.centre, line.start, line.end))
                                     : edge(end1, end2, false).edge;
   WrittenMember w;
-  w.member = file_.create(types().curveMember, {create_guid(), shared_.history, name, nullptr,
-                                                nullptr, shared_.placement, shape("Edge", {e}),
-                                                "RIGID_JOINED_MEMBER", direction(line.axis)});
+  w.member =
+      file_.create(types_.curveMember,
+                   {create_guid(), shared_.history, name, nullptr, nullptr, shared_.placement,
+                    shape("Edge", Refs(&e, 1)), "RIGID_JOINED_MEMBER", direction(line.axis)});
+  w.connections.reserve(2);
   w.connections.push_back(connect(w.member, end1, line.offset1));
   w.connections.push_back(connect(w.member, end2, line.offset2));
   return w;
 }
 
 WrittenMember AnalysisWriter::surfaceMember(const std::string& name, const AnalysisSurface& surface,
-                                            const std::vector<std::size_t>& corners) {
-  std::vector<ifc::Entity> faces;
-  const auto loop = [&](const std::vector<Directed>& edges) {
-    std::vector<ifc::Entity> uses;
-    uses.reserve(edges.size());
-    for (const Directed& e : edges) uses.push_back(oriented(e));
-    const ifc::Entity l = file_.create(types().loop, {Refs(uses)});
-    return file_.create(types().bound, {l, true});
+                                            std::span<const std::size_t> corners) {
+  // The scratch lists are the writer's, kept from one member to the next.
+  faces_.clear();
+  const auto loop = [&](std::span<const Directed> edges) {
+    loopUses_.clear();
+    for (const Directed& e : edges) loopUses_.push_back(oriented(e));
+    const ifc::Entity l = file_.create(types_.loop, {Refs(loopUses_)});
+    return file_.create(types_.bound, {l, true});
   };
   if (surface.arc) {
     const AnalysisArcFace& a = *surface.arc;
     const bool ccw = counterClockwise(a.centre, a.start, a.end);
-    const std::size_t s = corners.at(0), e = corners.at(1), et = corners.at(2), st = corners.at(3);
+    if (corners.size() != 4)
+      throw Error("analysis member " + name + ": an arc face has 4 corners, not " +
+                  std::to_string(corners.size()));
+    const std::size_t s = corners[0], e = corners[1], et = corners[2], st = corners[3];
     // The top is an arc where both ends stand as high; otherwise the chord stands for it.
     const Directed top = std::abs(a.height1 - a.height2) < tolerance_
                              ? Directed{arcEdge(et, st, a.centre, !ccw)}
                              : edge(et, st, true);
-    const ifc::Entity bound =
-        loop({Directed{arcEdge(s, e, a.centre, ccw)}, edge(e, et, true), top, edge(st, s, true)});
+    const ifc::Entity bound = loop(std::array<Directed, 4>{
+        Directed{arcEdge(s, e, a.centre, ccw)}, edge(e, et, true), top, edge(st, s, true)});
     const Vector& p = table_.position(s);
     const ifc::Entity position = file_.create(
-        types().placement,
-        {file_.create(types().point, {std::array<double, 3>{a.centre.x, a.centre.y, p.z}}), nullptr,
-         nullptr});
+        types_.placement,
+        {file_.create(types_.point, {std::array<double, 3>{a.centre.x, a.centre.y, p.z}})});
     const ifc::Entity cylinder =
-        file_.create(types().cylinder, {position, std::hypot(p.x - a.centre.x, p.y - a.centre.y)});
-    faces.push_back(file_.create(types().face, {Refs(&bound, 1), cylinder, true}));
+        file_.create(types_.cylinder, {position, std::hypot(p.x - a.centre.x, p.y - a.centre.y)});
+    faces_.push_back(file_.create(types_.face, {Refs(&bound, 1), cylinder, true}));
   } else {
     std::size_t k = 0;
     for (const AnalysisFace& f : surface.faces) {
-      std::vector<std::size_t> ids(
-          corners.begin() + static_cast<std::ptrdiff_t>(k),
-          corners.begin() + static_cast<std::ptrdiff_t>(k + f.corners.size()));
+      if (k + f.corners.size() > corners.size() || f.corners.empty())
+        throw Error("analysis member " + name + ": a face of " + std::to_string(f.corners.size()) +
+                    " corners past its " + std::to_string(corners.size()) + " nodes");
+      const std::span<const std::size_t> ids(corners.data() + k, f.corners.size());
       k += f.corners.size();
-      std::vector<Directed> edges;
-      edges.reserve(ids.size());
+      loopEdges_.clear();
       for (std::size_t i = 0; i < ids.size(); ++i) {
         const std::size_t j = (i + 1) % ids.size();
         const std::optional<Vector> centre = i < f.arcs.size() ? f.arcs[i] : std::nullopt;
-        edges.push_back(
+        loopEdges_.push_back(
             centre ? Directed{arcEdge(ids[i], ids[j], *centre,
                                       counterClockwise(*centre, f.corners[i], f.corners[j]))}
                    : edge(ids[i], ids[j], true));
       }
-      const ifc::Entity bound = loop(edges);
-      faces.push_back(
-          file_.create(types().face, {Refs(&bound, 1), plane(f.corners, ids.at(0)), true}));
+      const ifc::Entity bound = loop(loopEdges_);
+      faces_.push_back(
+          file_.create(types_.face, {Refs(&bound, 1), plane(f.corners, ids[0]), true}));
     }
   }
   WrittenMember w;
-  w.member = file_.create(types().surfaceMember,
+  w.member = file_.create(types_.surfaceMember,
                           {create_guid(), shared_.history, name, nullptr, nullptr,
-                           shared_.placement, shape("Face", faces), "SHELL", surface.thickness});
-  std::vector<std::size_t> seen;
-  for (const std::size_t n : corners) {
-    bool again = false;
-    for (const std::size_t m : seen) again = again || m == n;
-    if (again) continue;
-    seen.push_back(n);
-    w.connections.push_back(connect(w.member, n, surface.offset));
-  }
+                           shared_.placement, shape("Face", faces_), "SHELL", surface.thickness});
+  // One relation a node, however many faces it is a corner of.
+  w.connections.reserve(corners.size());
+  for (std::size_t i = 0; i < corners.size(); ++i)
+    if (std::find(corners.begin(), corners.begin() + static_cast<std::ptrdiff_t>(i), corners[i]) ==
+        corners.begin() + static_cast<std::ptrdiff_t>(i))
+      w.connections.push_back(connect(w.member, corners[i], surface.offset));
   return w;
 }
 

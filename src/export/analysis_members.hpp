@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,7 @@ class AnalysisWriter {
   /// `corners` are the nodes of the faces' corners in order (an arc face: base start, base
   /// end, top end, top start).
   WrittenMember surfaceMember(const std::string& name, const AnalysisSurface& surface,
-                              const std::vector<std::size_t>& corners);
+                              std::span<const std::size_t> corners);
 
  private:
   // A straight edge from node a to b: the one already between them where it runs that way
@@ -81,9 +82,12 @@ class AnalysisWriter {
   ifc::Entity oriented(const Directed& d);
   ifc::Entity direction(const Vector& v);
   ifc::Entity plane(const std::vector<Vector>& corners, std::size_t firstNode);
-  ifc::Entity shape(const char* type, const std::vector<ifc::Entity>& items);
+  ifc::Entity shape(const char* type, std::span<const ifc::Entity> items);
   ifc::Entity connect(ifc::Entity member, std::size_t node, const Vector& offset);
 
+  struct Types;  // the entity types it creates, looked up once for every writer
+  static const Types& typesOnce();
+  const Types& types_;
   ifc::File& file_;
   AnalysisShared shared_;
   const NodeTable& table_;
@@ -107,6 +111,9 @@ class AnalysisWriter {
   std::vector<ifc::Entity> oriented_;
   std::map<std::array<double, 3>, ifc::Entity> directions_;
   std::map<std::array<std::int64_t, 4>, ifc::Entity> planes_;  // normal and offset, rounded
+  // A panel's lists while it is written.
+  std::vector<Directed> loopEdges_;
+  std::vector<ifc::Entity> loopUses_, faces_;
 };
 
 }  // namespace structifc

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -19,6 +20,7 @@
 #include "core/in_parallel.hpp"
 #include "core/record_tables.hpp"
 #include "core/release_memory.hpp"
+#include "export/analysis_fields.hpp"
 #include "export/analysis_geometry.hpp"
 #include "export/analysis_members.hpp"
 #include "export/analysis_nodes.hpp"
@@ -39,7 +41,8 @@ struct Planned {
   bool curve = true;
   AnalysisLine line;
   AnalysisSurface surface;
-  std::vector<std::size_t> nodes;  // curve: its two ends; surface: its corners, face by face
+  // Its nodes, in its storey's list: a curve's two ends, a surface's corners face by face.
+  std::size_t firstNode = 0, nodeCount = 0;
   std::string label;
   ifc::Entity material;  // the member's material, or none
 };
@@ -89,15 +92,16 @@ double numberOf(const Value& v) {
 
 using CordsOf = std::unordered_map<const Record*, const Value*>;  // slab record -> its cords
 
-Planned plan(const BuiltElement& b, const Model& model, const FloorRecord& floor, double tolerance,
-             const CordsOf& cordsOf) {
+// Plans `p`, made in its place for `b`. `slab` holds a slab's fields while its surface is
+// worked out.
+void plan(const BuiltElement& b, const Model& model, const FloorRecord& floor, double tolerance,
+          const CordsOf& cordsOf, SlabRecord& slab, Planned& p) {
   const Record& r = *b.record;
-  Planned p;
   p.element = &b;
   switch (b.kind) {
-    case MemberKind::Beam: p.line = beamLine(decodeBeam(r), floor); break;
-    case MemberKind::SubBeam: p.line = subBeamLine(decodeSubBeam(r), floor); break;
-    case MemberKind::Column: p.line = columnLine(decodeColumn(r), floor); break;
+    case MemberKind::Beam: p.line = beamLine(beamPlace(r), floor); break;
+    case MemberKind::SubBeam: p.line = subBeamLine(subBeamPlace(r), floor); break;
+    case MemberKind::Column: p.line = columnLine(columnPlace(r), floor); break;
     case MemberKind::Brace: p.line = braceLine(decodeBrace(r), floor); break;
     case MemberKind::Wall:
       p.curve = false;
@@ -105,14 +109,32 @@ Planned plan(const BuiltElement& b, const Model& model, const FloorRecord& floor
       break;
     default: {
       p.curve = false;
-      const SlabRecord slab = decodeSlab(r);
+      slabPlace(r, slab);
       const StandardFloor& f = model.standardFloors.at(model.storeys.at(b.storey).floor);
       const auto cords = cordsOf.find(&r);
       p.surface = slabSurface(slab, floor, numberOf(getSlabThick(slab, f.slabThickness)), tolerance,
                               cords == cordsOf.end() ? kNoCords : *cords->second);
     }
   }
-  return p;
+}
+
+// Calls f with the position of every instance of a list of references, read where the list
+// lies (a material's relation lists thousands of elements).
+template <class F>
+void forEachRef(const ifc::Entity& e, std::string_view name, F&& f) {
+  const ifc::File::Impl& m = e.file().impl();
+  const ifc::Slot* list = ifc::stored(e, name);
+  if (list && list->kind() == ifc::SlotKind::ListOf) {
+    const ifc::Slot::Run run = m.list(*list);
+    bool refs = true;
+    for (std::uint32_t k = 0; k < run.count && refs; ++k)
+      refs = m.slots[run.first + k].kind() == ifc::SlotKind::Ref;
+    if (refs) {
+      for (std::uint32_t k = 0; k < run.count; ++k) f(m.slots[run.first + k].ref());
+      return;
+    }
+  }
+  for (const ifc::Entity& r : e.get(name).as_entities()) f(r.index());
 }
 
 // An element's name, read where it is stored rather than through a decoded copy.
@@ -121,10 +143,17 @@ std::string nameOf(const ifc::Entity& e) {
 }
 
 // The key of a node's id: its position on the grid, which no reordering of the model moves.
-std::string nodeKey(const NodeTable& nodes, std::size_t n) {
+// Written into `buffer` (room for the prefix and three 64-bit integers).
+std::string_view nodeKey(const NodeTable& nodes, std::size_t n, std::array<char, 96>& buffer) {
+  constexpr std::string_view prefix = "analysis/node/";
   const auto c = nodes.cell(n);
-  return "analysis/node/" + std::to_string(c[0]) + "," + std::to_string(c[1]) + "," +
-         std::to_string(c[2]);
+  char* at = std::copy(prefix.begin(), prefix.end(), buffer.data());
+  char* const end = buffer.data() + buffer.size();
+  for (std::size_t axis = 0; axis < 3; ++axis) {
+    if (axis) *at++ = ',';
+    at = std::to_chars(at, end, c[axis]).ptr;
+  }
+  return std::string_view(buffer.data(), static_cast<std::size_t>(at - buffer.data()));
 }
 
 }  // namespace
@@ -154,7 +183,11 @@ struct StandIn {
 struct StoreyPlan {
   // A deque: on one worker each member's plan goes once it is written, while the file grows.
   std::deque<Planned> members;
-  std::vector<StandIn> elements;  // parallel to members, where parts are merged
+  std::vector<StandIn> elements;   // parallel to members, where parts are merged
+  std::vector<std::size_t> nodes;  // the members' nodes, one after another
+  std::span<const std::size_t> nodesOf(const Planned& p) const {
+    return std::span<const std::size_t>(nodes).subspan(p.firstNode, p.nodeCount);
+  }
   std::exception_ptr error;
 };
 
@@ -211,14 +244,15 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
   for (const Storey& s : model.storeys) base = std::min(base, s.elevation);
   const double tolerance = analysisTolerance(model);
 
-  // The material each physical element is associated with.
+  // The material of the member each physical element stands for, from the material it is
+  // associated with (worked out once a relation, not once an element).
   // Sorted pairs rather than a hash map: a tower has hundreds of thousands of elements. The
   // last relation naming an element gives its material.
   std::vector<std::pair<std::uint32_t, ifc::Entity>> materials;
   for (const ifc::Entity& rel : file.by_type("IfcRelAssociatesMaterial")) {
-    const ifc::Entity m = rel.get("RelatingMaterial").as_entity();
-    for (const ifc::Entity& e : rel.get("RelatedObjects").as_entities())
-      materials.emplace_back(e.index(), m);
+    const ifc::Entity m = memberMaterial(ifc::refAt(rel, "RelatingMaterial"));
+    forEachRef(rel, "RelatedObjects",
+               [&](std::uint32_t element) { materials.emplace_back(element, m); });
   }
   std::stable_sort(materials.begin(), materials.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -237,13 +271,14 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
     StoreyPlan& sp = plans[i];
     try {
       const Record* last = nullptr;
+      SlabRecord slab;
       for (const BuiltElement& b : storeys[i].elements) {
         if (!standsForMember(b) || b.record == last) continue;
         last = b.record;
         const Storey& storey = model.storeys.at(b.storey);
-        Planned p;
+        Planned& p = sp.members.emplace_back();
         try {
-          p = plan(b, model, floors.at(storey.floor), tolerance, cordsOf);
+          plan(b, model, floors.at(storey.floor), tolerance, cordsOf, slab, p);
         } catch (Error& e) {
           const FieldSpec* id = recordTable(b.kind).idField;
           e.within(storey.name + ": " + std::string(memberKindName(b.kind)) + " " +
@@ -258,8 +293,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
         else
           lift(p.surface, p.elevation);
         p.label = nameOf(b.entity);
-        p.material = memberMaterial(materialOf(b.entity));
-        sp.members.push_back(std::move(p));
+        p.material = materialOf(b.entity);
       }
     } catch (...) {
       sp.error = std::current_exception();
@@ -279,24 +313,31 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
   for (const StoreyPlan& sp : plans) planned += sp.members.size();
   nodes.reserve(planned);
   owner.reserve(planned);
-  for (std::size_t i = 0; i < plans.size(); ++i)
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    std::vector<std::size_t>& found = plans[i].nodes;
+    const auto at = [&](const Vector& v) {
+      const std::size_t n = nodes.at(v);
+      if (n == owner.size()) owner.push_back(static_cast<std::uint32_t>(i));
+      found.push_back(n);
+    };
     for (Planned& p : plans[i].members) {
-      const auto at = [&](const Vector& v) {
-        const std::size_t n = nodes.at(v);
-        if (n == owner.size()) owner.push_back(static_cast<std::uint32_t>(i));
-        return n;
-      };
+      p.firstNode = found.size();
       if (p.curve) {
-        p.nodes = {at(p.line.start), at(p.line.end)};
+        at(p.line.start);
+        at(p.line.end);
       } else if (p.surface.arc) {
         const AnalysisArcFace& a = *p.surface.arc;
-        p.nodes = {at(a.start), at(a.end), at(lifted(a.end, a.height2)),
-                   at(lifted(a.start, a.height1))};
+        at(a.start);
+        at(a.end);
+        at(lifted(a.end, a.height2));
+        at(lifted(a.start, a.height1));
       } else {
         for (const AnalysisFace& f : p.surface.faces)
-          for (const Vector& c : f.corners) p.nodes.push_back(at(c));
+          for (const Vector& c : f.corners) at(c);
       }
+      p.nodeCount = found.size() - p.firstNode;
     }
+  }
   for (std::size_t n = 0; n < nodes.size(); ++n)
     summary.supports += std::abs(nodes.position(n).z - base) < tolerance;
   ifc::Entity fixed;
@@ -320,11 +361,12 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
 
   // A member as planned, written through `writer` into `f` for the element `element` stands for.
   const auto writeMember = [](ifc::File& f, AnalysisWriter& writer, const AnalysisShared& shared,
-                              const Planned& p, const ifc::Entity& element) {
+                              const Planned& p, std::span<const std::size_t> memberNodes,
+                              const ifc::Entity& element) {
     static const ifc::EntityType assigns("IfcRelAssignsToProduct");
     StoreyPart::Member m;
-    m.written = p.curve ? writer.curveMember(p.label, p.line, p.nodes[0], p.nodes[1])
-                        : writer.surfaceMember(p.label, p.surface, p.nodes);
+    m.written = p.curve ? writer.curveMember(p.label, p.line, memberNodes[0], memberNodes[1])
+                        : writer.surfaceMember(p.label, p.surface, memberNodes);
     m.assigned =
         f.create(assigns, {create_guid(), shared.history, nullptr, nullptr,
                            std::span<const ifc::Entity>(&m.written.member, 1), nullptr, element});
@@ -333,16 +375,24 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
     m.material = p.material;
     return m;
   };
+  // The keys of the ids of a member and its ends, looked up once for every member. A key is
+  // numbered when first given, so that the keys are in the order they were before.
+  std::optional<std::uint32_t> memberKey, ownerKey;
+  std::vector<std::uint32_t> endKeys;
   // Notes a member once it is in the file (`to` gives an entity's place there).
   const auto noteMember = [&](const StoreyPart::Member& m, const auto& to) {
     const ifc::Entity member = file.at(to(m.written.member));
     ++(m.curve ? summary.curveMembers : summary.surfaceMembers);
     members.push_back(member);
-    summary.ids.add(member.index(), m.element->entity.index(), "analysis/member");
-    for (std::size_t c = 0; c < m.written.connections.size(); ++c)
-      summary.ids.add(to(m.written.connections[c]), member.index(),
-                      "analysis/end#" + std::to_string(c));
-    summary.ids.add(to(m.assigned), member.index(), "analysis/owner");
+    if (!memberKey) memberKey = summary.ids.sharedKey("analysis/member");
+    summary.ids.addShared(member.index(), m.element->entity.index(), *memberKey);
+    for (std::size_t c = 0; c < m.written.connections.size(); ++c) {
+      if (c == endKeys.size())
+        endKeys.push_back(summary.ids.sharedKey("analysis/end#" + std::to_string(c)));
+      summary.ids.addShared(to(m.written.connections[c]), member.index(), endKeys[c]);
+    }
+    if (!ownerKey) ownerKey = summary.ids.sharedKey("analysis/owner");
+    summary.ids.addShared(to(m.assigned), member.index(), *ownerKey);
     if (!m.material) return;
     auto g = std::find_if(byMaterial.begin(), byMaterial.end(),
                           [&](const auto& x) { return x.first == m.material; });
@@ -367,7 +417,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
       constexpr std::size_t kReleaseEvery = 16384;
       for (std::size_t k = 1; !sp.members.empty(); ++k) {
         const Planned& p = sp.members.front();
-        noteMember(writeMember(file, writer, inFile, p, p.element->entity),
+        noteMember(writeMember(file, writer, inFile, p, sp.nodesOf(p), p.element->entity),
                    [](const ifc::Entity& e) { return e.index(); });
         sp.members.pop_front();
         if (k % kReleaseEvery == 0) releaseFreedMemory();
@@ -422,7 +472,8 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
       AnalysisWriter writer(f, shared, nodes, base, [&](std::size_t n) { return owner[n] == i; });
       part.members.reserve(sp.members.size());
       for (std::size_t k = 0; k < sp.members.size(); ++k)
-        part.members.push_back(writeMember(f, writer, shared, sp.members[k], elements[k]));
+        part.members.push_back(
+            writeMember(f, writer, shared, sp.members[k], sp.nodesOf(sp.members[k]), elements[k]));
       // Where each stand-in points, the nodes' by number until the merge knows them.
       part.into.assign(f.size(), ifc::File::kAppended);
       for (const auto& [in, of] : standIns) part.into[in] = of;
@@ -478,9 +529,10 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
   summary.nodes = nodes.size();
   std::vector<ifc::Entity> items;
   items.reserve(nodes.size() + members.size());
+  std::array<char, 96> keyBuffer;
   for (std::size_t n = 0; n < nodes.size(); ++n) {
     items.push_back(file.at(nodeAt[n][2]));
-    summary.ids.addWithOwnKey(nodeAt[n][2], DerivedIds::kNoBasis, nodeKey(nodes, n));
+    summary.ids.addWithOwnKey(nodeAt[n][2], DerivedIds::kNoBasis, nodeKey(nodes, n, keyBuffer));
   }
   items.insert(items.end(), members.begin(), members.end());
   const ifc::Entity analysis = file.create(

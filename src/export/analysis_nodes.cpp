@@ -8,6 +8,10 @@
 namespace structifc {
 namespace {
 constexpr std::uint32_t kNone = UINT32_MAX;
+// The cells' width in tolerances: wide, so that few points lie near a side and look in a
+// neighbour too, yet narrow beside the members' lengths, so that a cell holds a few nodes;
+// not a round number, so that round positions do not lie on the sides.
+constexpr double kCellWidth = 37.3;
 
 std::int64_t cellOf(double v, double size) {
   return static_cast<std::int64_t>(std::floor(v / size));
@@ -47,8 +51,8 @@ void NodeTable::rehash(std::size_t atLeast) {
 }
 
 std::uint64_t NodeTable::key(std::int64_t i, std::int64_t j, std::int64_t k) const {
-  // 21 bits an axis (two kilometres of millimetre cells): far cells may share a key, the
-  // distance test sorts them out.
+  // 21 bits an axis (tens of kilometres at a millimetre's tolerance): far cells may share a
+  // key, the distance test sorts them out.
   constexpr std::uint64_t kMask = (1u << 21) - 1;
   std::uint64_t h = (static_cast<std::uint64_t>(i) & kMask) << 42 |
                     (static_cast<std::uint64_t>(j) & kMask) << 21 |
@@ -63,18 +67,18 @@ std::size_t NodeTable::at(const Vector& p) {
   if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
     throw ValueError("analysis node at (" + formatReal(p.x) + ", " + formatReal(p.y) + ", " +
                      formatReal(p.z) + ") is not a finite position");
-  // Cells twice the tolerance wide: a node within the tolerance lies in the point's own
-  // cell or in the neighbour on the side of the cell the point is nearer, in each axis.
-  const double size = 2 * tolerance_;
+  // A node within the tolerance lies in the point's own cell, or in the neighbour on an
+  // axis where the point lies within the tolerance of their common side (a little more,
+  // so that rounding at the side loses none).
+  const double size = kCellWidth * tolerance_, reach = 1.01 * tolerance_;
   const std::int64_t ci = cellOf(p.x, size), cj = cellOf(p.y, size), ck = cellOf(p.z, size);
   const auto side = [&](double v, std::int64_t c) {
-    return v - static_cast<double>(c) * size < tolerance_ ? std::int64_t{-1} : std::int64_t{1};
+    const double offset = v - static_cast<double>(c) * size;
+    return offset < reach ? std::int64_t{-1} : offset > size - reach ? std::int64_t{1} : 0;
   };
   const std::int64_t si = side(p.x, ci), sj = side(p.y, cj), sk = side(p.z, ck);
   std::uint32_t best = kNone;
-  for (int corner = 0; corner < 8; ++corner) {
-    const std::uint32_t first = firstIn(
-        key(ci + (corner & 1 ? si : 0), cj + (corner & 2 ? sj : 0), ck + (corner & 4 ? sk : 0)));
+  const auto lookIn = [&](std::uint32_t first) {
     for (std::uint32_t n = first; n != kNone; n = next_[n]) {
       const Vector& q = points_[n];
       // A hash collision of two far cells lands here too: the distance decides.
@@ -82,25 +86,27 @@ std::size_t NodeTable::at(const Vector& p) {
           std::abs(q.z - p.z) < tolerance_ && n < best)
         best = n;
     }
-  }
+  };
+  const std::uint64_t own = key(ci, cj, ck);
+  const std::size_t ownSlot = slotOf(own);
+  lookIn(firsts_[ownSlot]);
+  if (si | sj | sk)
+    for (int corner = 1; corner < 8; ++corner) {
+      if ((corner & 1 && !si) || (corner & 2 && !sj) || (corner & 4 && !sk)) continue;
+      lookIn(firstIn(
+          key(ci + (corner & 1 ? si : 0), cj + (corner & 2 ? sj : 0), ck + (corner & 4 ? sk : 0))));
+    }
   if (best != kNone) return best;
   if (points_.size() >= kNone) throw ValueError("more analysis nodes than a table holds");
   const auto node = static_cast<std::uint32_t>(points_.size());
   points_.push_back(p);
-  // Kept in the order made, so the first node of a cell is found first.
-  next_.push_back(kNone);
-  const std::uint64_t k = key(ci, cj, ck);
-  const std::size_t at = slotOf(k);
-  if (firsts_[at] != kNone) {
-    std::uint32_t n = firsts_[at];
-    while (next_[n] != kNone) n = next_[n];
-    next_[n] = node;
-    return node;
-  }
-  keys_[at] = k;
-  firsts_[at] = node;
+  // A cell's nodes in any order: every one within the tolerance is weighed.
+  next_.push_back(firsts_[ownSlot]);
+  const bool fresh = firsts_[ownSlot] == kNone;
+  keys_[ownSlot] = own;
+  firsts_[ownSlot] = node;
   // At most half full, so that probes stay short.
-  if (2 * ++cells_ > keys_.size()) rehash(2 * keys_.size());
+  if (fresh && 2 * ++cells_ > keys_.size()) rehash(2 * keys_.size());
   return node;
 }
 

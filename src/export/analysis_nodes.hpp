@@ -1,7 +1,8 @@
 #pragma once
 // The nodes of the analysis model: one per distinct position, members ending within the
-// tolerance of a node share it. Positions are hashed on a grid of twice the tolerance, so
-// finding a node looks at the 8 cells nearest a point instead of every node.
+// tolerance of a node share it. Positions are hashed on a grid of cells many tolerances wide,
+// so finding a node looks in the cell of the point (and in a neighbour only where the point
+// lies near their common side) instead of at every node.
 
 #include <array>
 #include <cstddef>

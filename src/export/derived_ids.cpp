@@ -13,10 +13,14 @@ std::uint32_t DerivedIds::newKey(std::string_view key) {
   return static_cast<std::uint32_t>(ends_.size() - 1);
 }
 
-void DerivedIds::add(std::uint32_t entity, std::uint32_t basis, std::string_view key) {
+std::uint32_t DerivedIds::sharedKey(std::string_view key) {
   auto [it, fresh] = shared_.try_emplace(std::string(key), 0);
   if (fresh) it->second = newKey(key);
-  entries_.push_back({entity, basis, it->second});
+  return it->second;
+}
+
+void DerivedIds::add(std::uint32_t entity, std::uint32_t basis, std::string_view key) {
+  addShared(entity, basis, sharedKey(key));
 }
 
 void DerivedIds::addWithOwnKey(std::uint32_t entity, std::uint32_t basis, std::string_view key) {

@@ -26,6 +26,13 @@ class DerivedIds {
 
   /// Adds an id from a key that others share (kept once, however often it is given).
   void add(std::uint32_t entity, std::uint32_t basis, std::string_view key);
+  /// The number of a key that others share, looked up once for the many ids given it with
+  /// addShared (the same number as add gives it).
+  std::uint32_t sharedKey(std::string_view key);
+  /// Adds an id from the key numbered `key` by sharedKey.
+  void addShared(std::uint32_t entity, std::uint32_t basis, std::uint32_t key) {
+    entries_.push_back({entity, basis, key});
+  }
   /// Adds an id from a key of its own, which no other id repeats (not looked up).
   void addWithOwnKey(std::uint32_t entity, std::uint32_t basis, std::string_view key);
 

@@ -299,7 +299,7 @@ TEST(Analysis, ArcBeamsAreArcsTurningTheirWay) {
 TEST(AnalysisNodes, PointsWithinTheToleranceAreOneNodeAcrossCells) {
   NodeTable t(1.0);
   const std::size_t a = t.at(Vector(0.6, -0.4, 3000));
-  EXPECT_EQ(t.at(Vector(1.4, 0.4, 3000.9)), a);         // in the next cells on every axis
+  EXPECT_EQ(t.at(Vector(1.4, 0.4, 3000.9)), a);         // within it on every axis, above
   EXPECT_EQ(t.at(Vector(-0.3, -1.3, 2999.7)), a);       // and below
   const std::size_t b = t.at(Vector(1.7, -0.4, 3000));  // 1.1 away
   EXPECT_NE(b, a);
@@ -321,6 +321,36 @@ TEST(AnalysisNodes, ManyNodesAreFoundAgainAsTheTableGrows) {
       ASSERT_EQ(t.at(Vector(10.0 * (i % 150) + 0.9, 10.0 * (i / 150) - 0.9, 3000.5)),
                 std::size_t(i));
     EXPECT_EQ(t.size(), 20000u);
+  }
+}
+
+// Points crowded about a few spots far apart, closer than the tolerance, over the sides of
+// cells and on both sides of zero: the table finds what a search of every node finds, the
+// first node made within the tolerance on every axis.
+TEST(AnalysisNodes, FindsTheFirstNodeWithinTheToleranceAsASearchOfEveryNode) {
+  for (const double tolerance : {1.0, 0.001}) {
+    std::uint64_t seed = 12345;
+    const auto next = [&] {  // in [-1, 1)
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      return static_cast<double>(seed >> 11) / static_cast<double>(1ull << 52) - 1.0;
+    };
+    std::vector<Vector> spots;
+    for (int i = 0; i < 60; ++i)
+      spots.push_back(Vector(300 * next(), 300 * next(), 1000 + 300 * next()) * tolerance);
+    NodeTable t(tolerance);
+    std::vector<Vector> made;
+    for (int i = 0; i < 8000; ++i) {
+      const Vector p = spots[static_cast<std::size_t>(30 * (next() + 1))] +
+                       Vector(next(), next(), next()) * (1.5 * tolerance);
+      std::size_t expected = made.size();
+      for (std::size_t n = 0; n < made.size() && expected == made.size(); ++n)
+        if (std::abs(made[n].x - p.x) < tolerance && std::abs(made[n].y - p.y) < tolerance &&
+            std::abs(made[n].z - p.z) < tolerance)
+          expected = n;
+      if (expected == made.size()) made.push_back(p);
+      ASSERT_EQ(t.at(p), expected) << "point " << i << " at tolerance " << tolerance;
+    }
+    EXPECT_EQ(t.size(), made.size());
   }
 }
 

@@ -14,21 +14,26 @@ TEST(DerivedIds, EveryEntryGivesBackItsEntityBasisAndKey) {
   struct Given {
     std::uint32_t entity, basis;
     std::string key;
-    bool own;
+    enum { Shared, Own, Numbered } how;
   };
   const std::vector<Given> given = {
-      {7, 3, "analysis/member", false},
-      {8, 7, "analysis/end#0", false},
-      {9, DerivedIds::kNoBasis, "analysis/node/1,2,3", true},
-      {10, 4, "analysis/member", false},  // shared with the first
-      {11, 10, "", false},                // empty, between others
-      {12, DerivedIds::kNoBasis, "analysis/node/1,2,4", true},
-      {13, 10, "analysis/end#0", false},
+      {7, 3, "analysis/member", Given::Shared},
+      {8, 7, "analysis/end#0", Given::Shared},
+      {9, DerivedIds::kNoBasis, "analysis/node/1,2,3", Given::Own},
+      {10, 4, "analysis/member", Given::Shared},  // shared with the first
+      {11, 10, "", Given::Shared},                // empty, between others
+      {12, DerivedIds::kNoBasis, "analysis/node/1,2,4", Given::Own},
+      {13, 10, "analysis/end#0", Given::Shared},
+      {14, 5, "analysis/member", Given::Numbered},  // the first's, by its number
+      {15, 14, "analysis/owner", Given::Numbered},  // numbered first
+      {16, 6, "analysis/owner", Given::Shared},
   };
   DerivedIds ids;
   for (const Given& g : given) {
-    if (g.own)
+    if (g.how == Given::Own)
       ids.addWithOwnKey(g.entity, g.basis, g.key);
+    else if (g.how == Given::Numbered)
+      ids.addShared(g.entity, g.basis, ids.sharedKey(g.key));
     else
       ids.add(g.entity, g.basis, g.key);
   }
@@ -41,6 +46,8 @@ TEST(DerivedIds, EveryEntryGivesBackItsEntityBasisAndKey) {
   }
   EXPECT_EQ(ids[0].key, ids[3].key);
   EXPECT_EQ(ids[1].key, ids[6].key);
+  EXPECT_EQ(ids[0].key, ids[7].key);
+  EXPECT_EQ(ids[8].key, ids[9].key);
 }
 
 }  // namespace
