@@ -1,5 +1,6 @@
 #include "export/floor_plan.hpp"
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -37,16 +38,18 @@ FloorPlan planFloor(const StandardFloor& floor) {
   plan.connections = deriveConnections(floor.beams, floor.walls);
   plan.slabAdjBeams.reserve(floor.slabs.size());
   plan.slabRecords.reserve(floor.slabs.size());
-  const BeamLocator locator(floor.beams);
+  // Built for the first panel that reads it: on a floor of level panels, for none.
+  std::optional<BeamLocator> locator;
   for (const SlabEntry& s : floor.slabs) {
     std::vector<Record> adj;
     if (s.adjBeams) {
       adj = *s.adjBeams;
     } else if (!levelAsWritten(s.record)) {
+      if (!locator) locator.emplace(floor.beams);
       // An outline that cannot be read fails the panel's own call, where it is reported as
       // that member's failure; it must not end the whole export here.
       try {
-        adj = adjacentBeams(s.record, s.cords, locator);
+        adj = adjacentBeams(s.record, s.cords, *locator);
       } catch (const Error&) {
       }
     }
