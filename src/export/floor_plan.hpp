@@ -11,8 +11,10 @@ namespace structifc {
 
 struct FloorPlan {
   FloorConnections connections;
-  std::vector<std::vector<Record>> slabAdjBeams;  // per slab entry
-  std::vector<Record> slabRecords;                // the records of the floor's panels
+  // Per slab entry; none derived for a panel whose vertex offsets are written alike, as
+  // only the level of a sloped panel reads them.
+  std::vector<std::vector<Record>> slabAdjBeams;
+  std::vector<Record> slabRecords;  // the records of the floor's panels
 };
 
 /// Derives the plan of `floor`; adjoining beams given in the model are kept as they are.

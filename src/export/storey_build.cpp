@@ -23,6 +23,7 @@
 #include "geometry/vector.hpp"
 #include "ifc/body_measures.hpp"
 #include "ifc/guid.hpp"
+#include "ifc/schema_index.hpp"
 #include "ifc/validate.hpp"
 #include "members/beams/adjust.hpp"
 #include "members/beams/beam.hpp"
@@ -263,15 +264,28 @@ class StoreyBuilder {
   // Puts an element on the storey (or an assembly part on its assembly): the library
   // placed it in storey coordinates, relative to nothing.
   void place(ifc::Entity element, ifc::Entity relativeTo) {
-    const ifc::Attr p = element.get("ObjectPlacement");
+    const Placing& at = placing();
+    const ifc::Attr p = element.get(at.objectPlacement);
     if (p.is_unset()) {
-      element.set("ObjectPlacement",
-                  file_.create("IfcLocalPlacement", {relativeTo, file_.config().placement}));
+      element.set(at.objectPlacement,
+                  file_.create(at.local, {relativeTo, file_.config().placement}));
       return;
     }
     const ifc::Entity local = p.as_entity();
-    if (local.type() == "IfcLocalPlacement" && local.get("PlacementRelTo").is_unset())
-      local.set("PlacementRelTo", relativeTo);
+    if (local.type() == "IfcLocalPlacement" && local.get(at.relativeTo).is_unset())
+      local.set(at.relativeTo, relativeTo);
+  }
+
+  // What placing an element reads and writes, looked up once.
+  struct Placing {
+    std::size_t objectPlacement, relativeTo;
+    ifc::EntityType local{"IfcLocalPlacement"};
+  };
+  static const Placing& placing() {
+    static const Placing p{
+        ifc::SchemaIndex::get().declaredPosition("IfcProduct", "ObjectPlacement"),
+        ifc::SchemaIndex::get().declaredPosition("IfcLocalPlacement", "PlacementRelTo")};
+    return p;
   }
 
   // The parts an assembly created in this step aggregates, in order.

@@ -7,6 +7,7 @@
 #include "core/value.hpp"
 #include "ifc/builder_parts.hpp"
 #include "ifc/builders.hpp"
+#include "ifc/schema_index.hpp"
 
 namespace structifc {
 
@@ -29,10 +30,14 @@ std::string_view straightIfcType(std::string_view word) {
                     "\" (Beam, Column, Wall, Slab, VirtualElement, Opening or Brace)");
 }
 
-// The types every straight member creates, looked up once.
+// The types every straight member creates, and where its placements take their axes,
+// looked up once.
 struct Types {
   ifc::EntityType point{"IfcCartesianPoint"}, direction{"IfcDirection"},
       placement{"IfcAxis2Placement3D"}, extrusion{"IfcExtrudedAreaSolid"};
+  std::size_t axis = ifc::SchemaIndex::get().declaredPosition("IfcAxis2Placement3D", "Axis");
+  std::size_t refDirection =
+      ifc::SchemaIndex::get().declaredPosition("IfcAxis2Placement3D", "RefDirection");
 };
 const Types& types() {
   static const Types t;
@@ -62,13 +67,26 @@ ifc::Entity clip(ifc::File& file, ifc::Entity solid, const ClipPlane& plane) {
   return file.create("IfcBooleanClippingResult", {"DIFFERENCE", solid, halfSpace});
 }
 
+// True when the two axes are far from parallel beyond doubt (more than 60 degrees apart, in
+// the range where products neither overflow nor lose bits): then their unit vectors' cross
+// product is nowhere near zero, and the frame check has nothing to find.
+bool clearlyApart(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+  constexpr double kLeast = 1e-200, kCos2 = 0.25;
+  const double ab = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  const double aa = a[0] * a[0] + a[1] * a[1] + a[2] * a[2];
+  const double bb = b[0] * b[0] + b[1] * b[1] + b[2] * b[2];
+  const double both = aa * bb;
+  return std::isfinite(both) && aa > kLeast && bb > kLeast && both > kLeast &&
+         ab * ab < kCos2 * both;
+}
+
 // Every argument that would make an invalid entity is refused before anything is created,
-// so a failed call leaves no half-built element behind.
-void checkArguments(std::string_view structureType, const std::string& Name, ifc::Entity section,
-                    double L, const VecArg& direction, const VecArg& refDirection,
-                    const StraightOptions& options) {
+// so a failed call leaves no half-built element behind. Returns the IFC type of the element.
+std::string_view checkArguments(std::string_view structureType, const std::string& Name,
+                                ifc::Entity section, double L, const VecArg& direction,
+                                const VecArg& refDirection, const StraightOptions& options) {
   constexpr std::string_view kBuilder = "CreateStraightStructure";
-  straightIfcType(structureType);
+  const std::string_view ifcType = straightIfcType(structureType);
   ifc::detail::requireProfile(kBuilder, Name, "section", section);
   if (options.section2) ifc::detail::requireProfile(kBuilder, Name, "section2", options.section2);
   // IfcExtrudedAreaSolid.Depth is an IfcPositiveLengthMeasure.
@@ -77,15 +95,17 @@ void checkArguments(std::string_view structureType, const std::string& Name, ifc
                      formatReal(L) + " is not a positive number");
   const auto frameAxes = [&](std::string_view axisWhat, const VecArg& axis,
                              std::string_view refWhat, const VecArg& ref) {
-    ifc::detail::requireDirection(kBuilder, Name, axisWhat, axis.triple());
-    ifc::detail::requireDirection(kBuilder, Name, refWhat, ref.triple());
-    ifc::detail::requireFrameAxes(kBuilder, Name, axisWhat, axis.triple(), refWhat, ref.triple());
+    const std::array<double, 3> a = axis.triple(), r = ref.triple();
+    ifc::detail::requireDirection(kBuilder, Name, axisWhat, a);
+    ifc::detail::requireDirection(kBuilder, Name, refWhat, r);
+    if (!clearlyApart(a, r)) ifc::detail::requireFrameAxes(kBuilder, Name, axisWhat, a, refWhat, r);
   };
   frameAxes("direction", direction, "refDirection", refDirection);
   frameAxes("solid_direction", options.solid_direction, "solid_refDirection",
             options.solid_refDirection);
   for (const ClipPlane& plane : options.clip_planes)
     ifc::detail::requireDirection(kBuilder, Name, "clip plane normal", plane.second.triple());
+  return ifcType;
 }
 
 }  // namespace
@@ -108,16 +128,16 @@ ifc::Entity CreateStraightStructure(ifc::File& ifcFile, std::string_view structu
                                     StraightOptions options) {
   const ifc::detail::FileFrame frame =
       ifc::detail::requireFrame(ifcFile, "CreateStraightStructure");
-  checkArguments(structureType, Name, section, L, direction, refDirection, options);
-  const std::string_view ifcType = straightIfcType(structureType);
+  const std::string_view ifcType =
+      checkArguments(structureType, Name, section, L, direction, refDirection, options);
   const ifc::Config& c = ifcFile.config();
 
   const ifc::Entity element = ifc::detail::createElement(ifcFile, frame, ifcType, Name);
   const Types& types = structifc::types();
   const ifc::Entity location = ifcFile.create(types.point, {position.triple()});
   const ifc::Entity placement = ifcFile.create(types.placement, {location});
-  placement.set("Axis", createDirection(ifcFile, direction));
-  placement.set("RefDirection", createDirection(ifcFile, refDirection));
+  placement.set(types.axis, createDirection(ifcFile, direction));
+  placement.set(types.refDirection, createDirection(ifcFile, refDirection));
   ifc::detail::placeElement(ifcFile, element, placement);
 
   // Only the plain origin triple means "the shared placement"; a Vector always gets its own.
@@ -127,8 +147,8 @@ ifc::Entity CreateStraightStructure(ifc::File& ifcFile, std::string_view structu
     const ifc::Entity solidLocation =
         ifcFile.create(types.point, {options.solid_position.triple()});
     solidPlacement = ifcFile.create(types.placement, {solidLocation});
-    solidPlacement.set("Axis", createDirection(ifcFile, options.solid_direction));
-    solidPlacement.set("RefDirection", createDirection(ifcFile, options.solid_refDirection));
+    solidPlacement.set(types.axis, createDirection(ifcFile, options.solid_direction));
+    solidPlacement.set(types.refDirection, createDirection(ifcFile, options.solid_refDirection));
   } else {
     const ifc::Entity axis = createDirection(ifcFile, options.solid_direction);
     const ifc::Entity ref = createDirection(ifcFile, options.solid_refDirection);
@@ -140,8 +160,8 @@ ifc::Entity CreateStraightStructure(ifc::File& ifcFile, std::string_view structu
       const ifc::Entity origin =
           ifcFile.create("IfcCartesianPoint", {std::array<double, 3>{0.0, 0.0, 0.0}});
       solidPlacement = ifcFile.create("IfcAxis2Placement3D", {origin});
-      solidPlacement.set("Axis", axis);
-      solidPlacement.set("RefDirection", ref);
+      solidPlacement.set(types.axis, axis);
+      solidPlacement.set(types.refDirection, ref);
     }
   }
 

@@ -1,7 +1,12 @@
 #include "members/beams/beam_record.hpp"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "core/fields.hpp"
 #include "core/record_tables.hpp"
+#include "members/beams/section_memo.hpp"
 
 namespace structifc {
 namespace {
@@ -16,6 +21,7 @@ WrittenNumber written(const Fields& f, const FieldSpec& spec) {
 
 BeamRecord decodeBeam(const Record& record) {
   const Fields f(record, T);
+  std::vector<std::string> parts;
   BeamRecord b{
       .id = f.at(T["id"]),
       .eccentricity = f.number(T["eccentricity"]),
@@ -25,7 +31,7 @@ BeamRecord decodeBeam(const Record& record) {
       .y1 = f.number(T["y1"]),
       .x2 = f.number(T["x2"]),
       .y2 = f.number(T["y2"]),
-      .section = checkedSection(f, T["sectionString"], T["sectionType"]),
+      .section = checkedSectionParts(f, T["sectionString"], T["sectionType"], parts),
       .material = f.identifier(T["materialCode"]),
       .sectionType = f.at(T["sectionType"]),
       .kind = f.number(T["sectionType"]),
@@ -35,7 +41,7 @@ BeamRecord decodeBeam(const Record& record) {
       .zDiff2 = written(f, T["zDiff2"]),
       .arc = f.number(T["arcFlag"]) < 0,
   };
-  b.sectionParts = splitSection(b.section);
+  b.sectionParts = std::move(parts);
   if (b.arc) {
     b.x0 = f.number(T["x0"]);
     b.y0 = f.number(T["y0"]);

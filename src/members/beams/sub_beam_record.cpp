@@ -1,7 +1,12 @@
 #include "members/beams/sub_beam_record.hpp"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "core/fields.hpp"
 #include "core/record_tables.hpp"
+#include "members/beams/section_memo.hpp"
 
 namespace structifc {
 namespace {
@@ -12,6 +17,7 @@ constexpr const RecordTable& T = tables::subBeam;
 
 SubBeamRecord decodeSubBeam(const Record& record) {
   const Fields f(record, T);
+  std::vector<std::string> parts;
   SubBeamRecord b{
       .id = f.at(T["id"]),
       .x1 = f.number(T["x1"]),
@@ -20,12 +26,12 @@ SubBeamRecord decodeSubBeam(const Record& record) {
       .x2 = f.number(T["x2"]),
       .y2 = f.number(T["y2"]),
       .hDiff2 = f.number(T["hDiff2"]),
-      .section = checkedSection(f, T["sectionString"], T["sectionType"]),
+      .section = checkedSectionParts(f, T["sectionString"], T["sectionType"], parts),
       .material = f.identifier(T["materialCode"]),
       .sectionType = f.at(T["sectionType"]),
       .kind = f.number(T["sectionType"]),
   };
-  b.sectionParts = splitSection(b.section);
+  b.sectionParts = std::move(parts);
   return b;
 }
 

@@ -2,6 +2,7 @@
 
 #include <geos_c.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -17,7 +18,46 @@ void collectError(const char* message, void* userdata) {
   *static_cast<std::string*>(userdata) = message;
 }
 
+// The sign of the cross product (b - a) x (c - b), or 0 where rounding could have decided
+// it. The bound is the one for the fast orientation test of exact-arithmetic predicates,
+// rounded up; below the floor the products may have lost bits to underflow.
+int turn(const PlanPoint& a, const PlanPoint& b, const PlanPoint& c) {
+  constexpr double kRelativeError = 4e-16;  // (3 + 16 eps) eps, eps = 2^-53, is 3.3e-16
+  constexpr double kFloor = 1e-280;
+  const double left = (b.x - a.x) * (c.y - b.y);
+  const double right = (b.y - a.y) * (c.x - b.x);
+  const double sum = std::abs(left) + std::abs(right);
+  const double det = left - right;
+  if (!(sum > kFloor) || !(std::abs(det) > kRelativeError * sum)) return 0;
+  return det > 0 ? 1 : -1;
+}
+
 }  // namespace
+
+bool surelyConvex(const std::vector<PlanPoint>& ring) {
+  const std::size_t n = ring.size();
+  if (n < 3) return false;
+  for (const PlanPoint& p : ring)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  const int side = turn(ring[n - 1], ring[0], ring[1]);
+  if (side == 0) return false;
+  // With every turn to one side the edges' direction keeps rotating one way; it turns once
+  // in all exactly when the sign of the edges' y extent changes twice around the ring (the
+  // sign of a difference is exact; level edges are skipped).
+  int changes = 0, lastSign = 0, firstSign = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const PlanPoint& a = ring[i];
+    const PlanPoint& b = ring[(i + 1) % n];
+    if (turn(a, b, ring[(i + 2) % n]) != side) return false;
+    const int sign = b.y > a.y ? 1 : b.y < a.y ? -1 : 0;
+    if (sign == 0) continue;
+    if (firstSign == 0) firstSign = sign;
+    if (lastSign != 0 && sign != lastSign) ++changes;
+    lastSign = sign;
+  }
+  if (lastSign != firstSign) ++changes;
+  return changes == 2;
+}
 
 struct PlanPolygon::Impl {
   GEOSContextHandle_t ctx = nullptr;

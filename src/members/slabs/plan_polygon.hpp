@@ -14,6 +14,12 @@ struct PlanPoint {
   constexpr bool operator==(const PlanPoint&) const = default;
 };
 
+/// True when `ring` (closed implicitly) is sure to be strictly convex: finite points, every
+/// turn to the same side, beyond what rounding could flip, and the whole ring turning once.
+/// Such a ring is simple, so the caller needs no polygon to know it does not cross itself.
+/// False says nothing either way.
+bool surelyConvex(const std::vector<PlanPoint>& ring);
+
 class PlanPolygon {
  public:
   /// The polygon of `ring` in list order, closed implicitly (the first point is not repeated).

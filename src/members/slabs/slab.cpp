@@ -68,6 +68,8 @@ void refuseCrossing(const SlabRecord& slab) {
   const std::size_t n = std::min(slab.vx.size(), slab.vy.size());
   ring.reserve(n);
   for (std::size_t i = 0; i < n; ++i) ring.push_back({slab.vx[i], slab.vy[i]});
+  // Most panels are rectangles: a convex ring is simple without asking the geometry library.
+  if (surelyConvex(ring)) return;
   // Points on one line enclose nothing; the plane check says so in its own words.
   const auto offLine = [&](const PlanPoint& p) {
     const PlanPoint& a = ring[0];

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <string>
 
 #include "core/errors.hpp"
@@ -56,8 +55,13 @@ std::size_t countNonZero(const std::vector<double>& values) {
       std::count_if(values.begin(), values.end(), [](double d) { return d != 0.0; }));
 }
 
-std::size_t distinct(const std::vector<double>& values) {
-  return std::set<double>(values.begin(), values.end()).size();
+// True when the values are one value, as a set of them would have it: without building the
+// set, which costs a node per value for every panel.
+bool oneValue(const std::vector<double>& values) {
+  if (values.empty()) return false;
+  const double first = values.front();
+  return std::all_of(values.begin(), values.end(),
+                     [first](double d) { return !(d < first) && !(first < d); });
 }
 
 }  // namespace
@@ -76,6 +80,7 @@ PanelOutline panelOutline(const SlabRecord& slab, const SlabPanel& panel, const 
 
   const auto atLevels = [&](const auto& level) {
     PanelOutline out;
+    out.points.reserve(vx.size());
     for (std::size_t i = 0; i < vx.size(); ++i) out.points.emplace_back(vx[i], vy[i], level(i));
     return out;
   };
@@ -84,13 +89,13 @@ PanelOutline panelOutline(const SlabRecord& slab, const SlabPanel& panel, const 
     return atLevels([&](std::size_t i) { return vz[i] + panel.floorHeight; });
   };
 
-  if (distinct(vz) == 1) return ownLevels();
+  if (oneValue(vz)) return ownLevels();
 
   const bool noPieces = cords.is_none() || cords.size() == 0;
   if (noPieces) return {OutlineKind::NoPieces, {}};
   const std::vector<double> offsets = gridOffsets(Grid::sortGrids(cords));
 
-  if (distinct(offsets) == 1) {
+  if (oneValue(offsets)) {
     const double zz = beamLevel(offsets.front(), adj_beams);
     return atLevels([&](std::size_t) { return zz + panel.floorHeight; });
   }

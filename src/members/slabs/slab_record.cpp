@@ -1,5 +1,10 @@
 #include "members/slabs/slab_record.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
 #include "core/errors.hpp"
 #include "core/record_tables.hpp"
 
@@ -13,25 +18,53 @@ bool isEmpty(const Value& v) {
 
 }  // namespace
 
+namespace {
+
+// Most pieces are short plain integers ("-300"), which convert exactly: the number the
+// general reader would round to is the integer itself.
+std::optional<double> plainInteger(std::string_view piece) {
+  constexpr std::size_t kExactDigits = 15;  // below 2^53
+  const bool negative = !piece.empty() && piece.front() == '-';
+  if (negative) piece.remove_prefix(1);
+  if (piece.empty() || piece.size() > kExactDigits) return std::nullopt;
+  std::int64_t n = 0;
+  for (const char c : piece) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  const double d = static_cast<double>(n);
+  return negative ? -d : d;
+}
+
+}  // namespace
+
 std::vector<double> numberList(const Fields& record, const FieldSpec& field) {
   const std::string& list = record.text(field);
   // Every list ends with one terminator after its last number.
   const std::string_view body =
       std::string_view(list).substr(0, list.empty() ? 0 : list.size() - 1);
   std::vector<double> out;
-  const std::vector<std::string> pieces = splitSection(body);
-  out.reserve(pieces.size());
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    try {
-      out.push_back(parseNumber(pieces[i]));
-    } catch (const ValueError&) {
-      record.fail<ValueError>(field, "\"" + list + "\": piece " + std::to_string(i) + " \"" +
-                                         pieces[i] + "\" is not a number");
+  out.reserve(static_cast<std::size_t>(std::count(body.begin(), body.end(), ',')) + 1);
+  for (std::size_t start = 0, i = 0;; ++i) {
+    const std::size_t comma = body.find(',', start);
+    const std::string_view piece =
+        body.substr(start, comma == std::string_view::npos ? comma : comma - start);
+    if (const std::optional<double> d = plainInteger(piece)) {
+      out.push_back(*d);
+    } else {
+      try {
+        out.push_back(parseNumber(piece));
+      } catch (const ValueError&) {
+        record.fail<ValueError>(field, "\"" + list + "\": piece " + std::to_string(i) + " \"" +
+                                           std::string(piece) + "\" is not a number");
+      }
     }
     if (field.range.bounded() && !field.range.holds(out.back()))
       record.fail<ValueError>(field, "\"" + list + "\": piece " + std::to_string(i) + " " +
-                                         pieces[i] + " is out of range: expected " +
+                                         std::string(piece) + " is out of range: expected " +
                                          rangeText(field.range));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
   }
   return out;
 }

@@ -120,6 +120,48 @@ TEST_P(BadRecordTest, IsRefusedNamingTheMemberAndTheField) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadRecordTest, ::testing::ValuesIn(kBadRecords), ByName());
 
+// A beam whose section follows one that passed is checked as closely as the first, and
+// gets its own parts.
+TEST(DecodeBeam, EachOfConsecutiveBeamsIsCheckedAndSplitAlone) {
+  const struct {
+    const char* section;
+    Value kind;
+    const char* error;  // nothing: decoded
+    std::vector<std::string> parts;
+  } steps[] = {
+      {"1,300,600", 1, nullptr, {"1", "300", "600"}},
+      {"1,300,600", 2, "starts with \"1\", not the sectionType 2", {}},
+      {"1,300,600", 1, nullptr, {"1", "300", "600"}},
+      {"1,300,600000000", 1, "field 2 600000000 is out of range", {}},
+      {"1,300,600", 1, nullptr, {"1", "300", "600"}},
+      {"2,200,400,8,13", 2, nullptr, {"2", "200", "400", "8", "13"}},
+      {"1,300,600", 1, nullptr, {"1", "300", "600"}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::string(step.section) + " of type " + text(step.kind));
+    const Record record = beamRecord({.id = 7, .section = step.section, .kind = step.kind});
+    if (step.error) {
+      try {
+        decodeBeam(record);
+        ADD_FAILURE() << "no error";
+      } catch (const ValueError& e) {
+        EXPECT_NE(std::string(e.what()).find(step.error), std::string::npos) << e.what();
+      }
+      try {
+        decodeSubBeam(subBeamRecord(4, 0, 0, 0, 6000, 0, 0, step.section, step.kind));
+        ADD_FAILURE() << "no error for the secondary beam";
+      } catch (const ValueError& e) {
+        EXPECT_NE(std::string(e.what()).find(step.error), std::string::npos) << e.what();
+      }
+      continue;
+    }
+    EXPECT_EQ(decodeBeam(record).sectionParts, step.parts);
+    EXPECT_EQ(
+        decodeSubBeam(subBeamRecord(4, 0, 0, 0, 6000, 0, 0, step.section, step.kind)).sectionParts,
+        step.parts);
+  }
+}
+
 // The positional entry points refuse the same records before writing anything.
 class MismatchedSection : public IfcFileTest {};
 

@@ -1,6 +1,7 @@
 structifc_test(slabs_panels_tests
   drop_region_test.cpp
   plan_polygon_test.cpp
+  slab_record_test.cpp
   slab_holes_test.cpp
   slab_solids_test.cpp
   slab_test.cpp

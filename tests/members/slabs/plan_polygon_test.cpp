@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -46,6 +48,44 @@ TEST(PlanPolygon, DegenerateRings) {
   EXPECT_TRUE(bowTie.containsStrictly({100, 500}));
   EXPECT_TRUE(bowTie.containsStrictly({900, 500}));
   EXPECT_FALSE(bowTie.containsStrictly({500, 100}));
+}
+
+TEST(PlanPolygon, SurelyConvexOnlyForRingsThatCannotCrossThemselves) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    std::vector<PlanPoint> ring;
+    bool convex;
+  };
+  const Case cases[] = {
+      {"square", kSquare, true},
+      {"clockwise square", {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}}, true},
+      {"triangle", {{0, 0}, {1000, 0}, {0, 1000}}, true},
+      {"hexagon", {{2, 0}, {1, 2}, {-1, 2}, {-2, 0}, {-1, -2}, {1, -2}}, true},
+      {"far from the origin", {{8e7, 7.2e7}, {8.8e7, 7.2e7}, {8.8e7, 7.92e7}, {8e7, 7.92e7}}, true},
+      {"bow tie", {{0, 0}, {1000, 1000}, {1000, 0}, {0, 1000}}, false},
+      // Every turn is to the left, but the ring goes round twice.
+      {"pentagram", {{0, 100}, {59, -81}, {-95, 31}, {95, 31}, {-59, -81}}, false},
+      {"ell", {{0, 0}, {2000, 0}, {2000, 1000}, {1000, 1000}, {1000, 2000}, {0, 2000}}, false},
+      {"repeated point", {{0, 0}, {1000, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}, false},
+      {"point on an edge", {{0, 0}, {500, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}, false},
+      {"on one line", {{0, 0}, {1000, 0}, {2000, 0}}, false},
+      {"two points", {{0, 0}, {1000, 0}}, false},
+      // A turn too slight for doubles to be sure of.
+      {"sliver", {{0, 0}, {1e17, 1}, {2e17, 2.0000000000000004}}, false},
+      {"products underflow", {{0, 0}, {1e-160, 0}, {0, 1e-160}}, false},
+      {"not a number", {{0, 0}, {1000, 0}, {kNaN, 1000}}, false},
+      {"infinite", {{0, 0}, {kInf, 0}, {0, 1000}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(surelyConvex(c.ring), c.convex);
+    // What it is sure of, the geometry library finds too.
+    if (c.convex) {
+      EXPECT_FALSE(PlanPolygon(c.ring).selfIntersection());
+    }
+  }
 }
 
 TEST(PlanPolygon, PolygonsOnSeveralThreads) {
