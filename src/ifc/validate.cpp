@@ -142,6 +142,17 @@ struct Facts {
   std::span<const std::uint8_t> readLeading_;
   std::span<const Range> ranges_;
   std::span<const int> rangeOf_;  // per defined type, its entry in ranges_ or -1
+  // What an instance checked before, and not set since, must still have checked: per entity
+  // type, the rules of its that read the values of other instances (kReads* bits), and
+  // which of those reads the values of its own instances feed (kFeeds* bits, the same).
+  enum : std::uint8_t {
+    kReadsGeometry = 1,  // points, directions, curves, placements, solids, profiles
+    kReadsShapes = 2,    // a product's representation
+    kReadsNames = 4,     // the names of a set's properties or quantities
+    kReadsChains = 8,    // placements relative to placements, nested boolean results
+  };
+  static constexpr std::uint8_t kAllRules = 0xFF;
+  std::span<const std::uint8_t> reads_, feeds_;
   const FactTables* tables_;
 };
 
@@ -150,6 +161,7 @@ struct FactTables {
   std::vector<std::uint8_t> readThroughReferences, readLeading;
   std::vector<Facts::Range> ranges;
   std::vector<int> rangeOf;
+  std::vector<std::uint8_t> reads, feeds;
 };
 
 const Facts& Facts::of(const SchemaIndex& s) {
@@ -299,6 +311,35 @@ Facts::Facts(const SchemaIndex& s_, FactTables& own) {
   own.rangeOf.assign(schema::defined_types().size(), -1);
   for (std::size_t k = 0; k < own.ranges.size(); ++k)
     own.rangeOf[static_cast<std::size_t>(own.ranges[k].defined)] = static_cast<int>(k);
+  // Kept in step with rules(): each branch that reads a value through a reference is
+  // listed with what it reads, each type read with what it feeds.
+  own.reads.assign(s_.entityCount(), 0);
+  own.feeds.assign(s_.entityCount(), 0);
+  const auto mark = [&](std::vector<std::uint8_t>& table, const char* n, std::uint8_t bit) {
+    if (const int t = id(n); t >= 0)
+      for (std::size_t e = 0; e < table.size(); ++e)
+        if (s_.isSubtype(static_cast<int>(e), t)) table[e] |= bit;
+  };
+  for (const char* n :
+       {"IfcAxis2Placement3D", "IfcAxis2Placement2D", "IfcAxis1Placement", "IfcPolyline",
+        "IfcCompositeCurve", "IfcLine", "IfcPolygonalBoundedHalfSpace", "IfcShapeRepresentation",
+        "IfcSweptAreaSolid", "IfcBooleanResult", "IfcGeometricRepresentationContext",
+        "IfcArbitraryClosedProfileDef"})
+    mark(own.reads, n, kReadsGeometry);
+  mark(own.reads, "IfcProduct", kReadsShapes);
+  mark(own.reads, "IfcPropertySet", kReadsNames);
+  mark(own.reads, "IfcElementQuantity", kReadsNames);
+  mark(own.reads, "IfcLocalPlacement", kReadsChains);
+  mark(own.reads, "IfcBooleanResult", kReadsChains);
+  for (const char* n : {"IfcRepresentationItem", "IfcCompositeCurveSegment", "IfcProfileDef"})
+    mark(own.feeds, n, kReadsGeometry);
+  mark(own.feeds, "IfcProductRepresentation", kReadsShapes);
+  mark(own.feeds, "IfcProperty", kReadsNames);
+  mark(own.feeds, "IfcPhysicalQuantity", kReadsNames);
+  mark(own.feeds, "IfcLocalPlacement", kReadsChains);
+  mark(own.feeds, "IfcBooleanResult", kReadsChains);
+  reads_ = own.reads;
+  feeds_ = own.feeds;
   noPredefinedRule_ = own.noPredefinedRule;
   readThroughReferences_ = own.readThroughReferences;
   readLeading_ = own.readLeading;
@@ -336,6 +377,8 @@ class Validator : private Facts {
       for (int t : s_.concreteDescendants(root_))
         roots += m_.byType[static_cast<std::size_t>(t)].size();
     GuidSet guids(roots);
+    const Unchanged unchanged(m_, feeds_, from);
+    std::size_t checkedRun = 0, setAt = 0;
     std::size_t copy = 0;
     std::vector<char> differs;  // per offset of the copy record being walked
     for (std::uint32_t i = from; i < m_.entities.size(); ++i) {
@@ -354,6 +397,14 @@ class Validator : private Facts {
       if (i < settled_.size() && settled_[i] != kUnsettled) {
         // Checked as it was read: only what is worked out in file order is left.
         if (isA(i, root_)) queueGlobalId(i, guids);
+        continue;
+      }
+      if (unchanged.at(i, checkedRun, setAt)) {
+        // Found valid by validateRange and not set since: what it alone decides holds still.
+        if (isA(i, root_)) checkedGlobalId(i, guids);
+        if (const std::uint8_t r = reads_[rec(i).type] & (unchanged.fed | kReadsChains))
+          rules(i, r);
+        if (isA(i, definesByProperties_)) collectSetNames(i);
         continue;
       }
       if (!mirrors) attributes(i);
@@ -412,6 +463,30 @@ class Validator : private Facts {
   }
 
  private:
+  // The runs of instances validateRange passed, and those set since, walked in file order.
+  struct Unchanged {
+    // Only the runs from `from` on matter: for a range past them there is nothing to sort.
+    Unchanged(const File::Impl& m, std::span<const std::uint8_t> feeds, std::uint32_t from) {
+      if (m.checkedEnd() <= from) return;
+      runs = m.checked;
+      sets = m.setAfterCheck;
+      std::sort(sets.begin(), sets.end());
+      sets.erase(std::unique(sets.begin(), sets.end()), sets.end());
+      for (const std::uint32_t k : sets)
+        if (k < m.entities.size()) fed |= feeds[m.entities[k].type];
+    }
+    // Whether instance `i` is in a run and not set since; `run` and `set` follow `i` up.
+    bool at(std::uint32_t i, std::size_t& run, std::size_t& set) const {
+      while (run < runs.size() && runs[run].to <= i) ++run;
+      if (run == runs.size() || runs[run].from > i) return false;
+      while (set < sets.size() && sets[set] < i) ++set;
+      return set == sets.size() || sets[set] != i;
+    }
+    std::span<const File::Impl::CheckedRun> runs;
+    std::vector<std::uint32_t> sets;
+    std::uint8_t fed = 0;  // what the sets' instances feed
+  };
+
   // --- copies ---------------------------------------------------------------------------
   static std::uint32_t end(const File::Impl::CopyRecord& r) { return r.base + (r.to - r.from); }
 
@@ -585,10 +660,12 @@ class Validator : private Facts {
     return all;
   }
 
-  void attributes(std::uint32_t i) {
+  // The first `most` attributes of `i`, or all of them.
+  void attributes(std::uint32_t i, std::uint32_t most = UINT32_MAX) {
     const EntityRec& r = rec(i);
     const std::vector<AttributeCheck>& checks = checks_[r.type];
-    for (std::uint32_t p = 0; p < r.attr_count; ++p) {
+    const std::uint32_t n = std::min<std::uint32_t>(r.attr_count, most);
+    for (std::uint32_t p = 0; p < n; ++p) {
       const AttributeCheck& a = checks[p];
       if (a.derived) continue;
       const Slot s = m_.slots[r.first_slot + p];
@@ -832,6 +909,15 @@ class Validator : private Facts {
   void globalId(std::uint32_t i, GuidSet& seen, bool widthChecked) {
     if (const auto bits = globalIdForm(i, widthChecked)) queue(i, *bits, seen);
   }
+  // The same for an instance checked before whose GlobalId may have been given since: its
+  // check as an attribute (a width) comes first, as in attributes().
+  void checkedGlobalId(std::uint32_t i, GuidSet& seen) {
+    const Slot& s = m_.slots[rec(i).first_slot];
+    if (s.kind() == SlotKind::Text)
+      if (const auto bits = decodeGlobalId(text(s))) return queue(i, *bits, seen);
+    attributes(i, 1);
+    globalId(i, seen, true);
+  }
   // The same for an instance whose GlobalId's form was checked before.
   void queueGlobalId(std::uint32_t i, GuidSet& seen) {
     const Slot& s = m_.slots[rec(i).first_slot];
@@ -921,30 +1007,35 @@ class Validator : private Facts {
   }
 
   // --- WHERE rules ----------------------------------------------------------------------
-  void rules(std::uint32_t i) {
+  // `only`: the rules reading these (kReads* bits) alone, for an instance whose others held
+  // when it was checked before; all of them by default.
+  void rules(std::uint32_t i, std::uint8_t only = kAllRules) {
     // Most tests below are of this instance's own type: one row of the table answers them.
     const std::uint8_t* const row = s_.supertypeRow(rec(i).type);
     const auto is = [row](int type) { return type >= 0 && row[type] != 0; };
+    const bool all = only == kAllRules, geometry = only & kReadsGeometry;
     if (is(direction_)) {
+      if (!all) return;
       const Slot& r = attr(i, "DirectionRatios");
       bool nonZero = false;
       for (std::uint32_t k = 0; k < count(r); ++k) nonZero = nonZero || real(element(r, k)) != 0.0;
       if (!nonZero) problem("MagnitudeGreaterZero: every direction ratio is zero");
     } else if (is(point_)) {
+      if (!all) return;
       if (count(attr(i, "Coordinates")) < 2) problem("CP2Dor3D: a point needs 2 or 3 coordinates");
     } else if (is(placement3_)) {
-      placement3(i);
-    } else if (is(placement2_)) {
+      if (geometry) placement3(i);
+    } else if (is(placement2_) && geometry) {
       const Slot& loc = attr(i, "Location");
       if (isRef(loc) && dim(ref(loc)) != 2) problem("LocationIs2D: Location is not 2-D");
       const Slot& rd = attr(i, "RefDirection");
       if (isRef(rd) && dim(ref(rd)) != 2) problem("RefDirIs2D: RefDirection is not 2-D");
-    } else if (is(placement1_)) {
+    } else if (is(placement1_) && geometry) {
       const Slot& loc = attr(i, "Location");
       if (isRef(loc) && dim(ref(loc)) != 3) problem("LocationIs3D: Location is not 3-D");
       const Slot& ax = attr(i, "Axis");
       if (isRef(ax) && dim(ref(ax)) != 3) problem("AxisIs3D: Axis is not 3-D");
-    } else if (is(polyline_)) {
+    } else if (is(polyline_) && geometry) {
       const Slot& pts = attr(i, "Points");
       const int d = dim(i);
       for (std::uint32_t k = 0; k < count(pts); ++k)
@@ -952,39 +1043,39 @@ class Validator : private Facts {
           problem("SameDim: the points of a polyline differ in dimension");
           break;
         }
-    } else if (is(compositeCurve_)) {
+    } else if (is(compositeCurve_) && geometry) {
       compositeCurve(i);
-    } else if (is(line_)) {
+    } else if (is(line_) && geometry) {
       const Slot& pnt = attr(i, "Pnt");
       const Slot& dir = attr(i, "Dir");
       if (isRef(pnt) && isRef(dir) && dim(ref(pnt)) != dim(ref(dir)))
         problem("SameDim: Dir and Pnt differ in dimension");
-    } else if (is(polygonalHalfSpace_)) {
+    } else if (is(polygonalHalfSpace_) && geometry) {
       const Slot& b = attr(i, "PolygonalBoundary");
       if (isRef(b)) {
         if (dim(ref(b)) != 2) problem("BoundaryDim: PolygonalBoundary is not 2-D");
         if (!isA(ref(b), polyline_) && !isA(ref(b), compositeCurve_))
           problem("BoundaryType: PolygonalBoundary is neither a polyline nor a composite curve");
       }
-    } else if (is(segment_)) {
+    } else if (is(segment_) && all) {
       const Slot& pc = attr(i, "ParentCurve");
       if (isRef(pc) && !isA(ref(pc), boundedCurve_))
         problem("ParentIsBoundedCurve: ParentCurve is not a bounded curve");
-    } else if (is(trimmed_)) {
+    } else if (is(trimmed_) && all) {
       trimmedCurve(i);
-    } else if (is(shapeRep_)) {
+    } else if (is(shapeRep_) && geometry) {
       shapeRepresentation(i);
-    } else if (is(sweptArea_)) {
+    } else if (is(sweptArea_) && geometry) {
       sweptArea(i);
     } else if (is(booleanResult_)) {
-      booleanResult(i);
-      operandChain(i);
-    } else if (is(productShape_)) {
+      if (geometry) booleanResult(i);
+      if (only & kReadsChains) operandChain(i);
+    } else if (is(productShape_) && all) {
       const Slot& reps = attr(i, "Representations");
       for (std::uint32_t k = 0; k < count(reps); ++k)
         if (isRef(element(reps, k)) && !isA(ref(element(reps, k)), shapeModel_))
           problem("OnlyShapeModel: a representation is not a shape model");
-    } else if (is(localPlacement_)) {
+    } else if (is(localPlacement_) && (only & kReadsChains)) {
       placementChain(i);
       const Slot& rel = attr(i, "PlacementRelTo");
       const Slot& rp = attr(i, "RelativePlacement");
@@ -993,13 +1084,13 @@ class Validator : private Facts {
         if (isRef(parent) && dim(ref(parent)) != 3)
           problem("WR21: a 3-D placement relative to a 2-D one");
       }
-    } else if (is(ownerHistory_)) {
+    } else if (is(ownerHistory_) && all) {
       const Slot& ca = attr(i, "ChangeAction");
       if (!exists(attr(i, "LastModifiedDate")) && exists(ca) && word(ca) != "NOTDEFINED" &&
           word(ca) != "NOCHANGE")
         problem("CorrectChangeAction: ChangeAction " + std::string(word(ca)) +
                 " needs a LastModifiedDate");
-    } else if (is(geomContext_)) {
+    } else if (is(geomContext_) && geometry) {
       const Slot& tn = attr(i, "TrueNorth");
       if (isRef(tn) && dim(ref(tn)) != 2) problem("North2D: TrueNorth is not 2-D");
       if (is(subContext_)) {
@@ -1011,43 +1102,21 @@ class Validator : private Facts {
           problem("UserTargetProvided: TargetView USERDEFINED without UserDefinedTargetView");
       }
     } else if (is(propertySet_) || is(elementQuantity_)) {
-      if (is(propertySet_) && !exists(attr(i, "Name"))) problem("ExistsName: no Name");
-      uniqueNames(i, is(propertySet_) ? "HasProperties" : "Quantities");
-    } else if (is(person_)) {
+      if (all && is(propertySet_) && !exists(attr(i, "Name"))) problem("ExistsName: no Name");
+      if (only & kReadsNames) uniqueNames(i, is(propertySet_) ? "HasProperties" : "Quantities");
+    } else if (is(person_) && all) {
       if (!exists(attr(i, "Identification")) && !exists(attr(i, "FamilyName")) &&
           !exists(attr(i, "GivenName")))
         problem("IdentifiablePerson: no Identification, FamilyName or GivenName");
     }
+    if (!all) {
+      if (is(closedProfile_) && geometry) closedProfile(i);
+      if (is(product_) && (only & kReadsShapes)) shapeNeedsPlacement(i);
+      return;
+    }
     if (is(parameterized_)) profileRules(i);
-    if (is(closedProfile_)) {
-      const Slot& oc = attr(i, "OuterCurve");
-      if (isRef(oc)) {
-        if (dim(ref(oc)) != 2) problem("WR1: OuterCurve is not 2-D");
-        if (isA(ref(oc), line_)) problem("WR2: OuterCurve is an IfcLine");
-        if (isA(ref(oc), offsetCurve2D_)) problem("WR3: OuterCurve is an IfcOffsetCurve2D");
-      }
-      if (is(voidsProfile_)) {
-        if (word(attr(i, "ProfileType")) != "AREA") problem("WR1: ProfileType must be AREA");
-        const Slot& inner = attr(i, "InnerCurves");
-        for (std::uint32_t k = 0; k < count(inner); ++k)
-          if (isRef(element(inner, k)) && dim(ref(element(inner, k))) != 2)
-            problem("WR2: an inner curve is not 2-D");
-        for (std::uint32_t k = 0; k < count(inner); ++k)
-          if (isRef(element(inner, k)) && isA(ref(element(inner, k)), line_))
-            problem("WR3: an inner curve is an IfcLine");
-      }
-    }
-    if (is(product_)) {
-      const Slot& rep = attr(i, "Representation");
-      if (isRef(rep) && !exists(attr(i, "ObjectPlacement"))) {
-        const Slot& reps = attr(ref(rep), "Representations");
-        for (std::uint32_t k = 0; k < count(reps); ++k)
-          if (isRef(element(reps, k)) && isA(ref(element(reps, k)), shapeRep_)) {
-            problem("PlacementForShapeRepresentation: a shape without an ObjectPlacement");
-            break;
-          }
-      }
-    }
+    if (is(closedProfile_)) closedProfile(i);
+    if (is(product_)) shapeNeedsPlacement(i);
     const int pt = position(rec(i).type, "PredefinedType");
     if (pt >= 0 && is(product_) && !hasNoPredefinedRule(i)) {
       const Slot& p = m_.slots[rec(i).first_slot + static_cast<std::uint32_t>(pt)];
@@ -1088,6 +1157,38 @@ class Validator : private Facts {
       for (std::uint32_t k = 0; k < count(ctx); ++k)
         if (isRef(element(ctx, k)) && isA(ref(element(ctx, k)), subContext_))
           problem("CorrectContext: a sub-context among the project's contexts");
+    }
+  }
+
+  void closedProfile(std::uint32_t i) {
+    const Slot& oc = attr(i, "OuterCurve");
+    if (isRef(oc)) {
+      if (dim(ref(oc)) != 2) problem("WR1: OuterCurve is not 2-D");
+      if (isA(ref(oc), line_)) problem("WR2: OuterCurve is an IfcLine");
+      if (isA(ref(oc), offsetCurve2D_)) problem("WR3: OuterCurve is an IfcOffsetCurve2D");
+    }
+    if (isA(i, voidsProfile_)) {
+      if (word(attr(i, "ProfileType")) != "AREA") problem("WR1: ProfileType must be AREA");
+      const Slot& inner = attr(i, "InnerCurves");
+      for (std::uint32_t k = 0; k < count(inner); ++k)
+        if (isRef(element(inner, k)) && dim(ref(element(inner, k))) != 2)
+          problem("WR2: an inner curve is not 2-D");
+      for (std::uint32_t k = 0; k < count(inner); ++k)
+        if (isRef(element(inner, k)) && isA(ref(element(inner, k)), line_))
+          problem("WR3: an inner curve is an IfcLine");
+    }
+  }
+
+  // PlacementForShapeRepresentation.
+  void shapeNeedsPlacement(std::uint32_t i) {
+    const Slot& rep = attr(i, "Representation");
+    if (isRef(rep) && !exists(attr(i, "ObjectPlacement"))) {
+      const Slot& reps = attr(ref(rep), "Representations");
+      for (std::uint32_t k = 0; k < count(reps); ++k)
+        if (isRef(element(reps, k)) && isA(ref(element(reps, k)), shapeRep_)) {
+          problem("PlacementForShapeRepresentation: a shape without an ObjectPlacement");
+          break;
+        }
     }
   }
 
@@ -1532,7 +1633,12 @@ Validated validateFile(const std::string& path, unsigned jobs,
 
 std::vector<std::string> validateRange(const File& file, std::size_t from) {
   if (from >= file.size()) return {};
-  return Validator(file).run(static_cast<std::uint32_t>(from));
+  std::vector<std::string> problems = Validator(file).run(static_cast<std::uint32_t>(from));
+  const File::Impl& m = file.impl();
+  // A copy in the range was checked through its original, not on its own.
+  if (problems.empty() && m.copiesEnd <= from)
+    m.markChecked(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(m.entities.size()));
+  return problems;
 }
 
 }  // namespace structifc::ifc
