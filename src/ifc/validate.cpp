@@ -1007,156 +1007,306 @@ class Validator : private Facts {
   }
 
   // --- WHERE rules ----------------------------------------------------------------------
+  // Which of the rules below apply to the instances of a type, worked out once per type: the
+  // tests of an instance's own type were a chain of some thirty, taken for every instance.
+  enum Branch : std::uint8_t {
+    kNoBranch,
+    kDirection,
+    kPoint,
+    kPlacement3,
+    kPlacement2,
+    kPlacement1,
+    kPolyline,
+    kCompositeCurve,
+    kLine,
+    kPolygonalHalfSpace,
+    kSegment,
+    kTrimmed,
+    kShapeRep,
+    kSweptArea,
+    kBooleanResult,
+    kProductShape,
+    kLocalPlacement,
+    kOwnerHistory,
+    kGeomContext,
+    kPropertySet,
+    kElementQuantity,
+    kPerson,
+  };
+  enum Relation : std::uint8_t { kNoRelation, kAggregates, kContained, kMaterial, kProject };
+  struct RulePlan {
+    Branch branch = kNoBranch;
+    Relation relation = kNoRelation;
+    bool parameterized = false, closedProfile = false, product = false, subContext = false;
+    int predefined = -1;  // the PredefinedType's position, where CorrectPredefinedType holds
+  };
+  static const std::vector<RulePlan>& plansOf(const Validator& v) {
+    static const std::vector<RulePlan> plans = v.makePlans();
+    return plans;
+  }
+  std::vector<RulePlan> makePlans() const {
+    std::vector<RulePlan> plans(s_.entityCount());
+    for (std::size_t e = 0; e < plans.size(); ++e) {
+      const int type = static_cast<int>(e);
+      const auto is = [&](int t) { return t >= 0 && s_.isSubtype(type, t); };
+      RulePlan& p = plans[e];
+      // In the order the branches are tried: the first that holds is the one taken.
+      const std::pair<int, Branch> branches[] = {
+          {direction_, kDirection},
+          {point_, kPoint},
+          {placement3_, kPlacement3},
+          {placement2_, kPlacement2},
+          {placement1_, kPlacement1},
+          {polyline_, kPolyline},
+          {compositeCurve_, kCompositeCurve},
+          {line_, kLine},
+          {polygonalHalfSpace_, kPolygonalHalfSpace},
+          {segment_, kSegment},
+          {trimmed_, kTrimmed},
+          {shapeRep_, kShapeRep},
+          {sweptArea_, kSweptArea},
+          {booleanResult_, kBooleanResult},
+          {productShape_, kProductShape},
+          {localPlacement_, kLocalPlacement},
+          {ownerHistory_, kOwnerHistory},
+          {geomContext_, kGeomContext},
+          {propertySet_, kPropertySet},
+          {elementQuantity_, kElementQuantity},
+          {person_, kPerson},
+      };
+      for (const auto& [t, branch] : branches)
+        if (is(t)) {
+          p.branch = branch;
+          break;
+        }
+      const std::pair<int, Relation> relations[] = {
+          {relAggregates_, kAggregates},
+          {contained_, kContained},
+          {relMaterial_, kMaterial},
+          {project_, kProject},
+      };
+      for (const auto& [t, relation] : relations)
+        if (is(t)) {
+          p.relation = relation;
+          break;
+        }
+      p.parameterized = is(parameterized_);
+      p.closedProfile = is(closedProfile_);
+      p.product = is(product_);
+      p.subContext = is(subContext_);
+      const int pt = s_.attributePosition(type, "PredefinedType");
+      bool exempt = false;
+      for (const int t : noPredefinedRule_) exempt = exempt || is(t);
+      if (pt >= 0 && p.product && !exempt) p.predefined = pt;
+    }
+    return plans;
+  }
+
   // `only`: the rules reading these (kReads* bits) alone, for an instance whose others held
   // when it was checked before; all of them by default.
   void rules(std::uint32_t i, std::uint8_t only = kAllRules) {
-    // Most tests below are of this instance's own type: one row of the table answers them.
-    const std::uint8_t* const row = s_.supertypeRow(rec(i).type);
-    const auto is = [row](int type) { return type >= 0 && row[type] != 0; };
+    const RulePlan& plan = plans_[rec(i).type];
     const bool all = only == kAllRules, geometry = only & kReadsGeometry;
-    if (is(direction_)) {
-      if (!all) return;
-      const Slot& r = attr(i, "DirectionRatios");
-      bool nonZero = false;
-      for (std::uint32_t k = 0; k < count(r); ++k) nonZero = nonZero || real(element(r, k)) != 0.0;
-      if (!nonZero) problem("MagnitudeGreaterZero: every direction ratio is zero");
-    } else if (is(point_)) {
-      if (!all) return;
-      if (count(attr(i, "Coordinates")) < 2) problem("CP2Dor3D: a point needs 2 or 3 coordinates");
-    } else if (is(placement3_)) {
-      if (geometry) placement3(i);
-    } else if (is(placement2_) && geometry) {
-      const Slot& loc = attr(i, "Location");
-      if (isRef(loc) && dim(ref(loc)) != 2) problem("LocationIs2D: Location is not 2-D");
-      const Slot& rd = attr(i, "RefDirection");
-      if (isRef(rd) && dim(ref(rd)) != 2) problem("RefDirIs2D: RefDirection is not 2-D");
-    } else if (is(placement1_) && geometry) {
-      const Slot& loc = attr(i, "Location");
-      if (isRef(loc) && dim(ref(loc)) != 3) problem("LocationIs3D: Location is not 3-D");
-      const Slot& ax = attr(i, "Axis");
-      if (isRef(ax) && dim(ref(ax)) != 3) problem("AxisIs3D: Axis is not 3-D");
-    } else if (is(polyline_) && geometry) {
-      const Slot& pts = attr(i, "Points");
-      const int d = dim(i);
-      for (std::uint32_t k = 0; k < count(pts); ++k)
-        if (isRef(element(pts, k)) && dim(ref(element(pts, k))) != d) {
-          problem("SameDim: the points of a polyline differ in dimension");
-          break;
+    switch (plan.branch) {
+      case kNoBranch: break;
+      case kDirection: {
+        if (!all) break;
+        const Slot& r = attr(i, "DirectionRatios");
+        bool nonZero = false;
+        for (std::uint32_t k = 0; k < count(r); ++k)
+          nonZero = nonZero || real(element(r, k)) != 0.0;
+        if (!nonZero) problem("MagnitudeGreaterZero: every direction ratio is zero");
+        break;
+      }
+      case kPoint:
+        if (all && count(attr(i, "Coordinates")) < 2)
+          problem("CP2Dor3D: a point needs 2 or 3 coordinates");
+        break;
+      case kPlacement3:
+        if (geometry) placement3(i);
+        break;
+      case kPlacement2: {
+        if (!geometry) break;
+        const Slot& loc = attr(i, "Location");
+        if (isRef(loc) && dim(ref(loc)) != 2) problem("LocationIs2D: Location is not 2-D");
+        const Slot& rd = attr(i, "RefDirection");
+        if (isRef(rd) && dim(ref(rd)) != 2) problem("RefDirIs2D: RefDirection is not 2-D");
+        break;
+      }
+      case kPlacement1: {
+        if (!geometry) break;
+        const Slot& loc = attr(i, "Location");
+        if (isRef(loc) && dim(ref(loc)) != 3) problem("LocationIs3D: Location is not 3-D");
+        const Slot& ax = attr(i, "Axis");
+        if (isRef(ax) && dim(ref(ax)) != 3) problem("AxisIs3D: Axis is not 3-D");
+        break;
+      }
+      case kPolyline: {
+        if (!geometry) break;
+        const Slot& pts = attr(i, "Points");
+        const int d = dim(i);
+        for (std::uint32_t k = 0; k < count(pts); ++k)
+          if (isRef(element(pts, k)) && dim(ref(element(pts, k))) != d) {
+            problem("SameDim: the points of a polyline differ in dimension");
+            break;
+          }
+        break;
+      }
+      case kCompositeCurve:
+        if (geometry) compositeCurve(i);
+        break;
+      case kLine: {
+        if (!geometry) break;
+        const Slot& pnt = attr(i, "Pnt");
+        const Slot& dir = attr(i, "Dir");
+        if (isRef(pnt) && isRef(dir) && dim(ref(pnt)) != dim(ref(dir)))
+          problem("SameDim: Dir and Pnt differ in dimension");
+        break;
+      }
+      case kPolygonalHalfSpace: {
+        if (!geometry) break;
+        const Slot& b = attr(i, "PolygonalBoundary");
+        if (isRef(b)) {
+          if (dim(ref(b)) != 2) problem("BoundaryDim: PolygonalBoundary is not 2-D");
+          if (!isA(ref(b), polyline_) && !isA(ref(b), compositeCurve_))
+            problem("BoundaryType: PolygonalBoundary is neither a polyline nor a composite curve");
         }
-    } else if (is(compositeCurve_) && geometry) {
-      compositeCurve(i);
-    } else if (is(line_) && geometry) {
-      const Slot& pnt = attr(i, "Pnt");
-      const Slot& dir = attr(i, "Dir");
-      if (isRef(pnt) && isRef(dir) && dim(ref(pnt)) != dim(ref(dir)))
-        problem("SameDim: Dir and Pnt differ in dimension");
-    } else if (is(polygonalHalfSpace_) && geometry) {
-      const Slot& b = attr(i, "PolygonalBoundary");
-      if (isRef(b)) {
-        if (dim(ref(b)) != 2) problem("BoundaryDim: PolygonalBoundary is not 2-D");
-        if (!isA(ref(b), polyline_) && !isA(ref(b), compositeCurve_))
-          problem("BoundaryType: PolygonalBoundary is neither a polyline nor a composite curve");
+        break;
       }
-    } else if (is(segment_) && all) {
-      const Slot& pc = attr(i, "ParentCurve");
-      if (isRef(pc) && !isA(ref(pc), boundedCurve_))
-        problem("ParentIsBoundedCurve: ParentCurve is not a bounded curve");
-    } else if (is(trimmed_) && all) {
-      trimmedCurve(i);
-    } else if (is(shapeRep_) && geometry) {
-      shapeRepresentation(i);
-    } else if (is(sweptArea_) && geometry) {
-      sweptArea(i);
-    } else if (is(booleanResult_)) {
-      if (geometry) booleanResult(i);
-      if (only & kReadsChains) operandChain(i);
-    } else if (is(productShape_) && all) {
-      const Slot& reps = attr(i, "Representations");
-      for (std::uint32_t k = 0; k < count(reps); ++k)
-        if (isRef(element(reps, k)) && !isA(ref(element(reps, k)), shapeModel_))
-          problem("OnlyShapeModel: a representation is not a shape model");
-    } else if (is(localPlacement_) && (only & kReadsChains)) {
-      placementChain(i);
-      const Slot& rel = attr(i, "PlacementRelTo");
-      const Slot& rp = attr(i, "RelativePlacement");
-      if (isRef(rel) && isRef(rp) && isA(ref(rel), localPlacement_) && isA(ref(rp), placement3_)) {
-        const Slot& parent = attr(ref(rel), "RelativePlacement");
-        if (isRef(parent) && dim(ref(parent)) != 3)
-          problem("WR21: a 3-D placement relative to a 2-D one");
+      case kSegment: {
+        if (!all) break;
+        const Slot& pc = attr(i, "ParentCurve");
+        if (isRef(pc) && !isA(ref(pc), boundedCurve_))
+          problem("ParentIsBoundedCurve: ParentCurve is not a bounded curve");
+        break;
       }
-    } else if (is(ownerHistory_) && all) {
-      const Slot& ca = attr(i, "ChangeAction");
-      if (!exists(attr(i, "LastModifiedDate")) && exists(ca) && word(ca) != "NOTDEFINED" &&
-          word(ca) != "NOCHANGE")
-        problem("CorrectChangeAction: ChangeAction " + std::string(word(ca)) +
-                " needs a LastModifiedDate");
-    } else if (is(geomContext_) && geometry) {
-      const Slot& tn = attr(i, "TrueNorth");
-      if (isRef(tn) && dim(ref(tn)) != 2) problem("North2D: TrueNorth is not 2-D");
-      if (is(subContext_)) {
-        const Slot& parent = attr(i, "ParentContext");
-        if (isRef(parent) && isA(ref(parent), subContext_))
-          problem("ParentNoSub: the parent context is itself a sub-context");
-        if (word(attr(i, "TargetView")) == "USERDEFINED" &&
-            !exists(attr(i, "UserDefinedTargetView")))
-          problem("UserTargetProvided: TargetView USERDEFINED without UserDefinedTargetView");
+      case kTrimmed:
+        if (all) trimmedCurve(i);
+        break;
+      case kShapeRep:
+        if (geometry) shapeRepresentation(i);
+        break;
+      case kSweptArea:
+        if (geometry) sweptArea(i);
+        break;
+      case kBooleanResult:
+        if (geometry) booleanResult(i);
+        if (only & kReadsChains) operandChain(i);
+        break;
+      case kProductShape: {
+        if (!all) break;
+        const Slot& reps = attr(i, "Representations");
+        for (std::uint32_t k = 0; k < count(reps); ++k)
+          if (isRef(element(reps, k)) && !isA(ref(element(reps, k)), shapeModel_))
+            problem("OnlyShapeModel: a representation is not a shape model");
+        break;
       }
-    } else if (is(propertySet_) || is(elementQuantity_)) {
-      if (all && is(propertySet_) && !exists(attr(i, "Name"))) problem("ExistsName: no Name");
-      if (only & kReadsNames) uniqueNames(i, is(propertySet_) ? "HasProperties" : "Quantities");
-    } else if (is(person_) && all) {
-      if (!exists(attr(i, "Identification")) && !exists(attr(i, "FamilyName")) &&
-          !exists(attr(i, "GivenName")))
-        problem("IdentifiablePerson: no Identification, FamilyName or GivenName");
+      case kLocalPlacement: {
+        if (!(only & kReadsChains)) break;
+        placementChain(i);
+        const Slot& rel = attr(i, "PlacementRelTo");
+        const Slot& rp = attr(i, "RelativePlacement");
+        if (isRef(rel) && isRef(rp) && isA(ref(rel), localPlacement_) &&
+            isA(ref(rp), placement3_)) {
+          const Slot& parent = attr(ref(rel), "RelativePlacement");
+          if (isRef(parent) && dim(ref(parent)) != 3)
+            problem("WR21: a 3-D placement relative to a 2-D one");
+        }
+        break;
+      }
+      case kOwnerHistory: {
+        if (!all) break;
+        const Slot& ca = attr(i, "ChangeAction");
+        if (!exists(attr(i, "LastModifiedDate")) && exists(ca) && word(ca) != "NOTDEFINED" &&
+            word(ca) != "NOCHANGE")
+          problem("CorrectChangeAction: ChangeAction " + std::string(word(ca)) +
+                  " needs a LastModifiedDate");
+        break;
+      }
+      case kGeomContext: {
+        if (!geometry) break;
+        const Slot& tn = attr(i, "TrueNorth");
+        if (isRef(tn) && dim(ref(tn)) != 2) problem("North2D: TrueNorth is not 2-D");
+        if (plan.subContext) {
+          const Slot& parent = attr(i, "ParentContext");
+          if (isRef(parent) && isA(ref(parent), subContext_))
+            problem("ParentNoSub: the parent context is itself a sub-context");
+          if (word(attr(i, "TargetView")) == "USERDEFINED" &&
+              !exists(attr(i, "UserDefinedTargetView")))
+            problem("UserTargetProvided: TargetView USERDEFINED without UserDefinedTargetView");
+        }
+        break;
+      }
+      case kPropertySet:
+        if (all && !exists(attr(i, "Name"))) problem("ExistsName: no Name");
+        if (only & kReadsNames) uniqueNames(i, "HasProperties");
+        break;
+      case kElementQuantity:
+        if (only & kReadsNames) uniqueNames(i, "Quantities");
+        break;
+      case kPerson:
+        if (all && !exists(attr(i, "Identification")) && !exists(attr(i, "FamilyName")) &&
+            !exists(attr(i, "GivenName")))
+          problem("IdentifiablePerson: no Identification, FamilyName or GivenName");
+        break;
     }
     if (!all) {
-      if (is(closedProfile_) && geometry) closedProfile(i);
-      if (is(product_) && (only & kReadsShapes)) shapeNeedsPlacement(i);
+      if (plan.closedProfile && geometry) closedProfile(i);
+      if (plan.product && (only & kReadsShapes)) shapeNeedsPlacement(i);
       return;
     }
-    if (is(parameterized_)) profileRules(i);
-    if (is(closedProfile_)) closedProfile(i);
-    if (is(product_)) shapeNeedsPlacement(i);
-    const int pt = position(rec(i).type, "PredefinedType");
-    if (pt >= 0 && is(product_) && !hasNoPredefinedRule(i)) {
-      const Slot& p = m_.slots[rec(i).first_slot + static_cast<std::uint32_t>(pt)];
+    if (plan.parameterized) profileRules(i);
+    if (plan.closedProfile) closedProfile(i);
+    if (plan.product) shapeNeedsPlacement(i);
+    if (plan.predefined >= 0) {
+      const Slot& p = m_.slots[rec(i).first_slot + static_cast<std::uint32_t>(plan.predefined)];
       if (word(p) == "USERDEFINED" && !exists(attr(i, "ObjectType")))
         problem("CorrectPredefinedType: PredefinedType USERDEFINED without ObjectType");
     }
-    if (is(relAggregates_)) {
-      const Slot& whole = attr(i, "RelatingObject");
-      const Slot& parts = attr(i, "RelatedObjects");
-      for (std::uint32_t k = 0; k < count(parts); ++k)
-        if (isRef(whole) && isRef(element(parts, k)) && ref(element(parts, k)) == ref(whole))
-          problem("NoSelfReference: an object aggregates itself");
-      for (std::uint32_t k = 0; k < count(parts); ++k)
-        if (isRef(element(parts, k)) && isA(ref(element(parts, k)), project_))
-          problem("NoDecomposition: the project is a part of another object");
-    } else if (is(contained_)) {
-      const Slot& els = attr(i, "RelatedElements");
-      for (std::uint32_t k = 0; k < count(els); ++k)
-        if (isRef(element(els, k)) && isA(ref(element(els, k)), spatialElement_))
-          problem("WR31: a spatial structure element is contained as an element");
-    } else if (is(relMaterial_)) {
-      const Slot& objs = attr(i, "RelatedObjects");
-      for (std::uint32_t k = 0; k < count(objs); ++k)
-        if (isRef(element(objs, k)) && (isA(ref(element(objs, k)), featureSubtraction_) ||
-                                        isA(ref(element(objs, k)), virtualElement_)))
-          problem("NoVoidElement: a material is associated with an opening or virtual element");
-      for (std::uint32_t k = 0; k < count(objs); ++k) {
-        if (!isRef(element(objs, k))) continue;
-        const std::uint32_t o = ref(element(objs, k));
-        if (!(isA(o, element_) || isA(o, elementType_) || isA(o, windowStyle_) ||
-              isA(o, doorStyle_) || isA(o, structuralMember_) || isA(o, port_)))
-          problem("AllowedElements: a material is associated with a " +
-                  std::string(s_.name(rec(o).type)));
+    switch (plan.relation) {
+      case kNoRelation: break;
+      case kAggregates: {
+        const Slot& whole = attr(i, "RelatingObject");
+        const Slot& parts = attr(i, "RelatedObjects");
+        for (std::uint32_t k = 0; k < count(parts); ++k)
+          if (isRef(whole) && isRef(element(parts, k)) && ref(element(parts, k)) == ref(whole))
+            problem("NoSelfReference: an object aggregates itself");
+        for (std::uint32_t k = 0; k < count(parts); ++k)
+          if (isRef(element(parts, k)) && isA(ref(element(parts, k)), project_))
+            problem("NoDecomposition: the project is a part of another object");
+        break;
       }
-    } else if (is(project_)) {
-      if (!exists(attr(i, "Name"))) problem("HasName: a project needs a Name");
-      const Slot& ctx = attr(i, "RepresentationContexts");
-      for (std::uint32_t k = 0; k < count(ctx); ++k)
-        if (isRef(element(ctx, k)) && isA(ref(element(ctx, k)), subContext_))
-          problem("CorrectContext: a sub-context among the project's contexts");
+      case kContained: {
+        const Slot& els = attr(i, "RelatedElements");
+        for (std::uint32_t k = 0; k < count(els); ++k)
+          if (isRef(element(els, k)) && isA(ref(element(els, k)), spatialElement_))
+            problem("WR31: a spatial structure element is contained as an element");
+        break;
+      }
+      case kMaterial: {
+        const Slot& objs = attr(i, "RelatedObjects");
+        for (std::uint32_t k = 0; k < count(objs); ++k)
+          if (isRef(element(objs, k)) && (isA(ref(element(objs, k)), featureSubtraction_) ||
+                                          isA(ref(element(objs, k)), virtualElement_)))
+            problem("NoVoidElement: a material is associated with an opening or virtual element");
+        for (std::uint32_t k = 0; k < count(objs); ++k) {
+          if (!isRef(element(objs, k))) continue;
+          const std::uint32_t o = ref(element(objs, k));
+          if (!(isA(o, element_) || isA(o, elementType_) || isA(o, windowStyle_) ||
+                isA(o, doorStyle_) || isA(o, structuralMember_) || isA(o, port_)))
+            problem("AllowedElements: a material is associated with a " +
+                    std::string(s_.name(rec(o).type)));
+        }
+        break;
+      }
+      case kProject: {
+        if (!exists(attr(i, "Name"))) problem("HasName: a project needs a Name");
+        const Slot& ctx = attr(i, "RepresentationContexts");
+        for (std::uint32_t k = 0; k < count(ctx); ++k)
+          if (isRef(element(ctx, k)) && isA(ref(element(ctx, k)), subContext_))
+            problem("CorrectContext: a sub-context among the project's contexts");
+        break;
+      }
     }
   }
 
@@ -1363,12 +1513,6 @@ class Validator : private Facts {
     if (!ok) problem("CorrectProfileAssignment: the end profile does not match the start profile");
   }
 
-  bool hasNoPredefinedRule(std::uint32_t i) const {
-    for (int t : noPredefinedRule_)
-      if (isA(i, t)) return true;
-    return false;
-  }
-
   void booleanResult(std::uint32_t i) {
     const Slot& a = attr(i, "FirstOperand");
     const Slot& b = attr(i, "SecondOperand");
@@ -1538,6 +1682,7 @@ class Validator : private Facts {
   const File::Impl& m_;
   const SchemaIndex& s_;
   const TypeChecks& checks_ = checksOf(*this);
+  const std::vector<RulePlan>& plans_ = plansOf(*this);
   std::uint32_t current_ = 0;
   std::vector<std::string> problems_;
   std::vector<std::uint32_t> problemOf_;      // the instance each problem names
