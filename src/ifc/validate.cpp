@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
@@ -356,6 +357,19 @@ constexpr int kMostOperandDepth = 256;
 
 std::uint32_t characters(std::string_view s) {
   return static_cast<std::uint32_t>(step::characterCount(s));
+}
+
+// Whether every byte is ASCII (and so a character of its own), eight at a time.
+bool ascii(std::string_view s) {
+  std::uint64_t high = 0;
+  std::size_t k = 0;
+  for (; k + 8 <= s.size(); k += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + k, 8);
+    high |= w;
+  }
+  for (; k < s.size(); ++k) high |= static_cast<unsigned char>(s[k]);
+  return (high & 0x8080808080808080ull) == 0;
 }
 
 // Below the smallest normal double many readers' number parsers fail (underflow errors).
@@ -825,7 +839,11 @@ class Validator : private Facts {
     if (t.kind != schema::Kind::Defined) return;
     const SchemaIndex::StringWidth& w = s_.stringWidth(t.index);
     if (w.width == 0) return;
-    const std::uint32_t n = characters(text(s));
+    // Without counting where the bytes tell: no more of them than the bound, or as many as a
+    // fixed width, each a character of its own (a GlobalId's 22).
+    const std::string_view chars = text(s);
+    if (w.fixed ? chars.size() == w.width && ascii(chars) : chars.size() <= w.width) return;
+    const std::uint32_t n = characters(chars);
     if (w.fixed ? n != w.width : n > w.width)
       problem(std::string(name) + ": " + std::to_string(n) + " characters, " +
               (w.fixed ? "where its type holds exactly " : "more than the ") +
