@@ -44,8 +44,10 @@ std::optional<unsigned __int128> decodeGlobalId(std::string_view g) {
   if (g.size() != 22) return std::nullopt;
   // 2 + 10 * 6 bits, then 6, then 10 * 6: three 64-bit words instead of 22 shifts of 128 bits.
   int bad = 0;  // negative when any character is not of the alphabet
+  // Unrolled: the bounds are constants, and the loop's own steps cost as much as a digit.
   const auto digits = [&](std::size_t from, std::size_t to) {
     std::uint64_t p = 0;
+#pragma GCC unroll 11
     for (std::size_t k = from; k < to; ++k) {
       const int d = kDigitOf[static_cast<unsigned char>(g[k])];
       bad |= d;
