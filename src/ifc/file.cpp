@@ -598,6 +598,11 @@ void File::set_global_id(std::size_t position, std::string_view id) {
   if (id.size() != 22 || rec.attr_count == 0 || m.slots[rec.first_slot].kind() != SlotKind::Text)
     throw SchemaError("#" + std::to_string(rec.id) +
                       ": not an instance with a GlobalId to set to '" + std::string(id) + "'");
+  // The whole-file check reads a GlobalId again anyway; another first text (a property's
+  // Name) others may read.
+  static const int root = m.schema.entity("IfcRoot");
+  if (position < m.checkedEnd() && !m.schema.isSubtype(rec.type, root))
+    m.setAfterCheck.push_back(static_cast<std::uint32_t>(position));
   Slot& slot = m.slots[rec.first_slot];
   // Every GlobalId owns its 22 characters (copies take their own): they are rewritten where
   // they stand instead of growing the text.

@@ -153,7 +153,7 @@ struct File::Impl {
   // Runs of instances validateRange found valid, in file order, so that validating the
   // whole file need not check them again; and the instances set since a check that may
   // have read them (any instance before the last run's end; repeats allowed). A GlobalId
-  // set through set_global_id is not listed: the whole-file check reads it again anyway.
+  // given by set_global_id is not listed: the whole-file check reads it again anyway.
   struct CheckedRun {
     std::uint32_t from, to;
   };

@@ -485,9 +485,11 @@ class Validator : private Facts {
     Unchanged(const File::Impl& m, std::span<const std::uint8_t> feeds, std::uint32_t from) {
       if (m.checkedEnd() <= from) return;
       runs = m.checked;
-      sets = m.setAfterCheck;
-      std::sort(sets.begin(), sets.end());
-      sets.erase(std::unique(sets.begin(), sets.end()), sets.end());
+      // In place: the order of the list is nobody's concern, and a tower's is megabytes.
+      std::vector<std::uint32_t>& all = m.setAfterCheck;
+      std::sort(all.begin(), all.end());
+      all.erase(std::unique(all.begin(), all.end()), all.end());
+      sets = all;
       for (const std::uint32_t k : sets)
         if (k < m.entities.size()) fed |= feeds[m.entities[k].type];
     }
@@ -499,7 +501,7 @@ class Validator : private Facts {
       return set == sets.size() || sets[set] != i;
     }
     std::span<const File::Impl::CheckedRun> runs;
-    std::vector<std::uint32_t> sets;
+    std::span<const std::uint32_t> sets;
     std::uint8_t fed = 0;  // what the sets' instances feed
   };
 

@@ -220,6 +220,19 @@ std::vector<Case> cases() {
                                 "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
                                 "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9");
        }},
+      {"a property's name given as if a GlobalId", "appears twice in HasProperties",
+       [](Builder& b) {
+         File& f = b.file();
+         const std::string name(22, 'A');
+         Entity second;
+         b.step([&] {
+           const Entity first = property(f, name.c_str());
+           second = property(f, "IsExternal");
+           f.create("IfcPropertySet",
+                    {gid(1), nullptr, "Pset", nullptr, std::vector<Entity>{first, second}});
+         });
+         f.set_global_id(second.index(), name);
+       }},
       {"a range that failed its check", "MagnitudeGreaterZero",
        [](Builder& b) { b.step([&] {
                           dir(b.file(), {0, 0, 0});
