@@ -587,7 +587,17 @@ class Validator : private Facts {
   [[gnu::always_inline]] bool isA(std::uint32_t i, int type) const {
     return type >= 0 && s_.isSubtype(rec(i).type, type);
   }
-  const Slot& attr(std::uint32_t i, const char* name) const {
+  // Inlined: the rules read a few attributes of every instance, most of a file that was
+  // built rather than read (where nothing was settled).
+  [[gnu::always_inline]] const Slot& attr(std::uint32_t i, const char* name) const {
+    static const Slot unset;
+    if (settling_ || !settled_.empty()) [[unlikely]]
+      return settledAttr(i, name);
+    const int p = position(rec(i).type, name);
+    return p < 0 ? unset : m_.slots[rec(i).first_slot + static_cast<std::uint32_t>(p)];
+  }
+  // The same for a file checked as it is read.
+  const Slot& settledAttr(std::uint32_t i, const char* name) const {
     static const Slot unset;
     // Instances of other types may not be settled yet, or dropped already.
     if ((settling_ && i != current_ && !readThroughReferences_[rec(i).type]) ||
