@@ -868,7 +868,17 @@ class Validator : private Facts {
   enum : std::uint16_t { kUnseen = 0, kOpen, kCycle, kDeep, kHeight0 };
 
   std::uint16_t& height(std::uint32_t i) {
-    if (i < from_) return heightsBefore_[i];
+    if (i < from_) {
+      // A member's range leaves itself for a few placements (its storey's chain): a short
+      // list first, which allocates nothing.
+      for (std::uint32_t k = 0; k < fewBefore_; ++k)
+        if (heightsFew_[k].first == i) return heightsFew_[k].second;
+      if (fewBefore_ < heightsFew_.size()) {
+        heightsFew_[fewBefore_] = {i, kUnseen};
+        return heightsFew_[fewBefore_++].second;
+      }
+      return heightsBefore_[i];
+    }
     if (heights_.empty()) heights_.assign(m_.entities.size() - from_, kUnseen);
     return heights_[i - from_];
   }
@@ -1748,7 +1758,9 @@ class Validator : private Facts {
   // Chain heights of placements and boolean results: per instance from `from_` on, by map
   // before it (only a range's references leave it).
   std::vector<std::uint16_t> heights_;
-  std::unordered_map<std::uint32_t, std::uint16_t> heightsBefore_;
+  std::array<std::pair<std::uint32_t, std::uint16_t>, 8> heightsFew_{};
+  std::uint32_t fewBefore_ = 0;
+  std::unordered_map<std::uint32_t, std::uint16_t> heightsBefore_;  // once the few are taken
   // Per instance, for a file checked as it was read: unsettled (checked by run()), checked
   // and kept, checked and kept up to its readLeading_, or checked and its values dropped.
   enum : std::uint8_t { kUnsettled, kChecked, kLeading, kDropped };
