@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ifc/attr.hpp"
@@ -24,20 +25,16 @@ std::string gid(unsigned n) {
   return g;
 }
 
-Entity pt(File& f, std::vector<double> c) {
-  List l;
-  for (const double d : c) l.emplace_back(d);
-  return f.create("IfcCartesianPoint", {l});
-}
-Entity dir(File& f, std::vector<double> c) {
-  List l;
-  for (const double d : c) l.emplace_back(d);
-  return f.create("IfcDirection", {l});
-}
 List coordinates(std::vector<double> c) {
   List l;
   for (const double d : c) l.emplace_back(d);
   return l;
+}
+Entity pt(File& f, std::vector<double> c) {
+  return f.create("IfcCartesianPoint", {coordinates(std::move(c))});
+}
+Entity dir(File& f, std::vector<double> c) {
+  return f.create("IfcDirection", {coordinates(std::move(c))});
 }
 
 // Builds a case's file; `check` validates each step's range as the exporter does.
