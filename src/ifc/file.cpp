@@ -240,8 +240,18 @@ void File::Impl::touch(std::uint32_t index) {
   }
 }
 
+void File::Impl::markChecked(std::uint32_t from, std::uint32_t to) const {
+  // A nested range checked before its enclosing one is taken in by it.
+  while (!checked.empty() && checked.back().to > from) checked.pop_back();
+  if (!checked.empty() && checked.back().to == from)
+    checked.back().to = to;
+  else
+    checked.push_back({from, to});
+}
+
 void File::Impl::setAttribute(std::uint32_t index, std::size_t position, const Arg& value) {
   if (index < copiesEnd && index >= copiesBegin) touch(index);
+  if (index < checkedEnd()) setAfterCheck.push_back(index);
   const EntityRec rec = entities[index];
   if (position >= rec.attr_count)
     throw SchemaError(std::string(schema.name(rec.type)) + " has " +
@@ -438,6 +448,9 @@ void File::rollback(const Mark& m) {
   for (std::size_t i = s.entities.size(); i-- > m.entities;)
     s.byType[s.entities[i].type].pop_back();
   s.entities.resize(m.entities);
+  // A checked run cut short may hold references to what went: it is checked again whole.
+  // Sets listed of what went only make what takes its place checked in full.
+  while (!s.checked.empty() && s.checked.back().to > m.entities) s.checked.pop_back();
   while (!s.copies.empty() &&
          s.copies.back().base + (s.copies.back().to - s.copies.back().from) > m.entities)
     s.copies.pop_back();
@@ -465,6 +478,8 @@ File File::clone() const {
   c.chars = m.chars;
   c.byType = m.byType;
   c.copies = m.copies;
+  c.checked = m.checked;
+  c.setAfterCheck = m.setAfterCheck;
   c.copiesEnd = m.copiesEnd;
   c.copiesBegin = m.copiesBegin;
   c.next_id = m.next_id;
@@ -583,6 +598,11 @@ void File::set_global_id(std::size_t position, std::string_view id) {
   if (id.size() != 22 || rec.attr_count == 0 || m.slots[rec.first_slot].kind() != SlotKind::Text)
     throw SchemaError("#" + std::to_string(rec.id) +
                       ": not an instance with a GlobalId to set to '" + std::string(id) + "'");
+  // The whole-file check reads a GlobalId again anyway; another first text (a property's
+  // Name) others may read.
+  static const int root = m.schema.entity("IfcRoot");
+  if (position < m.checkedEnd() && !m.schema.isSubtype(rec.type, root))
+    m.setAfterCheck.push_back(static_cast<std::uint32_t>(position));
   Slot& slot = m.slots[rec.first_slot];
   // Every GlobalId owns its 22 characters (copies take their own): they are rewritten where
   // they stand instead of growing the text.

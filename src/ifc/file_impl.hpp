@@ -150,6 +150,18 @@ struct File::Impl {
   std::uint32_t copiesEnd = 0;             // no instance at or after it is part of a copy record
   std::uint32_t copiesBegin = UINT32_MAX;  // nor any before it
   void touch(std::uint32_t index);
+  // Runs of instances validateRange found valid, in file order, so that validating the
+  // whole file need not check them again; and the instances set since a check that may
+  // have read them (any instance before the last run's end; repeats allowed). A GlobalId
+  // given by set_global_id is not listed: the whole-file check reads it again anyway.
+  struct CheckedRun {
+    std::uint32_t from, to;
+  };
+  mutable std::vector<CheckedRun> checked;
+  mutable std::vector<std::uint32_t> setAfterCheck;
+  std::uint32_t checkedEnd() const { return checked.empty() ? 0 : checked.back().to; }
+  /// Records that [from, to) passed validateRange.
+  void markChecked(std::uint32_t from, std::uint32_t to) const;
   mutable std::unordered_map<std::uint32_t, std::uint32_t> idIndex;
   mutable bool idIndexValid = false;
 

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
@@ -43,8 +44,10 @@ std::optional<unsigned __int128> decodeGlobalId(std::string_view g) {
   if (g.size() != 22) return std::nullopt;
   // 2 + 10 * 6 bits, then 6, then 10 * 6: three 64-bit words instead of 22 shifts of 128 bits.
   int bad = 0;  // negative when any character is not of the alphabet
+  // Unrolled: the bounds are constants, and the loop's own steps cost as much as a digit.
   const auto digits = [&](std::size_t from, std::size_t to) {
     std::uint64_t p = 0;
+#pragma GCC unroll 11
     for (std::size_t k = from; k < to; ++k) {
       const int d = kDigitOf[static_cast<unsigned char>(g[k])];
       bad |= d;
@@ -142,6 +145,17 @@ struct Facts {
   std::span<const std::uint8_t> readLeading_;
   std::span<const Range> ranges_;
   std::span<const int> rangeOf_;  // per defined type, its entry in ranges_ or -1
+  // What an instance checked before, and not set since, must still have checked: per entity
+  // type, the rules of its that read the values of other instances (kReads* bits), and
+  // which of those reads the values of its own instances feed (kFeeds* bits, the same).
+  enum : std::uint8_t {
+    kReadsGeometry = 1,  // points, directions, curves, placements, solids, profiles
+    kReadsShapes = 2,    // a product's representation
+    kReadsNames = 4,     // the names of a set's properties or quantities
+    kReadsChains = 8,    // placements relative to placements, nested boolean results
+  };
+  static constexpr std::uint8_t kAllRules = 0xFF;
+  std::span<const std::uint8_t> reads_, feeds_;
   const FactTables* tables_;
 };
 
@@ -150,6 +164,7 @@ struct FactTables {
   std::vector<std::uint8_t> readThroughReferences, readLeading;
   std::vector<Facts::Range> ranges;
   std::vector<int> rangeOf;
+  std::vector<std::uint8_t> reads, feeds;
 };
 
 const Facts& Facts::of(const SchemaIndex& s) {
@@ -299,6 +314,35 @@ Facts::Facts(const SchemaIndex& s_, FactTables& own) {
   own.rangeOf.assign(schema::defined_types().size(), -1);
   for (std::size_t k = 0; k < own.ranges.size(); ++k)
     own.rangeOf[static_cast<std::size_t>(own.ranges[k].defined)] = static_cast<int>(k);
+  // Kept in step with rules(): each branch that reads a value through a reference is
+  // listed with what it reads, each type read with what it feeds.
+  own.reads.assign(s_.entityCount(), 0);
+  own.feeds.assign(s_.entityCount(), 0);
+  const auto mark = [&](std::vector<std::uint8_t>& table, const char* n, std::uint8_t bit) {
+    if (const int t = id(n); t >= 0)
+      for (std::size_t e = 0; e < table.size(); ++e)
+        if (s_.isSubtype(static_cast<int>(e), t)) table[e] |= bit;
+  };
+  for (const char* n :
+       {"IfcAxis2Placement3D", "IfcAxis2Placement2D", "IfcAxis1Placement", "IfcPolyline",
+        "IfcCompositeCurve", "IfcLine", "IfcPolygonalBoundedHalfSpace", "IfcShapeRepresentation",
+        "IfcSweptAreaSolid", "IfcBooleanResult", "IfcGeometricRepresentationContext",
+        "IfcArbitraryClosedProfileDef"})
+    mark(own.reads, n, kReadsGeometry);
+  mark(own.reads, "IfcProduct", kReadsShapes);
+  mark(own.reads, "IfcPropertySet", kReadsNames);
+  mark(own.reads, "IfcElementQuantity", kReadsNames);
+  mark(own.reads, "IfcLocalPlacement", kReadsChains);
+  mark(own.reads, "IfcBooleanResult", kReadsChains);
+  for (const char* n : {"IfcRepresentationItem", "IfcCompositeCurveSegment", "IfcProfileDef"})
+    mark(own.feeds, n, kReadsGeometry);
+  mark(own.feeds, "IfcProductRepresentation", kReadsShapes);
+  mark(own.feeds, "IfcProperty", kReadsNames);
+  mark(own.feeds, "IfcPhysicalQuantity", kReadsNames);
+  mark(own.feeds, "IfcLocalPlacement", kReadsChains);
+  mark(own.feeds, "IfcBooleanResult", kReadsChains);
+  reads_ = own.reads;
+  feeds_ = own.feeds;
   noPredefinedRule_ = own.noPredefinedRule;
   readThroughReferences_ = own.readThroughReferences;
   readLeading_ = own.readLeading;
@@ -315,6 +359,19 @@ constexpr int kMostOperandDepth = 256;
 
 std::uint32_t characters(std::string_view s) {
   return static_cast<std::uint32_t>(step::characterCount(s));
+}
+
+// Whether every byte is ASCII (and so a character of its own), eight at a time.
+bool ascii(std::string_view s) {
+  std::uint64_t high = 0;
+  std::size_t k = 0;
+  for (; k + 8 <= s.size(); k += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + k, 8);
+    high |= w;
+  }
+  for (; k < s.size(); ++k) high |= static_cast<unsigned char>(s[k]);
+  return (high & 0x8080808080808080ull) == 0;
 }
 
 // Below the smallest normal double many readers' number parsers fail (underflow errors).
@@ -336,6 +393,8 @@ class Validator : private Facts {
       for (int t : s_.concreteDescendants(root_))
         roots += m_.byType[static_cast<std::size_t>(t)].size();
     GuidSet guids(roots);
+    const Unchanged unchanged(m_, feeds_, from);
+    std::size_t checkedRun = 0, setAt = 0;
     std::size_t copy = 0;
     std::vector<char> differs;  // per offset of the copy record being walked
     for (std::uint32_t i = from; i < m_.entities.size(); ++i) {
@@ -354,6 +413,14 @@ class Validator : private Facts {
       if (i < settled_.size() && settled_[i] != kUnsettled) {
         // Checked as it was read: only what is worked out in file order is left.
         if (isA(i, root_)) queueGlobalId(i, guids);
+        continue;
+      }
+      if (unchanged.at(i, checkedRun, setAt)) {
+        // Found valid by validateRange and not set since: what it alone decides holds still.
+        if (isA(i, root_)) checkedGlobalId(i, guids);
+        if (const std::uint8_t r = reads_[rec(i).type] & (unchanged.fed | kReadsChains))
+          rules(i, r);
+        if (isA(i, definesByProperties_)) collectSetNames(i);
         continue;
       }
       if (!mirrors) attributes(i);
@@ -412,6 +479,32 @@ class Validator : private Facts {
   }
 
  private:
+  // The runs of instances validateRange passed, and those set since, walked in file order.
+  struct Unchanged {
+    // Only the runs from `from` on matter: for a range past them there is nothing to sort.
+    Unchanged(const File::Impl& m, std::span<const std::uint8_t> feeds, std::uint32_t from) {
+      if (m.checkedEnd() <= from) return;
+      runs = m.checked;
+      // In place: the order of the list is nobody's concern, and a tower's is megabytes.
+      std::vector<std::uint32_t>& all = m.setAfterCheck;
+      std::sort(all.begin(), all.end());
+      all.erase(std::unique(all.begin(), all.end()), all.end());
+      sets = all;
+      for (const std::uint32_t k : sets)
+        if (k < m.entities.size()) fed |= feeds[m.entities[k].type];
+    }
+    // Whether instance `i` is in a run and not set since; `run` and `set` follow `i` up.
+    bool at(std::uint32_t i, std::size_t& run, std::size_t& set) const {
+      while (run < runs.size() && runs[run].to <= i) ++run;
+      if (run == runs.size() || runs[run].from > i) return false;
+      while (set < sets.size() && sets[set] < i) ++set;
+      return set == sets.size() || sets[set] != i;
+    }
+    std::span<const File::Impl::CheckedRun> runs;
+    std::span<const std::uint32_t> sets;
+    std::uint8_t fed = 0;  // what the sets' instances feed
+  };
+
   // --- copies ---------------------------------------------------------------------------
   static std::uint32_t end(const File::Impl::CopyRecord& r) { return r.base + (r.to - r.from); }
 
@@ -494,7 +587,17 @@ class Validator : private Facts {
   [[gnu::always_inline]] bool isA(std::uint32_t i, int type) const {
     return type >= 0 && s_.isSubtype(rec(i).type, type);
   }
-  const Slot& attr(std::uint32_t i, const char* name) const {
+  // Inlined: the rules read a few attributes of every instance, most of a file that was
+  // built rather than read (where nothing was settled).
+  [[gnu::always_inline]] const Slot& attr(std::uint32_t i, const char* name) const {
+    static const Slot unset;
+    if (settling_ || !settled_.empty()) [[unlikely]]
+      return settledAttr(i, name);
+    const int p = position(rec(i).type, name);
+    return p < 0 ? unset : m_.slots[rec(i).first_slot + static_cast<std::uint32_t>(p)];
+  }
+  // The same for a file checked as it is read.
+  const Slot& settledAttr(std::uint32_t i, const char* name) const {
     static const Slot unset;
     // Instances of other types may not be settled yet, or dropped already.
     if ((settling_ && i != current_ && !readThroughReferences_[rec(i).type]) ||
@@ -585,10 +688,12 @@ class Validator : private Facts {
     return all;
   }
 
-  void attributes(std::uint32_t i) {
+  // The first `most` attributes of `i`, or all of them.
+  void attributes(std::uint32_t i, std::uint32_t most = UINT32_MAX) {
     const EntityRec& r = rec(i);
     const std::vector<AttributeCheck>& checks = checks_[r.type];
-    for (std::uint32_t p = 0; p < r.attr_count; ++p) {
+    const std::uint32_t n = std::min<std::uint32_t>(r.attr_count, most);
+    for (std::uint32_t p = 0; p < n; ++p) {
       const AttributeCheck& a = checks[p];
       if (a.derived) continue;
       const Slot s = m_.slots[r.first_slot + p];
@@ -748,7 +853,11 @@ class Validator : private Facts {
     if (t.kind != schema::Kind::Defined) return;
     const SchemaIndex::StringWidth& w = s_.stringWidth(t.index);
     if (w.width == 0) return;
-    const std::uint32_t n = characters(text(s));
+    // Without counting where the bytes tell: no more of them than the bound, or as many as a
+    // fixed width, each a character of its own (a GlobalId's 22).
+    const std::string_view chars = text(s);
+    if (w.fixed ? chars.size() == w.width && ascii(chars) : chars.size() <= w.width) return;
+    const std::uint32_t n = characters(chars);
     if (w.fixed ? n != w.width : n > w.width)
       problem(std::string(name) + ": " + std::to_string(n) + " characters, " +
               (w.fixed ? "where its type holds exactly " : "more than the ") +
@@ -759,7 +868,17 @@ class Validator : private Facts {
   enum : std::uint16_t { kUnseen = 0, kOpen, kCycle, kDeep, kHeight0 };
 
   std::uint16_t& height(std::uint32_t i) {
-    if (i < from_) return heightsBefore_[i];
+    if (i < from_) {
+      // A member's range leaves itself for a few placements (its storey's chain): a short
+      // list first, which allocates nothing.
+      for (std::uint32_t k = 0; k < fewBefore_; ++k)
+        if (heightsFew_[k].first == i) return heightsFew_[k].second;
+      if (fewBefore_ < heightsFew_.size()) {
+        heightsFew_[fewBefore_] = {i, kUnseen};
+        return heightsFew_[fewBefore_++].second;
+      }
+      return heightsBefore_[i];
+    }
     if (heights_.empty()) heights_.assign(m_.entities.size() - from_, kUnseen);
     return heights_[i - from_];
   }
@@ -831,6 +950,15 @@ class Validator : private Facts {
   // among them.
   void globalId(std::uint32_t i, GuidSet& seen, bool widthChecked) {
     if (const auto bits = globalIdForm(i, widthChecked)) queue(i, *bits, seen);
+  }
+  // The same for an instance checked before whose GlobalId may have been given since: its
+  // check as an attribute (a width) comes first, as in attributes().
+  void checkedGlobalId(std::uint32_t i, GuidSet& seen) {
+    const Slot& s = m_.slots[rec(i).first_slot];
+    if (s.kind() == SlotKind::Text)
+      if (const auto bits = decodeGlobalId(text(s))) return queue(i, *bits, seen);
+    attributes(i, 1);
+    globalId(i, seen, true);
   }
   // The same for an instance whose GlobalId's form was checked before.
   void queueGlobalId(std::uint32_t i, GuidSet& seen) {
@@ -921,173 +1049,338 @@ class Validator : private Facts {
   }
 
   // --- WHERE rules ----------------------------------------------------------------------
-  void rules(std::uint32_t i) {
-    // Most tests below are of this instance's own type: one row of the table answers them.
-    const std::uint8_t* const row = s_.supertypeRow(rec(i).type);
-    const auto is = [row](int type) { return type >= 0 && row[type] != 0; };
-    if (is(direction_)) {
-      const Slot& r = attr(i, "DirectionRatios");
-      bool nonZero = false;
-      for (std::uint32_t k = 0; k < count(r); ++k) nonZero = nonZero || real(element(r, k)) != 0.0;
-      if (!nonZero) problem("MagnitudeGreaterZero: every direction ratio is zero");
-    } else if (is(point_)) {
-      if (count(attr(i, "Coordinates")) < 2) problem("CP2Dor3D: a point needs 2 or 3 coordinates");
-    } else if (is(placement3_)) {
-      placement3(i);
-    } else if (is(placement2_)) {
-      const Slot& loc = attr(i, "Location");
-      if (isRef(loc) && dim(ref(loc)) != 2) problem("LocationIs2D: Location is not 2-D");
-      const Slot& rd = attr(i, "RefDirection");
-      if (isRef(rd) && dim(ref(rd)) != 2) problem("RefDirIs2D: RefDirection is not 2-D");
-    } else if (is(placement1_)) {
-      const Slot& loc = attr(i, "Location");
-      if (isRef(loc) && dim(ref(loc)) != 3) problem("LocationIs3D: Location is not 3-D");
-      const Slot& ax = attr(i, "Axis");
-      if (isRef(ax) && dim(ref(ax)) != 3) problem("AxisIs3D: Axis is not 3-D");
-    } else if (is(polyline_)) {
-      const Slot& pts = attr(i, "Points");
-      const int d = dim(i);
-      for (std::uint32_t k = 0; k < count(pts); ++k)
-        if (isRef(element(pts, k)) && dim(ref(element(pts, k))) != d) {
-          problem("SameDim: the points of a polyline differ in dimension");
+  // Which of the rules below apply to the instances of a type, worked out once per type: the
+  // tests of an instance's own type were a chain of some thirty, taken for every instance.
+  enum Branch : std::uint8_t {
+    kNoBranch,
+    kDirection,
+    kPoint,
+    kPlacement3,
+    kPlacement2,
+    kPlacement1,
+    kPolyline,
+    kCompositeCurve,
+    kLine,
+    kPolygonalHalfSpace,
+    kSegment,
+    kTrimmed,
+    kShapeRep,
+    kSweptArea,
+    kBooleanResult,
+    kProductShape,
+    kLocalPlacement,
+    kOwnerHistory,
+    kGeomContext,
+    kPropertySet,
+    kElementQuantity,
+    kPerson,
+  };
+  enum Relation : std::uint8_t { kNoRelation, kAggregates, kContained, kMaterial, kProject };
+  struct RulePlan {
+    Branch branch = kNoBranch;
+    Relation relation = kNoRelation;
+    bool parameterized = false, closedProfile = false, product = false, subContext = false;
+    int predefined = -1;  // the PredefinedType's position, where CorrectPredefinedType holds
+  };
+  static const std::vector<RulePlan>& plansOf(const Validator& v) {
+    static const std::vector<RulePlan> plans = v.makePlans();
+    return plans;
+  }
+  std::vector<RulePlan> makePlans() const {
+    std::vector<RulePlan> plans(s_.entityCount());
+    for (std::size_t e = 0; e < plans.size(); ++e) {
+      const int type = static_cast<int>(e);
+      const auto is = [&](int t) { return t >= 0 && s_.isSubtype(type, t); };
+      RulePlan& p = plans[e];
+      // In the order the branches are tried: the first that holds is the one taken.
+      const std::pair<int, Branch> branches[] = {
+          {direction_, kDirection},
+          {point_, kPoint},
+          {placement3_, kPlacement3},
+          {placement2_, kPlacement2},
+          {placement1_, kPlacement1},
+          {polyline_, kPolyline},
+          {compositeCurve_, kCompositeCurve},
+          {line_, kLine},
+          {polygonalHalfSpace_, kPolygonalHalfSpace},
+          {segment_, kSegment},
+          {trimmed_, kTrimmed},
+          {shapeRep_, kShapeRep},
+          {sweptArea_, kSweptArea},
+          {booleanResult_, kBooleanResult},
+          {productShape_, kProductShape},
+          {localPlacement_, kLocalPlacement},
+          {ownerHistory_, kOwnerHistory},
+          {geomContext_, kGeomContext},
+          {propertySet_, kPropertySet},
+          {elementQuantity_, kElementQuantity},
+          {person_, kPerson},
+      };
+      for (const auto& [t, branch] : branches)
+        if (is(t)) {
+          p.branch = branch;
           break;
         }
-    } else if (is(compositeCurve_)) {
-      compositeCurve(i);
-    } else if (is(line_)) {
-      const Slot& pnt = attr(i, "Pnt");
-      const Slot& dir = attr(i, "Dir");
-      if (isRef(pnt) && isRef(dir) && dim(ref(pnt)) != dim(ref(dir)))
-        problem("SameDim: Dir and Pnt differ in dimension");
-    } else if (is(polygonalHalfSpace_)) {
-      const Slot& b = attr(i, "PolygonalBoundary");
-      if (isRef(b)) {
-        if (dim(ref(b)) != 2) problem("BoundaryDim: PolygonalBoundary is not 2-D");
-        if (!isA(ref(b), polyline_) && !isA(ref(b), compositeCurve_))
-          problem("BoundaryType: PolygonalBoundary is neither a polyline nor a composite curve");
-      }
-    } else if (is(segment_)) {
-      const Slot& pc = attr(i, "ParentCurve");
-      if (isRef(pc) && !isA(ref(pc), boundedCurve_))
-        problem("ParentIsBoundedCurve: ParentCurve is not a bounded curve");
-    } else if (is(trimmed_)) {
-      trimmedCurve(i);
-    } else if (is(shapeRep_)) {
-      shapeRepresentation(i);
-    } else if (is(sweptArea_)) {
-      sweptArea(i);
-    } else if (is(booleanResult_)) {
-      booleanResult(i);
-      operandChain(i);
-    } else if (is(productShape_)) {
-      const Slot& reps = attr(i, "Representations");
-      for (std::uint32_t k = 0; k < count(reps); ++k)
-        if (isRef(element(reps, k)) && !isA(ref(element(reps, k)), shapeModel_))
-          problem("OnlyShapeModel: a representation is not a shape model");
-    } else if (is(localPlacement_)) {
-      placementChain(i);
-      const Slot& rel = attr(i, "PlacementRelTo");
-      const Slot& rp = attr(i, "RelativePlacement");
-      if (isRef(rel) && isRef(rp) && isA(ref(rel), localPlacement_) && isA(ref(rp), placement3_)) {
-        const Slot& parent = attr(ref(rel), "RelativePlacement");
-        if (isRef(parent) && dim(ref(parent)) != 3)
-          problem("WR21: a 3-D placement relative to a 2-D one");
-      }
-    } else if (is(ownerHistory_)) {
-      const Slot& ca = attr(i, "ChangeAction");
-      if (!exists(attr(i, "LastModifiedDate")) && exists(ca) && word(ca) != "NOTDEFINED" &&
-          word(ca) != "NOCHANGE")
-        problem("CorrectChangeAction: ChangeAction " + std::string(word(ca)) +
-                " needs a LastModifiedDate");
-    } else if (is(geomContext_)) {
-      const Slot& tn = attr(i, "TrueNorth");
-      if (isRef(tn) && dim(ref(tn)) != 2) problem("North2D: TrueNorth is not 2-D");
-      if (is(subContext_)) {
-        const Slot& parent = attr(i, "ParentContext");
-        if (isRef(parent) && isA(ref(parent), subContext_))
-          problem("ParentNoSub: the parent context is itself a sub-context");
-        if (word(attr(i, "TargetView")) == "USERDEFINED" &&
-            !exists(attr(i, "UserDefinedTargetView")))
-          problem("UserTargetProvided: TargetView USERDEFINED without UserDefinedTargetView");
-      }
-    } else if (is(propertySet_) || is(elementQuantity_)) {
-      if (is(propertySet_) && !exists(attr(i, "Name"))) problem("ExistsName: no Name");
-      uniqueNames(i, is(propertySet_) ? "HasProperties" : "Quantities");
-    } else if (is(person_)) {
-      if (!exists(attr(i, "Identification")) && !exists(attr(i, "FamilyName")) &&
-          !exists(attr(i, "GivenName")))
-        problem("IdentifiablePerson: no Identification, FamilyName or GivenName");
+      const std::pair<int, Relation> relations[] = {
+          {relAggregates_, kAggregates},
+          {contained_, kContained},
+          {relMaterial_, kMaterial},
+          {project_, kProject},
+      };
+      for (const auto& [t, relation] : relations)
+        if (is(t)) {
+          p.relation = relation;
+          break;
+        }
+      p.parameterized = is(parameterized_);
+      p.closedProfile = is(closedProfile_);
+      p.product = is(product_);
+      p.subContext = is(subContext_);
+      const int pt = s_.attributePosition(type, "PredefinedType");
+      bool exempt = false;
+      for (const int t : noPredefinedRule_) exempt = exempt || is(t);
+      if (pt >= 0 && p.product && !exempt) p.predefined = pt;
     }
-    if (is(parameterized_)) profileRules(i);
-    if (is(closedProfile_)) {
-      const Slot& oc = attr(i, "OuterCurve");
-      if (isRef(oc)) {
-        if (dim(ref(oc)) != 2) problem("WR1: OuterCurve is not 2-D");
-        if (isA(ref(oc), line_)) problem("WR2: OuterCurve is an IfcLine");
-        if (isA(ref(oc), offsetCurve2D_)) problem("WR3: OuterCurve is an IfcOffsetCurve2D");
+    return plans;
+  }
+
+  // `only`: the rules reading these (kReads* bits) alone, for an instance whose others held
+  // when it was checked before; all of them by default.
+  void rules(std::uint32_t i, std::uint8_t only = kAllRules) {
+    const RulePlan& plan = plans_[rec(i).type];
+    const bool all = only == kAllRules, geometry = only & kReadsGeometry;
+    switch (plan.branch) {
+      case kNoBranch: break;
+      case kDirection: {
+        if (!all) break;
+        const Slot& r = attr(i, "DirectionRatios");
+        bool nonZero = false;
+        for (std::uint32_t k = 0; k < count(r); ++k)
+          nonZero = nonZero || real(element(r, k)) != 0.0;
+        if (!nonZero) problem("MagnitudeGreaterZero: every direction ratio is zero");
+        break;
       }
-      if (is(voidsProfile_)) {
-        if (word(attr(i, "ProfileType")) != "AREA") problem("WR1: ProfileType must be AREA");
-        const Slot& inner = attr(i, "InnerCurves");
-        for (std::uint32_t k = 0; k < count(inner); ++k)
-          if (isRef(element(inner, k)) && dim(ref(element(inner, k))) != 2)
-            problem("WR2: an inner curve is not 2-D");
-        for (std::uint32_t k = 0; k < count(inner); ++k)
-          if (isRef(element(inner, k)) && isA(ref(element(inner, k)), line_))
-            problem("WR3: an inner curve is an IfcLine");
+      case kPoint:
+        if (all && count(attr(i, "Coordinates")) < 2)
+          problem("CP2Dor3D: a point needs 2 or 3 coordinates");
+        break;
+      case kPlacement3:
+        if (geometry) placement3(i);
+        break;
+      case kPlacement2: {
+        if (!geometry) break;
+        const Slot& loc = attr(i, "Location");
+        if (isRef(loc) && dim(ref(loc)) != 2) problem("LocationIs2D: Location is not 2-D");
+        const Slot& rd = attr(i, "RefDirection");
+        if (isRef(rd) && dim(ref(rd)) != 2) problem("RefDirIs2D: RefDirection is not 2-D");
+        break;
       }
-    }
-    if (is(product_)) {
-      const Slot& rep = attr(i, "Representation");
-      if (isRef(rep) && !exists(attr(i, "ObjectPlacement"))) {
-        const Slot& reps = attr(ref(rep), "Representations");
-        for (std::uint32_t k = 0; k < count(reps); ++k)
-          if (isRef(element(reps, k)) && isA(ref(element(reps, k)), shapeRep_)) {
-            problem("PlacementForShapeRepresentation: a shape without an ObjectPlacement");
+      case kPlacement1: {
+        if (!geometry) break;
+        const Slot& loc = attr(i, "Location");
+        if (isRef(loc) && dim(ref(loc)) != 3) problem("LocationIs3D: Location is not 3-D");
+        const Slot& ax = attr(i, "Axis");
+        if (isRef(ax) && dim(ref(ax)) != 3) problem("AxisIs3D: Axis is not 3-D");
+        break;
+      }
+      case kPolyline: {
+        if (!geometry) break;
+        const Slot& pts = attr(i, "Points");
+        const int d = dim(i);
+        for (std::uint32_t k = 0; k < count(pts); ++k)
+          if (isRef(element(pts, k)) && dim(ref(element(pts, k))) != d) {
+            problem("SameDim: the points of a polyline differ in dimension");
             break;
           }
+        break;
       }
+      case kCompositeCurve:
+        if (geometry) compositeCurve(i);
+        break;
+      case kLine: {
+        if (!geometry) break;
+        const Slot& pnt = attr(i, "Pnt");
+        const Slot& dir = attr(i, "Dir");
+        if (isRef(pnt) && isRef(dir) && dim(ref(pnt)) != dim(ref(dir)))
+          problem("SameDim: Dir and Pnt differ in dimension");
+        break;
+      }
+      case kPolygonalHalfSpace: {
+        if (!geometry) break;
+        const Slot& b = attr(i, "PolygonalBoundary");
+        if (isRef(b)) {
+          if (dim(ref(b)) != 2) problem("BoundaryDim: PolygonalBoundary is not 2-D");
+          if (!isA(ref(b), polyline_) && !isA(ref(b), compositeCurve_))
+            problem("BoundaryType: PolygonalBoundary is neither a polyline nor a composite curve");
+        }
+        break;
+      }
+      case kSegment: {
+        if (!all) break;
+        const Slot& pc = attr(i, "ParentCurve");
+        if (isRef(pc) && !isA(ref(pc), boundedCurve_))
+          problem("ParentIsBoundedCurve: ParentCurve is not a bounded curve");
+        break;
+      }
+      case kTrimmed:
+        if (all) trimmedCurve(i);
+        break;
+      case kShapeRep:
+        if (geometry) shapeRepresentation(i);
+        break;
+      case kSweptArea:
+        if (geometry) sweptArea(i);
+        break;
+      case kBooleanResult:
+        if (geometry) booleanResult(i);
+        if (only & kReadsChains) operandChain(i);
+        break;
+      case kProductShape: {
+        if (!all) break;
+        const Slot& reps = attr(i, "Representations");
+        for (std::uint32_t k = 0; k < count(reps); ++k)
+          if (isRef(element(reps, k)) && !isA(ref(element(reps, k)), shapeModel_))
+            problem("OnlyShapeModel: a representation is not a shape model");
+        break;
+      }
+      case kLocalPlacement: {
+        if (!(only & kReadsChains)) break;
+        placementChain(i);
+        const Slot& rel = attr(i, "PlacementRelTo");
+        const Slot& rp = attr(i, "RelativePlacement");
+        if (isRef(rel) && isRef(rp) && isA(ref(rel), localPlacement_) &&
+            isA(ref(rp), placement3_)) {
+          const Slot& parent = attr(ref(rel), "RelativePlacement");
+          if (isRef(parent) && dim(ref(parent)) != 3)
+            problem("WR21: a 3-D placement relative to a 2-D one");
+        }
+        break;
+      }
+      case kOwnerHistory: {
+        if (!all) break;
+        const Slot& ca = attr(i, "ChangeAction");
+        if (!exists(attr(i, "LastModifiedDate")) && exists(ca) && word(ca) != "NOTDEFINED" &&
+            word(ca) != "NOCHANGE")
+          problem("CorrectChangeAction: ChangeAction " + std::string(word(ca)) +
+                  " needs a LastModifiedDate");
+        break;
+      }
+      case kGeomContext: {
+        if (!geometry) break;
+        const Slot& tn = attr(i, "TrueNorth");
+        if (isRef(tn) && dim(ref(tn)) != 2) problem("North2D: TrueNorth is not 2-D");
+        if (plan.subContext) {
+          const Slot& parent = attr(i, "ParentContext");
+          if (isRef(parent) && isA(ref(parent), subContext_))
+            problem("ParentNoSub: the parent context is itself a sub-context");
+          if (word(attr(i, "TargetView")) == "USERDEFINED" &&
+              !exists(attr(i, "UserDefinedTargetView")))
+            problem("UserTargetProvided: TargetView USERDEFINED without UserDefinedTargetView");
+        }
+        break;
+      }
+      case kPropertySet:
+        if (all && !exists(attr(i, "Name"))) problem("ExistsName: no Name");
+        if (only & kReadsNames) uniqueNames(i, "HasProperties");
+        break;
+      case kElementQuantity:
+        if (only & kReadsNames) uniqueNames(i, "Quantities");
+        break;
+      case kPerson:
+        if (all && !exists(attr(i, "Identification")) && !exists(attr(i, "FamilyName")) &&
+            !exists(attr(i, "GivenName")))
+          problem("IdentifiablePerson: no Identification, FamilyName or GivenName");
+        break;
     }
-    const int pt = position(rec(i).type, "PredefinedType");
-    if (pt >= 0 && is(product_) && !hasNoPredefinedRule(i)) {
-      const Slot& p = m_.slots[rec(i).first_slot + static_cast<std::uint32_t>(pt)];
+    if (!all) {
+      if (plan.closedProfile && geometry) closedProfile(i);
+      if (plan.product && (only & kReadsShapes)) shapeNeedsPlacement(i);
+      return;
+    }
+    if (plan.parameterized) profileRules(i);
+    if (plan.closedProfile) closedProfile(i);
+    if (plan.product) shapeNeedsPlacement(i);
+    if (plan.predefined >= 0) {
+      const Slot& p = m_.slots[rec(i).first_slot + static_cast<std::uint32_t>(plan.predefined)];
       if (word(p) == "USERDEFINED" && !exists(attr(i, "ObjectType")))
         problem("CorrectPredefinedType: PredefinedType USERDEFINED without ObjectType");
     }
-    if (is(relAggregates_)) {
-      const Slot& whole = attr(i, "RelatingObject");
-      const Slot& parts = attr(i, "RelatedObjects");
-      for (std::uint32_t k = 0; k < count(parts); ++k)
-        if (isRef(whole) && isRef(element(parts, k)) && ref(element(parts, k)) == ref(whole))
-          problem("NoSelfReference: an object aggregates itself");
-      for (std::uint32_t k = 0; k < count(parts); ++k)
-        if (isRef(element(parts, k)) && isA(ref(element(parts, k)), project_))
-          problem("NoDecomposition: the project is a part of another object");
-    } else if (is(contained_)) {
-      const Slot& els = attr(i, "RelatedElements");
-      for (std::uint32_t k = 0; k < count(els); ++k)
-        if (isRef(element(els, k)) && isA(ref(element(els, k)), spatialElement_))
-          problem("WR31: a spatial structure element is contained as an element");
-    } else if (is(relMaterial_)) {
-      const Slot& objs = attr(i, "RelatedObjects");
-      for (std::uint32_t k = 0; k < count(objs); ++k)
-        if (isRef(element(objs, k)) && (isA(ref(element(objs, k)), featureSubtraction_) ||
-                                        isA(ref(element(objs, k)), virtualElement_)))
-          problem("NoVoidElement: a material is associated with an opening or virtual element");
-      for (std::uint32_t k = 0; k < count(objs); ++k) {
-        if (!isRef(element(objs, k))) continue;
-        const std::uint32_t o = ref(element(objs, k));
-        if (!(isA(o, element_) || isA(o, elementType_) || isA(o, windowStyle_) ||
-              isA(o, doorStyle_) || isA(o, structuralMember_) || isA(o, port_)))
-          problem("AllowedElements: a material is associated with a " +
-                  std::string(s_.name(rec(o).type)));
+    switch (plan.relation) {
+      case kNoRelation: break;
+      case kAggregates: {
+        const Slot& whole = attr(i, "RelatingObject");
+        const Slot& parts = attr(i, "RelatedObjects");
+        for (std::uint32_t k = 0; k < count(parts); ++k)
+          if (isRef(whole) && isRef(element(parts, k)) && ref(element(parts, k)) == ref(whole))
+            problem("NoSelfReference: an object aggregates itself");
+        for (std::uint32_t k = 0; k < count(parts); ++k)
+          if (isRef(element(parts, k)) && isA(ref(element(parts, k)), project_))
+            problem("NoDecomposition: the project is a part of another object");
+        break;
       }
-    } else if (is(project_)) {
-      if (!exists(attr(i, "Name"))) problem("HasName: a project needs a Name");
-      const Slot& ctx = attr(i, "RepresentationContexts");
-      for (std::uint32_t k = 0; k < count(ctx); ++k)
-        if (isRef(element(ctx, k)) && isA(ref(element(ctx, k)), subContext_))
-          problem("CorrectContext: a sub-context among the project's contexts");
+      case kContained: {
+        const Slot& els = attr(i, "RelatedElements");
+        for (std::uint32_t k = 0; k < count(els); ++k)
+          if (isRef(element(els, k)) && isA(ref(element(els, k)), spatialElement_))
+            problem("WR31: a spatial structure element is contained as an element");
+        break;
+      }
+      case kMaterial: {
+        const Slot& objs = attr(i, "RelatedObjects");
+        for (std::uint32_t k = 0; k < count(objs); ++k)
+          if (isRef(element(objs, k)) && (isA(ref(element(objs, k)), featureSubtraction_) ||
+                                          isA(ref(element(objs, k)), virtualElement_)))
+            problem("NoVoidElement: a material is associated with an opening or virtual element");
+        for (std::uint32_t k = 0; k < count(objs); ++k) {
+          if (!isRef(element(objs, k))) continue;
+          const std::uint32_t o = ref(element(objs, k));
+          if (!(isA(o, element_) || isA(o, elementType_) || isA(o, windowStyle_) ||
+                isA(o, doorStyle_) || isA(o, structuralMember_) || isA(o, port_)))
+            problem("AllowedElements: a material is associated with a " +
+                    std::string(s_.name(rec(o).type)));
+        }
+        break;
+      }
+      case kProject: {
+        if (!exists(attr(i, "Name"))) problem("HasName: a project needs a Name");
+        const Slot& ctx = attr(i, "RepresentationContexts");
+        for (std::uint32_t k = 0; k < count(ctx); ++k)
+          if (isRef(element(ctx, k)) && isA(ref(element(ctx, k)), subContext_))
+            problem("CorrectContext: a sub-context among the project's contexts");
+        break;
+      }
+    }
+  }
+
+  void closedProfile(std::uint32_t i) {
+    const Slot& oc = attr(i, "OuterCurve");
+    if (isRef(oc)) {
+      if (dim(ref(oc)) != 2) problem("WR1: OuterCurve is not 2-D");
+      if (isA(ref(oc), line_)) problem("WR2: OuterCurve is an IfcLine");
+      if (isA(ref(oc), offsetCurve2D_)) problem("WR3: OuterCurve is an IfcOffsetCurve2D");
+    }
+    if (isA(i, voidsProfile_)) {
+      if (word(attr(i, "ProfileType")) != "AREA") problem("WR1: ProfileType must be AREA");
+      const Slot& inner = attr(i, "InnerCurves");
+      for (std::uint32_t k = 0; k < count(inner); ++k)
+        if (isRef(element(inner, k)) && dim(ref(element(inner, k))) != 2)
+          problem("WR2: an inner curve is not 2-D");
+      for (std::uint32_t k = 0; k < count(inner); ++k)
+        if (isRef(element(inner, k)) && isA(ref(element(inner, k)), line_))
+          problem("WR3: an inner curve is an IfcLine");
+    }
+  }
+
+  // PlacementForShapeRepresentation.
+  void shapeNeedsPlacement(std::uint32_t i) {
+    const Slot& rep = attr(i, "Representation");
+    if (isRef(rep) && !exists(attr(i, "ObjectPlacement"))) {
+      const Slot& reps = attr(ref(rep), "Representations");
+      for (std::uint32_t k = 0; k < count(reps); ++k)
+        if (isRef(element(reps, k)) && isA(ref(element(reps, k)), shapeRep_)) {
+          problem("PlacementForShapeRepresentation: a shape without an ObjectPlacement");
+          break;
+        }
     }
   }
 
@@ -1262,12 +1555,6 @@ class Validator : private Facts {
     if (!ok) problem("CorrectProfileAssignment: the end profile does not match the start profile");
   }
 
-  bool hasNoPredefinedRule(std::uint32_t i) const {
-    for (int t : noPredefinedRule_)
-      if (isA(i, t)) return true;
-    return false;
-  }
-
   void booleanResult(std::uint32_t i) {
     const Slot& a = attr(i, "FirstOperand");
     const Slot& b = attr(i, "SecondOperand");
@@ -1437,6 +1724,7 @@ class Validator : private Facts {
   const File::Impl& m_;
   const SchemaIndex& s_;
   const TypeChecks& checks_ = checksOf(*this);
+  const std::vector<RulePlan>& plans_ = plansOf(*this);
   std::uint32_t current_ = 0;
   std::vector<std::string> problems_;
   std::vector<std::uint32_t> problemOf_;      // the instance each problem names
@@ -1470,7 +1758,9 @@ class Validator : private Facts {
   // Chain heights of placements and boolean results: per instance from `from_` on, by map
   // before it (only a range's references leave it).
   std::vector<std::uint16_t> heights_;
-  std::unordered_map<std::uint32_t, std::uint16_t> heightsBefore_;
+  std::array<std::pair<std::uint32_t, std::uint16_t>, 8> heightsFew_{};
+  std::uint32_t fewBefore_ = 0;
+  std::unordered_map<std::uint32_t, std::uint16_t> heightsBefore_;  // once the few are taken
   // Per instance, for a file checked as it was read: unsettled (checked by run()), checked
   // and kept, checked and kept up to its readLeading_, or checked and its values dropped.
   enum : std::uint8_t { kUnsettled, kChecked, kLeading, kDropped };
@@ -1532,7 +1822,12 @@ Validated validateFile(const std::string& path, unsigned jobs,
 
 std::vector<std::string> validateRange(const File& file, std::size_t from) {
   if (from >= file.size()) return {};
-  return Validator(file).run(static_cast<std::uint32_t>(from));
+  std::vector<std::string> problems = Validator(file).run(static_cast<std::uint32_t>(from));
+  const File::Impl& m = file.impl();
+  // A copy in the range was checked through its original, not on its own.
+  if (problems.empty() && m.copiesEnd <= from)
+    m.markChecked(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(m.entities.size()));
+  return problems;
 }
 
 }  // namespace structifc::ifc
