@@ -14,18 +14,32 @@ std::uint32_t DerivedIds::newKey(std::string_view key) {
 }
 
 void DerivedIds::add(std::uint32_t entity, std::uint32_t basis, std::string_view key) {
-  auto [it, fresh] = shared_.try_emplace(std::string(key), 0);
-  if (fresh) it->second = newKey(key);
-  entries_.push_back({entity, basis, it->second});
+  // Nearly every id shares one of a handful of keys: a look along those costs less than
+  // hashing the key.
+  for (const std::uint32_t k : few_)
+    if (this->key(k) == key) {
+      entries_.push_back({entity, basis, k});
+      return;
+    }
+  std::uint32_t k = 0;
+  if (few_.size() < kFew) {
+    k = newKey(key);
+    few_.push_back(k);
+  } else {
+    auto [it, fresh] = shared_.try_emplace(std::string(key), 0);
+    if (fresh) it->second = newKey(key);
+    k = it->second;
+  }
+  entries_.push_back({entity, basis, k});
 }
 
 void DerivedIds::addWithOwnKey(std::uint32_t entity, std::uint32_t basis, std::string_view key) {
   entries_.push_back({entity, basis, newKey(key)});
 }
 
-std::string_view DerivedIds::key(const Entry& e) const {
-  const std::uint32_t from = e.key ? ends_[e.key - 1] : 0;
-  return std::string_view(text_).substr(from, ends_[e.key] - from);
+std::string_view DerivedIds::key(std::uint32_t k) const {
+  const std::uint32_t from = k ? ends_[k - 1] : 0;
+  return std::string_view(text_).substr(from, ends_[k] - from);
 }
 
 }  // namespace structifc
