@@ -129,15 +129,41 @@ thread_local std::uint64_t tState = 0;
 std::atomic<std::uint64_t> gPlaceholders{0};
 thread_local std::uint64_t tPlaceholderNext = 0, tPlaceholderEnd = 0;
 
-unsigned __int128 placeholder() {
+// Version 4 and the RFC 4122 variant, the count in the low bits.
+constexpr std::uint64_t kPlaceholderHi = 0x0000000000004000ull;
+constexpr std::uint64_t kPlaceholderLo = 0x8000000000000000ull;
+
+std::uint64_t nextPlaceholder() {
   constexpr std::uint64_t kBlock = 1 << 16;
   if (tPlaceholderNext == tPlaceholderEnd) {
     tPlaceholderNext = gPlaceholders.fetch_add(kBlock, std::memory_order_relaxed);
     tPlaceholderEnd = tPlaceholderNext + kBlock;
   }
-  // Version 4 and the RFC 4122 variant, the count in the low bits.
-  constexpr std::uint64_t hi = 0x0000000000004000ull, lo = 0x8000000000000000ull;
-  return (static_cast<unsigned __int128>(hi) << 64) | (lo | tPlaceholderNext++);
+  return tPlaceholderNext++;
+}
+
+unsigned __int128 placeholder() {
+  return (static_cast<unsigned __int128>(kPlaceholderHi) << 64) |
+         (kPlaceholderLo | nextPlaceholder());
+}
+
+// A placeholder's text: a count below 2^48 changes only the last eight characters (every
+// build's are), so the fourteen before them are written once.
+void placeholderText(char* out) {
+  static const auto kFirst = [] {
+    std::array<char, 22> t{};
+    compressHalves(kPlaceholderHi, kPlaceholderLo, t.data());
+    return t;
+  }();
+  constexpr std::uint64_t kLow = (std::uint64_t{1} << 48) - 1;
+  const std::uint64_t count = nextPlaceholder();
+  if (count > kLow) {
+    compressHalves(kPlaceholderHi, kPlaceholderLo | count, out);
+    return;
+  }
+  const std::uint64_t last = eightCharacters(count);
+  std::memcpy(out, kFirst.data(), 14);
+  std::memcpy(out + 14, &last, 8);
 }
 }  // namespace
 
@@ -165,7 +191,10 @@ unsigned __int128 nextGuid(std::uint64_t tick) {
 
 GuidText create_guid() {
   GuidText out;
-  compressBits(nextGuid(tMode != kTime ? 0 : reserveTicks(1)), out.data());
+  if (tMode == kPlaceholder)
+    placeholderText(out.data());
+  else
+    compressBits(nextGuid(tMode != kTime ? 0 : reserveTicks(1)), out.data());
   return out;
 }
 
