@@ -37,9 +37,4 @@ void DerivedIds::addWithOwnKey(std::uint32_t entity, std::uint32_t basis, std::s
   entries_.push_back({entity, basis, newKey(key)});
 }
 
-std::string_view DerivedIds::key(std::uint32_t k) const {
-  const std::uint32_t from = k ? ends_[k - 1] : 0;
-  return std::string_view(text_).substr(from, ends_[k] - from);
-}
-
 }  // namespace structifc

@@ -38,7 +38,10 @@ class DerivedIds {
   static constexpr std::size_t kFew = 16;
 
   std::uint32_t newKey(std::string_view key);
-  std::string_view key(std::uint32_t k) const;
+  std::string_view key(std::uint32_t k) const {
+    const std::uint32_t from = k ? ends_[k - 1] : 0;
+    return std::string_view(text_).substr(from, ends_[k] - from);
+  }
 
   std::vector<Entry> entries_;
   std::string text_;                                       // the keys, one after another
