@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 #include <map>
+#include <memory_resource>
 #include <optional>
 #include <set>
 #include <thread>
@@ -237,9 +238,11 @@ Ids elementIds(const Uuid& ns, const std::string& storeyKey, const StoreyResult&
   std::sort(hostsNeeded.begin(), hostsNeeded.end());
   hostsNeeded.erase(std::unique(hostsNeeded.begin(), hostsNeeded.end()), hostsNeeded.end());
   std::unordered_map<std::uint32_t, Uuid> hosts;
-  std::unordered_map<const Record*, MemberKey> members;
-  std::string memberKeys;                            // the members' keys, one after another
-  std::unordered_map<std::string, int> occurrences;  // by kind and identifier
+  // A node for nearly every element, all let go together: from one growing block.
+  std::pmr::monotonic_buffer_resource nodes;
+  std::pmr::unordered_map<const Record*, MemberKey> members(&nodes);
+  std::string memberKeys;  // the members' keys, one after another
+  std::pmr::unordered_map<std::string, int> occurrences(&nodes);  // by kind and identifier
   std::unordered_map<std::uint32_t, int> openingsOf, partsOf;
   members.reserve(s.elements.size());
   occurrences.reserve(s.elements.size());
