@@ -14,6 +14,14 @@ std::uint32_t DerivedIds::newKey(std::string_view key) {
 }
 
 std::uint32_t DerivedIds::sharedKey(std::string_view key) {
+  // Nearly every id shares one of a handful of keys: a look along those costs less than
+  // hashing the key.
+  for (const std::uint32_t k : few_)
+    if (this->key(k) == key) return k;
+  if (few_.size() < kFew) {
+    few_.push_back(newKey(key));
+    return few_.back();
+  }
   auto [it, fresh] = shared_.try_emplace(std::string(key), 0);
   if (fresh) it->second = newKey(key);
   return it->second;
@@ -25,11 +33,6 @@ void DerivedIds::add(std::uint32_t entity, std::uint32_t basis, std::string_view
 
 void DerivedIds::addWithOwnKey(std::uint32_t entity, std::uint32_t basis, std::string_view key) {
   entries_.push_back({entity, basis, newKey(key)});
-}
-
-std::string_view DerivedIds::key(const Entry& e) const {
-  const std::uint32_t from = e.key ? ends_[e.key - 1] : 0;
-  return std::string_view(text_).substr(from, ends_[e.key] - from);
 }
 
 }  // namespace structifc

@@ -39,15 +39,22 @@ class DerivedIds {
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   const Entry& operator[](std::size_t k) const { return entries_[k]; }
-  std::string_view key(const Entry& e) const;
+  std::string_view key(const Entry& e) const { return key(e.key); }
 
  private:
+  static constexpr std::size_t kFew = 16;
+
   std::uint32_t newKey(std::string_view key);
+  std::string_view key(std::uint32_t k) const {
+    const std::uint32_t from = k ? ends_[k - 1] : 0;
+    return std::string_view(text_).substr(from, ends_[k] - from);
+  }
 
   std::vector<Entry> entries_;
   std::string text_;                                       // the keys, one after another
   std::vector<std::uint32_t> ends_;                        // where key k ends in text_
-  std::unordered_map<std::string, std::uint32_t> shared_;  // a shared key's number
+  std::vector<std::uint32_t> few_;                         // the first shared keys' numbers
+  std::unordered_map<std::string, std::uint32_t> shared_;  // the numbers of those after them
 };
 
 }  // namespace structifc

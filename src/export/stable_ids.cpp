@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cstring>
 #include <map>
+#include <memory_resource>
 #include <optional>
 #include <set>
 #include <thread>
@@ -14,7 +17,6 @@
 #include "core/in_parallel.hpp"
 #include "core/release_memory.hpp"
 #include "export/member_kind.hpp"
-#include "export/type_filter.hpp"
 #include "ifc/file_impl.hpp"
 #include "ifc/guid.hpp"
 #include "ifc/stored_attr.hpp"
@@ -43,15 +45,23 @@ std::string hex(const Uuid& u) {
   return s;
 }
 
-// Ids are kept per entity position; their uniqueness is checked once at the end, sorted,
-// which is far cheaper than a hash set of a tower's ids.
+// Appends the decimal digits of `n` to `key`: keys are built in one buffer, not of
+// temporaries.
+void appendNumber(std::string& key, std::uint64_t n) {
+  char digits[20];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  key.append(digits, end);
+}
+
+// Ids are kept per entity position; their uniqueness is checked once at the end, in the
+// order they were given.
 class Assigner {
  public:
   Assigner(ifc::File& file, const Uuid& ns) : ns_(ns), slot_(file.size(), 0) {
     ids_.push_back(Uuid{});  // slot 0: none
   }
 
-  void assign(ifc::Entity e, const std::string& key) { put(e.index(), nameUuid(ns_, key)); }
+  void assign(ifc::Entity e, std::string_view key) { put(e.index(), nameUuid(ns_, key)); }
   // An id the model gives itself, or one worked out elsewhere.
   void assignExactly(ifc::Entity e, const Uuid& u) { put(e.index(), u); }
   void put(std::uint32_t e, const Uuid& u) {
@@ -63,15 +73,23 @@ class Assigner {
     ids_.push_back(u);
   }
 
-  const Uuid* idOf(ifc::Entity e) const {
-    if (!e || e.index() >= slot_.size() || !slot_[e.index()]) return nullptr;
-    return &ids_[slot_[e.index()]];
+  const Uuid* idOf(std::uint32_t e) const {
+    if (e >= slot_.size() || !slot_[e]) return nullptr;
+    return &ids_[slot_[e]];
   }
+  const Uuid* idOf(ifc::Entity e) const { return e ? idOf(e.index()) : nullptr; }
+  bool has(std::uint32_t e) const { return idOf(e) != nullptr; }
   bool has(ifc::Entity e) const { return idOf(e) != nullptr; }
-  // The entity's id as 16 raw bytes, or its type and position when it has none.
-  std::string keyOf(ifc::Entity e) const {
-    if (const Uuid* u = idOf(e)) return std::string(reinterpret_cast<const char*>(u->data()), 16);
-    return e ? std::string(e.type()) + "@" + std::to_string(e.index()) : std::string("none");
+  // Appends the entity's id as 16 raw bytes, or its type and position when it has none.
+  void appendKeyOf(std::string& key, ifc::Entity e) const {
+    if (const Uuid* u = idOf(e)) {
+      key.append(reinterpret_cast<const char*>(u->data()), u->size());
+    } else if (e) {
+      key.append(e.type()).append("@");
+      appendNumber(key, e.index());
+    } else {
+      key.append("none");
+    }
   }
 
   // Writes the ids; a key met twice (two sets of one name on one object, say) gives the
@@ -80,24 +98,29 @@ class Assigner {
     // ids_[k + 1] is the (k + 1)-th id given: repeats are found in that order through an
     // open-addressing table of places (ids are hashes already, so their bits spread well).
     const auto id = [&](std::uint32_t k) -> const Uuid& { return ids_[k + 1]; };
-    const auto bitsOf = [](const Uuid& u) {
-      std::uint64_t hi = 0, lo = 0;
-      for (int k = 0; k < 8; ++k) hi = hi << 8 | u[k], lo = lo << 8 | u[8 + k];
-      // Ids given by the model need not be hashes: mix both halves.
-      std::uint64_t h = hi ^ (lo * 0x9E3779B97F4A7C15ull);
-      h ^= h >> 29;
-      return h;
-    };
     const std::uint32_t count = static_cast<std::uint32_t>(ids_.size() - 1);
     // At most three quarters full: probes stay short, and the table is half the size a
     // half-full one would be.
     std::size_t size = 16;
     while (3 * size < 4 * std::size_t{count}) size *= 2;
+    const auto placeOf = [mask = size - 1](const Uuid& u) {
+      std::uint64_t hi = 0, lo = 0;
+      std::memcpy(&hi, u.data(), 8);
+      std::memcpy(&lo, u.data() + 8, 8);
+      // Ids given by the model need not be hashes: mix both halves.
+      std::uint64_t h = hi ^ (lo * 0x9E3779B97F4A7C15ull);
+      h ^= h >> 29;
+      return static_cast<std::size_t>(h & mask);
+    };
     std::vector<std::uint32_t> table(size, 0);  // a place + 1; 0: empty
     std::vector<std::uint32_t> repeats;
+    // A tower's table is larger than the caches: the place of the id a few ahead is
+    // fetched while this one is put, or nearly every id would wait for memory.
+    constexpr std::uint32_t kAhead = 16;
     for (std::uint32_t k = 0; k < count; ++k) {
+      if (k + kAhead < count) __builtin_prefetch(&table[placeOf(id(k + kAhead))], 1);
       const Uuid& u = id(k);
-      for (std::size_t at = bitsOf(u) & (size - 1);; at = (at + 1) & (size - 1)) {
+      for (std::size_t at = placeOf(u);; at = (at + 1) & (size - 1)) {
         if (table[at] == 0) {
           table[at] = k + 1;
           break;
@@ -138,10 +161,10 @@ class Assigner {
   ChunkedVector<Uuid> ids_;
 };
 
-// A member of a storey: its kind, its identifier, and its order among the members of that
-// kind and identifier on the storey.
+// A member of a storey: its key (its kind, its identifier, and its order among the members
+// of that kind and identifier on the storey), where it lies in the storey's text of keys.
 struct MemberKey {
-  std::string text;
+  std::uint32_t begin = 0, end = 0;
   int wholes = 0, assemblies = 0;  // its elements of each role so far
 };
 
@@ -207,30 +230,43 @@ Ids elementIds(const Uuid& ns, const std::string& storeyKey, const StoreyResult&
                const StandardFloor& floor, bool firstStorey) {
   Ids out;
   out.reserve(s.elements.size());
+  // Only the few elements that host parts or openings are looked up by their entity.
+  std::vector<std::uint32_t> hostsNeeded;
+  for (const BuiltElement& b : s.elements)
+    if (b.role == ElementRole::Part || b.role == ElementRole::Opening)
+      hostsNeeded.push_back(b.host.index());
+  std::sort(hostsNeeded.begin(), hostsNeeded.end());
+  hostsNeeded.erase(std::unique(hostsNeeded.begin(), hostsNeeded.end()), hostsNeeded.end());
   std::unordered_map<std::uint32_t, Uuid> hosts;
-  std::unordered_map<const Record*, MemberKey> members;
-  std::unordered_map<std::string, int> occurrences;  // by kind and identifier
+  // A node for nearly every element, all let go together: from one growing block.
+  std::pmr::monotonic_buffer_resource nodes;
+  std::pmr::unordered_map<const Record*, MemberKey> members(&nodes);
+  std::string memberKeys;  // the members' keys, one after another
+  std::pmr::unordered_map<std::string, int> occurrences(&nodes);  // by kind and identifier
   std::unordered_map<std::uint32_t, int> openingsOf, partsOf;
   members.reserve(s.elements.size());
   occurrences.reserve(s.elements.size());
-  hosts.reserve(s.elements.size());
   const auto put = [&](ifc::Entity e, const Uuid& u) {
     out.emplace_back(e.index(), u);
-    hosts[e.index()] = u;
+    if (std::binary_search(hostsNeeded.begin(), hostsNeeded.end(), e.index())) hosts[e.index()] = u;
   };
+  std::string key, occurrence;
   for (const BuiltElement& b : s.elements) {
     if (b.role == ElementRole::Part || b.role == ElementRole::Opening) {
       // Keyed by their host: part i of an assembly, opening k of an element.
       auto& counter = b.role == ElementRole::Part ? partsOf : openingsOf;
       const int k = counter[b.host.index()]++;
       const auto host = hosts.find(b.host.index());
-      const std::string hostKey =
-          host == hosts.end() ? "host@" + std::to_string(b.host.index())
-                              : std::string(reinterpret_cast<const char*>(host->second.data()), 16);
-      out.emplace_back(
-          b.entity.index(),
-          nameUuid(ns, hostKey + (b.role == ElementRole::Part ? "/part#" : "/opening#") +
-                           std::to_string(k)));
+      key.clear();
+      if (host == hosts.end()) {
+        key.append("host@");
+        appendNumber(key, b.host.index());
+      } else {
+        key.append(reinterpret_cast<const char*>(host->second.data()), host->second.size());
+      }
+      key.append(b.role == ElementRole::Part ? "/part#" : "/opening#");
+      appendNumber(key, static_cast<std::uint64_t>(k));
+      out.emplace_back(b.entity.index(), nameUuid(ns, key));
       continue;
     }
     auto [it, fresh] = members.try_emplace(b.record);
@@ -240,9 +276,12 @@ Ids elementIds(const Uuid& ns, const std::string& storeyKey, const StoreyResult&
       const std::string id = b.record && idField && idField->index < b.record->size()
                                  ? text((*b.record)[idField->index])
                                  : std::string("?");
-      const int n = occurrences[std::string(memberKindKey(b.kind)) + "/" + id]++;
-      m.text =
-          storeyKey + "/" + std::string(memberKindKey(b.kind)) + "/" + id + "#" + std::to_string(n);
+      occurrence.assign(memberKindKey(b.kind)).append("/").append(id);
+      const int n = occurrences[occurrence]++;
+      m.begin = static_cast<std::uint32_t>(memberKeys.size());
+      memberKeys.append(storeyKey).append("/").append(occurrence).append("#");
+      appendNumber(memberKeys, static_cast<std::uint64_t>(n));
+      m.end = static_cast<std::uint32_t>(memberKeys.size());
     }
     const int k = (b.role == ElementRole::Assembly ? m.assemblies : m.wholes)++;
     if (k == 0)
@@ -250,16 +289,24 @@ Ids elementIds(const Uuid& ns, const std::string& storeyKey, const StoreyResult&
         put(b.entity, *given);
         continue;
       }
-    put(b.entity,
-        nameUuid(ns, m.text + (b.role == ElementRole::Assembly ? "/assembly#" : "/body#") +
-                         std::to_string(k)));
+    key.assign(memberKeys, m.begin, m.end - m.begin)
+        .append(b.role == ElementRole::Assembly ? "/assembly#" : "/body#");
+    appendNumber(key, static_cast<std::uint64_t>(k));
+    put(b.entity, nameUuid(ns, key));
   }
   return out;
 }
 
-// An entity's name (empty when unset), read where it is stored.
-std::string nameOf(ifc::Entity e) {
-  return ifc::optText(e, "Name");
+// Appends an entity's name (nothing when unset), read where it is stored.
+void appendNameOf(std::string& key, ifc::Entity e) {
+  if (const ifc::Slot* s = ifc::stored(e, "Name")) {
+    if (s->kind() == ifc::SlotKind::Unset) return;
+    if (s->kind() == ifc::SlotKind::Text) {
+      key.append(e.file().impl().text(*s));
+      return;
+    }
+  }
+  key.append(ifc::optText(e, "Name"));
 }
 
 ifc::Entity firstOf(const ifc::Attr& list) {
@@ -269,8 +316,8 @@ ifc::Entity firstOf(const ifc::Attr& list) {
 
 // The first instance of a list attribute (none when it is unset or empty), read where it is
 // stored: a shared set's relation lists thousands of objects.
-ifc::Entity firstOf(const ifc::Entity& e, std::string_view name) {
-  if (const ifc::Slot* s = ifc::stored(e, name)) {
+ifc::Entity firstOf(const ifc::Entity& e, const ifc::Slot* s, std::string_view name) {
+  if (s) {
     if (s->kind() == ifc::SlotKind::Unset) return {};
     if (s->kind() == ifc::SlotKind::ListOf) {
       const ifc::File::Impl& m = e.file().impl();
@@ -281,6 +328,15 @@ ifc::Entity firstOf(const ifc::Entity& e, std::string_view name) {
     }
   }
   return firstOf(e.get(name));
+}
+ifc::Entity firstOf(const ifc::Entity& e, std::string_view name) {
+  return firstOf(e, ifc::stored(e, name), name);
+}
+
+// The slot at a position every instance of `e`'s type has, read where it is stored.
+const ifc::Slot& slotAt(const ifc::Entity& e, std::size_t position) {
+  const ifc::File::Impl& m = e.file().impl();
+  return m.slots[m.entities[e.index()].first_slot + position];
 }
 
 }  // namespace
@@ -393,6 +449,11 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
   // on the workers: the objects' ids are all known by now), then the relations by what
   // they relate.
   const std::vector<ifc::Entity> defining = file.by_type("IfcRelDefinesByProperties");
+  const ifc::SchemaIndex& schema = file.impl().schema;
+  static const std::size_t kObjects =
+      schema.declaredPosition("IfcRelDefinesByProperties", "RelatedObjects");
+  static const std::size_t kDefinition =
+      schema.declaredPosition("IfcRelDefinesByProperties", "RelatingPropertyDefinition");
   struct SetId {
     std::uint32_t set = UINT32_MAX;
     Uuid id{};
@@ -400,65 +461,108 @@ void assignStableIds(ifc::File& file, const SpatialFrame& frame, const Model& mo
   std::vector<SetId> sets(defining.size());
   constexpr std::size_t kChunk = 4096;
   inParallel((defining.size() + kChunk - 1) / kChunk, workers, [&](std::size_t c) {
+    std::string key;
     for (std::size_t i = c * kChunk; i < std::min(defining.size(), (c + 1) * kChunk); ++i) {
       const ifc::Entity rel = defining[i];
-      const ifc::Entity set = rel.get("RelatingPropertyDefinition").as_entity();
+      const ifc::Slot& definition = slotAt(rel, kDefinition);
+      const ifc::Entity set = definition.kind() == ifc::SlotKind::Ref
+                                  ? ifc::Entity(&file, definition.ref())
+                                  : rel.get("RelatingPropertyDefinition").as_entity();
       if (!set) continue;
-      sets[i] = {set.index(), nameUuid(ns, "set/" + nameOf(set) + "/" +
-                                               a.keyOf(firstOf(rel, "RelatedObjects")))};
+      key.assign("set/");
+      appendNameOf(key, set);
+      key.append("/");
+      a.appendKeyOf(key, firstOf(rel, &slotAt(rel, kObjects), "RelatedObjects"));
+      sets[i] = {set.index(), nameUuid(ns, key)};
     }
   });
+  std::string key;
   for (std::size_t i = 0; i < defining.size(); ++i) {
     // The first relation naming a set gives it its id; a set is its relation's key.
-    if (sets[i].set != UINT32_MAX && !a.has(file.at(sets[i].set))) a.put(sets[i].set, sets[i].id);
+    if (sets[i].set != UINT32_MAX && !a.has(sets[i].set)) a.put(sets[i].set, sets[i].id);
     const ifc::Entity set = sets[i].set != UINT32_MAX ? file.at(sets[i].set) : ifc::Entity();
-    a.assign(defining[i], "defines/" + a.keyOf(set));
+    key.assign("defines/");
+    a.appendKeyOf(key, set);
+    a.assign(defining[i], key);
   }
   // Types by their class and name, their own property sets by the type.
   for (const ifc::Entity t : file.by_type("IfcTypeObject")) {
-    const std::string key = "type/" + std::string(t.type()) + "/" + nameOf(t);
+    key.assign("type/").append(t.type()).append("/");
+    appendNameOf(key, t);
     a.assign(t, key);
     const ifc::Attr psets = t.get("HasPropertySets");
     if (!psets.is_unset())
-      for (const ifc::Entity set : psets.as_entities()) a.assign(set, key + "/" + nameOf(set));
+      for (const ifc::Entity set : psets.as_entities()) {
+        std::string setKey = key + "/";
+        appendNameOf(setKey, set);
+        a.assign(set, setKey);
+      }
   }
-  // Over the file's positions, not lists of every relation and every rooted instance.
-  TypeFilter isRelationship("IfcRelationship");
-  for (std::size_t i = 0; i < file.size(); ++i) {
+  // One pass over the file's positions, by a table of types, not lists of every relation
+  // and every rooted instance: the relations are given their ids on the way, the other
+  // rooted instances after it, so that no relation's key takes the id of one of those.
+  const ifc::File::Impl& m = file.impl();
+  enum : std::uint8_t { kRooted = 1, kRelationship = 2 };
+  std::vector<std::uint8_t> kindOf(schema.entityCount(), 0);
+  {
+    const int root = schema.entity("IfcRoot"), relationship = schema.entity("IfcRelationship");
+    for (std::size_t t = 0; t < kindOf.size(); ++t) {
+      const int type = static_cast<int>(t);
+      if (schema.isSubtype(type, root)) kindOf[t] |= kRooted;
+      if (schema.isSubtype(type, relationship)) kindOf[t] |= kRelationship;
+    }
+  }
+  std::vector<std::uint32_t> others;
+  for (std::uint32_t i = 0; i < m.entities.size(); ++i) {
+    const std::uint8_t kind = kindOf[m.entities[i].type];
+    if (kind == 0 || a.has(i)) continue;
+    if (!(kind & kRelationship)) {
+      others.push_back(i);
+      continue;
+    }
     const ifc::Entity rel = file.at(i);
-    if (a.has(rel) || !isRelationship(rel)) continue;
     const std::string_view type = rel.type();
-    std::string key;
-    if (type == "IfcRelAggregates")
-      key = "aggregates/" + a.keyOf(rel.get("RelatingObject").as_entity());
-    else if (type == "IfcRelContainedInSpatialStructure")
-      key = "contains/" + a.keyOf(rel.get("RelatingStructure").as_entity());
-    else if (type == "IfcRelVoidsElement")
-      key = "voids/" + a.keyOf(rel.get("RelatedOpeningElement").as_entity());
-    else if (type == "IfcRelAssociatesMaterial") {
-      const ifc::Entity m = rel.get("RelatingMaterial").as_entity();
-      if (m.type() == "IfcMaterial") {
-        key = "material/" + nameOf(m) + "/" + std::string(m.type());
-        if (!m.get("Category").is_unset()) key += "/" + m.get("Category").as_text();
+    if (type == "IfcRelAggregates") {
+      key.assign("aggregates/");
+      a.appendKeyOf(key, rel.get("RelatingObject").as_entity());
+    } else if (type == "IfcRelContainedInSpatialStructure") {
+      key.assign("contains/");
+      a.appendKeyOf(key, rel.get("RelatingStructure").as_entity());
+    } else if (type == "IfcRelVoidsElement") {
+      key.assign("voids/");
+      a.appendKeyOf(key, rel.get("RelatedOpeningElement").as_entity());
+    } else if (type == "IfcRelAssociatesMaterial") {
+      const ifc::Entity material = rel.get("RelatingMaterial").as_entity();
+      if (material.type() == "IfcMaterial") {
+        key.assign("material/");
+        appendNameOf(key, material);
+        key.append("/").append(material.type());
+        if (!material.get("Category").is_unset())
+          key.append("/").append(material.get("Category").as_text());
       } else {
         // A set or usage is shared by what it describes: keyed by the first of those.
-        key = "material/" + std::string(m.type()) + "/" + a.keyOf(firstOf(rel, "RelatedObjects"));
+        key.assign("material/").append(material.type()).append("/");
+        a.appendKeyOf(key, firstOf(rel, "RelatedObjects"));
       }
     } else if (type == "IfcRelDefinesByType") {
-      key = "typed/" + a.keyOf(rel.get("RelatingType").as_entity());
+      key.assign("typed/");
+      a.appendKeyOf(key, rel.get("RelatingType").as_entity());
     } else {
-      key = "relation/" + std::string(type) + "/" + a.keyOf(firstOf(rel, "RelatedObjects"));
+      key.assign("relation/").append(type).append("/");
+      a.appendKeyOf(key, firstOf(rel, "RelatedObjects"));
     }
     a.assign(rel, key);
   }
   // Anything else rooted: by its type, its name and its order among those.
-  std::map<std::string, int> others;
-  TypeFilter isRooted("IfcRoot");
-  for (std::size_t i = 0; i < file.size(); ++i) {
+  std::map<std::string, int> counts;
+  for (const std::uint32_t i : others) {
     const ifc::Entity e = file.at(i);
-    if (a.has(e) || !isRooted(e)) continue;
-    const std::string base = "entity/" + std::string(e.type()) + "/" + nameOf(e);
-    a.assign(e, base + "#" + std::to_string(others[base]++));
+    key.assign("entity/").append(e.type()).append("/");
+    appendNameOf(key, e);
+    const int n = counts[key]++;
+    key.append("#");
+    appendNumber(key, static_cast<std::uint64_t>(n));
+    a.assign(e, key);
   }
   a.write(file);
 }

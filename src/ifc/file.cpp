@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "ifc/file_impl.hpp"
@@ -606,8 +607,8 @@ void File::set_global_id(std::size_t position, std::string_view id) {
   Slot& slot = m.slots[rec.first_slot];
   // Every GlobalId owns its 22 characters (copies take their own): they are rewritten where
   // they stand instead of growing the text.
-  if (m.text(slot).size() == 22) {
-    m.chars.replace(slot.charsBegin(), 22, id);
+  if (slot.textSize(m.chars) == 22) {
+    std::memcpy(m.chars.data() + slot.charsBegin(), id.data(), 22);
     return;
   }
   slot = Slot::appendText(m.chars, id);

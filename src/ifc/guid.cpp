@@ -4,8 +4,10 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <random>
 
 #include "core/errors.hpp"
@@ -22,20 +24,40 @@ int hexDigit(char c) {
   return -1;
 }
 
-// In two 64-bit halves: 10 characters from the low one, one across both, 11 from the high.
+// Eight characters from the low 48 bits of `x`, most significant first, in the bytes of the
+// result in memory order: the 6-bit groups are spread into bytes by halving three times,
+// then all eight are moved onto the alphabet at once, by offsets added where a group is at
+// least 10, 36, 62 and 63. A GlobalId is written for every rooted instance a build makes: a
+// table look-up per character and a 128-bit shift per byte cost more than the rest of it.
+std::uint64_t eightCharacters(std::uint64_t x) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  x = (x & 0xFFFFFFull) | ((x & 0xFFFFFF000000ull) << 8);
+  x = (x & 0x00000FFF00000FFFull) | ((x & 0x00FFF00000FFF000ull) << 4);
+  x = (x & 0x003F003F003F003Full) | ((x & 0x0FC00FC00FC00FC0ull) << 2);
+  // Per byte v (0 to 63), 1 where v >= n: v + 128 - n carries into the byte's top bit.
+  const auto atLeast = [x](std::uint64_t n) { return (((x + (128 - n) * kOnes) >> 7) & kOnes); };
+  const std::uint64_t up = x + '0' * kOnes + 7 * atLeast(10) + 6 * atLeast(36);  // 124 at most
+  const std::uint64_t c = up - 28 * atLeast(62) - 60 * atLeast(63);  // '_' and '$' below
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(c);
+  return c;
+}
+
+// 22 characters of 6 bits, the first carrying the top 2: 6, 8 and 8 characters from the
+// top 32 bits, the 48 below them and the low 48.
+void compressHalves(std::uint64_t hi, std::uint64_t lo, char* out) {
+  const std::uint64_t top = eightCharacters(hi >> 32);
+  const std::uint64_t middle = eightCharacters(((lo >> 48) | (hi << 16)) & 0xFFFFFFFFFFFFull);
+  const std::uint64_t low = eightCharacters(lo & 0xFFFFFFFFFFFFull);
+  // The top group's first two characters stand for bits above the 128: dropped.
+  char first[8];
+  std::memcpy(first, &top, 8);
+  std::memcpy(out, first + 2, 6);
+  std::memcpy(out + 6, &middle, 8);
+  std::memcpy(out + 14, &low, 8);
+}
+
 void compressBits(unsigned __int128 n, char* out) {
-  auto lo = static_cast<std::uint64_t>(n);
-  auto hi = static_cast<std::uint64_t>(n >> 64);
-  for (int i = 21; i >= 12; --i) {
-    out[i] = kAlphabet[lo & 63];
-    lo >>= 6;
-  }
-  out[11] = kAlphabet[(lo | (hi << 4)) & 63];
-  hi >>= 2;
-  for (int i = 10; i >= 0; --i) {
-    out[i] = kAlphabet[hi & 63];
-    hi >>= 6;
-  }
+  compressHalves(static_cast<std::uint64_t>(n >> 64), static_cast<std::uint64_t>(n), out);
 }
 
 std::string compressBits(unsigned __int128 n) {
@@ -107,15 +129,41 @@ thread_local std::uint64_t tState = 0;
 std::atomic<std::uint64_t> gPlaceholders{0};
 thread_local std::uint64_t tPlaceholderNext = 0, tPlaceholderEnd = 0;
 
-unsigned __int128 placeholder() {
+// Version 4 and the RFC 4122 variant, the count in the low bits.
+constexpr std::uint64_t kPlaceholderHi = 0x0000000000004000ull;
+constexpr std::uint64_t kPlaceholderLo = 0x8000000000000000ull;
+
+std::uint64_t nextPlaceholder() {
   constexpr std::uint64_t kBlock = 1 << 16;
   if (tPlaceholderNext == tPlaceholderEnd) {
     tPlaceholderNext = gPlaceholders.fetch_add(kBlock, std::memory_order_relaxed);
     tPlaceholderEnd = tPlaceholderNext + kBlock;
   }
-  // Version 4 and the RFC 4122 variant, the count in the low bits.
-  constexpr std::uint64_t hi = 0x0000000000004000ull, lo = 0x8000000000000000ull;
-  return (static_cast<unsigned __int128>(hi) << 64) | (lo | tPlaceholderNext++);
+  return tPlaceholderNext++;
+}
+
+unsigned __int128 placeholder() {
+  return (static_cast<unsigned __int128>(kPlaceholderHi) << 64) |
+         (kPlaceholderLo | nextPlaceholder());
+}
+
+// A placeholder's text: a count below 2^48 changes only the last eight characters (every
+// build's are), so the fourteen before them are written once.
+void placeholderText(char* out) {
+  static const auto kFirst = [] {
+    std::array<char, 22> t{};
+    compressHalves(kPlaceholderHi, kPlaceholderLo, t.data());
+    return t;
+  }();
+  constexpr std::uint64_t kLow = (std::uint64_t{1} << 48) - 1;
+  const std::uint64_t count = nextPlaceholder();
+  if (count > kLow) {
+    compressHalves(kPlaceholderHi, kPlaceholderLo | count, out);
+    return;
+  }
+  const std::uint64_t last = eightCharacters(count);
+  std::memcpy(out, kFirst.data(), 14);
+  std::memcpy(out + 14, &last, 8);
 }
 }  // namespace
 
@@ -143,7 +191,10 @@ unsigned __int128 nextGuid(std::uint64_t tick) {
 
 GuidText create_guid() {
   GuidText out;
-  compressBits(nextGuid(tMode != kTime ? 0 : reserveTicks(1)), out.data());
+  if (tMode == kPlaceholder)
+    placeholderText(out.data());
+  else
+    compressBits(nextGuid(tMode != kTime ? 0 : reserveTicks(1)), out.data());
   return out;
 }
 
@@ -179,9 +230,14 @@ ScopedPlaceholderGuids::~ScopedPlaceholderGuids() {
 namespace ifc::guid {
 
 void encode(const unsigned char* bytes, char* out) {
-  unsigned __int128 n = 0;
-  for (int i = 0; i < 16; ++i) n = n << 8 | bytes[i];
-  compressBits(n, out);
+  std::uint64_t hi = 0, lo = 0;
+  std::memcpy(&hi, bytes, 8);
+  std::memcpy(&lo, bytes + 8, 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    hi = __builtin_bswap64(hi);
+    lo = __builtin_bswap64(lo);
+  }
+  compressHalves(hi, lo, out);
 }
 
 std::string compress(std::string_view hex) {

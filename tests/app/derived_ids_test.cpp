@@ -50,5 +50,24 @@ TEST(DerivedIds, EveryEntryGivesBackItsEntityBasisAndKey) {
   EXPECT_EQ(ids[8].key, ids[9].key);
 }
 
+// More shared keys than the first few looked along: every one is still kept once, whether
+// it was among the first or came later.
+TEST(DerivedIds, ManySharedKeysAreEachKeptOnce) {
+  constexpr std::uint32_t kKeys = 100;
+  DerivedIds ids;
+  for (int round = 0; round < 2; ++round)
+    for (std::uint32_t k = 0; k < kKeys; ++k)
+      ids.add(k, DerivedIds::kNoBasis, "analysis/end#" + std::to_string(k));
+  ASSERT_EQ(ids.size(), 2 * kKeys);
+  for (std::uint32_t k = 0; k < kKeys; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(ids.key(ids[k]), "analysis/end#" + std::to_string(k));
+    EXPECT_EQ(ids[kKeys + k].key, ids[k].key);
+    if (k) {
+      EXPECT_NE(ids[k].key, ids[k - 1].key);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace structifc::testing

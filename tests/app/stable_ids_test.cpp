@@ -294,15 +294,21 @@ TEST(StableGlobalIds, EveryRootedEntityKeepsItsIdAcrossExportsAndBuilds) {
 }
 
 // The ids a re-export must give again: the same bytes as libuuid's own version-5 UUIDs, for
-// names of one SHA-1 block, of several, and none, in namespaces with any bits set.
+// names of one SHA-1 block, of two, of more, and none, in namespaces with any bits set. With
+// the 16 bytes of the namespace and the padding, 39 characters are the most one block takes
+// and 103 the most two do.
 TEST(NameUuid, GivesTheBytesOfLibuuid) {
   Uuid ns{};
   for (std::size_t i = 0; i < ns.size(); ++i) ns[i] = static_cast<unsigned char>(37 * i + 200);
   const std::string names[] = {"",
                                "project",
                                "storey/F1/beams/7#0/body#0",
+                               std::string(39, 'w'),
+                               std::string(40, 'x'),
                                std::string(55, 'x'),
                                std::string(56, 'y'),
+                               std::string(103, 'v'),
+                               std::string(104, 'u'),
                                std::string(1000, 'z'),
                                std::string("nul\0inside", 11)};
   for (const Uuid& space : {ns, Uuid{}})

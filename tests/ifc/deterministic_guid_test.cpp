@@ -136,6 +136,13 @@ TEST(PlaceholderGuids, StayUniqueAcrossThreadsAndYieldToASeededScope) {
   const ScopedPlaceholderGuids placeholders;
   EXPECT_EQ(draw(7, 3, 5), draw(7, 3, 5));
   EXPECT_EQ(seen.count(create_guid()), 0u);
+  // One at a time or in a block, a placeholder is its count under the same fixed bits.
+  std::string packed;
+  create_guids(1, packed);
+  const std::string alone = ifc::guid::expand(create_guid()), inBlock = ifc::guid::expand(packed);
+  for (const std::string& hex : {inBlock, alone}) EXPECT_EQ(hex.substr(0, 17), "00000000000040008");
+  EXPECT_GT(std::stoull(alone.substr(17), nullptr, 16),
+            std::stoull(inBlock.substr(17), nullptr, 16));
 }
 
 TEST(PlaceholderGuids, ASourceGivesPlaceholdersSeededOrTimeBasedIds) {

@@ -36,6 +36,22 @@ TEST(Guid, CompressesTheBitsMostSignificantFirst) {
   }
 }
 
+// Every digit in every place, alone: a slip in how the bits are grouped into characters or
+// in how a digit maps onto the alphabet shows in the one place it lands.
+TEST(Guid, EncodesEachDigitInEachPlace) {
+  for (int place = 0; place < 22; ++place)
+    for (int digit = 0; digit < (place == 0 ? 4 : 64); ++digit) {
+      const unsigned __int128 n = static_cast<unsigned __int128>(digit) << (6 * (21 - place));
+      unsigned char bytes[16];
+      for (int i = 0; i < 16; ++i) bytes[i] = static_cast<unsigned char>(n >> (8 * (15 - i)));
+      char out[22];
+      ifc::guid::encode(bytes, out);
+      std::string expected(22, '0');
+      expected[static_cast<std::size_t>(place)] = kAlphabet[static_cast<std::size_t>(digit)];
+      ASSERT_EQ(std::string(out, 22), expected) << "digit " << digit << " in place " << place;
+    }
+}
+
 TEST(Guid, BadInputIsAValueError) {
   for (const char* hex :
        {"", "0123", "0123456789abcdef0123456789abcdeg", "0123456789abcdef0123456789abcdef0"})
