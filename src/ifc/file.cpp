@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "ifc/file_impl.hpp"
@@ -15,6 +16,19 @@ namespace {
 
 constexpr std::uint32_t kNoIndex = std::numeric_limits<std::uint32_t>::max();
 
+// Eight bytes at a time: most texts are plain ASCII, which is valid UTF-8 as it is.
+bool plainAscii(std::string_view t) {
+  std::size_t i = 0;
+  std::uint64_t high = 0;
+  for (; i + 8 <= t.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, t.data() + i, 8);
+    high |= w;
+  }
+  for (; i < t.size(); ++i) high |= static_cast<unsigned char>(t[i]);
+  return (high & 0x8080808080808080) == 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -26,14 +40,16 @@ int File::Impl::entityType(std::string_view name) const {
   return t;
 }
 
-std::uint32_t File::Impl::append(int type, std::uint32_t id) {
+std::uint32_t File::Impl::append(int type, std::uint32_t id, std::size_t given) {
   const auto& def = schema.def(type);
   if (def.abstract) throw SchemaError("entity " + std::string(def.name) + " is abstract");
   const auto index = static_cast<std::uint32_t>(entities.size());
   makeRoom(entities, 1);
-  entities.push_back(EntityRec{id, static_cast<std::uint32_t>(slots.size()),
+  const std::size_t first = slots.size();
+  entities.push_back(EntityRec{id, static_cast<std::uint32_t>(first),
                                static_cast<std::uint16_t>(type), def.attr_count});
-  slots.resize(slots.size() + def.attr_count);
+  slots.grow_for_overwrite(given);
+  slots.resize(first + def.attr_count);
   if (byType.empty()) byType.resize(schema.entityCount());
   makeRoom(byType[type], 1);
   byType[type].push_back(index);
@@ -230,6 +246,121 @@ void File::Impl::encode(const schema::TypeRef& type, const Arg& value, std::uint
   slots[at] = s;
 }
 
+bool File::Impl::encodePlanned(const ValuePlan& plan, const Arg& value, std::uint32_t at) {
+  using Op = ValuePlan::Op;
+  using VK = Arg::Kind;
+  switch (value.kind()) {
+    case VK::Unset: slots[at] = Slot(); return true;
+    case VK::Derived: slots[at] = Slot::derived(); return true;
+    default: break;
+  }
+  switch (plan.op) {
+    case Op::General: return false;
+    case Op::Boolean:
+      if (value.kind() != VK::Bool) return false;
+      slots[at] = Slot::ofBool(value.as_bool());
+      return true;
+    case Op::Logical:
+      if (value.kind() == VK::Unknown) {
+        slots[at] = Slot::unknown();
+        return true;
+      }
+      if (value.kind() != VK::Bool) return false;
+      slots[at] = Slot::ofBool(value.as_bool());
+      return true;
+    case Op::Integer:
+      if (value.kind() != VK::Int) return false;
+      slots[at] = Slot::ofInt(value.as_int(), chars);
+      return true;
+    case Op::Real:
+    case Op::Number: {
+      if (plan.op == Op::Number && value.kind() == VK::Int) {
+        slots[at] = Slot::ofInt(value.as_int(), chars);
+        return true;
+      }
+      if (!value.is_number()) return false;
+      double d = value.as_real();
+      if (!std::isfinite(d)) return false;
+      if (!keepSubnormals && d != 0.0 && std::fabs(d) < std::numeric_limits<double>::min()) d = 0.0;
+      slots[at] = Slot::ofReal(d);
+      return true;
+    }
+    case Op::String: {
+      if (value.kind() != VK::Text) return false;
+      const std::string_view t = value.as_text();
+      // No longer than every width: no width to check.
+      if (t.size() > schema.narrowestWidth()) return false;
+      if (!plainAscii(t) && !step::validUtf8(t)) return false;
+      makeRoom(chars, t.size());
+      slots[at] = Slot::appendText(chars, t);
+      return true;
+    }
+    case Op::Entity:
+    case Op::Select: {
+      if (value.kind() != VK::Ref || value.file() != self || value.index() >= entities.size())
+        return false;
+      const int type = typeOf(value.index());
+      if (plan.op == Op::Entity ? !schema.isSubtype(type, plan.index)
+                                : !schema.selectAcceptsEntity(plan.index, type))
+        return false;
+      slots[at] = Slot::ofRef(value.index());
+      return true;
+    }
+    case Op::Enum: {
+      if (value.kind() != VK::Text && value.kind() != VK::Enum) return false;
+      // The words as written (upper case): any other spelling is enumWord's to match.
+      const std::string_view t = value.as_text();
+      const auto& e = schema::enumerations()[plan.index];
+      const auto words = schema::enum_words().subspan(e.word_begin, e.word_count);
+      for (std::size_t w = 0; w < words.size(); ++w)
+        if (t == words[w]) {
+          slots[at] = Slot::ofEnum(plan.index, static_cast<int>(w));
+          return true;
+        }
+      return false;
+    }
+    case Op::Aggregate: return encodePlannedList(plan, value, at);
+  }
+  return false;
+}
+
+bool File::Impl::encodePlannedList(const ValuePlan& plan, const Arg& value, std::uint32_t at) {
+  using Op = ValuePlan::Op;
+  using VK = Arg::Kind;
+  if (value.kind() != VK::Attrs && value.kind() != VK::Reals && value.kind() != VK::Refs)
+    return false;
+  const auto n = static_cast<std::int64_t>(value.size());
+  if (n < plan.lower || (plan.upper >= 0 && n > plan.upper)) return false;
+  const ValuePlan& element = plans[plan.element];
+  const auto first = static_cast<std::uint32_t>(slots.size());
+  const auto count = static_cast<std::uint32_t>(n);
+  const std::size_t charMark = chars.size();
+  slots.resize(first + count + Slot::listExtra(count));
+  bool stored = true;
+  if (value.kind() == VK::Reals && (element.op == Op::Real || element.op == Op::Number)) {
+    const double* reals = value.reals();
+    for (std::uint32_t i = 0; i < count && stored; ++i) {
+      double d = reals[i];
+      if (!std::isfinite(d)) stored = false;
+      if (!keepSubnormals && d != 0.0 && std::fabs(d) < std::numeric_limits<double>::min()) d = 0.0;
+      slots[first + i] = Slot::ofReal(d);
+    }
+  } else {
+    for (std::uint32_t i = 0; i < count && stored; ++i) {
+      const Arg item = value[i];
+      stored =
+          (!item.is_unset() || plan.optionalElements) && encodePlanned(element, item, first + i);
+    }
+  }
+  if (!stored) {
+    slots.resize(first);
+    chars.resize(charMark);
+    return false;
+  }
+  slots[at] = Slot::ofList(slots, first, count);
+  return true;
+}
+
 void File::Impl::touch(std::uint32_t index) {
   for (CopyRecord& r : copies) {
     const std::uint32_t n = r.to - r.from;
@@ -247,6 +378,11 @@ void File::Impl::setAttribute(std::uint32_t index, std::size_t position, const A
     throw SchemaError(std::string(schema.name(rec.type)) + " has " +
                       std::to_string(rec.attr_count) + " attributes, not " +
                       std::to_string(position + 1));
+  store(rec, position, value);
+}
+
+void File::Impl::storeGeneral(const EntityRec& rec, std::size_t position, const Arg& value) {
+  const auto at = rec.first_slot + static_cast<std::uint32_t>(position);
   const auto& attr = schema.attributes(rec.type)[position];
   if (value.kind() == Arg::Kind::Derived && !attr.derived)
     throw SchemaError(std::string(schema.name(rec.type)) + "." + attr.name +
@@ -254,8 +390,7 @@ void File::Impl::setAttribute(std::uint32_t index, std::size_t position, const A
   const std::size_t slotMark = slots.size();
   const std::size_t charMark = chars.size();
   try {
-    encode(attr.type, value, rec.first_slot + static_cast<std::uint32_t>(position), rec.type,
-           position);
+    encode(attr.type, value, at, rec.type, position);
   } catch (...) {
     slots.resize(slotMark);
     chars.resize(charMark);
@@ -333,9 +468,11 @@ Entity createWith(File& file, File::Impl& m, int t, const Values& values) {
   // Not mark(): a failed create is undone without changing what sets are recorded.
   const File::Mark before{m.entities.size(), m.slots.size(), m.chars.size(), m.overwrites.size(),
                           m.next_id};
-  const std::uint32_t index = m.append(t, m.next_id);
+  const std::uint32_t index = m.append(t, m.next_id, values.size());
+  // A new instance is no part of a copy record, and every value has its attribute.
+  const EntityRec rec = m.entities[index];
   try {
-    for (std::size_t i = 0; i < values.size(); ++i) m.setAttribute(index, i, values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i) m.store(rec, i, values[i]);
   } catch (...) {
     file.rollback(before);
     throw;
@@ -752,12 +889,17 @@ Attr Entity::get(std::size_t position) const {
 }
 
 void Entity::set(std::size_t position, const Attr& value) const {
-  const EntityRec& rec = recordOf(file_, index_);
-  auto& m = file_->impl();
+  setValue(*this, position, value);
+}
+
+void setValue(Entity entity, std::size_t position, const Arg& value) {
+  const std::uint32_t index = entity.index();
+  const EntityRec& rec = recordOf(entity ? &entity.file() : nullptr, index);
+  auto& m = entity.file().impl();
   const std::uint32_t slot = rec.first_slot + static_cast<std::uint32_t>(position);
   const Slot old = position < rec.attr_count ? m.slots[slot] : Slot();
-  m.setAttribute(index_, position, value);
-  if (index_ < m.journalFrom) m.overwrites.push_back({slot, old});
+  m.setAttribute(index, position, value);
+  if (index < m.journalFrom) m.overwrites.push_back({slot, old});
 }
 
 }  // namespace structifc::ifc
