@@ -7,6 +7,8 @@
 #include "core/value.hpp"
 #include "ifc/builder_parts.hpp"
 #include "ifc/builders.hpp"
+#include "ifc/file_impl.hpp"
+#include "ifc/schema_index.hpp"
 
 namespace structifc {
 
@@ -29,10 +31,13 @@ std::string_view straightIfcType(std::string_view word) {
                     "\" (Beam, Column, Wall, Slab, VirtualElement, Opening or Brace)");
 }
 
-// The types every straight member creates, looked up once.
+// The types every straight member creates and the attributes it sets, looked up once.
 struct Types {
   ifc::EntityType point{"IfcCartesianPoint"}, direction{"IfcDirection"},
       placement{"IfcAxis2Placement3D"}, extrusion{"IfcExtrudedAreaSolid"};
+  std::size_t axis = ifc::SchemaIndex::get().declaredPosition("IfcAxis2Placement3D", "Axis");
+  std::size_t refDirection =
+      ifc::SchemaIndex::get().declaredPosition("IfcAxis2Placement3D", "RefDirection");
 };
 const Types& types() {
   static const Types t;
@@ -116,8 +121,8 @@ ifc::Entity CreateStraightStructure(ifc::File& ifcFile, std::string_view structu
   const Types& types = structifc::types();
   const ifc::Entity location = ifcFile.create(types.point, {position.triple()});
   const ifc::Entity placement = ifcFile.create(types.placement, {location});
-  placement.set("Axis", createDirection(ifcFile, direction));
-  placement.set("RefDirection", createDirection(ifcFile, refDirection));
+  ifc::setValue(placement, types.axis, createDirection(ifcFile, direction));
+  ifc::setValue(placement, types.refDirection, createDirection(ifcFile, refDirection));
   ifc::detail::placeElement(ifcFile, element, placement);
 
   // Only the plain origin triple means "the shared placement"; a Vector always gets its own.
@@ -127,8 +132,9 @@ ifc::Entity CreateStraightStructure(ifc::File& ifcFile, std::string_view structu
     const ifc::Entity solidLocation =
         ifcFile.create(types.point, {options.solid_position.triple()});
     solidPlacement = ifcFile.create(types.placement, {solidLocation});
-    solidPlacement.set("Axis", createDirection(ifcFile, options.solid_direction));
-    solidPlacement.set("RefDirection", createDirection(ifcFile, options.solid_refDirection));
+    ifc::setValue(solidPlacement, types.axis, createDirection(ifcFile, options.solid_direction));
+    ifc::setValue(solidPlacement, types.refDirection,
+                  createDirection(ifcFile, options.solid_refDirection));
   } else {
     const ifc::Entity axis = createDirection(ifcFile, options.solid_direction);
     const ifc::Entity ref = createDirection(ifcFile, options.solid_refDirection);
