@@ -1,6 +1,7 @@
 #include "ifc/file.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -15,6 +16,23 @@ using schema::Kind;
 namespace {
 
 constexpr std::uint32_t kNoIndex = std::numeric_limits<std::uint32_t>::max();
+
+// The entity type of a name asked for again and again (is_a, first): the last names seen
+// on this thread, matched by their exact spelling, skip the schema's lookup.
+int entityTypeOf(const File::Impl& m, std::string_view name) {
+  struct Seen {
+    std::string_view name;
+    int type = -1;
+  };
+  thread_local std::array<Seen, 16> seen{};
+  const std::size_t k =
+      name.empty() ? 0 : (name.size() + 7 * static_cast<unsigned char>(name[name.size() / 2])) & 15;
+  Seen& s = seen[k];
+  if (s.type >= 0 && s.name == name) return s.type;
+  const int t = m.entityType(name);
+  s = {m.schema.name(t), t};
+  return t;
+}
 
 // Eight bytes at a time: most texts are plain ASCII, which is valid UTF-8 as it is.
 bool plainAscii(std::string_view t) {
@@ -531,7 +549,7 @@ std::vector<Entity> File::by_type(std::string_view type) const {
 
 Entity File::first(std::string_view type) const {
   const Impl& m = *impl_;
-  const int t = m.entityType(type);
+  const int t = entityTypeOf(m, type);
   if (m.byType.empty()) return {};
   std::uint32_t best = kNoIndex;
   for (int k : m.schema.concreteDescendants(t))
@@ -548,10 +566,16 @@ std::size_t File::size() const {
   return impl_->entities.size();
 }
 
+namespace {
+[[noreturn, gnu::cold, gnu::noinline]] void outOfRange(std::size_t index, std::size_t size) {
+  throw IndexError("instance " + std::to_string(index) + " out of range for a file of " +
+                   std::to_string(size));
+}
+}  // namespace
+
 Entity File::at(std::size_t index) const {
-  if (index >= size())
-    throw IndexError("instance " + std::to_string(index) + " out of range for a file of " +
-                     std::to_string(size()));
+  if (index >= impl_->entities.size()) [[unlikely]]
+    outOfRange(index, size());
   return Entity(const_cast<File*>(this), static_cast<std::uint32_t>(index));
 }
 
@@ -832,13 +856,26 @@ void File::append_copy(std::size_t from, std::size_t to,
 namespace {
 // The instance behind a handle; an empty handle, or one whose instance a rollback removed,
 // is an error rather than a read out of bounds.
-const EntityRec& recordOf(const File* file, std::uint32_t index) {
+[[noreturn, gnu::cold, gnu::noinline]] void noRecord(const File* file, std::uint32_t index) {
   if (!file) throw SchemaError("an empty entity handle");
-  const auto& m = file->impl();
-  if (index >= m.entities.size())
-    throw SchemaError("entity handle " + std::to_string(index) +
-                      " refers to an instance that is no longer in the file");
-  return m.entities[index];
+  throw SchemaError("entity handle " + std::to_string(index) +
+                    " refers to an instance that is no longer in the file");
+}
+
+inline const EntityRec& recordOf(const File* file, std::uint32_t index) {
+  if (!file || index >= file->impl().entities.size()) [[unlikely]]
+    noRecord(file, index);
+  return file->impl().entities[index];
+}
+
+// The schema's names with their lengths, measured once rather than on every type().
+std::string_view entityName(const SchemaIndex& schema, int type) {
+  static const std::vector<std::string_view> names = [&] {
+    std::vector<std::string_view> all(schema.entityCount());
+    for (std::size_t t = 0; t < all.size(); ++t) all[t] = schema.name(static_cast<int>(t));
+    return all;
+  }();
+  return names[static_cast<std::size_t>(type)];
 }
 
 std::size_t positionOf(const File* file, std::uint32_t index, std::string_view name) {
@@ -858,13 +895,13 @@ std::uint32_t Entity::id() const {
 
 std::string_view Entity::type() const {
   const int t = recordOf(file_, index_).type;
-  return file_->impl().schema.name(t);
+  return entityName(file_->impl().schema, t);
 }
 
 bool Entity::is_a(std::string_view type) const {
   const EntityRec& rec = recordOf(file_, index_);
   const auto& m = file_->impl();
-  return m.schema.isSubtype(rec.type, m.entityType(type));
+  return m.schema.isSubtype(rec.type, entityTypeOf(m, type));
 }
 
 std::size_t Entity::attribute_count() const {
