@@ -878,10 +878,30 @@ std::string_view entityName(const SchemaIndex& schema, int type) {
   return names[static_cast<std::size_t>(type)];
 }
 
+// The position of an attribute asked for by name again and again: the last ones seen on
+// this thread, matched by the entity type and the exact spelling, skip the schema's search.
+int attributePositionOf(const SchemaIndex& schema, int type, std::string_view name) {
+  struct Seen {
+    int type = -1;
+    int position = -1;
+    std::string_view name;
+  };
+  thread_local std::array<Seen, 32> seen{};
+  const std::size_t k =
+      (static_cast<std::size_t>(type) * 5 + name.size() +
+       (name.empty() ? 0 : 3 * static_cast<unsigned char>(name[name.size() / 2]))) &
+      31;
+  Seen& s = seen[k];
+  if (s.type == type && s.name == name) return s.position;
+  const int p = schema.attributePosition(type, name);
+  if (p >= 0) s = {type, p, schema.attributes(type)[static_cast<std::size_t>(p)].name};
+  return p;
+}
+
 std::size_t positionOf(const File* file, std::uint32_t index, std::string_view name) {
   const int type = recordOf(file, index).type;
   const auto& m = file->impl();
-  const int p = m.schema.attributePosition(type, name);
+  const int p = attributePositionOf(m.schema, type, name);
   if (p < 0)
     throw SchemaError("entity " + std::string(m.schema.name(type)) + " has no attribute " +
                       std::string(name));

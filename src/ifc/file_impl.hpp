@@ -61,7 +61,8 @@ class SlotArena {
   }
   /// Grows by n slots left as they are, for a caller that writes every one of them next.
   void grow_for_overwrite(std::size_t n) {
-    while (capacity() < size_ + n) chunks_.push_back(newChunk());
+    if (capacity() < size_ + n) [[unlikely]]
+      addChunks(size_ + n);
     size_ += n;
   }
   void emplace_back() { resize(size_ + 1); }
@@ -72,6 +73,9 @@ class SlotArena {
   void reserve(std::size_t) {}
 
  private:
+  [[gnu::noinline]] void addChunks(std::size_t n) {
+    while (capacity() < n) chunks_.push_back(newChunk());
+  }
   void resizeAcross(std::size_t n) {
     while (capacity() < n) chunks_.push_back(newChunk());
     for (std::size_t i = size_; i < n;) {
