@@ -109,8 +109,9 @@ class Arg {
       default: return Arg(v_.attr[i]);
     }
   }
-  /// Reals: the elements where they lie.
+  /// Reals, Refs: the elements where they lie.
   const double* reals() const { return v_.reals; }
+  const Entity* refs() const { return v_.refs; }
   /// Typed: the Attr it stands for.
   const Attr& typed() const { return *v_.attr; }
 

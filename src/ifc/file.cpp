@@ -353,9 +353,23 @@ bool File::Impl::encodePlannedList(const ValuePlan& plan, const Arg& value, std:
   const auto first = static_cast<std::uint32_t>(slots.size());
   const auto count = static_cast<std::uint32_t>(n);
   const std::size_t charMark = chars.size();
-  slots.resize(first + count + Slot::listExtra(count));
+  // Every element slot is written below, or the list is dropped.
+  slots.grow_for_overwrite(count + Slot::listExtra(count));
   bool stored = true;
-  if (value.kind() == VK::Reals && (element.op == Op::Real || element.op == Op::Number)) {
+  if (value.kind() == VK::Refs && (element.op == Op::Entity || element.op == Op::Select)) {
+    const Entity* refs = value.refs();
+    for (std::uint32_t i = 0; i < count && stored; ++i) {
+      const Entity& r = refs[i];
+      if (!r || &r.file() != self || r.index() >= entities.size()) {
+        stored = false;
+        break;
+      }
+      const int type = typeOf(r.index());
+      stored = element.op == Op::Entity ? schema.isSubtype(type, element.index)
+                                        : schema.selectAcceptsEntity(element.index, type);
+      slots[first + i] = Slot::ofRef(r.index());
+    }
+  } else if (value.kind() == VK::Reals && (element.op == Op::Real || element.op == Op::Number)) {
     const double* reals = value.reals();
     for (std::uint32_t i = 0; i < count && stored; ++i) {
       double d = reals[i];

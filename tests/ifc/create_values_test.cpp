@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -97,42 +98,59 @@ TEST(CreateValues, EdgeValuesAreStoredAsTheGeneralChecksStoreThem) {
 }
 
 TEST(CreateValues, RefusalsKeepTheirMessageAndLeaveNothingBehind) {
+  // What each refusal may refer to, made before it.
+  struct Made {
+    Entity address, point, direction;
+  };
   struct Refusal {
     const char* what;
-    std::function<void(File&, Entity)> act;
+    std::function<void(File&, const Made&)> act;
     const char* message;
   };
   const std::vector<Refusal> refusals = {
       {"a label past its most characters",
-       [](File& f, Entity) {
+       [](File& f, const Made&) {
          f.create(EntityType("IfcBeam"), {"0123456789012345678901", nullptr, repeated("x", 256)});
        },
        "IfcBeam.Name: an IfcLabel holds at most 255 characters, got 256"},
       {"invalid UTF-8 after a text already stored in the list",
-       [](File& f, Entity address) {
-         address.set("AddressLines", List{"first line", std::string("\xFF")});
-         (void)f;
+       [](File&, const Made& made) {
+         made.address.set("AddressLines", List{"first line", std::string("\xFF")});
        },
        "IfcPostalAddress.AddressLines: text is not valid UTF-8"},
       {"an inner list of the wrong length after a good one",
-       [](File& f, Entity) {
+       [](File& f, const Made&) {
          const Attr coordinates = List{List{0.0, 0.0, 0.0}, List{1.0, 2.0}};
          f.create(EntityType("IfcCartesianPointList3D"), {coordinates});
        },
        "IfcCartesianPointList3D.CoordList: expected LIST [3:3] OF IfcLengthMeasure, got 2 "
        "elements"},
       {"a word the enumeration does not have in any spelling",
-       [](File& f, Entity) { f.create(EntityType("IfcBooleanResult"), {".union"}); },
+       [](File& f, const Made&) { f.create(EntityType("IfcBooleanResult"), {".union"}); },
        "IfcBooleanResult.Operator: IfcBooleanOperator has no word '.union'"},
+      {"an instance of the wrong type after a good one, in a list read where it lies",
+       [](File& f, const Made& made) {
+         const std::array<Entity, 2> points{made.point, made.direction};
+         f.create(EntityType("IfcPolyline"), {std::span<const Entity>(points)});
+       },
+       "IfcPolyline.Points: expected IfcCartesianPoint, got #3=IfcDirection"},
+      {"a null instance in a list read where it lies",
+       [](File& f, const Made& made) {
+         const std::array<Entity, 2> points{made.point, Entity()};
+         f.create(EntityType("IfcPolyline"), {std::span<const Entity>(points)});
+       },
+       "IfcPolyline.Points: an element of LIST [2:?] OF IfcCartesianPoint is unset"},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.what);
     File f;
-    const Entity address = f.create("IfcPostalAddress", {nullptr, "kept"});
+    const Made made{f.create("IfcPostalAddress", {nullptr, "kept"}),
+                    f.create("IfcCartesianPoint", {List{0.0, 0.0, 0.0}}),
+                    f.create("IfcDirection", {List{1.0, 0.0, 0.0}})};
     const std::string before = f.to_string();
     const std::size_t text = f.text_size();
-    EXPECT_EQ(schemaErrorOf([&] { r.act(f, address); }), r.message);
-    EXPECT_EQ(f.size(), 1u);
+    EXPECT_EQ(schemaErrorOf([&] { r.act(f, made); }), r.message);
+    EXPECT_EQ(f.size(), 3u);
     EXPECT_EQ(f.text_size(), text);
     EXPECT_EQ(f.to_string(), before);
   }
