@@ -17,6 +17,14 @@ namespace {
 
 constexpr std::uint32_t kNoIndex = std::numeric_limits<std::uint32_t>::max();
 
+// A few of a name's characters: enough to tell apart the handful of names a caller asks
+// for again and again.
+std::size_t nameHash(std::string_view name) {
+  if (name.size() < 4) return name.size();
+  const auto at = [&](std::size_t i) { return static_cast<std::size_t>(name[i]); };
+  return name.size() * 31 + at(3) * 7 + at(name.size() / 2) * 3 + at(name.size() - 1);
+}
+
 // The entity type of a name asked for again and again (is_a, first): the last names seen
 // on this thread, matched by their exact spelling, skip the schema's lookup.
 int entityTypeOf(const File::Impl& m, std::string_view name) {
@@ -24,9 +32,8 @@ int entityTypeOf(const File::Impl& m, std::string_view name) {
     std::string_view name;
     int type = -1;
   };
-  thread_local std::array<Seen, 16> seen{};
-  const std::size_t k =
-      name.empty() ? 0 : (name.size() + 7 * static_cast<unsigned char>(name[name.size() / 2])) & 15;
+  thread_local std::array<Seen, 64> seen{};
+  const std::size_t k = nameHash(name) & 63;
   Seen& s = seen[k];
   if (s.type >= 0 && s.name == name) return s.type;
   const int t = m.entityType(name);
@@ -900,11 +907,8 @@ int attributePositionOf(const SchemaIndex& schema, int type, std::string_view na
     int position = -1;
     std::string_view name;
   };
-  thread_local std::array<Seen, 32> seen{};
-  const std::size_t k =
-      (static_cast<std::size_t>(type) * 5 + name.size() +
-       (name.empty() ? 0 : 3 * static_cast<unsigned char>(name[name.size() / 2]))) &
-      31;
+  thread_local std::array<Seen, 64> seen{};
+  const std::size_t k = (static_cast<std::size_t>(type) * 37 + nameHash(name)) & 63;
   Seen& s = seen[k];
   if (s.type == type && s.name == name) return s.position;
   const int p = schema.attributePosition(type, name);
