@@ -85,7 +85,12 @@ const Types& types() {
 
 Entity createElement(File& file, const FileFrame& frame, std::string_view ifcType,
                      const std::string& name) {
-  return file.create(EntityType(ifcType), {create_guid(), frame.ownerHistory, name});
+  return createElement(file, frame, EntityType(ifcType), name);
+}
+
+Entity createElement(File& file, const FileFrame& frame, const EntityType& ifcType,
+                     const std::string& name) {
+  return file.create(ifcType, {create_guid(), frame.ownerHistory, name});
 }
 
 void placeElement(File& file, Entity element, Entity axisPlacement) {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/errors.hpp"
 #include "core/value.hpp"
@@ -24,17 +25,26 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kStraight
     {"Brace", "IfcMember"},
 }};
 
-std::string_view straightIfcType(std::string_view word) {
-  for (const auto& [w, type] : kStraightTypes)
-    if (w == word) return type;
+// The position of the word in kStraightTypes.
+std::size_t straightIndex(std::string_view word) {
+  for (std::size_t i = 0; i < kStraightTypes.size(); ++i)
+    if (kStraightTypes[i].first == word) return i;
   throw SchemaError("CreateStraightStructure: unknown element word \"" + std::string(word) +
                     "\" (Beam, Column, Wall, Slab, VirtualElement, Opening or Brace)");
+}
+
+// The element types of kStraightTypes, in its order.
+template <std::size_t... i>
+std::array<ifc::EntityType, sizeof...(i)> elementTypes(std::index_sequence<i...>) {
+  return {ifc::EntityType(kStraightTypes[i].second)...};
 }
 
 // The types every straight member creates and the attributes it sets, looked up once.
 struct Types {
   ifc::EntityType point{"IfcCartesianPoint"}, direction{"IfcDirection"},
       placement{"IfcAxis2Placement3D"}, extrusion{"IfcExtrudedAreaSolid"};
+  std::array<ifc::EntityType, kStraightTypes.size()> elements =
+      elementTypes(std::make_index_sequence<kStraightTypes.size()>());
   std::size_t axis = ifc::SchemaIndex::get().declaredPosition("IfcAxis2Placement3D", "Axis");
   std::size_t refDirection =
       ifc::SchemaIndex::get().declaredPosition("IfcAxis2Placement3D", "RefDirection");
@@ -73,7 +83,7 @@ void checkArguments(std::string_view structureType, const std::string& Name, ifc
                     double L, const VecArg& direction, const VecArg& refDirection,
                     const StraightOptions& options) {
   constexpr std::string_view kBuilder = "CreateStraightStructure";
-  straightIfcType(structureType);
+  straightIndex(structureType);
   ifc::detail::requireProfile(kBuilder, Name, "section", section);
   if (options.section2) ifc::detail::requireProfile(kBuilder, Name, "section2", options.section2);
   // IfcExtrudedAreaSolid.Depth is an IfcPositiveLengthMeasure.
@@ -114,11 +124,12 @@ ifc::Entity CreateStraightStructure(ifc::File& ifcFile, std::string_view structu
   const ifc::detail::FileFrame frame =
       ifc::detail::requireFrame(ifcFile, "CreateStraightStructure");
   checkArguments(structureType, Name, section, L, direction, refDirection, options);
-  const std::string_view ifcType = straightIfcType(structureType);
+  const std::size_t kind = straightIndex(structureType);
   const ifc::Config& c = ifcFile.config();
 
-  const ifc::Entity element = ifc::detail::createElement(ifcFile, frame, ifcType, Name);
   const Types& types = structifc::types();
+  const ifc::Entity element =
+      ifc::detail::createElement(ifcFile, frame, types.elements[kind], Name);
   const ifc::Entity location = ifcFile.create(types.point, {position.triple()});
   const ifc::Entity placement = ifcFile.create(types.placement, {location});
   ifc::setValue(placement, types.axis, createDirection(ifcFile, direction));
