@@ -271,6 +271,8 @@ void File::Impl::encode(const schema::TypeRef& type, const Arg& value, std::uint
   slots[at] = s;
 }
 
+// The values most attributes take, with no call: a function that calls nothing keeps no
+// registers of its caller's. The rest are encodeOther's.
 bool File::Impl::encodePlanned(const ValuePlan& plan, const Arg& value, std::uint32_t at) {
   using Op = ValuePlan::Op;
   using VK = Arg::Kind;
@@ -280,11 +282,34 @@ bool File::Impl::encodePlanned(const ValuePlan& plan, const Arg& value, std::uin
     default: break;
   }
   switch (plan.op) {
-    case Op::General: return false;
+    case Op::Entity: {
+      if (value.kind() != VK::Ref || value.file() != self || value.index() >= entities.size() ||
+          !schema.isSubtype(typeOf(value.index()), plan.index))
+        return false;
+      slots[at] = Slot::ofRef(value.index());
+      return true;
+    }
+    case Op::Real: {
+      if (!value.is_number()) return false;
+      double d = value.as_real();
+      if (!std::isfinite(d)) return false;
+      if (!keepSubnormals && d != 0.0 && std::fabs(d) < std::numeric_limits<double>::min()) d = 0.0;
+      slots[at] = Slot::ofReal(d);
+      return true;
+    }
     case Op::Boolean:
       if (value.kind() != VK::Bool) return false;
       slots[at] = Slot::ofBool(value.as_bool());
       return true;
+    default: return encodeOther(plan, value, at);
+  }
+}
+
+bool File::Impl::encodeOther(const ValuePlan& plan, const Arg& value, std::uint32_t at) {
+  using Op = ValuePlan::Op;
+  using VK = Arg::Kind;
+  switch (plan.op) {
+    case Op::General: return false;
     case Op::Logical:
       if (value.kind() == VK::Unknown) {
         slots[at] = Slot::unknown();
@@ -297,13 +322,12 @@ bool File::Impl::encodePlanned(const ValuePlan& plan, const Arg& value, std::uin
       if (value.kind() != VK::Int) return false;
       slots[at] = Slot::ofInt(value.as_int(), chars);
       return true;
-    case Op::Real:
     case Op::Number: {
-      if (plan.op == Op::Number && value.kind() == VK::Int) {
+      if (value.kind() == VK::Int) {
         slots[at] = Slot::ofInt(value.as_int(), chars);
         return true;
       }
-      if (!value.is_number()) return false;
+      if (value.kind() != VK::Real) return false;
       double d = value.as_real();
       if (!std::isfinite(d)) return false;
       if (!keepSubnormals && d != 0.0 && std::fabs(d) < std::numeric_limits<double>::min()) d = 0.0;
@@ -320,13 +344,9 @@ bool File::Impl::encodePlanned(const ValuePlan& plan, const Arg& value, std::uin
       slots[at] = Slot::appendText(chars, t);
       return true;
     }
-    case Op::Entity:
     case Op::Select: {
-      if (value.kind() != VK::Ref || value.file() != self || value.index() >= entities.size())
-        return false;
-      const int type = typeOf(value.index());
-      if (plan.op == Op::Entity ? !schema.isSubtype(type, plan.index)
-                                : !schema.selectAcceptsEntity(plan.index, type))
+      if (value.kind() != VK::Ref || value.file() != self || value.index() >= entities.size() ||
+          !schema.selectAcceptsEntity(plan.index, typeOf(value.index())))
         return false;
       slots[at] = Slot::ofRef(value.index());
       return true;
@@ -345,6 +365,9 @@ bool File::Impl::encodePlanned(const ValuePlan& plan, const Arg& value, std::uin
       return false;
     }
     case Op::Aggregate: return encodePlannedList(plan, value, at);
+    case Op::Entity:
+    case Op::Real:
+    case Op::Boolean: return encodePlanned(plan, value, at);
   }
   return false;
 }

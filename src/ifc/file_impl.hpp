@@ -200,6 +200,7 @@ struct File::Impl {
   /// Stores a value its plan covers, checked as encode would; false, with nothing stored,
   /// for any other value (encode then stores it or words the error).
   bool encodePlanned(const ValuePlan& plan, const Arg& value, std::uint32_t at);
+  bool encodeOther(const ValuePlan& plan, const Arg& value, std::uint32_t at);
   bool encodePlannedList(const ValuePlan& plan, const Arg& value, std::uint32_t at);
   Attr decode(const Slot& s) const;
 
