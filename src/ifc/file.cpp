@@ -372,7 +372,46 @@ bool File::Impl::encodeOther(const ValuePlan& plan, const Arg& value, std::uint3
   return false;
 }
 
+// Reals for reals and instances for an entity type, the lists most attributes take, with
+// no call and straight into the slots after the last: nothing is the arena's until every
+// element is checked.
 bool File::Impl::encodePlannedList(const ValuePlan& plan, const Arg& value, std::uint32_t at) {
+  using Op = ValuePlan::Op;
+  using VK = Arg::Kind;
+  const ValuePlan& element = plans[plan.element];
+  const bool reals = value.kind() == VK::Reals && element.op == Op::Real;
+  const bool refs = value.kind() == VK::Refs && element.op == Op::Entity;
+  const std::size_t n = value.size();
+  Slot* out = (reals || refs) && n > 0 && n <= Slot::kListInline &&
+                      static_cast<std::int64_t>(n) >= plan.lower &&
+                      (plan.upper < 0 || static_cast<std::int64_t>(n) <= plan.upper)
+                  ? slots.tailRoom(n)
+                  : nullptr;
+  if (!out) return encodeOtherList(plan, value, at);
+  if (reals) {
+    const double* r = value.reals();
+    for (std::size_t i = 0; i < n; ++i) {
+      double d = r[i];
+      if (!std::isfinite(d)) return false;
+      if (!keepSubnormals && d != 0.0 && std::fabs(d) < std::numeric_limits<double>::min()) d = 0.0;
+      out[i] = Slot::ofReal(d);
+    }
+  } else {
+    const Entity* r = value.refs();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!r[i] || &r[i].file() != self || r[i].index() >= entities.size() ||
+          !schema.isSubtype(typeOf(r[i].index()), element.index))
+        return false;
+      out[i] = Slot::ofRef(r[i].index());
+    }
+  }
+  const auto first = static_cast<std::uint32_t>(slots.size());
+  slots.commit(n);
+  slots[at] = Slot::ofList(slots, first, static_cast<std::uint32_t>(n));
+  return true;
+}
+
+bool File::Impl::encodeOtherList(const ValuePlan& plan, const Arg& value, std::uint32_t at) {
   using Op = ValuePlan::Op;
   using VK = Arg::Kind;
   if (value.kind() != VK::Attrs && value.kind() != VK::Reals && value.kind() != VK::Refs)

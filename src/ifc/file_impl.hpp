@@ -65,6 +65,13 @@ class SlotArena {
       addChunks(size_ + n);
     size_ += n;
   }
+  /// Where the next n (> 0) slots go when they lie in one chunk that is there already;
+  /// null otherwise. They are not the arena's until commit(n).
+  Slot* tailRoom(std::size_t n) {
+    if (size_ + n > capacity() || ((size_ ^ (size_ + n - 1)) >> kShift) != 0) return nullptr;
+    return &(*this)[size_];
+  }
+  void commit(std::size_t n) { size_ += n; }
   void emplace_back() { resize(size_ + 1); }
   void push_back(const Slot& s) {
     resize(size_ + 1);
@@ -202,6 +209,7 @@ struct File::Impl {
   bool encodePlanned(const ValuePlan& plan, const Arg& value, std::uint32_t at);
   bool encodeOther(const ValuePlan& plan, const Arg& value, std::uint32_t at);
   bool encodePlannedList(const ValuePlan& plan, const Arg& value, std::uint32_t at);
+  bool encodeOtherList(const ValuePlan& plan, const Arg& value, std::uint32_t at);
   Attr decode(const Slot& s) const;
 
   std::int64_t integer(const Slot& s) const { return s.integer(chars); }
