@@ -951,15 +951,19 @@ inline const EntityRec& recordOf(const File* file, std::uint32_t index) {
   return file->impl().entities[index];
 }
 
-// The schema's names with their lengths, measured once rather than on every type().
-std::string_view entityName(const SchemaIndex& schema, int type) {
-  static const std::vector<std::string_view> names = [&] {
+}  // namespace
+
+const std::vector<std::string_view>& File::Impl::entityNames() {
+  static const std::vector<std::string_view> names = [] {
+    const SchemaIndex& schema = SchemaIndex::get();
     std::vector<std::string_view> all(schema.entityCount());
     for (std::size_t t = 0; t < all.size(); ++t) all[t] = schema.name(static_cast<int>(t));
     return all;
   }();
-  return names[static_cast<std::size_t>(type)];
+  return names;
 }
+
+namespace {
 
 // The position of an attribute asked for by name again and again: the last ones seen on
 // this thread, matched by the entity type and the exact spelling, skip the schema's search.
@@ -994,8 +998,7 @@ std::uint32_t Entity::id() const {
 }
 
 std::string_view Entity::type() const {
-  const int t = recordOf(file_, index_).type;
-  return entityName(file_->impl().schema, t);
+  return file_->impl().names[recordOf(file_, index_).type];
 }
 
 bool Entity::is_a(std::string_view type) const {

@@ -134,11 +134,15 @@ struct EntityRec {
 static_assert(sizeof(EntityRec) == 12);
 
 struct File::Impl {
-  explicit Impl(File* owner) : self(owner), schema(SchemaIndex::get()), plans(EncodePlans::get()) {}
+  explicit Impl(File* owner)
+      : self(owner), schema(SchemaIndex::get()), plans(EncodePlans::get()), names(entityNames()) {}
 
   File* self;
   const SchemaIndex& schema;
   const EncodePlans& plans;
+  // The entity types' names with their lengths, measured once rather than on every read.
+  const std::vector<std::string_view>& names;
+  static const std::vector<std::string_view>& entityNames();
   // While a file is read: a list of more or fewer items than its type allows is kept, for
   // the validator to report with the rest (IFC++ writes () for a list left unset).
   bool keepListCounts = false;
