@@ -1019,12 +1019,19 @@ void Entity::set(std::string_view attribute, const Attr& value) const {
   set(positionOf(file_, index_, attribute), value);
 }
 
+namespace {
+[[noreturn, gnu::cold, gnu::noinline]] void noAttribute(const File::Impl& m, int type,
+                                                        std::size_t position) {
+  throw SchemaError(std::string(m.schema.name(type)) + " has no attribute " +
+                    std::to_string(position));
+}
+}  // namespace
+
 Attr Entity::get(std::size_t position) const {
   const EntityRec& rec = recordOf(file_, index_);
   const auto& m = file_->impl();
-  if (position >= rec.attr_count)
-    throw SchemaError(std::string(m.schema.name(rec.type)) + " has no attribute " +
-                      std::to_string(position));
+  if (position >= rec.attr_count) [[unlikely]]
+    noAttribute(m, rec.type, position);
   return m.decode(m.slots[rec.first_slot + position]);
 }
 
