@@ -41,16 +41,21 @@ int entityTypeOf(const File::Impl& m, std::string_view name) {
   return t;
 }
 
-// Eight bytes at a time: most texts are plain ASCII, which is valid UTF-8 as it is.
+// Eight bytes at a time, the last eight overlapping the others: most texts are plain
+// ASCII, which is valid UTF-8 as it is.
 bool plainAscii(std::string_view t) {
-  std::size_t i = 0;
-  std::uint64_t high = 0;
-  for (; i + 8 <= t.size(); i += 8) {
+  const auto word = [&](std::size_t i) {
     std::uint64_t w;
     std::memcpy(&w, t.data() + i, 8);
-    high |= w;
+    return w;
+  };
+  std::uint64_t high = 0;
+  if (t.size() >= 8) {
+    for (std::size_t i = 0; i + 8 <= t.size(); i += 8) high |= word(i);
+    high |= word(t.size() - 8);
+  } else {
+    for (const char c : t) high |= static_cast<unsigned char>(c);
   }
-  for (; i < t.size(); ++i) high |= static_cast<unsigned char>(t[i]);
   return (high & 0x8080808080808080) == 0;
 }
 

@@ -113,6 +113,12 @@ TEST(CreateValues, RefusalsKeepTheirMessageAndLeaveNothingBehind) {
          f.create(EntityType("IfcBeam"), {"0123456789012345678901", nullptr, repeated("x", 256)});
        },
        "IfcBeam.Name: an IfcLabel holds at most 255 characters, got 256"},
+      {"invalid UTF-8 in the last bytes of a longer text",
+       [](File& f, const Made&) {
+         f.create(EntityType("IfcBeam"),
+                  {"0123456789012345678901", nullptr, std::string("a longer label\xC3")});
+       },
+       "IfcBeam.Name: text is not valid UTF-8"},
       {"invalid UTF-8 after a text already stored in the list",
        [](File&, const Made& made) {
          made.address.set("AddressLines", List{"first line", std::string("\xFF")});
