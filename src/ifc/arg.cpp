@@ -12,14 +12,6 @@ EntityType::EntityType(std::string_view name) : index_(SchemaIndex::get().entity
   if (index_ < 0) throw SchemaError("unknown IFC4 entity " + std::string(name));
 }
 
-Arg Arg::operator[](std::size_t i) const {
-  switch (kind_) {
-    case Kind::Reals: return Arg(v_.reals[i]);
-    case Kind::Refs: return Arg(v_.refs[i]);
-    default: return Arg(v_.attr[i]);
-  }
-}
-
 Attr Arg::toAttr() const {
   switch (kind_) {
     case Kind::Unset: return {};

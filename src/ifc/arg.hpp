@@ -102,7 +102,16 @@ class Arg {
   std::uint32_t index() const { return static_cast<std::uint32_t>(n_); }
   /// Lists: the count, and element i as an Arg.
   std::size_t size() const { return n_; }
-  Arg operator[](std::size_t i) const;
+  Arg operator[](std::size_t i) const {
+    switch (kind_) {
+      case Kind::Reals: return Arg(v_.reals[i]);
+      case Kind::Refs: return Arg(v_.refs[i]);
+      default: return Arg(v_.attr[i]);
+    }
+  }
+  /// Reals, Refs: the elements where they lie.
+  const double* reals() const { return v_.reals; }
+  const Entity* refs() const { return v_.refs; }
   /// Typed: the Attr it stands for.
   const Attr& typed() const { return *v_.attr; }
 

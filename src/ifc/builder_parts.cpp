@@ -5,7 +5,9 @@
 #include "core/errors.hpp"
 #include "core/value.hpp"
 #include "geometry/vector.hpp"
+#include "ifc/file_impl.hpp"
 #include "ifc/guid.hpp"
+#include "ifc/schema_index.hpp"
 
 namespace structifc::ifc::detail {
 
@@ -65,10 +67,14 @@ void requireProfile(std::string_view builder, const std::string& name, std::stri
 
 namespace {
 
-// The types every element creates, looked up once.
+// The types every element creates and the attributes it sets, looked up once.
 struct Types {
   EntityType local{"IfcLocalPlacement"}, representation{"IfcShapeRepresentation"},
       shape{"IfcProductDefinitionShape"};
+  std::size_t objectPlacement =
+      SchemaIndex::get().declaredPosition("IfcProduct", "ObjectPlacement");
+  std::size_t representationOf =
+      SchemaIndex::get().declaredPosition("IfcProduct", "Representation");
 };
 const Types& types() {
   static const Types t;
@@ -79,12 +85,17 @@ const Types& types() {
 
 Entity createElement(File& file, const FileFrame& frame, std::string_view ifcType,
                      const std::string& name) {
-  return file.create(EntityType(ifcType), {create_guid(), frame.ownerHistory, name});
+  return createElement(file, frame, EntityType(ifcType), name);
+}
+
+Entity createElement(File& file, const FileFrame& frame, const EntityType& ifcType,
+                     const std::string& name) {
+  return file.create(ifcType, {create_guid(), frame.ownerHistory, name});
 }
 
 void placeElement(File& file, Entity element, Entity axisPlacement) {
   const Entity local = file.create(types().local, {nullptr, axisPlacement});
-  element.set("ObjectPlacement", local);
+  setValue(element, types().objectPlacement, local);
 }
 
 void representElement(File& file, const FileFrame& frame, Entity element, Entity item,
@@ -93,7 +104,7 @@ void representElement(File& file, const FileFrame& frame, Entity element, Entity
       types().representation, {frame.context, "Body", type, std::span<const Entity>(&item, 1)});
   const Entity shape =
       file.create(types().shape, {nullptr, nullptr, std::span<const Entity>(&representation, 1)});
-  element.set("Representation", shape);
+  setValue(element, types().representationOf, shape);
 }
 
 }  // namespace structifc::ifc::detail

@@ -38,6 +38,8 @@ void requireProfile(std::string_view builder, const std::string& name, std::stri
 /// Creates the element of IFC type `ifcType` with GlobalId, OwnerHistory and Name only.
 Entity createElement(File& file, const FileFrame& frame, std::string_view ifcType,
                      const std::string& name);
+Entity createElement(File& file, const FileFrame& frame, const EntityType& ifcType,
+                     const std::string& name);
 
 /// Places `element` absolutely by `axisPlacement` (a new IfcLocalPlacement).
 void placeElement(File& file, Entity element, Entity axisPlacement);

@@ -1,6 +1,7 @@
 #include "ifc/file.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -16,6 +17,48 @@ namespace {
 
 constexpr std::uint32_t kNoIndex = std::numeric_limits<std::uint32_t>::max();
 
+// A few of a name's characters: enough to tell apart the handful of names a caller asks
+// for again and again.
+std::size_t nameHash(std::string_view name) {
+  if (name.size() < 4) return name.size();
+  const auto at = [&](std::size_t i) { return static_cast<std::size_t>(name[i]); };
+  return name.size() * 31 + at(3) * 7 + at(name.size() / 2) * 3 + at(name.size() - 1);
+}
+
+// The entity type of a name asked for again and again (is_a, first): the last names seen
+// on this thread, matched by their exact spelling, skip the schema's lookup.
+int entityTypeOf(const File::Impl& m, std::string_view name) {
+  struct Seen {
+    std::string_view name;
+    int type = -1;
+  };
+  thread_local std::array<Seen, 64> seen{};
+  const std::size_t k = nameHash(name) & 63;
+  Seen& s = seen[k];
+  if (s.type >= 0 && s.name == name) return s.type;
+  const int t = m.entityType(name);
+  s = {m.schema.name(t), t};
+  return t;
+}
+
+// Eight bytes at a time, the last eight overlapping the others: most texts are plain
+// ASCII, which is valid UTF-8 as it is.
+bool plainAscii(std::string_view t) {
+  const auto word = [&](std::size_t i) {
+    std::uint64_t w;
+    std::memcpy(&w, t.data() + i, 8);
+    return w;
+  };
+  std::uint64_t high = 0;
+  if (t.size() >= 8) {
+    for (std::size_t i = 0; i + 8 <= t.size(); i += 8) high |= word(i);
+    high |= word(t.size() - 8);
+  } else {
+    for (const char c : t) high |= static_cast<unsigned char>(c);
+  }
+  return (high & 0x8080808080808080) == 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -27,14 +70,16 @@ int File::Impl::entityType(std::string_view name) const {
   return t;
 }
 
-std::uint32_t File::Impl::append(int type, std::uint32_t id) {
+std::uint32_t File::Impl::append(int type, std::uint32_t id, std::size_t given) {
   const auto& def = schema.def(type);
   if (def.abstract) throw SchemaError("entity " + std::string(def.name) + " is abstract");
   const auto index = static_cast<std::uint32_t>(entities.size());
   makeRoom(entities, 1);
-  entities.push_back(EntityRec{id, static_cast<std::uint32_t>(slots.size()),
+  const std::size_t first = slots.size();
+  entities.push_back(EntityRec{id, static_cast<std::uint32_t>(first),
                                static_cast<std::uint16_t>(type), def.attr_count});
-  slots.resize(slots.size() + def.attr_count);
+  slots.grow_for_overwrite(given);
+  slots.resize(first + def.attr_count);
   if (byType.empty()) byType.resize(schema.entityCount());
   makeRoom(byType[type], 1);
   byType[type].push_back(index);
@@ -231,6 +276,197 @@ void File::Impl::encode(const schema::TypeRef& type, const Arg& value, std::uint
   slots[at] = s;
 }
 
+// The values most attributes take, with no call: a function that calls nothing keeps no
+// registers of its caller's. The rest are encodeOther's.
+bool File::Impl::encodePlanned(const ValuePlan& plan, const Arg& value, std::uint32_t at) {
+  using Op = ValuePlan::Op;
+  using VK = Arg::Kind;
+  switch (value.kind()) {
+    case VK::Unset: slots[at] = Slot(); return true;
+    case VK::Derived: slots[at] = Slot::derived(); return true;
+    default: break;
+  }
+  switch (plan.op) {
+    case Op::Entity: {
+      if (value.kind() != VK::Ref || value.file() != self || value.index() >= entities.size() ||
+          !schema.isSubtype(typeOf(value.index()), plan.index))
+        return false;
+      slots[at] = Slot::ofRef(value.index());
+      return true;
+    }
+    case Op::Real: {
+      if (!value.is_number()) return false;
+      double d = value.as_real();
+      if (!std::isfinite(d)) return false;
+      if (!keepSubnormals && d != 0.0 && std::fabs(d) < std::numeric_limits<double>::min()) d = 0.0;
+      slots[at] = Slot::ofReal(d);
+      return true;
+    }
+    case Op::Boolean:
+      if (value.kind() != VK::Bool) return false;
+      slots[at] = Slot::ofBool(value.as_bool());
+      return true;
+    default: return encodeOther(plan, value, at);
+  }
+}
+
+bool File::Impl::encodeOther(const ValuePlan& plan, const Arg& value, std::uint32_t at) {
+  using Op = ValuePlan::Op;
+  using VK = Arg::Kind;
+  switch (plan.op) {
+    case Op::General: return false;
+    case Op::Logical:
+      if (value.kind() == VK::Unknown) {
+        slots[at] = Slot::unknown();
+        return true;
+      }
+      if (value.kind() != VK::Bool) return false;
+      slots[at] = Slot::ofBool(value.as_bool());
+      return true;
+    case Op::Integer:
+      if (value.kind() != VK::Int) return false;
+      slots[at] = Slot::ofInt(value.as_int(), chars);
+      return true;
+    case Op::Number: {
+      if (value.kind() == VK::Int) {
+        slots[at] = Slot::ofInt(value.as_int(), chars);
+        return true;
+      }
+      if (value.kind() != VK::Real) return false;
+      double d = value.as_real();
+      if (!std::isfinite(d)) return false;
+      if (!keepSubnormals && d != 0.0 && std::fabs(d) < std::numeric_limits<double>::min()) d = 0.0;
+      slots[at] = Slot::ofReal(d);
+      return true;
+    }
+    case Op::String: {
+      if (value.kind() != VK::Text) return false;
+      const std::string_view t = value.as_text();
+      // No longer than every width: no width to check.
+      if (t.size() > schema.narrowestWidth()) return false;
+      if (!plainAscii(t) && !step::validUtf8(t)) return false;
+      makeRoom(chars, t.size());
+      slots[at] = Slot::appendText(chars, t);
+      return true;
+    }
+    case Op::Select: {
+      if (value.kind() != VK::Ref || value.file() != self || value.index() >= entities.size() ||
+          !schema.selectAcceptsEntity(plan.index, typeOf(value.index())))
+        return false;
+      slots[at] = Slot::ofRef(value.index());
+      return true;
+    }
+    case Op::Enum: {
+      if (value.kind() != VK::Text && value.kind() != VK::Enum) return false;
+      // The words as written (upper case): any other spelling is enumWord's to match.
+      const std::string_view t = value.as_text();
+      const auto& e = schema::enumerations()[plan.index];
+      const auto words = schema::enum_words().subspan(e.word_begin, e.word_count);
+      for (std::size_t w = 0; w < words.size(); ++w)
+        if (t == words[w]) {
+          slots[at] = Slot::ofEnum(plan.index, static_cast<int>(w));
+          return true;
+        }
+      return false;
+    }
+    case Op::Aggregate: return encodePlannedList(plan, value, at);
+    case Op::Entity:
+    case Op::Real:
+    case Op::Boolean: return encodePlanned(plan, value, at);
+  }
+  return false;
+}
+
+// Reals for reals and instances for an entity type, the lists most attributes take, with
+// no call and straight into the slots after the last: nothing is the arena's until every
+// element is checked.
+bool File::Impl::encodePlannedList(const ValuePlan& plan, const Arg& value, std::uint32_t at) {
+  using Op = ValuePlan::Op;
+  using VK = Arg::Kind;
+  const ValuePlan& element = plans[plan.element];
+  const bool reals = value.kind() == VK::Reals && element.op == Op::Real;
+  const bool refs = value.kind() == VK::Refs && element.op == Op::Entity;
+  const std::size_t n = value.size();
+  Slot* out = (reals || refs) && n > 0 && n <= Slot::kListInline &&
+                      static_cast<std::int64_t>(n) >= plan.lower &&
+                      (plan.upper < 0 || static_cast<std::int64_t>(n) <= plan.upper)
+                  ? slots.tailRoom(n)
+                  : nullptr;
+  if (!out) return encodeOtherList(plan, value, at);
+  if (reals) {
+    const double* r = value.reals();
+    for (std::size_t i = 0; i < n; ++i) {
+      double d = r[i];
+      if (!std::isfinite(d)) return false;
+      if (!keepSubnormals && d != 0.0 && std::fabs(d) < std::numeric_limits<double>::min()) d = 0.0;
+      out[i] = Slot::ofReal(d);
+    }
+  } else {
+    const Entity* r = value.refs();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!r[i] || &r[i].file() != self || r[i].index() >= entities.size() ||
+          !schema.isSubtype(typeOf(r[i].index()), element.index))
+        return false;
+      out[i] = Slot::ofRef(r[i].index());
+    }
+  }
+  const auto first = static_cast<std::uint32_t>(slots.size());
+  slots.commit(n);
+  slots[at] = Slot::ofList(slots, first, static_cast<std::uint32_t>(n));
+  return true;
+}
+
+bool File::Impl::encodeOtherList(const ValuePlan& plan, const Arg& value, std::uint32_t at) {
+  using Op = ValuePlan::Op;
+  using VK = Arg::Kind;
+  if (value.kind() != VK::Attrs && value.kind() != VK::Reals && value.kind() != VK::Refs)
+    return false;
+  const auto n = static_cast<std::int64_t>(value.size());
+  if (n < plan.lower || (plan.upper >= 0 && n > plan.upper)) return false;
+  const ValuePlan& element = plans[plan.element];
+  const auto first = static_cast<std::uint32_t>(slots.size());
+  const auto count = static_cast<std::uint32_t>(n);
+  const std::size_t charMark = chars.size();
+  // Every element slot is written below, or the list is dropped.
+  slots.grow_for_overwrite(count + Slot::listExtra(count));
+  bool stored = true;
+  if (value.kind() == VK::Refs && (element.op == Op::Entity || element.op == Op::Select)) {
+    const Entity* refs = value.refs();
+    for (std::uint32_t i = 0; i < count && stored; ++i) {
+      const Entity& r = refs[i];
+      if (!r || &r.file() != self || r.index() >= entities.size()) {
+        stored = false;
+        break;
+      }
+      const int type = typeOf(r.index());
+      stored = element.op == Op::Entity ? schema.isSubtype(type, element.index)
+                                        : schema.selectAcceptsEntity(element.index, type);
+      slots[first + i] = Slot::ofRef(r.index());
+    }
+  } else if (value.kind() == VK::Reals && (element.op == Op::Real || element.op == Op::Number)) {
+    const double* reals = value.reals();
+    for (std::uint32_t i = 0; i < count && stored; ++i) {
+      double d = reals[i];
+      if (!std::isfinite(d)) stored = false;
+      if (!keepSubnormals && d != 0.0 && std::fabs(d) < std::numeric_limits<double>::min()) d = 0.0;
+      slots[first + i] = Slot::ofReal(d);
+    }
+  } else {
+    for (std::uint32_t i = 0; i < count && stored; ++i) {
+      const Arg item = value[i];
+      stored =
+          (!item.is_unset() || plan.optionalElements) && encodePlanned(element, item, first + i);
+    }
+  }
+  if (!stored) {
+    slots.resize(first);
+    chars.resize(charMark);
+    return false;
+  }
+  slots[at] = Slot::ofList(slots, first, count);
+  return true;
+}
+
 void File::Impl::touch(std::uint32_t index) {
   for (CopyRecord& r : copies) {
     const std::uint32_t n = r.to - r.from;
@@ -258,6 +494,11 @@ void File::Impl::setAttribute(std::uint32_t index, std::size_t position, const A
     throw SchemaError(std::string(schema.name(rec.type)) + " has " +
                       std::to_string(rec.attr_count) + " attributes, not " +
                       std::to_string(position + 1));
+  store(rec, position, value);
+}
+
+void File::Impl::storeGeneral(const EntityRec& rec, std::size_t position, const Arg& value) {
+  const auto at = rec.first_slot + static_cast<std::uint32_t>(position);
   const auto& attr = schema.attributes(rec.type)[position];
   if (value.kind() == Arg::Kind::Derived && !attr.derived)
     throw SchemaError(std::string(schema.name(rec.type)) + "." + attr.name +
@@ -265,8 +506,7 @@ void File::Impl::setAttribute(std::uint32_t index, std::size_t position, const A
   const std::size_t slotMark = slots.size();
   const std::size_t charMark = chars.size();
   try {
-    encode(attr.type, value, rec.first_slot + static_cast<std::uint32_t>(position), rec.type,
-           position);
+    encode(attr.type, value, at, rec.type, position);
   } catch (...) {
     slots.resize(slotMark);
     chars.resize(charMark);
@@ -344,9 +584,11 @@ Entity createWith(File& file, File::Impl& m, int t, const Values& values) {
   // Not mark(): a failed create is undone without changing what sets are recorded.
   const File::Mark before{m.entities.size(), m.slots.size(), m.chars.size(), m.overwrites.size(),
                           m.next_id};
-  const std::uint32_t index = m.append(t, m.next_id);
+  const std::uint32_t index = m.append(t, m.next_id, values.size());
+  // A new instance is no part of a copy record, and every value has its attribute.
+  const EntityRec rec = m.entities[index];
   try {
-    for (std::size_t i = 0; i < values.size(); ++i) m.setAttribute(index, i, values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i) m.store(rec, i, values[i]);
   } catch (...) {
     file.rollback(before);
     throw;
@@ -405,7 +647,7 @@ std::vector<Entity> File::by_type(std::string_view type) const {
 
 Entity File::first(std::string_view type) const {
   const Impl& m = *impl_;
-  const int t = m.entityType(type);
+  const int t = entityTypeOf(m, type);
   if (m.byType.empty()) return {};
   std::uint32_t best = kNoIndex;
   for (int k : m.schema.concreteDescendants(t))
@@ -422,10 +664,16 @@ std::size_t File::size() const {
   return impl_->entities.size();
 }
 
+namespace {
+[[noreturn, gnu::cold, gnu::noinline]] void outOfRange(std::size_t index, std::size_t size) {
+  throw IndexError("instance " + std::to_string(index) + " out of range for a file of " +
+                   std::to_string(size));
+}
+}  // namespace
+
 Entity File::at(std::size_t index) const {
-  if (index >= size())
-    throw IndexError("instance " + std::to_string(index) + " out of range for a file of " +
-                     std::to_string(size()));
+  if (index >= impl_->entities.size()) [[unlikely]]
+    outOfRange(index, size());
   return Entity(const_cast<File*>(this), static_cast<std::uint32_t>(index));
 }
 
@@ -716,19 +964,53 @@ void File::append_copy(std::size_t from, std::size_t to,
 namespace {
 // The instance behind a handle; an empty handle, or one whose instance a rollback removed,
 // is an error rather than a read out of bounds.
-const EntityRec& recordOf(const File* file, std::uint32_t index) {
+[[noreturn, gnu::cold, gnu::noinline]] void noRecord(const File* file, std::uint32_t index) {
   if (!file) throw SchemaError("an empty entity handle");
-  const auto& m = file->impl();
-  if (index >= m.entities.size())
-    throw SchemaError("entity handle " + std::to_string(index) +
-                      " refers to an instance that is no longer in the file");
-  return m.entities[index];
+  throw SchemaError("entity handle " + std::to_string(index) +
+                    " refers to an instance that is no longer in the file");
+}
+
+inline const EntityRec& recordOf(const File* file, std::uint32_t index) {
+  if (!file || index >= file->impl().entities.size()) [[unlikely]]
+    noRecord(file, index);
+  return file->impl().entities[index];
+}
+
+}  // namespace
+
+const std::vector<std::string_view>& File::Impl::entityNames() {
+  static const std::vector<std::string_view> names = [] {
+    const SchemaIndex& schema = SchemaIndex::get();
+    std::vector<std::string_view> all(schema.entityCount());
+    for (std::size_t t = 0; t < all.size(); ++t) all[t] = schema.name(static_cast<int>(t));
+    return all;
+  }();
+  return names;
+}
+
+namespace {
+
+// The position of an attribute asked for by name again and again: the last ones seen on
+// this thread, matched by the entity type and the exact spelling, skip the schema's search.
+int attributePositionOf(const SchemaIndex& schema, int type, std::string_view name) {
+  struct Seen {
+    int type = -1;
+    int position = -1;
+    std::string_view name;
+  };
+  thread_local std::array<Seen, 64> seen{};
+  const std::size_t k = (static_cast<std::size_t>(type) * 37 + nameHash(name)) & 63;
+  Seen& s = seen[k];
+  if (s.type == type && s.name == name) return s.position;
+  const int p = schema.attributePosition(type, name);
+  if (p >= 0) s = {type, p, schema.attributes(type)[static_cast<std::size_t>(p)].name};
+  return p;
 }
 
 std::size_t positionOf(const File* file, std::uint32_t index, std::string_view name) {
   const int type = recordOf(file, index).type;
   const auto& m = file->impl();
-  const int p = m.schema.attributePosition(type, name);
+  const int p = attributePositionOf(m.schema, type, name);
   if (p < 0)
     throw SchemaError("entity " + std::string(m.schema.name(type)) + " has no attribute " +
                       std::string(name));
@@ -741,14 +1023,13 @@ std::uint32_t Entity::id() const {
 }
 
 std::string_view Entity::type() const {
-  const int t = recordOf(file_, index_).type;
-  return file_->impl().schema.name(t);
+  return file_->impl().names[recordOf(file_, index_).type];
 }
 
 bool Entity::is_a(std::string_view type) const {
   const EntityRec& rec = recordOf(file_, index_);
   const auto& m = file_->impl();
-  return m.schema.isSubtype(rec.type, m.entityType(type));
+  return m.schema.isSubtype(rec.type, entityTypeOf(m, type));
 }
 
 std::size_t Entity::attribute_count() const {
@@ -763,22 +1044,34 @@ void Entity::set(std::string_view attribute, const Attr& value) const {
   set(positionOf(file_, index_, attribute), value);
 }
 
+namespace {
+[[noreturn, gnu::cold, gnu::noinline]] void noAttribute(const File::Impl& m, int type,
+                                                        std::size_t position) {
+  throw SchemaError(std::string(m.schema.name(type)) + " has no attribute " +
+                    std::to_string(position));
+}
+}  // namespace
+
 Attr Entity::get(std::size_t position) const {
   const EntityRec& rec = recordOf(file_, index_);
   const auto& m = file_->impl();
-  if (position >= rec.attr_count)
-    throw SchemaError(std::string(m.schema.name(rec.type)) + " has no attribute " +
-                      std::to_string(position));
+  if (position >= rec.attr_count) [[unlikely]]
+    noAttribute(m, rec.type, position);
   return m.decode(m.slots[rec.first_slot + position]);
 }
 
 void Entity::set(std::size_t position, const Attr& value) const {
-  const EntityRec& rec = recordOf(file_, index_);
-  auto& m = file_->impl();
+  setValue(*this, position, value);
+}
+
+void setValue(Entity entity, std::size_t position, const Arg& value) {
+  const std::uint32_t index = entity.index();
+  const EntityRec& rec = recordOf(entity ? &entity.file() : nullptr, index);
+  auto& m = entity.file().impl();
   const std::uint32_t slot = rec.first_slot + static_cast<std::uint32_t>(position);
   const Slot old = position < rec.attr_count ? m.slots[slot] : Slot();
-  m.setAttribute(index_, position, value);
-  if (index_ < m.journalFrom) m.overwrites.push_back({slot, old});
+  m.setAttribute(index, position, value);
+  if (index < m.journalFrom) m.overwrites.push_back({slot, old});
 }
 
 }  // namespace structifc::ifc

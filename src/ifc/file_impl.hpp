@@ -14,6 +14,7 @@
 
 #include "core/large_pages.hpp"
 #include "ifc/arg.hpp"
+#include "ifc/encode_plan.hpp"
 #include "ifc/file.hpp"
 #include "ifc/schema_index.hpp"
 #include "ifc/slot.hpp"
@@ -50,6 +51,39 @@ class SlotArena {
 
   /// Grows with unset slots or drops the last ones.
   void resize(std::size_t n) {
+    // Most calls grow by a few slots within the last chunk.
+    if (n >= size_ && n <= capacity() && ((size_ ^ (n - 1)) >> kShift) == 0) {
+      std::fill(&(*this)[size_], &(*this)[size_] + (n - size_), Slot());
+      size_ = n;
+      return;
+    }
+    resizeAcross(n);
+  }
+  /// Grows by n slots left as they are, for a caller that writes every one of them next.
+  void grow_for_overwrite(std::size_t n) {
+    if (capacity() < size_ + n) [[unlikely]]
+      addChunks(size_ + n);
+    size_ += n;
+  }
+  /// Where the next n (> 0) slots go when they lie in one chunk that is there already;
+  /// null otherwise. They are not the arena's until commit(n).
+  Slot* tailRoom(std::size_t n) {
+    if (size_ + n > capacity() || ((size_ ^ (size_ + n - 1)) >> kShift) != 0) return nullptr;
+    return &(*this)[size_];
+  }
+  void commit(std::size_t n) { size_ += n; }
+  void emplace_back() { resize(size_ + 1); }
+  void push_back(const Slot& s) {
+    resize(size_ + 1);
+    (*this)[size_ - 1] = s;
+  }
+  void reserve(std::size_t) {}
+
+ private:
+  [[gnu::noinline]] void addChunks(std::size_t n) {
+    while (capacity() < n) chunks_.push_back(newChunk());
+  }
+  void resizeAcross(std::size_t n) {
     while (capacity() < n) chunks_.push_back(newChunk());
     for (std::size_t i = size_; i < n;) {
       const std::size_t inChunk = std::min(n - i, kChunk - (i & (kChunk - 1)));
@@ -60,19 +94,7 @@ class SlotArena {
     // Keep one spare chunk, so that rolling back and growing again does not allocate.
     while (chunks_.size() > (n >> kShift) + 2) chunks_.pop_back();
   }
-  /// Grows by n slots left as they are, for a caller that writes every one of them next.
-  void grow_for_overwrite(std::size_t n) {
-    while (capacity() < size_ + n) chunks_.push_back(newChunk());
-    size_ += n;
-  }
-  void emplace_back() { resize(size_ + 1); }
-  void push_back(const Slot& s) {
-    resize(size_ + 1);
-    (*this)[size_ - 1] = s;
-  }
-  void reserve(std::size_t) {}
 
- private:
   // Raw storage: Slot's constructor would write every slot of a new chunk once before its
   // user writes it again (Slot is copied into place, and copying it is trivial).
   struct ChunkFree {
@@ -92,11 +114,15 @@ class SlotArena {
 /// fourfold once mapped: a doubling vector writes every element it holds once more per step,
 /// onto fresh pages, which on a large file was as much as writing the records themselves.
 template <class V>
-void makeRoom(V& v, std::size_t more) {
-  if (v.size() + more <= v.capacity()) return;
+[[gnu::noinline]] void growRoom(V& v, std::size_t more) {
   const std::size_t bytes = v.capacity() * sizeof(typename V::value_type);
   const std::size_t factor = bytes >= kLargeBlock ? 4 : 2;
   v.reserve(std::max(v.size() + more, v.capacity() * factor));
+}
+template <class V>
+inline void makeRoom(V& v, std::size_t more) {
+  if (v.size() + more > v.capacity()) [[unlikely]]
+    growRoom(v, more);
 }
 
 struct EntityRec {
@@ -108,10 +134,15 @@ struct EntityRec {
 static_assert(sizeof(EntityRec) == 12);
 
 struct File::Impl {
-  explicit Impl(File* owner) : self(owner), schema(SchemaIndex::get()) {}
+  explicit Impl(File* owner)
+      : self(owner), schema(SchemaIndex::get()), plans(EncodePlans::get()), names(entityNames()) {}
 
   File* self;
   const SchemaIndex& schema;
+  const EncodePlans& plans;
+  // The entity types' names with their lengths, measured once rather than on every read.
+  const std::vector<std::string_view>& names;
+  static const std::vector<std::string_view>& entityNames();
   // While a file is read: a list of more or fewer items than its type allows is kept, for
   // the validator to report with the rest (IFC++ writes () for a list left unset).
   bool keepListCounts = false;
@@ -167,8 +198,9 @@ struct File::Impl {
 
   int typeOf(std::uint32_t index) const { return entities[index].type; }
 
-  /// Appends an instance with every attribute unset.
-  std::uint32_t append(int type, std::uint32_t id);
+  /// Appends an instance with every attribute unset but its first `given`, which the
+  /// caller writes next.
+  std::uint32_t append(int type, std::uint32_t id, std::size_t given = 0);
   int entityType(std::string_view name) const;  // SchemaError when unknown
 
   /// Checks `value` against `type` and stores it in slot `at`; throws SchemaError naming
@@ -177,6 +209,23 @@ struct File::Impl {
   void encode(const schema::TypeRef& type, const Arg& value, std::uint32_t at, int entityType,
               std::size_t position, const schema::TypeRef* declared = nullptr);
   void setAttribute(std::uint32_t index, std::size_t position, const Arg& value);
+  /// setAttribute for an instance the caller has checked: `position` is one of its
+  /// attributes, and it is no part of a copy record.
+  void store(const EntityRec& rec, std::size_t position, const Arg& value) {
+    const auto at = rec.first_slot + static_cast<std::uint32_t>(position);
+    if (value.kind() != Arg::Kind::Derived &&
+        encodePlanned(plans[schema.def(rec.type).attr_begin + position], value, at))
+      return;
+    storeGeneral(rec, position, value);
+  }
+  /// store for the values the plans leave to encode.
+  void storeGeneral(const EntityRec& rec, std::size_t position, const Arg& value);
+  /// Stores a value its plan covers, checked as encode would; false, with nothing stored,
+  /// for any other value (encode then stores it or words the error).
+  bool encodePlanned(const ValuePlan& plan, const Arg& value, std::uint32_t at);
+  bool encodeOther(const ValuePlan& plan, const Arg& value, std::uint32_t at);
+  bool encodePlannedList(const ValuePlan& plan, const Arg& value, std::uint32_t at);
+  bool encodeOtherList(const ValuePlan& plan, const Arg& value, std::uint32_t at);
   Attr decode(const Slot& s) const;
 
   std::int64_t integer(const Slot& s) const { return s.integer(chars); }
@@ -205,5 +254,9 @@ class ReadHook {
 /// File::read_file, telling `hook` (where not null) of each instance settled as the file is
 /// read on one thread; on more, the hook is not called.
 File readFile(const std::string& path, unsigned jobs, ReadHook* hook);
+
+/// Entity::set by position with a value read where it lies, for the builders that set
+/// the same attributes of every element.
+void setValue(Entity entity, std::size_t position, const Arg& value);
 
 }  // namespace structifc::ifc

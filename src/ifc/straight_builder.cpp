@@ -2,11 +2,13 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/errors.hpp"
 #include "core/value.hpp"
 #include "ifc/builder_parts.hpp"
 #include "ifc/builders.hpp"
+#include "ifc/file_impl.hpp"
 #include "ifc/schema_index.hpp"
 
 namespace structifc {
@@ -23,18 +25,26 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kStraight
     {"Brace", "IfcMember"},
 }};
 
-std::string_view straightIfcType(std::string_view word) {
-  for (const auto& [w, type] : kStraightTypes)
-    if (w == word) return type;
+// The position of the word in kStraightTypes.
+std::size_t straightIndex(std::string_view word) {
+  for (std::size_t i = 0; i < kStraightTypes.size(); ++i)
+    if (kStraightTypes[i].first == word) return i;
   throw SchemaError("CreateStraightStructure: unknown element word \"" + std::string(word) +
                     "\" (Beam, Column, Wall, Slab, VirtualElement, Opening or Brace)");
 }
 
-// The types every straight member creates, and where its placements take their axes,
-// looked up once.
+// The element types of kStraightTypes, in its order.
+template <std::size_t... i>
+std::array<ifc::EntityType, sizeof...(i)> elementTypes(std::index_sequence<i...>) {
+  return {ifc::EntityType(kStraightTypes[i].second)...};
+}
+
+// The types every straight member creates and the attributes it sets, looked up once.
 struct Types {
   ifc::EntityType point{"IfcCartesianPoint"}, direction{"IfcDirection"},
       placement{"IfcAxis2Placement3D"}, extrusion{"IfcExtrudedAreaSolid"};
+  std::array<ifc::EntityType, kStraightTypes.size()> elements =
+      elementTypes(std::make_index_sequence<kStraightTypes.size()>());
   std::size_t axis = ifc::SchemaIndex::get().declaredPosition("IfcAxis2Placement3D", "Axis");
   std::size_t refDirection =
       ifc::SchemaIndex::get().declaredPosition("IfcAxis2Placement3D", "RefDirection");
@@ -81,12 +91,12 @@ bool clearlyApart(const std::array<double, 3>& a, const std::array<double, 3>& b
 }
 
 // Every argument that would make an invalid entity is refused before anything is created,
-// so a failed call leaves no half-built element behind. Returns the IFC type of the element.
-std::string_view checkArguments(std::string_view structureType, const std::string& Name,
-                                ifc::Entity section, double L, const VecArg& direction,
-                                const VecArg& refDirection, const StraightOptions& options) {
+// so a failed call leaves no half-built element behind.
+void checkArguments(std::string_view structureType, const std::string& Name, ifc::Entity section,
+                    double L, const VecArg& direction, const VecArg& refDirection,
+                    const StraightOptions& options) {
   constexpr std::string_view kBuilder = "CreateStraightStructure";
-  const std::string_view ifcType = straightIfcType(structureType);
+  straightIndex(structureType);
   ifc::detail::requireProfile(kBuilder, Name, "section", section);
   if (options.section2) ifc::detail::requireProfile(kBuilder, Name, "section2", options.section2);
   // IfcExtrudedAreaSolid.Depth is an IfcPositiveLengthMeasure.
@@ -105,7 +115,6 @@ std::string_view checkArguments(std::string_view structureType, const std::strin
             options.solid_refDirection);
   for (const ClipPlane& plane : options.clip_planes)
     ifc::detail::requireDirection(kBuilder, Name, "clip plane normal", plane.second.triple());
-  return ifcType;
 }
 
 }  // namespace
@@ -128,16 +137,17 @@ ifc::Entity CreateStraightStructure(ifc::File& ifcFile, std::string_view structu
                                     StraightOptions options) {
   const ifc::detail::FileFrame frame =
       ifc::detail::requireFrame(ifcFile, "CreateStraightStructure");
-  const std::string_view ifcType =
-      checkArguments(structureType, Name, section, L, direction, refDirection, options);
+  checkArguments(structureType, Name, section, L, direction, refDirection, options);
+  const std::size_t kind = straightIndex(structureType);
   const ifc::Config& c = ifcFile.config();
 
-  const ifc::Entity element = ifc::detail::createElement(ifcFile, frame, ifcType, Name);
   const Types& types = structifc::types();
+  const ifc::Entity element =
+      ifc::detail::createElement(ifcFile, frame, types.elements[kind], Name);
   const ifc::Entity location = ifcFile.create(types.point, {position.triple()});
   const ifc::Entity placement = ifcFile.create(types.placement, {location});
-  placement.set(types.axis, createDirection(ifcFile, direction));
-  placement.set(types.refDirection, createDirection(ifcFile, refDirection));
+  ifc::setValue(placement, types.axis, createDirection(ifcFile, direction));
+  ifc::setValue(placement, types.refDirection, createDirection(ifcFile, refDirection));
   ifc::detail::placeElement(ifcFile, element, placement);
 
   // Only the plain origin triple means "the shared placement"; a Vector always gets its own.
@@ -147,8 +157,9 @@ ifc::Entity CreateStraightStructure(ifc::File& ifcFile, std::string_view structu
     const ifc::Entity solidLocation =
         ifcFile.create(types.point, {options.solid_position.triple()});
     solidPlacement = ifcFile.create(types.placement, {solidLocation});
-    solidPlacement.set(types.axis, createDirection(ifcFile, options.solid_direction));
-    solidPlacement.set(types.refDirection, createDirection(ifcFile, options.solid_refDirection));
+    ifc::setValue(solidPlacement, types.axis, createDirection(ifcFile, options.solid_direction));
+    ifc::setValue(solidPlacement, types.refDirection,
+                  createDirection(ifcFile, options.solid_refDirection));
   } else {
     const ifc::Entity axis = createDirection(ifcFile, options.solid_direction);
     const ifc::Entity ref = createDirection(ifcFile, options.solid_refDirection);
@@ -160,8 +171,8 @@ ifc::Entity CreateStraightStructure(ifc::File& ifcFile, std::string_view structu
       const ifc::Entity origin =
           ifcFile.create("IfcCartesianPoint", {std::array<double, 3>{0.0, 0.0, 0.0}});
       solidPlacement = ifcFile.create("IfcAxis2Placement3D", {origin});
-      solidPlacement.set(types.axis, axis);
-      solidPlacement.set(types.refDirection, ref);
+      ifc::setValue(solidPlacement, types.axis, axis);
+      ifc::setValue(solidPlacement, types.refDirection, ref);
     }
   }
 
