@@ -122,17 +122,20 @@ const NodeEntities& AnalysisWriter::node(std::size_t n) {
   return e;
 }
 
-ifc::Entity AnalysisWriter::connect(ifc::Entity member, std::size_t node, const Vector& offset) {
+void AnalysisWriter::connect(WrittenMember& w, std::size_t node, const Vector& offset) {
   const NodeEntities& n = this->node(node);
-  if (offset.Length() < tolerance_)
-    return file_.create(types_.connects,
-                        {create_guid(), shared_.history, nullptr, nullptr, member, n.connection});
+  if (w.connectionCount++ == 0) w.firstConnection = static_cast<std::uint32_t>(connections_.size());
+  if (offset.Length() < tolerance_) {
+    connections_.push_back(file_.create(types_.connects, {create_guid(), shared_.history, nullptr,
+                                                          nullptr, w.member, n.connection}));
+    return;
+  }
   // The body stands off the node: the offset from the node, in the model's axes.
   const ifc::Entity eccentricity =
       file_.create(types_.eccentricity, {n.vertex, nullptr, offset.x, offset.y, offset.z});
-  return file_.create(types_.connectsOffset,
-                      {create_guid(), shared_.history, nullptr, nullptr, member, n.connection,
-                       nullptr, nullptr, nullptr, nullptr, eccentricity});
+  connections_.push_back(file_.create(
+      types_.connectsOffset, {create_guid(), shared_.history, nullptr, nullptr, w.member,
+                              n.connection, nullptr, nullptr, nullptr, nullptr, eccentricity}));
 }
 
 AnalysisWriter::Directed AnalysisWriter::edge(std::size_t a, std::size_t b, bool eitherWay) {
@@ -198,9 +201,8 @@ WrittenMember AnalysisWriter::curveMember(const std::string& name, const Analysi
       file_.create(types_.curveMember,
                    {create_guid(), shared_.history, name, nullptr, nullptr, shared_.placement,
                     shape("Edge", Refs(&e, 1)), "RIGID_JOINED_MEMBER", direction(line.axis)});
-  w.connections.reserve(2);
-  w.connections.push_back(connect(w.member, end1, line.offset1));
-  w.connections.push_back(connect(w.member, end2, line.offset2));
+  connect(w, end1, line.offset1);
+  connect(w, end2, line.offset2);
   return w;
 }
 
@@ -261,11 +263,10 @@ WrittenMember AnalysisWriter::surfaceMember(const std::string& name, const Analy
                           {create_guid(), shared_.history, name, nullptr, nullptr,
                            shared_.placement, shape("Face", faces_), "SHELL", surface.thickness});
   // One relation a node, however many faces it is a corner of.
-  w.connections.reserve(corners.size());
   for (std::size_t i = 0; i < corners.size(); ++i)
     if (std::find(corners.begin(), corners.begin() + static_cast<std::ptrdiff_t>(i), corners[i]) ==
         corners.begin() + static_cast<std::ptrdiff_t>(i))
-      w.connections.push_back(connect(w.member, corners[i], surface.offset));
+      connect(w, corners[i], surface.offset);
   return w;
 }
 

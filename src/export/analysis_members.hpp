@@ -13,6 +13,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/analysis_geometry.hpp"
@@ -21,10 +22,11 @@
 
 namespace structifc {
 
-/// A member and the relations that tie its ends to nodes, as written.
+/// A member and the relations that tie its ends to nodes, as written: one per end (a
+/// surface: per distinct corner), in the writer's list of relations from `firstConnection`.
 struct WrittenMember {
   ifc::Entity member;
-  std::vector<ifc::Entity> connections;  // one per end (a surface: per distinct corner)
+  std::uint32_t firstConnection = 0, connectionCount = 0;
 };
 
 /// The entities of a node as a part refers to them.
@@ -70,6 +72,11 @@ class AnalysisWriter {
   WrittenMember surfaceMember(const std::string& name, const AnalysisSurface& surface,
                               std::span<const std::size_t> corners);
 
+  /// The relations of every member written, member by member (one list rather than a heap
+  /// block a member); `take` hands them over, leaving the writer's empty.
+  const std::vector<ifc::Entity>& connections() const { return connections_; }
+  std::vector<ifc::Entity> takeConnections() { return std::move(connections_); }
+
  private:
   // A straight edge from node a to b: the one already between them where it runs that way
   // (or either way, when `eitherWay`; `forward` then says which).
@@ -83,7 +90,7 @@ class AnalysisWriter {
   ifc::Entity direction(const Vector& v);
   ifc::Entity plane(const std::vector<Vector>& corners, std::size_t firstNode);
   ifc::Entity shape(const char* type, std::span<const ifc::Entity> items);
-  ifc::Entity connect(ifc::Entity member, std::size_t node, const Vector& offset);
+  void connect(WrittenMember& member, std::size_t node, const Vector& offset);
 
   struct Types;  // the entity types it creates, looked up once for every writer
   static const Types& typesOnce();
@@ -114,6 +121,7 @@ class AnalysisWriter {
   // A panel's lists while it is written.
   std::vector<Directed> loopEdges_;
   std::vector<ifc::Entity> loopUses_, faces_;
+  std::vector<ifc::Entity> connections_;
 };
 
 }  // namespace structifc

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <exception>
@@ -13,7 +14,6 @@
 #include <span>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 
 #include "core/errors.hpp"
@@ -90,12 +90,29 @@ double numberOf(const Value& v) {
   return std::strtod(text(v).c_str(), nullptr);
 }
 
-using CordsOf = std::unordered_map<const Record*, const Value*>;  // slab record -> its cords
+// The outline pieces of the panel whose record `r` is: the entry of `floors` holding it, found
+// where its place gives it (every panel's record lies in its floor's list of entries) rather
+// than by hashing every panel of the model.
+const Value& cordsOf(const Record& r, const StandardFloor& floor,
+                     const std::vector<StandardFloor>& floors) {
+  const auto in = [&](const StandardFloor& f) -> const Value* {
+    if (f.slabs.empty()) return nullptr;
+    const auto at = reinterpret_cast<std::uintptr_t>(&r),
+               first = reinterpret_cast<std::uintptr_t>(&f.slabs.front().record);
+    if (at < first) return nullptr;
+    const std::size_t i = (at - first) / sizeof(SlabEntry);
+    return i < f.slabs.size() && &f.slabs[i].record == &r ? &f.slabs[i].cords : nullptr;
+  };
+  if (const Value* c = in(floor)) return *c;
+  for (const StandardFloor& f : floors)
+    if (const Value* c = in(f)) return *c;
+  return kNoCords;
+}
 
 // Plans `p`, made in its place for `b`. `slab` holds a slab's fields while its surface is
 // worked out.
 void plan(const BuiltElement& b, const Model& model, const FloorRecord& floor, double tolerance,
-          const CordsOf& cordsOf, SlabRecord& slab, Planned& p) {
+          SlabRecord& slab, Planned& p) {
   const Record& r = *b.record;
   p.element = &b;
   switch (b.kind) {
@@ -111,9 +128,8 @@ void plan(const BuiltElement& b, const Model& model, const FloorRecord& floor, d
       p.curve = false;
       slabPlace(r, slab);
       const StandardFloor& f = model.standardFloors.at(model.storeys.at(b.storey).floor);
-      const auto cords = cordsOf.find(&r);
       p.surface = slabSurface(slab, floor, numberOf(getSlabThick(slab, f.slabThickness)), tolerance,
-                              cords == cordsOf.end() ? kNoCords : *cords->second);
+                              cordsOf(r, f, model.standardFloors));
     }
   }
 }
@@ -206,6 +222,7 @@ struct StoreyPart {
     ifc::Entity material;
   };
   std::vector<Member> members;
+  std::vector<ifc::Entity> connections;  // the members' ends', as their writer listed them
 };
 
 constexpr std::uint32_t kNoNode = UINT32_MAX;
@@ -223,11 +240,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
 
   std::vector<FloorRecord> floors;
   floors.reserve(model.standardFloors.size());
-  CordsOf cordsOf;
-  for (const StandardFloor& f : model.standardFloors) {
-    floors.push_back(decodeFloor(f.record));
-    for (const SlabEntry& e : f.slabs) cordsOf.emplace(&e.record, &e.cords);
-  }
+  for (const StandardFloor& f : model.standardFloors) floors.push_back(decodeFloor(f.record));
 
   const ifc::Entity history = SpatialFrame::in(file, frame.ownerHistory);
   const ifc::Entity building = SpatialFrame::in(file, frame.building);
@@ -278,7 +291,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
         const Storey& storey = model.storeys.at(b.storey);
         Planned& p = sp.members.emplace_back();
         try {
-          plan(b, model, floors.at(storey.floor), tolerance, cordsOf, slab, p);
+          plan(b, model, floors.at(storey.floor), tolerance, slab, p);
         } catch (Error& e) {
           const FieldSpec* id = recordTable(b.kind).idField;
           e.within(storey.name + ": " + std::string(memberKindName(b.kind)) + " " +
@@ -301,7 +314,6 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
   });
   for (const StoreyPlan& sp : plans)
     if (sp.error) std::rethrow_exception(sp.error);
-  cordsOf.clear();  // into the model's slabs
   if (onPlanned) onPlanned();
 
   // The nodes, member by member, storey by storey: a column's top finds the node of the
@@ -379,17 +391,20 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
   // numbered when first given, so that the keys are in the order they were before.
   std::optional<std::uint32_t> memberKey, ownerKey;
   std::vector<std::uint32_t> endKeys;
-  // Notes a member once it is in the file (`to` gives an entity's place there).
-  const auto noteMember = [&](const StoreyPart::Member& m, const auto& to) {
+  // Notes a member once it is in the file (`to` gives an entity's place there), its ends'
+  // relations in `connections` as its writer listed them.
+  const auto noteMember = [&](const StoreyPart::Member& m,
+                              const std::vector<ifc::Entity>& connections, const auto& to) {
     const ifc::Entity member = file.at(to(m.written.member));
     ++(m.curve ? summary.curveMembers : summary.surfaceMembers);
     members.push_back(member);
     if (!memberKey) memberKey = summary.ids.sharedKey("analysis/member");
     summary.ids.addShared(member.index(), m.element->entity.index(), *memberKey);
-    for (std::size_t c = 0; c < m.written.connections.size(); ++c) {
+    for (std::size_t c = 0; c < m.written.connectionCount; ++c) {
       if (c == endKeys.size())
         endKeys.push_back(summary.ids.sharedKey("analysis/end#" + std::to_string(c)));
-      summary.ids.addShared(to(m.written.connections[c]), member.index(), endKeys[c]);
+      summary.ids.addShared(to(connections[m.written.firstConnection + c]), member.index(),
+                            endKeys[c]);
     }
     if (!ownerKey) ownerKey = summary.ids.sharedKey("analysis/owner");
     summary.ids.addShared(to(m.assigned), member.index(), *ownerKey);
@@ -418,7 +433,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
       for (std::size_t k = 1; !sp.members.empty(); ++k) {
         const Planned& p = sp.members.front();
         noteMember(writeMember(file, writer, inFile, p, sp.nodesOf(p), p.element->entity),
-                   [](const ifc::Entity& e) { return e.index(); });
+                   writer.connections(), [](const ifc::Entity& e) { return e.index(); });
         sp.members.pop_front();
         if (k % kReleaseEvery == 0) releaseFreedMemory();
       }
@@ -477,6 +492,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
       // Where each stand-in points, the nodes' by number until the merge knows them.
       part.into.assign(f.size(), ifc::File::kAppended);
       for (const auto& [in, of] : standIns) part.into[in] = of;
+      part.connections = writer.takeConnections();
       part.nodes = writer.nodeUses();
       part.nodeEntities.reserve(part.nodes.size());
       for (const AnalysisWriter::NodeUse& u : part.nodes)
@@ -511,7 +527,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
                                       to[e.connection.index()]};
       }
       for (const StoreyPart::Member& m : part.members)
-        noteMember(m, [&](const ifc::Entity& e) { return to[e.index()]; });
+        noteMember(m, part.connections, [&](const ifc::Entity& e) { return to[e.index()]; });
       part = StoreyPart();  // its memory back before the next is merged
       releaseFreedMemory();
     };
