@@ -153,8 +153,18 @@ void forEachRef(const ifc::Entity& e, std::string_view name, F&& f) {
   for (const ifc::Entity& r : e.get(name).as_entities()) f(r.index());
 }
 
-// An element's name, read where it is stored rather than through a decoded copy.
+// An element's name, read where it is stored rather than through a decoded copy: in the
+// same place for every rooted instance, looked up once rather than by name each time.
 std::string nameOf(const ifc::Entity& e) {
+  const ifc::File::Impl& m = e.file().impl();
+  static const int root = m.schema.entity("IfcRoot");
+  static const int name = m.schema.attributePosition(root, "Name");
+  const ifc::EntityRec& r = m.entities.at(e.index());
+  if (name >= 0 && r.attr_count > name && m.schema.isSubtype(r.type, root)) {
+    const ifc::Slot& s = m.slots[r.first_slot + static_cast<std::uint32_t>(name)];
+    if (s.kind() == ifc::SlotKind::Unset) return {};
+    if (s.kind() == ifc::SlotKind::Text) return std::string(m.text(s));
+  }
   return ifc::optText(e, "Name");
 }
 
