@@ -269,23 +269,25 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
 
   // The material of the member each physical element stands for, from the material it is
   // associated with (worked out once a relation, not once an element).
-  // Sorted pairs rather than a hash map: a tower has hundreds of thousands of elements. The
-  // last relation naming an element gives its material.
-  std::vector<std::pair<std::uint32_t, ifc::Entity>> materials;
+  // Sorted keys rather than a hash map: a tower has hundreds of thousands of elements. A key
+  // is an element's place above the relation's number, so that sorting keeps the relations'
+  // order among an element's keys: the last relation naming an element gives its material.
+  std::vector<ifc::Entity> relationMaterials;
+  std::vector<std::uint64_t> materialKeys;
   for (const ifc::Entity& rel : file.by_type("IfcRelAssociatesMaterial")) {
-    const ifc::Entity m = memberMaterial(ifc::refAt(rel, "RelatingMaterial"));
-    forEachRef(rel, "RelatedObjects",
-               [&](std::uint32_t element) { materials.emplace_back(element, m); });
+    const auto r = static_cast<std::uint64_t>(relationMaterials.size());
+    relationMaterials.push_back(memberMaterial(ifc::refAt(rel, "RelatingMaterial")));
+    forEachRef(rel, "RelatedObjects", [&](std::uint32_t element) {
+      materialKeys.push_back(std::uint64_t{element} << 32 | r);
+    });
   }
-  std::stable_sort(materials.begin(), materials.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(materialKeys.begin(), materialKeys.end());
   const auto materialOf = [&](const ifc::Entity& element) {
-    const auto after = std::upper_bound(
-        materials.begin(), materials.end(), element.index(),
-        [](std::uint32_t index, const auto& entry) { return index < entry.first; });
-    return after == materials.begin() || std::prev(after)->first != element.index()
+    const auto after = std::lower_bound(materialKeys.begin(), materialKeys.end(),
+                                        (std::uint64_t{element.index()} + 1) << 32);
+    return after == materialKeys.begin() || *std::prev(after) >> 32 != element.index()
                ? ifc::Entity()
-               : std::prev(after)->second;
+               : relationMaterials[*std::prev(after) & UINT32_MAX];
   };
 
   // Each storey's members planned on the workers: pure values and reads of the file.
