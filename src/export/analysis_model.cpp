@@ -403,6 +403,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
   // numbered when first given, so that the keys are in the order they were before.
   std::optional<std::uint32_t> memberKey, ownerKey;
   std::vector<std::uint32_t> endKeys;
+  std::size_t lastGroup = 0;  // of byMaterial, where the last member with a material went
   // Notes a member once it is in the file (`to` gives an entity's place there), its ends'
   // relations in `connections` as its writer listed them.
   const auto noteMember = [&](const StoreyPart::Member& m,
@@ -421,10 +422,14 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
     if (!ownerKey) ownerKey = summary.ids.sharedKey("analysis/owner");
     summary.ids.addShared(to(m.assigned), member.index(), *ownerKey);
     if (!m.material) return;
-    auto g = std::find_if(byMaterial.begin(), byMaterial.end(),
-                          [&](const auto& x) { return x.first == m.material; });
-    if (g == byMaterial.end()) g = byMaterial.insert(g, {m.material, {}});
-    g->second.push_back(member);
+    // Members of one material mostly come in runs: the last one's group is tried first.
+    if (lastGroup >= byMaterial.size() || byMaterial[lastGroup].first != m.material) {
+      const auto g = std::find_if(byMaterial.begin(), byMaterial.end(),
+                                  [&](const auto& x) { return x.first == m.material; });
+      lastGroup = static_cast<std::size_t>(g - byMaterial.begin());
+      if (g == byMaterial.end()) byMaterial.push_back({m.material, {}});
+    }
+    byMaterial[lastGroup].second.push_back(member);
   };
 
   std::size_t withMembers = 0;
