@@ -60,7 +60,7 @@ constexpr std::uint32_t kNoLink = UINT32_MAX;
 AnalysisWriter::AnalysisWriter(ifc::File& part, const AnalysisShared& shared,
                                const NodeTable& nodes, double supportLevel,
                                std::function<bool(std::size_t)> owned,
-                               std::function<NodeEntities(std::size_t)> written)
+                               std::function<NodeEntities(std::size_t)> written, NodeSpan used)
     : types_(typesOnce()),
       file_(part),
       shared_(shared),
@@ -69,12 +69,22 @@ AnalysisWriter::AnalysisWriter(ifc::File& part, const AnalysisShared& shared,
       tolerance_(nodes.tolerance()),
       owned_(std::move(owned)),
       written_(std::move(written)),
-      nodes_(nodes.size()),
-      firstEdge_(nodes.size(), kNoLink),
-      base_(part.size()) {}
+      base_(part.size()) {
+  const std::size_t end = used.last < nodes.size() ? used.last + 1 : nodes.size();
+  firstNode_ = std::min(used.first, end);
+  nodeCount_ = end - firstNode_;
+  nodes_.resize(nodeCount_);
+  firstEdge_.assign(nodeCount_, kNoLink);
+}
+
+void AnalysisWriter::outside(std::size_t n) const {
+  throw Error("analysis node " + std::to_string(n + 1) + " lies outside nodes " +
+              std::to_string(firstNode_ + 1) + " to " + std::to_string(firstNode_ + nodeCount_) +
+              " of this part's writer");
+}
 
 ifc::Entity* AnalysisWriter::findEdge(std::size_t from, std::size_t to) {
-  for (std::uint32_t i = firstEdge_.at(from); i != kNoLink; i = edgeLinks_[i].next)
+  for (std::uint32_t i = firstEdge_[slotOf(from)]; i != kNoLink; i = edgeLinks_[i].next)
     if (edgeLinks_[i].to == to) return &edgeLinks_[i].edge;
   return nullptr;
 }
@@ -95,7 +105,7 @@ ifc::Entity AnalysisWriter::shape(const char* type, std::span<const ifc::Entity>
 }
 
 const NodeEntities& AnalysisWriter::node(std::size_t n) {
-  NodeEntities& e = nodes_.at(n);
+  NodeEntities& e = nodes_[slotOf(n)];
   if (e.connection) return e;
   if (!owned_(n)) {
     e = written_ ? written_(n)
@@ -143,8 +153,9 @@ AnalysisWriter::Directed AnalysisWriter::edge(std::size_t a, std::size_t b, bool
     if (const ifc::Entity* back = findEdge(b, a)) return {*back, false};
   if (const ifc::Entity* e = findEdge(a, b)) return {*e, true};
   const ifc::Entity e = file_.create(types_.edge, {node(a).vertex, node(b).vertex});
-  edgeLinks_.push_back({static_cast<std::uint32_t>(b), firstEdge_[a], e});
-  firstEdge_[a] = static_cast<std::uint32_t>(edgeLinks_.size() - 1);
+  std::uint32_t& first = firstEdge_[slotOf(a)];
+  edgeLinks_.push_back({static_cast<std::uint32_t>(b), first, e});
+  first = static_cast<std::uint32_t>(edgeLinks_.size() - 1);
   return {e, true};
 }
 

@@ -40,6 +40,12 @@ struct AnalysisShared {
   ifc::Entity directionX, directionY, directionZ;
 };
 
+/// The numbers of the nodes a part's members end at, from `first` up to `last`: its writer
+/// keeps room for those alone (a storey of a tower meets a few of the tower's nodes).
+struct NodeSpan {
+  std::size_t first = 0, last = SIZE_MAX;
+};
+
 /// Writes one part of the analysis model (a storey's members), either into a file of its own
 /// to be merged with File::append_mapped, or straight into the file it belongs to. Nodes are
 /// found before (their numbers are `nodes`'); a node is written by the part that owns it;
@@ -49,10 +55,10 @@ class AnalysisWriter {
  public:
   /// `owned(n)` says whether this part writes node n; the nodes within the table's tolerance
   /// of `supportLevel` are held by `shared.fixed`. `written(n)`, where given, is a node
-  /// another part wrote into the same file already.
+  /// another part wrote into the same file already. A node outside `used` is an Error.
   AnalysisWriter(ifc::File& part, const AnalysisShared& shared, const NodeTable& nodes,
                  double supportLevel, std::function<bool(std::size_t)> owned,
-                 std::function<NodeEntities(std::size_t)> written = {});
+                 std::function<NodeEntities(std::size_t)> written = {}, NodeSpan used = {});
 
   /// Node n's entities in the part: written on first use when owned, else stand-ins (or
   /// the node as written).
@@ -101,6 +107,13 @@ class AnalysisWriter {
   double supportLevel_, tolerance_;
   std::function<bool(std::size_t)> owned_;
   std::function<NodeEntities(std::size_t)> written_;
+  // Node n's place in the tables by node number below (one test: below the first wraps).
+  std::size_t slotOf(std::size_t n) const {
+    if (n - firstNode_ >= nodeCount_) outside(n);
+    return n - firstNode_;
+  }
+  [[noreturn]] void outside(std::size_t n) const;
+  std::size_t firstNode_ = 0, nodeCount_ = 0;
   std::vector<NodeEntities> nodes_;  // by node number; unset until used
   std::vector<NodeUse> uses_;
   // The straight edges from each node, by node number: a node has a few, so a short list

@@ -214,6 +214,12 @@ struct StoreyPlan {
   std::span<const std::size_t> nodesOf(const Planned& p) const {
     return std::span<const std::size_t>(nodes).subspan(p.firstNode, p.nodeCount);
   }
+  // The numbers of the nodes its members end at, lowest to highest.
+  NodeSpan nodeSpan() const {
+    if (nodes.empty()) return {};
+    const auto [low, high] = std::minmax_element(nodes.begin(), nodes.end());
+    return {*low, *high};
+  }
   std::exception_ptr error;
 };
 
@@ -442,7 +448,8 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
       if (sp.members.empty()) continue;
       const ScopedGuidSource guids(ids, storeys.size() + 2 + i);
       AnalysisWriter writer(
-          file, inFile, nodes, base, [&](std::size_t n) { return owner[n] == i; }, nodeInFile);
+          file, inFile, nodes, base, [&](std::size_t n) { return owner[n] == i; }, nodeInFile,
+          sp.nodeSpan());
       // The file grows by as much again as the plans it is written from: each plan goes as
       // its member is written, and its pages go back now and then rather than stay beside
       // the file's.
@@ -501,7 +508,8 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
       std::vector<ifc::Entity> elements;
       elements.reserve(sp.members.size());
       for (const StandIn& e : sp.elements) elements.push_back(standIn(e));
-      AnalysisWriter writer(f, shared, nodes, base, [&](std::size_t n) { return owner[n] == i; });
+      AnalysisWriter writer(
+          f, shared, nodes, base, [&](std::size_t n) { return owner[n] == i; }, {}, sp.nodeSpan());
       part.members.reserve(sp.members.size());
       for (std::size_t k = 0; k < sp.members.size(); ++k)
         part.members.push_back(
