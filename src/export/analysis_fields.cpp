@@ -31,25 +31,21 @@ bool plainInteger(std::string_view piece, double& out) {
 // A list whose pieces are all plain integers within `range`, read in one pass into `out`;
 // false at the first piece that is anything else.
 bool plainIntegers(std::string_view body, const FieldRange& range, std::vector<double>& out) {
-  std::uint64_t v = 0;
-  std::size_t digits = 0;
-  bool negative = false;
-  for (std::size_t i = 0;; ++i) {
-    if (i == body.size() || body[i] == ',') {
-      if (digits == 0 || digits > 15) return false;
-      const double d = negative ? -static_cast<double>(v) : static_cast<double>(v);
-      if (range.bounded() && !range.holds(d)) return false;
-      out.push_back(d);
-      if (i == body.size()) return true;
-      v = 0, digits = 0, negative = false;
-    } else if (body[i] >= '0' && body[i] <= '9') {
-      v = v * 10 + static_cast<std::uint64_t>(body[i] - '0');
-      ++digits;
-    } else if (body[i] == '-' && digits == 0 && !negative) {
-      negative = true;
-    } else {
-      return false;
-    }
+  const char* at = body.data();
+  const char* const end = at + body.size();
+  for (;;) {
+    const bool negative = at != end && *at == '-';
+    at += negative;
+    const char* const digits = at;
+    std::uint64_t v = 0;
+    for (unsigned d; at != end && (d = static_cast<unsigned char>(*at) - unsigned{'0'}) <= 9; ++at)
+      v = v * 10 + d;
+    if (at == digits || at - digits > 15) return false;
+    const double d = negative ? -static_cast<double>(v) : static_cast<double>(v);
+    if (range.bounded() && !range.holds(d)) return false;
+    out.push_back(d);
+    if (at == end) return true;
+    if (*at++ != ',') return false;
   }
 }
 

@@ -60,7 +60,7 @@ constexpr std::uint32_t kNoLink = UINT32_MAX;
 AnalysisWriter::AnalysisWriter(ifc::File& part, const AnalysisShared& shared,
                                const NodeTable& nodes, double supportLevel,
                                std::function<bool(std::size_t)> owned,
-                               std::function<NodeEntities(std::size_t)> written)
+                               std::function<NodeEntities(std::size_t)> written, NodeSpan used)
     : types_(typesOnce()),
       file_(part),
       shared_(shared),
@@ -69,12 +69,22 @@ AnalysisWriter::AnalysisWriter(ifc::File& part, const AnalysisShared& shared,
       tolerance_(nodes.tolerance()),
       owned_(std::move(owned)),
       written_(std::move(written)),
-      nodes_(nodes.size()),
-      firstEdge_(nodes.size(), kNoLink),
-      base_(part.size()) {}
+      base_(part.size()) {
+  const std::size_t end = used.last < nodes.size() ? used.last + 1 : nodes.size();
+  firstNode_ = std::min(used.first, end);
+  nodeCount_ = end - firstNode_;
+  nodes_.resize(nodeCount_);
+  firstEdge_.assign(nodeCount_, kNoLink);
+}
+
+void AnalysisWriter::outside(std::size_t n) const {
+  throw Error("analysis node " + std::to_string(n + 1) + " lies outside nodes " +
+              std::to_string(firstNode_ + 1) + " to " + std::to_string(firstNode_ + nodeCount_) +
+              " of this part's writer");
+}
 
 ifc::Entity* AnalysisWriter::findEdge(std::size_t from, std::size_t to) {
-  for (std::uint32_t i = firstEdge_.at(from); i != kNoLink; i = edgeLinks_[i].next)
+  for (std::uint32_t i = firstEdge_[slotOf(from)]; i != kNoLink; i = edgeLinks_[i].next)
     if (edgeLinks_[i].to == to) return &edgeLinks_[i].edge;
   return nullptr;
 }
@@ -95,7 +105,7 @@ ifc::Entity AnalysisWriter::shape(const char* type, std::span<const ifc::Entity>
 }
 
 const NodeEntities& AnalysisWriter::node(std::size_t n) {
-  NodeEntities& e = nodes_.at(n);
+  NodeEntities& e = nodes_[slotOf(n)];
   if (e.connection) return e;
   if (!owned_(n)) {
     e = written_ ? written_(n)
@@ -122,17 +132,20 @@ const NodeEntities& AnalysisWriter::node(std::size_t n) {
   return e;
 }
 
-ifc::Entity AnalysisWriter::connect(ifc::Entity member, std::size_t node, const Vector& offset) {
+void AnalysisWriter::connect(WrittenMember& w, std::size_t node, const Vector& offset) {
   const NodeEntities& n = this->node(node);
-  if (offset.Length() < tolerance_)
-    return file_.create(types_.connects,
-                        {create_guid(), shared_.history, nullptr, nullptr, member, n.connection});
+  if (w.connectionCount++ == 0) w.firstConnection = static_cast<std::uint32_t>(connections_.size());
+  if (offset.Length() < tolerance_) {
+    connections_.push_back(file_.create(types_.connects, {create_guid(), shared_.history, nullptr,
+                                                          nullptr, w.member, n.connection}));
+    return;
+  }
   // The body stands off the node: the offset from the node, in the model's axes.
   const ifc::Entity eccentricity =
       file_.create(types_.eccentricity, {n.vertex, nullptr, offset.x, offset.y, offset.z});
-  return file_.create(types_.connectsOffset,
-                      {create_guid(), shared_.history, nullptr, nullptr, member, n.connection,
-                       nullptr, nullptr, nullptr, nullptr, eccentricity});
+  connections_.push_back(file_.create(
+      types_.connectsOffset, {create_guid(), shared_.history, nullptr, nullptr, w.member,
+                              n.connection, nullptr, nullptr, nullptr, nullptr, eccentricity}));
 }
 
 AnalysisWriter::Directed AnalysisWriter::edge(std::size_t a, std::size_t b, bool eitherWay) {
@@ -140,8 +153,9 @@ AnalysisWriter::Directed AnalysisWriter::edge(std::size_t a, std::size_t b, bool
     if (const ifc::Entity* back = findEdge(b, a)) return {*back, false};
   if (const ifc::Entity* e = findEdge(a, b)) return {*e, true};
   const ifc::Entity e = file_.create(types_.edge, {node(a).vertex, node(b).vertex});
-  edgeLinks_.push_back({static_cast<std::uint32_t>(b), firstEdge_[a], e});
-  firstEdge_[a] = static_cast<std::uint32_t>(edgeLinks_.size() - 1);
+  std::uint32_t& first = firstEdge_[slotOf(a)];
+  edgeLinks_.push_back({static_cast<std::uint32_t>(b), first, e});
+  first = static_cast<std::uint32_t>(edgeLinks_.size() - 1);
   return {e, true};
 }
 
@@ -198,9 +212,8 @@ WrittenMember AnalysisWriter::curveMember(const std::string& name, const Analysi
       file_.create(types_.curveMember,
                    {create_guid(), shared_.history, name, nullptr, nullptr, shared_.placement,
                     shape("Edge", Refs(&e, 1)), "RIGID_JOINED_MEMBER", direction(line.axis)});
-  w.connections.reserve(2);
-  w.connections.push_back(connect(w.member, end1, line.offset1));
-  w.connections.push_back(connect(w.member, end2, line.offset2));
+  connect(w, end1, line.offset1);
+  connect(w, end2, line.offset2);
   return w;
 }
 
@@ -261,11 +274,10 @@ WrittenMember AnalysisWriter::surfaceMember(const std::string& name, const Analy
                           {create_guid(), shared_.history, name, nullptr, nullptr,
                            shared_.placement, shape("Face", faces_), "SHELL", surface.thickness});
   // One relation a node, however many faces it is a corner of.
-  w.connections.reserve(corners.size());
   for (std::size_t i = 0; i < corners.size(); ++i)
     if (std::find(corners.begin(), corners.begin() + static_cast<std::ptrdiff_t>(i), corners[i]) ==
         corners.begin() + static_cast<std::ptrdiff_t>(i))
-      w.connections.push_back(connect(w.member, corners[i], surface.offset));
+      connect(w, corners[i], surface.offset);
   return w;
 }
 

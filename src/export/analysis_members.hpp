@@ -13,6 +13,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/analysis_geometry.hpp"
@@ -21,10 +22,11 @@
 
 namespace structifc {
 
-/// A member and the relations that tie its ends to nodes, as written.
+/// A member and the relations that tie its ends to nodes, as written: one per end (a
+/// surface: per distinct corner), in the writer's list of relations from `firstConnection`.
 struct WrittenMember {
   ifc::Entity member;
-  std::vector<ifc::Entity> connections;  // one per end (a surface: per distinct corner)
+  std::uint32_t firstConnection = 0, connectionCount = 0;
 };
 
 /// The entities of a node as a part refers to them.
@@ -38,6 +40,12 @@ struct AnalysisShared {
   ifc::Entity directionX, directionY, directionZ;
 };
 
+/// The numbers of the nodes a part's members end at, from `first` up to `last`: its writer
+/// keeps room for those alone (a storey of a tower meets a few of the tower's nodes).
+struct NodeSpan {
+  std::size_t first = 0, last = SIZE_MAX;
+};
+
 /// Writes one part of the analysis model (a storey's members), either into a file of its own
 /// to be merged with File::append_mapped, or straight into the file it belongs to. Nodes are
 /// found before (their numbers are `nodes`'); a node is written by the part that owns it;
@@ -47,10 +55,10 @@ class AnalysisWriter {
  public:
   /// `owned(n)` says whether this part writes node n; the nodes within the table's tolerance
   /// of `supportLevel` are held by `shared.fixed`. `written(n)`, where given, is a node
-  /// another part wrote into the same file already.
+  /// another part wrote into the same file already. A node outside `used` is an Error.
   AnalysisWriter(ifc::File& part, const AnalysisShared& shared, const NodeTable& nodes,
                  double supportLevel, std::function<bool(std::size_t)> owned,
-                 std::function<NodeEntities(std::size_t)> written = {});
+                 std::function<NodeEntities(std::size_t)> written = {}, NodeSpan used = {});
 
   /// Node n's entities in the part: written on first use when owned, else stand-ins (or
   /// the node as written).
@@ -70,6 +78,11 @@ class AnalysisWriter {
   WrittenMember surfaceMember(const std::string& name, const AnalysisSurface& surface,
                               std::span<const std::size_t> corners);
 
+  /// The relations of every member written, member by member (one list rather than a heap
+  /// block a member); `take` hands them over, leaving the writer's empty.
+  const std::vector<ifc::Entity>& connections() const { return connections_; }
+  std::vector<ifc::Entity> takeConnections() { return std::move(connections_); }
+
  private:
   // A straight edge from node a to b: the one already between them where it runs that way
   // (or either way, when `eitherWay`; `forward` then says which).
@@ -83,7 +96,7 @@ class AnalysisWriter {
   ifc::Entity direction(const Vector& v);
   ifc::Entity plane(const std::vector<Vector>& corners, std::size_t firstNode);
   ifc::Entity shape(const char* type, std::span<const ifc::Entity> items);
-  ifc::Entity connect(ifc::Entity member, std::size_t node, const Vector& offset);
+  void connect(WrittenMember& member, std::size_t node, const Vector& offset);
 
   struct Types;  // the entity types it creates, looked up once for every writer
   static const Types& typesOnce();
@@ -94,6 +107,13 @@ class AnalysisWriter {
   double supportLevel_, tolerance_;
   std::function<bool(std::size_t)> owned_;
   std::function<NodeEntities(std::size_t)> written_;
+  // Node n's place in the tables by node number below (one test: below the first wraps).
+  std::size_t slotOf(std::size_t n) const {
+    if (n - firstNode_ >= nodeCount_) outside(n);
+    return n - firstNode_;
+  }
+  [[noreturn]] void outside(std::size_t n) const;
+  std::size_t firstNode_ = 0, nodeCount_ = 0;
   std::vector<NodeEntities> nodes_;  // by node number; unset until used
   std::vector<NodeUse> uses_;
   // The straight edges from each node, by node number: a node has a few, so a short list
@@ -114,6 +134,7 @@ class AnalysisWriter {
   // A panel's lists while it is written.
   std::vector<Directed> loopEdges_;
   std::vector<ifc::Entity> loopUses_, faces_;
+  std::vector<ifc::Entity> connections_;
 };
 
 }  // namespace structifc

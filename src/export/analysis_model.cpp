@@ -5,6 +5,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <exception>
@@ -13,7 +14,6 @@
 #include <span>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 
 #include "core/errors.hpp"
@@ -90,12 +90,29 @@ double numberOf(const Value& v) {
   return std::strtod(text(v).c_str(), nullptr);
 }
 
-using CordsOf = std::unordered_map<const Record*, const Value*>;  // slab record -> its cords
+// The outline pieces of the panel whose record `r` is: the entry of `floors` holding it, found
+// where its place gives it (every panel's record lies in its floor's list of entries) rather
+// than by hashing every panel of the model.
+const Value& cordsOf(const Record& r, const StandardFloor& floor,
+                     const std::vector<StandardFloor>& floors) {
+  const auto in = [&](const StandardFloor& f) -> const Value* {
+    if (f.slabs.empty()) return nullptr;
+    const auto at = reinterpret_cast<std::uintptr_t>(&r),
+               first = reinterpret_cast<std::uintptr_t>(&f.slabs.front().record);
+    if (at < first) return nullptr;
+    const std::size_t i = (at - first) / sizeof(SlabEntry);
+    return i < f.slabs.size() && &f.slabs[i].record == &r ? &f.slabs[i].cords : nullptr;
+  };
+  if (const Value* c = in(floor)) return *c;
+  for (const StandardFloor& f : floors)
+    if (const Value* c = in(f)) return *c;
+  return kNoCords;
+}
 
 // Plans `p`, made in its place for `b`. `slab` holds a slab's fields while its surface is
 // worked out.
 void plan(const BuiltElement& b, const Model& model, const FloorRecord& floor, double tolerance,
-          const CordsOf& cordsOf, SlabRecord& slab, Planned& p) {
+          SlabRecord& slab, Planned& p) {
   const Record& r = *b.record;
   p.element = &b;
   switch (b.kind) {
@@ -111,9 +128,8 @@ void plan(const BuiltElement& b, const Model& model, const FloorRecord& floor, d
       p.curve = false;
       slabPlace(r, slab);
       const StandardFloor& f = model.standardFloors.at(model.storeys.at(b.storey).floor);
-      const auto cords = cordsOf.find(&r);
       p.surface = slabSurface(slab, floor, numberOf(getSlabThick(slab, f.slabThickness)), tolerance,
-                              cords == cordsOf.end() ? kNoCords : *cords->second);
+                              cordsOf(r, f, model.standardFloors));
     }
   }
 }
@@ -137,8 +153,18 @@ void forEachRef(const ifc::Entity& e, std::string_view name, F&& f) {
   for (const ifc::Entity& r : e.get(name).as_entities()) f(r.index());
 }
 
-// An element's name, read where it is stored rather than through a decoded copy.
+// An element's name, read where it is stored rather than through a decoded copy: in the
+// same place for every rooted instance, looked up once rather than by name each time.
 std::string nameOf(const ifc::Entity& e) {
+  const ifc::File::Impl& m = e.file().impl();
+  static const int root = m.schema.entity("IfcRoot");
+  static const int name = m.schema.attributePosition(root, "Name");
+  const ifc::EntityRec& r = m.entities.at(e.index());
+  if (name >= 0 && r.attr_count > name && m.schema.isSubtype(r.type, root)) {
+    const ifc::Slot& s = m.slots[r.first_slot + static_cast<std::uint32_t>(name)];
+    if (s.kind() == ifc::SlotKind::Unset) return {};
+    if (s.kind() == ifc::SlotKind::Text) return std::string(m.text(s));
+  }
   return ifc::optText(e, "Name");
 }
 
@@ -188,6 +214,12 @@ struct StoreyPlan {
   std::span<const std::size_t> nodesOf(const Planned& p) const {
     return std::span<const std::size_t>(nodes).subspan(p.firstNode, p.nodeCount);
   }
+  // The numbers of the nodes its members end at, lowest to highest.
+  NodeSpan nodeSpan() const {
+    if (nodes.empty()) return {};
+    const auto [low, high] = std::minmax_element(nodes.begin(), nodes.end());
+    return {*low, *high};
+  }
   std::exception_ptr error;
 };
 
@@ -206,6 +238,7 @@ struct StoreyPart {
     ifc::Entity material;
   };
   std::vector<Member> members;
+  std::vector<ifc::Entity> connections;  // the members' ends', as their writer listed them
 };
 
 constexpr std::uint32_t kNoNode = UINT32_MAX;
@@ -223,11 +256,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
 
   std::vector<FloorRecord> floors;
   floors.reserve(model.standardFloors.size());
-  CordsOf cordsOf;
-  for (const StandardFloor& f : model.standardFloors) {
-    floors.push_back(decodeFloor(f.record));
-    for (const SlabEntry& e : f.slabs) cordsOf.emplace(&e.record, &e.cords);
-  }
+  for (const StandardFloor& f : model.standardFloors) floors.push_back(decodeFloor(f.record));
 
   const ifc::Entity history = SpatialFrame::in(file, frame.ownerHistory);
   const ifc::Entity building = SpatialFrame::in(file, frame.building);
@@ -246,23 +275,25 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
 
   // The material of the member each physical element stands for, from the material it is
   // associated with (worked out once a relation, not once an element).
-  // Sorted pairs rather than a hash map: a tower has hundreds of thousands of elements. The
-  // last relation naming an element gives its material.
-  std::vector<std::pair<std::uint32_t, ifc::Entity>> materials;
+  // Sorted keys rather than a hash map: a tower has hundreds of thousands of elements. A key
+  // is an element's place above the relation's number, so that sorting keeps the relations'
+  // order among an element's keys: the last relation naming an element gives its material.
+  std::vector<ifc::Entity> relationMaterials;
+  std::vector<std::uint64_t> materialKeys;
   for (const ifc::Entity& rel : file.by_type("IfcRelAssociatesMaterial")) {
-    const ifc::Entity m = memberMaterial(ifc::refAt(rel, "RelatingMaterial"));
-    forEachRef(rel, "RelatedObjects",
-               [&](std::uint32_t element) { materials.emplace_back(element, m); });
+    const auto r = static_cast<std::uint64_t>(relationMaterials.size());
+    relationMaterials.push_back(memberMaterial(ifc::refAt(rel, "RelatingMaterial")));
+    forEachRef(rel, "RelatedObjects", [&](std::uint32_t element) {
+      materialKeys.push_back(std::uint64_t{element} << 32 | r);
+    });
   }
-  std::stable_sort(materials.begin(), materials.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(materialKeys.begin(), materialKeys.end());
   const auto materialOf = [&](const ifc::Entity& element) {
-    const auto after = std::upper_bound(
-        materials.begin(), materials.end(), element.index(),
-        [](std::uint32_t index, const auto& entry) { return index < entry.first; });
-    return after == materials.begin() || std::prev(after)->first != element.index()
+    const auto after = std::lower_bound(materialKeys.begin(), materialKeys.end(),
+                                        (std::uint64_t{element.index()} + 1) << 32);
+    return after == materialKeys.begin() || *std::prev(after) >> 32 != element.index()
                ? ifc::Entity()
-               : std::prev(after)->second;
+               : relationMaterials[*std::prev(after) & UINT32_MAX];
   };
 
   // Each storey's members planned on the workers: pure values and reads of the file.
@@ -278,7 +309,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
         const Storey& storey = model.storeys.at(b.storey);
         Planned& p = sp.members.emplace_back();
         try {
-          plan(b, model, floors.at(storey.floor), tolerance, cordsOf, slab, p);
+          plan(b, model, floors.at(storey.floor), tolerance, slab, p);
         } catch (Error& e) {
           const FieldSpec* id = recordTable(b.kind).idField;
           e.within(storey.name + ": " + std::string(memberKindName(b.kind)) + " " +
@@ -301,7 +332,6 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
   });
   for (const StoreyPlan& sp : plans)
     if (sp.error) std::rethrow_exception(sp.error);
-  cordsOf.clear();  // into the model's slabs
   if (onPlanned) onPlanned();
 
   // The nodes, member by member, storey by storey: a column's top finds the node of the
@@ -379,25 +409,33 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
   // numbered when first given, so that the keys are in the order they were before.
   std::optional<std::uint32_t> memberKey, ownerKey;
   std::vector<std::uint32_t> endKeys;
-  // Notes a member once it is in the file (`to` gives an entity's place there).
-  const auto noteMember = [&](const StoreyPart::Member& m, const auto& to) {
+  std::size_t lastGroup = 0;  // of byMaterial, where the last member with a material went
+  // Notes a member once it is in the file (`to` gives an entity's place there), its ends'
+  // relations in `connections` as its writer listed them.
+  const auto noteMember = [&](const StoreyPart::Member& m,
+                              const std::vector<ifc::Entity>& connections, const auto& to) {
     const ifc::Entity member = file.at(to(m.written.member));
     ++(m.curve ? summary.curveMembers : summary.surfaceMembers);
     members.push_back(member);
     if (!memberKey) memberKey = summary.ids.sharedKey("analysis/member");
     summary.ids.addShared(member.index(), m.element->entity.index(), *memberKey);
-    for (std::size_t c = 0; c < m.written.connections.size(); ++c) {
+    for (std::size_t c = 0; c < m.written.connectionCount; ++c) {
       if (c == endKeys.size())
         endKeys.push_back(summary.ids.sharedKey("analysis/end#" + std::to_string(c)));
-      summary.ids.addShared(to(m.written.connections[c]), member.index(), endKeys[c]);
+      summary.ids.addShared(to(connections[m.written.firstConnection + c]), member.index(),
+                            endKeys[c]);
     }
     if (!ownerKey) ownerKey = summary.ids.sharedKey("analysis/owner");
     summary.ids.addShared(to(m.assigned), member.index(), *ownerKey);
     if (!m.material) return;
-    auto g = std::find_if(byMaterial.begin(), byMaterial.end(),
-                          [&](const auto& x) { return x.first == m.material; });
-    if (g == byMaterial.end()) g = byMaterial.insert(g, {m.material, {}});
-    g->second.push_back(member);
+    // Members of one material mostly come in runs: the last one's group is tried first.
+    if (lastGroup >= byMaterial.size() || byMaterial[lastGroup].first != m.material) {
+      const auto g = std::find_if(byMaterial.begin(), byMaterial.end(),
+                                  [&](const auto& x) { return x.first == m.material; });
+      lastGroup = static_cast<std::size_t>(g - byMaterial.begin());
+      if (g == byMaterial.end()) byMaterial.push_back({m.material, {}});
+    }
+    byMaterial[lastGroup].second.push_back(member);
   };
 
   std::size_t withMembers = 0;
@@ -410,7 +448,8 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
       if (sp.members.empty()) continue;
       const ScopedGuidSource guids(ids, storeys.size() + 2 + i);
       AnalysisWriter writer(
-          file, inFile, nodes, base, [&](std::size_t n) { return owner[n] == i; }, nodeInFile);
+          file, inFile, nodes, base, [&](std::size_t n) { return owner[n] == i; }, nodeInFile,
+          sp.nodeSpan());
       // The file grows by as much again as the plans it is written from: each plan goes as
       // its member is written, and its pages go back now and then rather than stay beside
       // the file's.
@@ -418,7 +457,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
       for (std::size_t k = 1; !sp.members.empty(); ++k) {
         const Planned& p = sp.members.front();
         noteMember(writeMember(file, writer, inFile, p, sp.nodesOf(p), p.element->entity),
-                   [](const ifc::Entity& e) { return e.index(); });
+                   writer.connections(), [](const ifc::Entity& e) { return e.index(); });
         sp.members.pop_front();
         if (k % kReleaseEvery == 0) releaseFreedMemory();
       }
@@ -469,7 +508,8 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
       std::vector<ifc::Entity> elements;
       elements.reserve(sp.members.size());
       for (const StandIn& e : sp.elements) elements.push_back(standIn(e));
-      AnalysisWriter writer(f, shared, nodes, base, [&](std::size_t n) { return owner[n] == i; });
+      AnalysisWriter writer(
+          f, shared, nodes, base, [&](std::size_t n) { return owner[n] == i; }, {}, sp.nodeSpan());
       part.members.reserve(sp.members.size());
       for (std::size_t k = 0; k < sp.members.size(); ++k)
         part.members.push_back(
@@ -477,6 +517,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
       // Where each stand-in points, the nodes' by number until the merge knows them.
       part.into.assign(f.size(), ifc::File::kAppended);
       for (const auto& [in, of] : standIns) part.into[in] = of;
+      part.connections = writer.takeConnections();
       part.nodes = writer.nodeUses();
       part.nodeEntities.reserve(part.nodes.size());
       for (const AnalysisWriter::NodeUse& u : part.nodes)
@@ -511,7 +552,7 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
                                       to[e.connection.index()]};
       }
       for (const StoreyPart::Member& m : part.members)
-        noteMember(m, [&](const ifc::Entity& e) { return to[e.index()]; });
+        noteMember(m, part.connections, [&](const ifc::Entity& e) { return to[e.index()]; });
       part = StoreyPart();  // its memory back before the next is merged
       releaseFreedMemory();
     };

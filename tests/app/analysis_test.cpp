@@ -296,6 +296,41 @@ TEST(Analysis, ArcBeamsAreArcsTurningTheirWay) {
   }
 }
 
+// A panel's outline pieces are its own: on a storey of another floor, and after a panel
+// without them, a panel whose outline has an arc side is bounded by that arc, and no other
+// panel is.
+TEST(Analysis, APanelIsBoundedByTheArcsOfItsOwnOutline) {
+  const Model model = frameFrom([](json& j) {
+    json& first = j["standardFloors"][0];
+    first["beams"] = first["columns"] = first["walls"] = json::array();
+    json second = first;
+    second["id"] = 2;
+    first["slabs"][0]["record"][6] = 51;
+    json plain = first["slabs"][0], bowed = plain;
+    plain["record"][6] = 52;
+    bowed["record"][6] = 53;
+    // The side from (0, 6000) to the origin bows out about (3000, 3000).
+    bowed["cords"] = json::parse(R"([[[0, 0, 0], [6000, 0, 0]], [[6000, 0, 0], [6000, 6000, 0]],
+        [[6000, 6000, 0], [0, 6000, 0]], [[3000, 3000, 0], [0, 6000, 0], [0, 0, 0]]])");
+    second["slabs"] = json::array({plain, bowed});
+    j["standardFloors"].push_back(second);
+    j["storeys"][1]["standardFloor"] = 2;
+  });
+  const ExportResult r = fixedExport(model);
+  std::map<std::string, int> arcs;
+  for (const ifc::Entity& m : r.file->by_type("IfcStructuralSurfaceMember")) {
+    int& n = arcs[m.get("Name").as_text()];
+    const ifc::Entity rep =
+        m.get("Representation").as_entity().get("Representations").as_entities().at(0);
+    for (const ifc::Entity& face : rep.get("Items").as_entities())
+      for (const ifc::Entity& bound : face.get("Bounds").as_entities())
+        for (const ifc::Entity& e : bound.get("Bound").as_entity().get("EdgeList").as_entities())
+          n += e.get("EdgeElement").as_entity().type() == "IfcEdgeCurve";
+  }
+  EXPECT_EQ(arcs, (std::map<std::string, int>{{"Slab_51", 0}, {"Slab_52", 0}, {"Slab_53", 1}}));
+  EXPECT_TRUE(ifc::validate(*r.file).empty());
+}
+
 TEST(AnalysisNodes, PointsWithinTheToleranceAreOneNodeAcrossCells) {
   NodeTable t(1.0);
   const std::size_t a = t.at(Vector(0.6, -0.4, 3000));
