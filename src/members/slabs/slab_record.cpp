@@ -36,6 +36,31 @@ std::optional<double> plainInteger(std::string_view piece) {
   return negative ? -d : d;
 }
 
+// The whole list in one pass when every piece is a plain integer within the field's range,
+// as plainInteger reads each: false, with `out` empty, for anything else.
+bool plainIntegers(std::string_view body, const FieldSpec& field, std::vector<double>& out) {
+  constexpr std::size_t kExactDigits = 15;
+  const bool bounded = field.range.bounded();
+  const char* p = body.data();
+  const char* const end = p + body.size();
+  for (;;) {
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    const char* const digits = p;
+    std::int64_t n = 0;
+    for (; p != end && *p >= '0' && *p <= '9'; ++p) n = n * 10 + (*p - '0');
+    const std::size_t count = static_cast<std::size_t>(p - digits);
+    if (count == 0 || count > kExactDigits || (p != end && *p != ',')) break;
+    const double d = static_cast<double>(n);
+    out.push_back(negative ? -d : d);
+    if (bounded && !field.range.holds(out.back())) break;
+    if (p == end) return true;
+    ++p;
+  }
+  out.clear();
+  return false;
+}
+
 }  // namespace
 
 std::vector<double> numberList(const Fields& record, const FieldSpec& field) {
@@ -45,6 +70,7 @@ std::vector<double> numberList(const Fields& record, const FieldSpec& field) {
       std::string_view(list).substr(0, list.empty() ? 0 : list.size() - 1);
   std::vector<double> out;
   out.reserve(static_cast<std::size_t>(std::count(body.begin(), body.end(), ',')) + 1);
+  if (plainIntegers(body, field, out)) return out;
   for (std::size_t start = 0, i = 0;; ++i) {
     const std::size_t comma = body.find(',', start);
     const std::string_view piece =

@@ -38,6 +38,8 @@ TEST(NumberList, EveryPieceIsTheNumberTheGeneralReaderGives) {
       {"000000000000012,00000000000000000000000000000034,", {"12", "34"}},
       {"0.1,1e3,+5, 7 ,-2.5,", {"0.1", "1e3", "+5", " 7 ", "-2.5"}},
       {"42;", {"42"}},
+      // Plain pieces first, then one that is not: read the general way from the start.
+      {"1,2,0.5,", {"1", "2", "0.5"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);
