@@ -24,6 +24,7 @@
 #include "ifc/body_measures.hpp"
 #include "ifc/guid.hpp"
 #include "ifc/schema_index.hpp"
+#include "ifc/stored_attr.hpp"
 #include "ifc/validate.hpp"
 #include "members/beams/adjust.hpp"
 #include "members/beams/beam.hpp"
@@ -265,6 +266,14 @@ class StoreyBuilder {
   // placed it in storey coordinates, relative to nothing.
   void place(ifc::Entity element, ifc::Entity relativeTo) {
     const Placing& at = placing();
+    // Read where it is stored: every element comes through here.
+    const ifc::Slot* stored = at.storedPlacement.in(element);
+    if (stored && stored->kind() == ifc::SlotKind::Ref) {
+      const ifc::Entity local(&file_, stored->ref());
+      const ifc::Slot* rel = at.storedRelativeTo.in(local);
+      if (rel && rel->kind() == ifc::SlotKind::Unset) local.set(at.relativeTo, relativeTo);
+      if (rel) return;
+    }
     const ifc::Attr p = element.get(at.objectPlacement);
     if (p.is_unset()) {
       element.set(at.objectPlacement,
@@ -280,6 +289,8 @@ class StoreyBuilder {
   struct Placing {
     std::size_t objectPlacement, relativeTo;
     ifc::EntityType local{"IfcLocalPlacement"};
+    ifc::StoredField storedPlacement{"IfcProduct", "ObjectPlacement"},
+        storedRelativeTo{"IfcLocalPlacement", "PlacementRelTo"};
   };
   static const Placing& placing() {
     static const Placing p{
