@@ -59,8 +59,10 @@ ProfileMeasures measureRings(const std::vector<Ring>& rs, const Frame2& f, doubl
   ProfileMeasures m;
   double area = 0, mx = 0, my = 0;
   double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
+  // One buffer for every ring measured on the thread: a slab panel's profile is one ring.
+  thread_local Ring placed;
   for (std::size_t i = 0; i < rs.size(); ++i) {
-    Ring placed;
+    placed.clear();
     placed.reserve(rs[i].size());
     for (const P2& p : rs[i]) {
       placed.push_back(f.apply(p));
@@ -117,8 +119,9 @@ std::optional<ProfileMeasures> measureStoredProfile(const Entity& profile) {
   const Slot* points = k.points.in(curve);
   if (!points || points->kind() != SlotKind::ListOf) return std::nullopt;
   const Slot::Run run = m.list(*points);
-  std::vector<Ring> rs(1);
+  thread_local std::vector<Ring> rs(1);
   Ring& ring = rs[0];
+  ring.clear();
   ring.reserve(run.count);
   for (std::uint32_t i = 0; i < run.count; ++i) {
     const Slot& p = m.slots[run.first + i];
