@@ -49,6 +49,16 @@ TEST(NumberList, EveryPieceIsTheNumberTheGeneralReaderGives) {
   }
 }
 
+TEST(NumberList, ALongListKeepsEveryPieceInOrder) {
+  std::string list;
+  std::vector<double> expected;
+  for (int i = 0; i < 100; ++i) {
+    list += std::to_string(i * 250 - 9000) + ",";
+    expected.push_back(i * 250 - 9000);
+  }
+  EXPECT_EQ(bits(readVx(list)), bits(expected));
+}
+
 TEST(NumberList, NamesThePieceThatIsNotANumber) {
   struct Case {
     const char* list;
@@ -60,6 +70,10 @@ TEST(NumberList, NamesThePieceThatIsNotANumber) {
       {"-,", "slab 7: field 1 (vx): \"-,\": piece 0 \"-\" is not a number"},
       {"", "slab 7: field 1 (vx): \"\": piece 0 \"\" is not a number"},
       {"5-,", "slab 7: field 1 (vx): \"5-,\": piece 0 \"5-\" is not a number"},
+      // 2^64 + 1: read digit by digit in 64 bits it would come out as 1.
+      {"18446744073709551617,",
+       "slab 7: field 1 (vx): \"18446744073709551617,\": piece 0 "
+       "18446744073709551617 is out of range: expected -1e7 to 1e7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);
