@@ -45,6 +45,7 @@ namespace structifc {
 namespace {
 
 const Value kNone;
+const std::vector<Record> kNoRecords;
 
 // The identifier for the step's record, before the record is decoded.
 std::string idOf(const Record& r, const RecordTable& table) {
@@ -285,6 +286,19 @@ class StoreyBuilder {
       local.set(at.relativeTo, relativeTo);
   }
 
+  // The element types the storey tells apart, looked up once: each element is asked.
+  struct Kinds {
+    ifc::EntityType assembly{"IfcElementAssembly"}, opening{"IfcOpeningElement"},
+        virtualElement{"IfcVirtualElement"};
+  };
+  static const Kinds& kinds() {
+    static const Kinds k;
+    return k;
+  }
+  static bool isType(const ifc::Entity& e, const ifc::EntityType& type) {
+    return e.file().impl().entities[e.index()].type == type.index();
+  }
+
   // What placing an element reads and writes, looked up once.
   struct Placing {
     std::size_t objectPlacement, relativeTo;
@@ -338,7 +352,7 @@ class StoreyBuilder {
     place(e, storeyPlacement_);
     BuiltElement& b = add(e, kind, ElementRole::Whole, r, section, material);
     // A virtual element stands for a slab without thickness: nothing of it is built.
-    if (e.type() != "IfcVirtualElement") b.materialEntry = &materialOf(material);
+    if (!isType(e, kinds().virtualElement)) b.materialEntry = &materialOf(material);
     contained_.push_back(e);
   }
 
@@ -374,7 +388,7 @@ class StoreyBuilder {
     const Material& encasing =
         own.category == MaterialCategory::Steel ? materials_.concrete() : own;
     for (const ifc::Entity e : elements) {
-      if (e.type() == "IfcElementAssembly") {
+      if (isType(e, kinds().assembly)) {
         place(e, storeyPlacement_);
         add(e, kind, ElementRole::Assembly, r, section, material);
         contained_.push_back(e);
@@ -387,7 +401,7 @@ class StoreyBuilder {
           // The second part of a composite section is the steel embedded in the first.
           b.materialEntry = i == 0 ? &encasing : &materials_.steel();
         }
-      } else if (e.type() == "IfcOpeningElement") {
+      } else if (isType(e, kinds().opening)) {
         const ifc::Entity host = voidedBy(e);
         if (!host)
           throw GeometryError(std::string(memberKindName(kind)) + " " + id_ +
@@ -453,7 +467,7 @@ class StoreyBuilder {
       slab = decodeSlab(s.record);
       const MemberOutcome built = structifc::buildSlab(
           file_, *slab, floorRecord_, floor_.slabThickness, s.cords,
-          i < plan_.slabAdjBeams.size() ? plan_.slabAdjBeams[i] : std::vector<Record>{}, s.props);
+          i < plan_.slabAdjBeams.size() ? plan_.slabAdjBeams[i] : kNoRecords, s.props);
       if (built.skipped) {
         skip(MemberKind::Slab, id, *built.skipped);
         return;
