@@ -21,7 +21,8 @@ ifc::Entity Polygon_Section(ifc::File& file, const Vector& v, const std::vector<
   const Vector x = unit(along);
   const Vector y = z.cross(x);
 
-  std::vector<Point2> local;
+  thread_local std::vector<Point2> local;  // reused: the profile copies its points
+  local.clear();
   local.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const Vector d = points[i] - points[0];
