@@ -169,6 +169,11 @@ ifc::Entity CreateStraightStructure(ifc::File& ifcFile, std::string_view structu
     solidPlacement = ifcFile.create(types.placement, {solidLocation});
     solidPlacement.set(types.axis, createDirection(ifcFile, options.solid_direction));
     solidPlacement.set(types.refDirection, createDirection(ifcFile, options.solid_refDirection));
+  } else if (!options.solid_direction.isVector() && !options.solid_refDirection.isVector() &&
+             options.solid_direction.triple() == std::array<double, 3>{0.0, 0.0, 1.0} &&
+             options.solid_refDirection.triple() == std::array<double, 3>{1.0, 0.0, 0.0}) {
+    // The default axes, as nearly every member has them: the shared placement, as below.
+    solidPlacement = c.placement;
   } else {
     const ifc::Entity axis = createDirection(ifcFile, options.solid_direction);
     const ifc::Entity ref = createDirection(ifcFile, options.solid_refDirection);
