@@ -1,6 +1,7 @@
 #include "export/connections.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -152,16 +153,42 @@ void neighboursAt(std::size_t self, const Value& jt, std::uint32_t list,
     std::size_t index;
     double skew;  // distance from a right angle
   };
-  std::vector<Candidate> found;
-  for (std::size_t b : idx.lists[list]) {
+  const std::vector<std::size_t>& atJoint = idx.lists[list];
+  // A joint meets a handful of members: sorted in place without the merge buffer that a
+  // stable sort takes from the heap. Without a NaN skew the order is a strict weak one, and
+  // every stable sort gives the same sequence.
+  constexpr std::size_t kInPlace = 16;
+  std::array<Candidate, kInPlace> few;
+  std::vector<Candidate> many;
+  const bool inPlace = atJoint.size() <= kInPlace;
+  std::size_t n = 0;
+  bool ordered = true;
+  for (std::size_t b : atJoint) {
     if (b == self) continue;
     const double angle = da.getAngle(members[b].away(jt));
     if (angle > std::numbers::pi - kStraightThroughTol) continue;
-    found.push_back({b, std::abs(angle - std::numbers::pi / 2)});
+    const Candidate c{b, std::abs(angle - std::numbers::pi / 2)};
+    ordered = ordered && !std::isnan(c.skew);
+    if (inPlace)
+      few[n] = c;
+    else
+      many.push_back(c);
+    ++n;
   }
-  std::stable_sort(found.begin(), found.end(),
-                   [](const Candidate& x, const Candidate& y) { return x.skew > y.skew; });
-  for (const Candidate& c : found) out.emplace_back(jt, c.index);
+  Candidate* const first = inPlace ? few.data() : many.data();
+  const auto before = [](const Candidate& x, const Candidate& y) { return x.skew > y.skew; };
+  if (inPlace && ordered) {
+    for (std::size_t i = 1; i < n; ++i) {
+      const Candidate c = first[i];
+      std::size_t j = i;
+      for (; j > 0 && before(c, first[j - 1]); --j) first[j] = first[j - 1];
+      first[j] = c;
+    }
+  } else {
+    std::stable_sort(first, first + n, before);
+  }
+  out.reserve(out.size() + n);
+  for (std::size_t i = 0; i < n; ++i) out.emplace_back(jt, first[i].index);
 }
 
 // The members met by `self` at its joints.
@@ -359,6 +386,7 @@ JointBeams FloorConnections::beamsAt(std::size_t i) const {
   std::vector<std::pair<Value, std::size_t>> found;
   beamEntries(i, a.j1, a.list1, found);
   if (!(a.j2 == a.j1)) beamEntries(i, a.j2, a.list2, found);
+  out.reserve(found.size());
   for (const auto& [jt, b] : found) out.emplace_back(jt, (*beams_)[b]);
   return out;
 }

@@ -24,6 +24,7 @@
 #include "ifc/body_measures.hpp"
 #include "ifc/guid.hpp"
 #include "ifc/schema_index.hpp"
+#include "ifc/stored_attr.hpp"
 #include "ifc/validate.hpp"
 #include "members/beams/adjust.hpp"
 #include "members/beams/beam.hpp"
@@ -44,6 +45,7 @@ namespace structifc {
 namespace {
 
 const Value kNone;
+const std::vector<Record> kNoRecords;
 
 // The identifier for the step's record, before the record is decoded.
 std::string idOf(const Record& r, const RecordTable& table) {
@@ -265,6 +267,14 @@ class StoreyBuilder {
   // placed it in storey coordinates, relative to nothing.
   void place(ifc::Entity element, ifc::Entity relativeTo) {
     const Placing& at = placing();
+    // Read where it is stored: every element comes through here.
+    const ifc::Slot* stored = at.storedPlacement.in(element);
+    if (stored && stored->kind() == ifc::SlotKind::Ref) {
+      const ifc::Entity local(&file_, stored->ref());
+      const ifc::Slot* rel = at.storedRelativeTo.in(local);
+      if (rel && rel->kind() == ifc::SlotKind::Unset) local.set(at.relativeTo, relativeTo);
+      if (rel) return;
+    }
     const ifc::Attr p = element.get(at.objectPlacement);
     if (p.is_unset()) {
       element.set(at.objectPlacement,
@@ -276,10 +286,25 @@ class StoreyBuilder {
       local.set(at.relativeTo, relativeTo);
   }
 
+  // The element types the storey tells apart, looked up once: each element is asked.
+  struct Kinds {
+    ifc::EntityType assembly{"IfcElementAssembly"}, opening{"IfcOpeningElement"},
+        virtualElement{"IfcVirtualElement"};
+  };
+  static const Kinds& kinds() {
+    static const Kinds k;
+    return k;
+  }
+  static bool isType(const ifc::Entity& e, const ifc::EntityType& type) {
+    return e.file().impl().entities[e.index()].type == type.index();
+  }
+
   // What placing an element reads and writes, looked up once.
   struct Placing {
     std::size_t objectPlacement, relativeTo;
     ifc::EntityType local{"IfcLocalPlacement"};
+    ifc::StoredField storedPlacement{"IfcProduct", "ObjectPlacement"},
+        storedRelativeTo{"IfcLocalPlacement", "PlacementRelTo"};
   };
   static const Placing& placing() {
     static const Placing p{
@@ -327,7 +352,7 @@ class StoreyBuilder {
     place(e, storeyPlacement_);
     BuiltElement& b = add(e, kind, ElementRole::Whole, r, section, material);
     // A virtual element stands for a slab without thickness: nothing of it is built.
-    if (e.type() != "IfcVirtualElement") b.materialEntry = &materialOf(material);
+    if (!isType(e, kinds().virtualElement)) b.materialEntry = &materialOf(material);
     contained_.push_back(e);
   }
 
@@ -363,7 +388,7 @@ class StoreyBuilder {
     const Material& encasing =
         own.category == MaterialCategory::Steel ? materials_.concrete() : own;
     for (const ifc::Entity e : elements) {
-      if (e.type() == "IfcElementAssembly") {
+      if (isType(e, kinds().assembly)) {
         place(e, storeyPlacement_);
         add(e, kind, ElementRole::Assembly, r, section, material);
         contained_.push_back(e);
@@ -376,7 +401,7 @@ class StoreyBuilder {
           // The second part of a composite section is the steel embedded in the first.
           b.materialEntry = i == 0 ? &encasing : &materials_.steel();
         }
-      } else if (e.type() == "IfcOpeningElement") {
+      } else if (isType(e, kinds().opening)) {
         const ifc::Entity host = voidedBy(e);
         if (!host)
           throw GeometryError(std::string(memberKindName(kind)) + " " + id_ +
@@ -442,7 +467,7 @@ class StoreyBuilder {
       slab = decodeSlab(s.record);
       const MemberOutcome built = structifc::buildSlab(
           file_, *slab, floorRecord_, floor_.slabThickness, s.cords,
-          i < plan_.slabAdjBeams.size() ? plan_.slabAdjBeams[i] : std::vector<Record>{}, s.props);
+          i < plan_.slabAdjBeams.size() ? plan_.slabAdjBeams[i] : kNoRecords, s.props);
       if (built.skipped) {
         skip(MemberKind::Slab, id, *built.skipped);
         return;

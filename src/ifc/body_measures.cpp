@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,14 +36,19 @@ bool isA(const Entity& e, int type) {
 struct Known {
   int booleanResult = typeId("IfcBooleanResult"), extruded = typeId("IfcExtrudedAreaSolid"),
       tapered = typeId("IfcExtrudedAreaSolidTapered"), revolved = typeId("IfcRevolvedAreaSolid"),
-      parameterized = typeId("IfcParameterizedProfileDef");
+      parameterized = typeId("IfcParameterizedProfileDef"),
+      arbitraryClosed = typeId("IfcArbitraryClosedProfileDef"), polyline = typeId("IfcPolyline");
   StoredField representation{"IfcProduct", "Representation"},
       representations{"IfcProductRepresentation", "Representations"},
       identifier{"IfcRepresentation", "RepresentationIdentifier"},
       items{"IfcRepresentation", "Items"}, sweptArea{"IfcSweptAreaSolid", "SweptArea"},
       depth{"IfcExtrudedAreaSolid", "Depth"},
       extrudedDirection{"IfcExtrudedAreaSolid", "ExtrudedDirection"},
-      directionRatios{"IfcDirection", "DirectionRatios"};
+      directionRatios{"IfcDirection", "DirectionRatios"},
+      outerCurve{"IfcArbitraryClosedProfileDef", "OuterCurve"}, points{"IfcPolyline", "Points"},
+      xDim{"IfcRectangleProfileDef", "XDim"}, yDim{"IfcRectangleProfileDef", "YDim"},
+      position{"IfcParameterizedProfileDef", "Position"};
+  int rectangle = typeId("IfcRectangleProfileDef");
 };
 const Known& known() {
   static const Known k;
@@ -53,8 +59,10 @@ ProfileMeasures measureRings(const std::vector<Ring>& rs, const Frame2& f, doubl
   ProfileMeasures m;
   double area = 0, mx = 0, my = 0;
   double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
+  // One buffer for every ring measured on the thread: a slab panel's profile is one ring.
+  thread_local Ring placed;
   for (std::size_t i = 0; i < rs.size(); ++i) {
-    Ring placed;
+    placed.clear();
     placed.reserve(rs[i].size());
     for (const P2& p : rs[i]) {
       placed.push_back(f.apply(p));
@@ -76,6 +84,51 @@ ProfileMeasures measureRings(const std::vector<Ring>& rs, const Frame2& f, doubl
   m.cx = area != 0 ? mx / area : f.origin.x;
   m.cy = area != 0 ? my / area : f.origin.y;
   return m;
+}
+
+// The two profiles of most bodies, read in place: a section's rectangle and a slab panel's
+// closed polyline. The measures are those measureWith gives for them, by the same
+// arithmetic; any other profile, or one stored otherwise, goes the general way.
+std::optional<ProfileMeasures> measureStoredProfile(const Entity& profile) {
+  const Known& k = known();
+  const File::Impl& m = profile.file().impl();
+  const int type = m.entities[profile.index()].type;
+  if (type == k.rectangle) {
+    const Slot* xDim = k.xDim.in(profile);
+    const Slot* yDim = k.yDim.in(profile);
+    if (!xDim || !yDim || xDim->kind() != SlotKind::Real || yDim->kind() != SlotKind::Real)
+      return std::nullopt;
+    // A section's rectangle is centred on its solid's axis: no position to read.
+    const Slot* position = k.position.in(profile);
+    const Frame2 f = position && position->kind() == SlotKind::Unset
+                         ? Frame2{}
+                         : frame2(profile.get("Position"));
+    const double x = std::abs(xDim->real()), y = std::abs(yDim->real());
+    ProfileMeasures r;
+    r.area = x * y;
+    r.width = x, r.depth = y;
+    r.perimeter = 2 * (x + y);
+    r.cx = f.origin.x, r.cy = f.origin.y;
+    return r;
+  }
+  if (type != k.arbitraryClosed) return std::nullopt;
+  const Slot* outer = k.outerCurve.in(profile);
+  if (!outer || outer->kind() != SlotKind::Ref) return std::nullopt;
+  const Entity curve(&profile.file(), outer->ref());
+  if (m.entities[curve.index()].type != k.polyline) return std::nullopt;
+  const Slot* points = k.points.in(curve);
+  if (!points || points->kind() != SlotKind::ListOf) return std::nullopt;
+  const Slot::Run run = m.list(*points);
+  thread_local std::vector<Ring> rs(1);
+  Ring& ring = rs[0];
+  ring.clear();
+  ring.reserve(run.count);
+  for (std::uint32_t i = 0; i < run.count; ++i) {
+    const Slot& p = m.slots[run.first + i];
+    if (p.kind() != SlotKind::Ref) return std::nullopt;
+    ring.push_back(point2(Entity(&profile.file(), p.ref())));
+  }
+  return measureRings(rs, Frame2{}, 0);
 }
 
 ProfileMeasures measureWith(const Entity& profile, const Dim& num) {
@@ -167,6 +220,7 @@ double midArea(const Entity& start, const Entity& end, double startArea, double 
 }  // namespace
 
 ProfileMeasures measureProfile(const Entity& profile) {
+  if (std::optional<ProfileMeasures> m = measureStoredProfile(profile)) return *m;
   return measureWith(profile, dimsOf(profile));
 }
 

@@ -119,15 +119,29 @@ void checkArguments(std::string_view structureType, const std::string& Name, ifc
 
 }  // namespace
 
-ifc::Entity createDirection(ifc::File& ifcFile, VecArg direction) {
+namespace {
+
+// The ratios createDirection writes: a Vector normalised in place, a triple as given.
+std::array<double, 3> directionRatios(VecArg& direction) {
   if (direction.isVector()) direction.vector().normalize();
   const std::array<double, 3> t = direction.triple();
   ifc::detail::requireDirection("createDirection", "", "direction", t);
-  // Exact comparison: only a true axis shares the config entity.
-  const ifc::Config& c = ifcFile.config();
+  return t;
+}
+
+// The config's direction for a true axis (exact comparison), or none.
+ifc::Entity sharedDirection(const ifc::Config& c, const std::array<double, 3>& t) {
   if (t == std::array<double, 3>{1.0, 0.0, 0.0}) return c.directionX;
   if (t == std::array<double, 3>{0.0, 1.0, 0.0}) return c.directionY;
   if (t == std::array<double, 3>{0.0, 0.0, 1.0}) return c.directionZ;
+  return {};
+}
+
+}  // namespace
+
+ifc::Entity createDirection(ifc::File& ifcFile, VecArg direction) {
+  const std::array<double, 3> t = directionRatios(direction);
+  if (const ifc::Entity shared = sharedDirection(ifcFile.config(), t)) return shared;
   return ifcFile.create(types().direction, {t});
 }
 
@@ -145,9 +159,17 @@ ifc::Entity CreateStraightStructure(ifc::File& ifcFile, std::string_view structu
   const ifc::Entity element =
       ifc::detail::createElement(ifcFile, frame, types.elements[kind], Name);
   const ifc::Entity location = ifcFile.create(types.point, {position.triple()});
-  const ifc::Entity placement = ifcFile.create(types.placement, {location});
-  ifc::setValue(placement, types.axis, createDirection(ifcFile, direction));
-  ifc::setValue(placement, types.refDirection, createDirection(ifcFile, refDirection));
+  // Most members run along a true axis, or lie level: a shared direction goes into the
+  // placement as it is made, and only a direction of its own is made after it.
+  const std::array<double, 3> axisRatios = directionRatios(direction);
+  const std::array<double, 3> refRatios = directionRatios(refDirection);
+  const ifc::Entity sharedAxis = sharedDirection(c, axisRatios);
+  const ifc::Entity sharedRef = sharedDirection(c, refRatios);
+  const ifc::Entity placement = ifcFile.create(types.placement, {location, sharedAxis, sharedRef});
+  if (!sharedAxis)
+    ifc::setValue(placement, types.axis, ifcFile.create(types.direction, {axisRatios}));
+  if (!sharedRef)
+    ifc::setValue(placement, types.refDirection, ifcFile.create(types.direction, {refRatios}));
   ifc::detail::placeElement(ifcFile, element, placement);
 
   // Only the plain origin triple means "the shared placement"; a Vector always gets its own.
@@ -160,6 +182,11 @@ ifc::Entity CreateStraightStructure(ifc::File& ifcFile, std::string_view structu
     ifc::setValue(solidPlacement, types.axis, createDirection(ifcFile, options.solid_direction));
     ifc::setValue(solidPlacement, types.refDirection,
                   createDirection(ifcFile, options.solid_refDirection));
+  } else if (!options.solid_direction.isVector() && !options.solid_refDirection.isVector() &&
+             options.solid_direction.triple() == std::array<double, 3>{0.0, 0.0, 1.0} &&
+             options.solid_refDirection.triple() == std::array<double, 3>{1.0, 0.0, 0.0}) {
+    // The default axes, as nearly every member has them: the shared placement, as below.
+    solidPlacement = c.placement;
   } else {
     const ifc::Entity axis = createDirection(ifcFile, options.solid_direction);
     const ifc::Entity ref = createDirection(ifcFile, options.solid_refDirection);

@@ -21,7 +21,8 @@ ifc::Entity Polygon_Section(ifc::File& file, const Vector& v, const std::vector<
   const Vector x = unit(along);
   const Vector y = z.cross(x);
 
-  std::vector<Point2> local;
+  thread_local std::vector<Point2> local;  // reused: the profile copies its points
+  local.clear();
   local.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const Vector d = points[i] - points[0];
@@ -35,7 +36,9 @@ ifc::Entity Polygon_Section(ifc::File& file, const Vector& v, const std::vector<
     twiceArea += a[0] * b[1] - b[0] * a[1];
   }
   if (twiceArea < 0.0) std::reverse(local.begin() + 1, local.end());
-  return file.create("IfcArbitraryClosedProfileDef", {"AREA", nullptr, polyline(file, local)});
+  // Every slab panel makes one: the type is looked up once.
+  static const ifc::EntityType profile("IfcArbitraryClosedProfileDef");
+  return file.create(profile, {"AREA", nullptr, polyline(file, local)});
 }
 
 }  // namespace structifc::Sect

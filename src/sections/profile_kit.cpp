@@ -73,7 +73,8 @@ ifc::Entity circleHollow(ifc::File& f, const std::string& name, double radius, d
 ifc::Entity polyline(ifc::File& f, const std::vector<Point2>& points) {
   // Every slab panel's outline comes through here: the types are looked up once.
   static const ifc::EntityType point("IfcCartesianPoint"), line("IfcPolyline");
-  std::vector<ifc::Entity> refs;
+  thread_local std::vector<ifc::Entity> refs;  // reused: the polyline copies its points
+  refs.clear();
   refs.reserve(points.size() + 1);
   for (const Point2& p : points) refs.push_back(f.create(point, {p}));
   refs.push_back(refs.front());

@@ -1,6 +1,7 @@
 #include "sections/sect.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -84,7 +85,15 @@ void ProfileLibrary::add(ifc::File& file, double kind, const std::string& shapeV
 
 const std::vector<std::uint32_t>* ProfileLibrary::find(double kind,
                                                        const std::string& shapeValue) const {
-  const auto it = byKey_.find(keyOf(kind, shapeValue));
+  // The key keyOf makes, without its heap block where it fits here.
+  char key[64];
+  if (sizeof kind + shapeValue.size() > sizeof key) {
+    const auto it = byKey_.find(keyOf(kind, shapeValue));
+    return it == byKey_.end() ? nullptr : &it->second;
+  }
+  std::memcpy(key, &kind, sizeof kind);
+  std::memcpy(key + sizeof kind, shapeValue.data(), shapeValue.size());
+  const auto it = byKey_.find(std::string_view(key, sizeof kind + shapeValue.size()));
   return it == byKey_.end() ? nullptr : &it->second;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -33,7 +34,14 @@ class ProfileLibrary {
 
  private:
   static std::string keyOf(double kind, const std::string& shapeValue);
-  std::unordered_map<std::string, std::vector<std::uint32_t>> byKey_;
+  // Found by a key written on the stack: every member looks its section up.
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const {
+      return std::hash<std::string_view>{}(key);
+    }
+  };
+  std::unordered_map<std::string, std::vector<std::uint32_t>, KeyHash, std::equal_to<>> byKey_;
 };
 
 /// Puts a library in use on this thread for the scope (null: none).

@@ -17,6 +17,13 @@ std::string joined(const std::vector<std::string>& paras) {
 }
 
 double field(const std::vector<std::string>& paras, std::size_t i) {
+  // The joined section only names the field in a message: made when there is one to send.
+  if (i < paras.size()) {
+    try {
+      return parseNumber(paras[i]);
+    } catch (const ValueError&) {
+    }
+  }
   return sectionField(paras, i, joined(paras));
 }
 

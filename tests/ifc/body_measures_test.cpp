@@ -129,6 +129,74 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileCase{"half_disc", half_disc, kPi * 500 * 500 / 2, 1000, 500}),
     [](const ::testing::TestParamInfo<ProfileCase>& i) { return std::string(i.param.name); });
 
+Entity polyline(File& f, const std::vector<std::vector<double>>& points) {
+  std::vector<Entity> refs;
+  for (const auto& p : points) refs.push_back(pt(f, p));
+  refs.push_back(refs.front());
+  return f.create("IfcPolyline", {refs});
+}
+
+// Rectangles and closed polylines are read where they are stored; placed, negative, integer
+// or holed ones must measure as the dimensions say all the same.
+struct PlacedCase {
+  const char* name;
+  std::function<Entity(File&)> make;
+  ProfileMeasures expected;
+};
+
+class PlacedProfile : public ::testing::TestWithParam<PlacedCase> {};
+
+TEST_P(PlacedProfile, CentroidPerimeterAndExtentsFollowTheStoredValues) {
+  File f;
+  const PlacedCase& c = GetParam();
+  const ProfileMeasures m = measureProfile(c.make(f));
+  const ProfileMeasures& e = c.expected;
+  EXPECT_DOUBLE_EQ(m.area, e.area);
+  EXPECT_DOUBLE_EQ(m.width, e.width);
+  EXPECT_DOUBLE_EQ(m.depth, e.depth);
+  EXPECT_DOUBLE_EQ(m.cx, e.cx);
+  EXPECT_DOUBLE_EQ(m.cy, e.cy);
+  EXPECT_DOUBLE_EQ(m.perimeter, e.perimeter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, PlacedProfile,
+    ::testing::Values(
+        PlacedCase{"placed_rectangle",
+                   [](File& f) {
+                     return f.create("IfcRectangleProfileDef",
+                                     {"AREA", "r", place2(f, 100, -50), 300.0, 600.0});
+                   },
+                   {180000, 300, 600, 100, -50, 1800}},
+        PlacedCase{
+            "negative_rectangle",
+            [](File& f) {
+              return f.create("IfcRectangleProfileDef", {"AREA", "r", nullptr, -300.0, 600.0});
+            },
+            {180000, 300, 600, 0, 0, 1800}},
+        PlacedCase{"integer_rectangle",
+                   [](File& f) {
+                     return f.create("IfcRectangleProfileDef", {"AREA", "r", nullptr, 300, 600});
+                   },
+                   {180000, 300, 600, 0, 0, 1800}},
+        PlacedCase{"clockwise_panel",
+                   [](File& f) {
+                     return f.create("IfcArbitraryClosedProfileDef",
+                                     {"AREA", nullptr,
+                                      polyline(f, {{0, 0}, {0, 3000}, {4000, 3000}, {4000, 0}})});
+                   },
+                   {12000000, 4000, 3000, 2000, 1500, 14000}},
+        PlacedCase{"panel_with_hole",
+                   [](File& f) {
+                     const Entity outer = polyline(f, {{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}});
+                     const Entity inner =
+                         polyline(f, {{1000, 1000}, {2000, 1000}, {2000, 2000}, {1000, 2000}});
+                     return f.create("IfcArbitraryProfileDefWithVoids",
+                                     {"AREA", nullptr, outer, std::vector<Entity>{inner}});
+                   },
+                   {11000000, 4000, 3000, 22500000000.0 / 11000000, 1500, 14000}}),
+    [](const ::testing::TestParamInfo<PlacedCase>& i) { return std::string(i.param.name); });
+
 TEST(SolidVolume, ObliqueExtrusionCountsOnlyTheHeightGained) {
   File f;
   const Entity r = f.create("IfcRectangleProfileDef", {"AREA", "r", nullptr, 300.0, 600.0});

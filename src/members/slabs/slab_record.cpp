@@ -1,6 +1,8 @@
 #include "members/slabs/slab_record.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -36,6 +38,35 @@ std::optional<double> plainInteger(std::string_view piece) {
   return negative ? -d : d;
 }
 
+// The whole list in one pass when it has a few pieces, each a plain integer within the
+// field's range, as plainInteger reads it: false, with `out` untouched, for anything else.
+bool plainIntegers(std::string_view body, const FieldSpec& field, std::vector<double>& out) {
+  constexpr std::size_t kExactDigits = 15, kFew = 32;
+  std::array<double, kFew> few;
+  std::size_t count = 0;
+  const bool bounded = field.range.bounded();
+  const char* p = body.data();
+  const char* const end = p + body.size();
+  for (;;) {
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    const char* const digits = p;
+    std::uint64_t n = 0;  // wraps on a long piece, which is refused below
+    for (; p != end && *p >= '0' && *p <= '9'; ++p) n = n * 10 + static_cast<unsigned>(*p - '0');
+    const std::size_t width = static_cast<std::size_t>(p - digits);
+    if (width == 0 || width > kExactDigits || (p != end && *p != ',') || count == kFew)
+      return false;
+    const double d = static_cast<double>(n);
+    few[count] = negative ? -d : d;
+    if (bounded && !field.range.holds(few[count])) return false;
+    ++count;
+    if (p == end) break;
+    ++p;
+  }
+  out.assign(few.begin(), few.begin() + static_cast<std::ptrdiff_t>(count));
+  return true;
+}
+
 }  // namespace
 
 std::vector<double> numberList(const Fields& record, const FieldSpec& field) {
@@ -44,6 +75,7 @@ std::vector<double> numberList(const Fields& record, const FieldSpec& field) {
   const std::string_view body =
       std::string_view(list).substr(0, list.empty() ? 0 : list.size() - 1);
   std::vector<double> out;
+  if (plainIntegers(body, field, out)) return out;
   out.reserve(static_cast<std::size_t>(std::count(body.begin(), body.end(), ',')) + 1);
   for (std::size_t start = 0, i = 0;; ++i) {
     const std::size_t comma = body.find(',', start);

@@ -38,6 +38,8 @@ TEST(NumberList, EveryPieceIsTheNumberTheGeneralReaderGives) {
       {"000000000000012,00000000000000000000000000000034,", {"12", "34"}},
       {"0.1,1e3,+5, 7 ,-2.5,", {"0.1", "1e3", "+5", " 7 ", "-2.5"}},
       {"42;", {"42"}},
+      // Plain pieces first, then one that is not: read the general way from the start.
+      {"1,2,0.5,", {"1", "2", "0.5"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);
@@ -45,6 +47,16 @@ TEST(NumberList, EveryPieceIsTheNumberTheGeneralReaderGives) {
     for (const char* p : c.pieces) expected.push_back(parseNumber(p));
     EXPECT_EQ(bits(readVx(c.list)), bits(expected));
   }
+}
+
+TEST(NumberList, ALongListKeepsEveryPieceInOrder) {
+  std::string list;
+  std::vector<double> expected;
+  for (int i = 0; i < 100; ++i) {
+    list += std::to_string(i * 250 - 9000) + ",";
+    expected.push_back(i * 250 - 9000);
+  }
+  EXPECT_EQ(bits(readVx(list)), bits(expected));
 }
 
 TEST(NumberList, NamesThePieceThatIsNotANumber) {
@@ -58,6 +70,10 @@ TEST(NumberList, NamesThePieceThatIsNotANumber) {
       {"-,", "slab 7: field 1 (vx): \"-,\": piece 0 \"-\" is not a number"},
       {"", "slab 7: field 1 (vx): \"\": piece 0 \"\" is not a number"},
       {"5-,", "slab 7: field 1 (vx): \"5-,\": piece 0 \"5-\" is not a number"},
+      // 2^64 + 1: read digit by digit in 64 bits it would come out as 1.
+      {"18446744073709551617,",
+       "slab 7: field 1 (vx): \"18446744073709551617,\": piece 0 "
+       "18446744073709551617 is out of range: expected -1e7 to 1e7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);
