@@ -20,6 +20,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/value.hpp"
 #include "ifc/file_impl.hpp"
 #include "ifc/guid.hpp"
@@ -29,42 +33,45 @@ namespace structifc::ifc {
 
 namespace {
 
-// The 128 bits a GlobalId stands for; empty when it is not 22 characters of the IFC
-// alphabet with a first character of at most 3.
-std::optional<unsigned __int128> decodeGlobalId(std::string_view g) {
+// Whether `g` is a GlobalId: 22 characters of the IFC alphabet, the first at most 3. Such a
+// text stands for its 128 bits one to one, so ids compare and hash as their characters do
+// and are never decoded.
+bool wellFormedGlobalId(std::string_view g) {
+  if (g.size() != 22 || g[0] < '0' || g[0] > '3') return false;
+#if defined(__SSE2__)
+  // Two overlapping loads of 16 cover the 22; each byte is tested against the alphabet's
+  // ranges at once (a byte less than a range's start wraps past its end).
+  const auto ofAlphabet = [](const char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const auto inRange = [](__m128i x, char lo, char hi) {
+      const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8(lo));
+      return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(hi - lo))), d);
+    };
+    // Or-ing 0x20 makes capitals small and takes no other byte into a-z.
+    const __m128i letters = inRange(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z');
+    const __m128i others =
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('_')), _mm_cmpeq_epi8(v, _mm_set1_epi8('$')));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(inRange(v, '0', '9'), letters), others));
+  };
+  return (ofAlphabet(g.data()) & ofAlphabet(g.data() + 6)) == 0xFFFF;
+#else
   static constexpr std::string_view kAlphabet =
       "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_$";
-  static constexpr auto kDigitOf = [] {
-    std::array<signed char, 256> t{};
-    t.fill(-1);
-    for (std::size_t k = 0; k < kAlphabet.size(); ++k)
-      t[static_cast<unsigned char>(kAlphabet[k])] = static_cast<signed char>(k);
+  static constexpr auto kOf = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (const char c : kAlphabet) t[static_cast<unsigned char>(c)] = 1;
     return t;
   }();
-  if (g.size() != 22) return std::nullopt;
-  // 2 + 10 * 6 bits, then 6, then 10 * 6: three 64-bit words instead of 22 shifts of 128 bits.
-  int bad = 0;  // negative when any character is not of the alphabet
-  // Unrolled: the bounds are constants, and the loop's own steps cost as much as a digit.
-  const auto digits = [&](std::size_t from, std::size_t to) {
-    std::uint64_t p = 0;
-#pragma GCC unroll 11
-    for (std::size_t k = from; k < to; ++k) {
-      const int d = kDigitOf[static_cast<unsigned char>(g[k])];
-      bad |= d;
-      p = (p << 6) | static_cast<std::uint64_t>(d & 63);
-    }
-    return p;
-  };
-  const std::uint64_t high = digits(0, 11), middle = digits(11, 12), low = digits(12, 22);
-  if (bad < 0 || kDigitOf[static_cast<unsigned char>(g[0])] > 3) return std::nullopt;
-  return (static_cast<unsigned __int128>(high) << 66) |
-         (static_cast<unsigned __int128>(middle) << 60) | low;
+  unsigned ok = 1;
+  for (const char c : g) ok &= kOf[static_cast<unsigned char>(c)];
+  return ok != 0;
+#endif
 }
 
 // GlobalIds seen so far, by value: an open-addressed table of the instances that hold them,
-// sized once for every instance of IfcRoot (16 bytes or less an id, no allocation per id).
-// A place holds the instance and 32 bits of the id's hash; only when those match is the
-// instance's id (which `bitsOf` gives again) compared, so probing stays within the table.
+// sized once for every instance of IfcRoot (8 bytes an id, no allocation per id). A place
+// holds the instance and 32 bits of the id's hash; only when those match is the instance's
+// id compared, so probing stays within the table.
 class GuidSet {
  public:
   explicit GuidSet(std::size_t most) {
@@ -73,12 +80,15 @@ class GuidSet {
     table_.assign(cap, 0);
     mask_ = cap - 1;
   }
-  // Time-based ids differ mostly in their high word's high bits, and their low word (clock
-  // sequence and node) is the same for a whole run: mix every bit into every bit, or the
-  // places collide and probing turns quadratic.
-  static std::uint64_t hash(unsigned __int128 id) {
-    const auto lo = static_cast<std::uint64_t>(id), hi = static_cast<std::uint64_t>(id >> 64);
-    std::uint64_t h = hi ^ (lo * 0x9E3779B97F4A7C15ull);
+  // Time-based ids differ mostly in a few characters, and those of their clock sequence and
+  // node are the same for a whole run: mix every bit into every bit, or the places collide
+  // and probing turns quadratic. `g` is a well-formed id's 22 characters.
+  static std::uint64_t hash(const char* g) {
+    std::uint64_t w0, w1, w2;
+    std::memcpy(&w0, g, 8);
+    std::memcpy(&w1, g + 8, 8);
+    std::memcpy(&w2, g + 14, 8);
+    std::uint64_t h = w0 ^ (w1 * 0x9E3779B97F4A7C15ull) ^ (w2 * 0xC2B2AE3D27D4EB4Full);
     h ^= h >> 30;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 27;
@@ -88,9 +98,10 @@ class GuidSet {
   }
   /// Starts loading the place an id of hash `h` probes first.
   void prefetch(std::uint64_t h) const { __builtin_prefetch(&table_[h & mask_], 1); }
-  /// False when another instance holds the id already.
-  template <class BitsOf>
-  bool insert(unsigned __int128 id, std::uint64_t h, std::uint32_t instance, const BitsOf& bitsOf) {
+  /// False when another instance holds the id already (`same` tells of an instance whether
+  /// its id is this one).
+  template <class Same>
+  bool insert(std::uint64_t h, std::uint32_t instance, const Same& same) {
     const std::uint64_t tag = h & 0xFFFFFFFF00000000ull;
     for (std::size_t k = static_cast<std::size_t>(h) & mask_;; k = (k + 1) & mask_) {
       const std::uint64_t e = table_[k];
@@ -99,7 +110,7 @@ class GuidSet {
         return true;
       }
       if ((e & 0xFFFFFFFF00000000ull) == tag &&
-          bitsOf(static_cast<std::uint32_t>((e & 0xFFFFFFFFull) - 1)) == id)
+          same(static_cast<std::uint32_t>((e & 0xFFFFFFFFull) - 1)))
         return false;
     }
   }
@@ -660,6 +671,7 @@ class Validator : private Facts {
     bool rangeFree;      // no range on any of its defined types
     bool fixedWidth;     // a string type of one width only
     bool plainElements;  // a list whose elements need no check but their own form
+    bool globalId;       // an IfcRoot's GlobalId: its form settles its width
   };
   using TypeChecks = std::vector<std::vector<AttributeCheck>>;  // per entity type
 
@@ -673,7 +685,10 @@ class Validator : private Facts {
     for (std::size_t e = 0; e < all.size(); ++e)
       for (const schema::Attribute& a : s_.attributes(static_cast<int>(e))) {
         AttributeCheck c{a.name,    a.type, a.type, {schema::Kind::Real, -1}, a.optional,
-                         a.derived, false,  true,   fixedWidth(a.type),       false};
+                         a.derived, false,  true,   fixedWidth(a.type),       false,
+                         false};
+        c.globalId = all[e].empty() && root_ >= 0 && s_.isSubtype(static_cast<int>(e), root_) &&
+                     c.fixedWidth && s_.stringWidth(a.type.index).width == 22;
         while (c.list.kind == schema::Kind::Defined) {
           if (rangeOf_[static_cast<std::size_t>(c.list.index)] >= 0) c.rangeFree = false;
           c.list = schema::defined_types()[c.list.index].underlying;
@@ -719,6 +734,11 @@ class Validator : private Facts {
           continue;
         case SlotKind::Text:
           if (!a.rangeFree) break;
+          // 22 characters of the alphabet are 22 bytes, and what globalIdForm() will ask.
+          if (a.globalId && wellFormedGlobalId(text(s))) {
+            formedAt_ = i + 1;
+            continue;
+          }
           if (s.textSize(m_.chars) > s_.narrowestWidth() || a.fixedWidth)
             textWidth(a.type, s, a.name);
           continue;
@@ -949,14 +969,15 @@ class Validator : private Facts {
   // `widthChecked`: its attributes were checked, a GlobalId of other than 22 characters
   // among them.
   void globalId(std::uint32_t i, GuidSet& seen, bool widthChecked) {
-    if (const auto bits = globalIdForm(i, widthChecked)) queue(i, *bits, seen);
+    if (const char* g = globalIdForm(i, widthChecked)) queue(i, g, seen);
   }
   // The same for an instance checked before whose GlobalId may have been given since: its
   // check as an attribute (a width) comes first, as in attributes().
   void checkedGlobalId(std::uint32_t i, GuidSet& seen) {
     const Slot& s = m_.slots[rec(i).first_slot];
     if (s.kind() == SlotKind::Text)
-      if (const auto bits = decodeGlobalId(text(s))) return queue(i, *bits, seen);
+      if (const std::string_view g = text(s); wellFormedGlobalId(g))
+        return queue(i, g.data(), seen);
     attributes(i, 1);
     globalId(i, seen, true);
   }
@@ -964,35 +985,36 @@ class Validator : private Facts {
   void queueGlobalId(std::uint32_t i, GuidSet& seen) {
     const Slot& s = m_.slots[rec(i).first_slot];
     if (s.kind() != SlotKind::Text) return;
-    if (const auto bits = decodeGlobalId(text(s))) queue(i, *bits, seen);
+    if (const std::string_view g = text(s); wellFormedGlobalId(g)) queue(i, g.data(), seen);
   }
-  // The 128 bits of the GlobalId of `i`; empty (and a problem said) when it is malformed.
-  std::optional<unsigned __int128> globalIdForm(std::uint32_t i, bool widthChecked) {
+  // The 22 characters of the GlobalId of `i`; null (and a problem said) when it is malformed.
+  const char* globalIdForm(std::uint32_t i, bool widthChecked) {
     const Slot& s = m_.slots[rec(i).first_slot];
-    if (s.kind() != SlotKind::Text) return std::nullopt;  // reported as required
+    if (s.kind() != SlotKind::Text) return nullptr;  // reported as required
     const std::string_view g = text(s);
-    const std::optional<unsigned __int128> bits = decodeGlobalId(g);
-    if (!bits && !(widthChecked && characters(g) != 22))
+    // attributes() found it well formed just now.
+    if (formedAt_ == i + 1 || wellFormedGlobalId(g)) return g.data();
+    if (!(widthChecked && characters(g) != 22))
       problem("GlobalId '" + std::string(g) +
               "' is not an IFC GlobalId: 22 characters of 0-9, A-Z, a-z, _ and $, the first 0 "
               "to 3");
-    return bits;
+    return nullptr;
   }
-  void queue(std::uint32_t i, unsigned __int128 bits, GuidSet& seen) {
+  void queue(std::uint32_t i, const char* g, GuidSet& seen) {
     if (pendingCount_ == kAhead) insertPending(seen);
-    const std::uint64_t h = GuidSet::hash(bits);
+    const std::uint64_t h = GuidSet::hash(g);
     seen.prefetch(h);
-    pending_[(pendingFirst_ + pendingCount_++) % kAhead] = {bits, h, i};
+    pending_[(pendingFirst_ + pendingCount_++) % kAhead] = {g, h, i};
   }
 
   void insertPending(GuidSet& seen) {
     const PendingId p = pending_[pendingFirst_];
     pendingFirst_ = (pendingFirst_ + 1) % kAhead;
     --pendingCount_;
-    const auto bitsOf = [&](std::uint32_t other) {
-      return *decodeGlobalId(text(m_.slots[rec(other).first_slot]));
+    const auto same = [&](std::uint32_t other) {
+      return std::memcmp(text(m_.slots[rec(other).first_slot]).data(), p.id, 22) == 0;
     };
-    if (seen.insert(p.bits, p.hash, p.instance, bitsOf)) return;
+    if (seen.insert(p.hash, p.instance, same)) return;
     const std::uint32_t was = current_;
     current_ = p.instance;
     problem("GlobalId '" + std::string(text(m_.slots[rec(p.instance).first_slot])) +
@@ -1726,12 +1748,13 @@ class Validator : private Facts {
   const TypeChecks& checks_ = checksOf(*this);
   const std::vector<RulePlan>& plans_ = plansOf(*this);
   std::uint32_t current_ = 0;
+  std::uint32_t formedAt_ = 0;  // one more than the instance whose GlobalId was found well formed
   std::vector<std::string> problems_;
   std::vector<std::uint32_t> problemOf_;      // the instance each problem names
   std::unordered_set<std::uint32_t> failed_;  // the instances problems were found in
   std::map<std::tuple<std::uint32_t, std::uint32_t, std::vector<std::uint32_t>>, RangeFacts> facts_;
   struct PendingId {
-    unsigned __int128 bits;
+    const char* id;  // 22 characters in the file's text
     std::uint64_t hash;
     std::uint32_t instance;
   };
