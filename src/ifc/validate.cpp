@@ -667,11 +667,12 @@ class Validator : private Facts {
     schema::TypeRef list;     // of a list in it, where its type is one
     schema::TypeRef element;  // of such a list
     bool optional, derived;
-    bool isList;         // its type is a list (through defined types or not)
-    bool rangeFree;      // no range on any of its defined types
-    bool fixedWidth;     // a string type of one width only
-    bool plainElements;  // a list whose elements need no check but their own form
-    bool globalId;       // an IfcRoot's GlobalId: its form settles its width
+    bool isList;                         // its type is a list (through defined types or not)
+    bool rangeFree;                      // no range on any of its defined types
+    bool fixedWidth;                     // a string type of one width only
+    bool plainElements;                  // a list whose elements need no check but their own form
+    bool globalId;                       // an IfcRoot's GlobalId: its form settles its width
+    std::int64_t lower = 0, upper = -1;  // the counts a list of it may have (-1: unbounded)
   };
   using TypeChecks = std::vector<std::vector<AttributeCheck>>;  // per entity type
 
@@ -697,6 +698,7 @@ class Validator : private Facts {
         if (c.isList) {
           c.element = schema::aggregates()[c.list.index].element;
           c.plainElements = plain(c.element);
+          std::tie(c.lower, c.upper) = countBounds(c.list);
         }
         all[e].push_back(c);
       }
@@ -762,7 +764,8 @@ class Validator : private Facts {
   // A list in an attribute of a list type, as value() checks it.
   void elements(const AttributeCheck& a, const Slot s) {
     const Slot::Run run = m_.list(s);
-    listCount(a.list, run.count, a.name);
+    if (const std::int64_t n = run.count; n < a.lower || (a.upper >= 0 && n > a.upper))
+      listCount(a.list, run.count, a.name);
     if (!a.plainElements) {
       for (std::uint32_t k = 0; k < run.count; ++k)
         value(a.element, m_.slots[run.first + k], a.name);
@@ -773,7 +776,11 @@ class Validator : private Facts {
       const SlotKind ek = e.kind();
       if (ek == SlotKind::Real) {
         if (subnormal(e.real())) tinyReal(e.real(), a.name);
-      } else if (ek == SlotKind::Ref || e.holdsSlots()) {
+      } else if (ek == SlotKind::Ref) {
+        // All value() would check of it, where no range or width is on the way down.
+        if (e.ref() >= m_.entities.size())
+          problem(std::string(a.name) + " refers to an instance that is not in the file");
+      } else if (e.holdsSlots()) {
         value(a.element, e, a.name);
       }
     }
@@ -837,13 +844,19 @@ class Validator : private Facts {
     }
   }
 
-  // A list read from a file may hold more or fewer items than its type allows.
-  void listCount(const schema::TypeRef& list, std::uint32_t count, const char* name) {
+  // How many items a list of type `list` may hold, at least and at most (-1: no bound).
+  static std::pair<std::int64_t, std::int64_t> countBounds(const schema::TypeRef& list) {
     const auto& agg = schema::aggregates()[list.index];
-    const auto n = static_cast<std::int64_t>(count);
     const bool array = agg.kind == schema::AggregateKind::Array;
     const std::int64_t lower = array ? (agg.upper >= 0 ? agg.upper - agg.lower + 1 : 0) : agg.lower;
     const std::int64_t upper = array && agg.upper >= 0 ? agg.upper - agg.lower + 1 : agg.upper;
+    return {lower, upper};
+  }
+
+  // A list read from a file may hold more or fewer items than its type allows.
+  void listCount(const schema::TypeRef& list, std::uint32_t count, const char* name) {
+    const auto n = static_cast<std::int64_t>(count);
+    const auto [lower, upper] = countBounds(list);
     if (n < lower || (upper >= 0 && n > upper))
       problem(std::string(name) + ": expected " + s_.describe(list) + ", got " + std::to_string(n) +
               (n == 1 ? " element" : " elements"));
