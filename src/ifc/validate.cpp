@@ -607,6 +607,14 @@ class Validator : private Facts {
     const int p = position(rec(i).type, name);
     return p < 0 ? unset : m_.slots[rec(i).first_slot + static_cast<std::uint32_t>(p)];
   }
+  // The same where the attribute's position is known already.
+  [[gnu::always_inline]] const Slot& attrAt(std::uint32_t i, int position, const char* name) const {
+    static const Slot unset;
+    if (settling_ || !settled_.empty()) [[unlikely]]
+      return settledAttr(i, name);
+    return position < 0 ? unset
+                        : m_.slots[rec(i).first_slot + static_cast<std::uint32_t>(position)];
+  }
   // The same for a file checked as it is read.
   const Slot& settledAttr(std::uint32_t i, const char* name) const {
     static const Slot unset;
@@ -1050,36 +1058,37 @@ class Validator : private Facts {
   }
 
   // --- dimensions -----------------------------------------------------------------------
+  // Which of dim()'s ways an instance's type takes, and the attribute it reads there.
+  enum DimRule : std::uint8_t {
+    kDimNone,
+    kDim2,
+    kDim3,
+    kDimCount,
+    kDimOf,
+    kDimOfFirst,
+    kDimIndexed
+  };
   int dim(std::uint32_t i, int depth = 0) const {
     if (depth > 32) return 0;
-    if (isA(i, point_)) return static_cast<int>(count(attr(i, "Coordinates")));
-    if (isA(i, direction_)) return static_cast<int>(count(attr(i, "DirectionRatios")));
-    if (isA(i, placement3_) || isA(i, placement1_)) return 3;
-    if (isA(i, placement2_)) return 2;
-    if (isA(i, polyline_)) {
-      const Slot& pts = attr(i, "Points");
-      return count(pts) && isRef(element(pts, 0)) ? dim(ref(element(pts, 0)), depth + 1) : 0;
+    const RulePlan& p = plans_[rec(i).type];
+    switch (p.dim) {
+      case kDimNone: return 0;
+      case kDim2: return 2;
+      case kDim3: return 3;
+      case kDimCount: return static_cast<int>(count(attrAt(i, p.dimAt, p.dimName)));
+      case kDimOf: {
+        const Slot& a = attrAt(i, p.dimAt, p.dimName);
+        return isRef(a) ? dim(ref(a), depth + 1) : 0;
+      }
+      case kDimOfFirst: {
+        const Slot& l = attrAt(i, p.dimAt, p.dimName);
+        return count(l) && isRef(element(l, 0)) ? dim(ref(element(l, 0)), depth + 1) : 0;
+      }
+      case kDimIndexed: {
+        const Slot& a = attrAt(i, p.dimAt, p.dimName);
+        return isRef(a) ? (isA(ref(a), pointList2D_) ? 2 : 3) : 0;
+      }
     }
-    if (isA(i, line_)) return isRef(attr(i, "Pnt")) ? dim(ref(attr(i, "Pnt")), depth + 1) : 0;
-    if (isA(i, conic_))
-      return isRef(attr(i, "Position")) ? dim(ref(attr(i, "Position")), depth + 1) : 0;
-    if (isA(i, trimmed_))
-      return isRef(attr(i, "BasisCurve")) ? dim(ref(attr(i, "BasisCurve")), depth + 1) : 0;
-    if (isA(i, segment_))
-      return isRef(attr(i, "ParentCurve")) ? dim(ref(attr(i, "ParentCurve")), depth + 1) : 0;
-    if (isA(i, compositeCurve_)) {
-      const Slot& segs = attr(i, "Segments");
-      return count(segs) && isRef(element(segs, 0)) ? dim(ref(element(segs, 0)), depth + 1) : 0;
-    }
-    if (isA(i, indexedPolyCurve_)) {
-      const Slot& p = attr(i, "Points");
-      return isRef(p) ? (isA(ref(p), pointList2D_) ? 2 : 3) : 0;
-    }
-    if (isA(i, vector_))
-      return isRef(attr(i, "Orientation")) ? dim(ref(attr(i, "Orientation")), depth + 1) : 0;
-    if (isA(i, solidModel_) || isA(i, halfSpace_) || isA(i, booleanResult_) ||
-        isA(i, csgPrimitive_) || isA(i, faceSet_))
-      return 3;
     return 0;
   }
 
@@ -1116,6 +1125,9 @@ class Validator : private Facts {
     Relation relation = kNoRelation;
     bool parameterized = false, closedProfile = false, product = false, subContext = false;
     int predefined = -1;  // the PredefinedType's position, where CorrectPredefinedType holds
+    DimRule dim = kDimNone;
+    int dimAt = -1;                 // the position of the attribute dim() reads
+    const char* dimName = nullptr;  // and its name
   };
   static const std::vector<RulePlan>& plansOf(const Validator& v) {
     static const std::vector<RulePlan> plans = v.makePlans();
@@ -1171,6 +1183,35 @@ class Validator : private Facts {
       p.closedProfile = is(closedProfile_);
       p.product = is(product_);
       p.subContext = is(subContext_);
+      // Points and directions count their values, curves and vectors ask what they are made
+      // of; the first kind that holds is the one taken.
+      const std::tuple<int, DimRule, const char*> dims[] = {
+          {point_, kDimCount, "Coordinates"},
+          {direction_, kDimCount, "DirectionRatios"},
+          {placement3_, kDim3, nullptr},
+          {placement1_, kDim3, nullptr},
+          {placement2_, kDim2, nullptr},
+          {polyline_, kDimOfFirst, "Points"},
+          {line_, kDimOf, "Pnt"},
+          {conic_, kDimOf, "Position"},
+          {trimmed_, kDimOf, "BasisCurve"},
+          {segment_, kDimOf, "ParentCurve"},
+          {compositeCurve_, kDimOfFirst, "Segments"},
+          {indexedPolyCurve_, kDimIndexed, "Points"},
+          {vector_, kDimOf, "Orientation"},
+          {solidModel_, kDim3, nullptr},
+          {halfSpace_, kDim3, nullptr},
+          {booleanResult_, kDim3, nullptr},
+          {csgPrimitive_, kDim3, nullptr},
+          {faceSet_, kDim3, nullptr},
+      };
+      for (const auto& [t, rule, name] : dims)
+        if (is(t)) {
+          p.dim = rule;
+          p.dimName = name;
+          p.dimAt = name ? s_.attributePosition(type, name) : -1;
+          break;
+        }
       const int pt = s_.attributePosition(type, "PredefinedType");
       bool exempt = false;
       for (const int t : noPredefinedRule_) exempt = exempt || is(t);
