@@ -630,7 +630,7 @@ class Validator : private Facts {
   }
   // Attribute positions by (type, name), remembered: the rules ask for the same few names of
   // the same few types millions of times. The names are literals, so their address is key.
-  int position(int type, const char* name) const {
+  [[gnu::always_inline]] int position(int type, const char* name) const {
     const auto key = reinterpret_cast<std::uintptr_t>(name);
     PositionMemo& e =
         positions_[((key >> 3) ^ (static_cast<std::size_t>(type) * 0x9E3779B1u)) & (kMemo - 1)];
