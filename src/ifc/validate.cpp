@@ -681,6 +681,7 @@ class Validator : private Facts {
     bool plainElements;                  // a list whose elements need no check but their own form
     bool globalId;                       // an IfcRoot's GlobalId: its form settles its width
     std::int64_t lower = 0, upper = -1;  // the counts a list of it may have (-1: unbounded)
+    bool plainRef = false;               // stored and range free: a reference needs its bound
   };
   using TypeChecks = std::vector<std::vector<AttributeCheck>>;  // per entity type
 
@@ -703,6 +704,7 @@ class Validator : private Facts {
           c.list = schema::defined_types()[c.list.index].underlying;
         }
         c.isList = c.list.kind == schema::Kind::Aggregate;
+        c.plainRef = !c.derived && c.rangeFree;
         if (c.isList) {
           c.element = schema::aggregates()[c.list.index].element;
           c.plainElements = plain(c.element);
@@ -718,10 +720,13 @@ class Validator : private Facts {
     const EntityRec& r = rec(i);
     const std::vector<AttributeCheck>& checks = checks_[r.type];
     const std::uint32_t n = std::min<std::uint32_t>(r.attr_count, most);
+    const std::size_t size = m_.entities.size();
     for (std::uint32_t p = 0; p < n; ++p) {
       const AttributeCheck& a = checks[p];
-      if (a.derived) continue;
       const Slot s = m_.slots[r.first_slot + p];
+      // References, what attributes hold most, in one test of the slot's bits.
+      if (s.isRef() && s.ref() < size && a.plainRef) continue;
+      if (a.derived) continue;
       // The common forms straight away; the rest, and any value with a range to keep to,
       // through value().
       switch (s.kind()) {
