@@ -1130,6 +1130,9 @@ class Validator : private Facts {
     Relation relation = kNoRelation;
     bool parameterized = false, closedProfile = false, product = false, subContext = false;
     int predefined = -1;  // the PredefinedType's position, where CorrectPredefinedType holds
+    // What the rules ask of the instances others refer to: an opening or virtual element,
+    // what may be given a material, a topological item a shape may not hold.
+    bool voidElement = false, takesMaterial = false, foreignTopology = false;
     DimRule dim = kDimNone;
     int dimAt = -1;                 // the position of the attribute dim() reads
     const char* dimName = nullptr;  // and its name
@@ -1188,6 +1191,11 @@ class Validator : private Facts {
       p.closedProfile = is(closedProfile_);
       p.product = is(product_);
       p.subContext = is(subContext_);
+      p.voidElement = is(featureSubtraction_) || is(virtualElement_);
+      p.takesMaterial = is(element_) || is(elementType_) || is(windowStyle_) || is(doorStyle_) ||
+                        is(structuralMember_) || is(port_);
+      p.foreignTopology =
+          is(topological_) && !is(vertexPoint_) && !is(edgeCurve_) && !is(faceSurface_);
       // Points and directions count their values, curves and vectors ask what they are made
       // of; the first kind that holds is the one taken.
       const std::tuple<int, DimRule, const char*> dims[] = {
@@ -1409,14 +1417,12 @@ class Validator : private Facts {
       case kMaterial: {
         const Slot& objs = attr(i, "RelatedObjects");
         for (std::uint32_t k = 0; k < count(objs); ++k)
-          if (isRef(element(objs, k)) && (isA(ref(element(objs, k)), featureSubtraction_) ||
-                                          isA(ref(element(objs, k)), virtualElement_)))
+          if (isRef(element(objs, k)) && plans_[rec(ref(element(objs, k))).type].voidElement)
             problem("NoVoidElement: a material is associated with an opening or virtual element");
         for (std::uint32_t k = 0; k < count(objs); ++k) {
           if (!isRef(element(objs, k))) continue;
           const std::uint32_t o = ref(element(objs, k));
-          if (!(isA(o, element_) || isA(o, elementType_) || isA(o, windowStyle_) ||
-                isA(o, doorStyle_) || isA(o, structuralMember_) || isA(o, port_)))
+          if (!plans_[rec(o).type].takesMaterial)
             problem("AllowedElements: a material is associated with a " +
                     std::string(s_.name(rec(o).type)));
         }
@@ -1543,8 +1549,7 @@ class Validator : private Facts {
     for (std::uint32_t k = 0; k < count(items); ++k) {
       if (!isRef(element(items, k))) continue;
       const std::uint32_t t = ref(element(items, k));
-      if (isA(t, topological_) && !isA(t, vertexPoint_) && !isA(t, edgeCurve_) &&
-          !isA(t, faceSurface_))
+      if (plans_[rec(t).type].foreignTopology)
         problem(
             "NoTopologicalItem: a topological item other than a vertex point, edge curve or face "
             "surface");
