@@ -1731,7 +1731,8 @@ class Validator : private Facts {
   // Collected as (object, name) pairs while walking the relations, checked once at the end.
   void collectSetNames(std::uint32_t rel) {
     const Slot& def = attr(rel, "RelatingPropertyDefinition");
-    std::vector<std::uint32_t> sets;
+    std::vector<std::uint32_t>& sets = setsOfRelation_;  // kept: one allocation, not one a relation
+    sets.clear();
     if (isRef(def)) sets.push_back(ref(def));
     const Slot& inner = def.kind() == SlotKind::Typed ? m_.slots[def.typedInner()] : def;
     for (std::uint32_t k = 0; k < count(inner); ++k)
@@ -1829,6 +1830,7 @@ class Validator : private Facts {
   std::vector<std::string_view> setNames_;
   std::vector<std::uint64_t> setNameFirst_;  // per name: relation << 32 | set, where first met
   std::vector<std::uint64_t> objectSets_;    // object index << 32 | set name id
+  std::vector<std::uint32_t> setsOfRelation_;
   struct PositionMemo {
     const char* name = nullptr;
     int type = -1;
