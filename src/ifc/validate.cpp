@@ -470,7 +470,7 @@ class Validator : private Facts {
     if (isA(i, localPlacement_) || isA(i, booleanResult_)) return all;
     if (settled_.size() <= i) settled_.resize(std::max<std::size_t>(i + 1, 2 * settled_.size()));
     current_ = i;
-    settling_ = true;
+    settling_ = readAsChecked_ = true;
     attributes(i);
     if (isA(i, root_)) globalIdForm(i, true);
     rules(i);
@@ -602,7 +602,7 @@ class Validator : private Facts {
   // built rather than read (where nothing was settled).
   [[gnu::always_inline]] const Slot& attr(std::uint32_t i, const char* name) const {
     static const Slot unset;
-    if (settling_ || !settled_.empty()) [[unlikely]]
+    if (readAsChecked_) [[unlikely]]
       return settledAttr(i, name);
     const int p = position(rec(i).type, name);
     return p < 0 ? unset : m_.slots[rec(i).first_slot + static_cast<std::uint32_t>(p)];
@@ -610,7 +610,7 @@ class Validator : private Facts {
   // The same where the attribute's position is known already.
   [[gnu::always_inline]] const Slot& attrAt(std::uint32_t i, int position, const char* name) const {
     static const Slot unset;
-    if (settling_ || !settled_.empty()) [[unlikely]]
+    if (readAsChecked_) [[unlikely]]
       return settledAttr(i, name);
     return position < 0 ? unset
                         : m_.slots[rec(i).first_slot + static_cast<std::uint32_t>(position)];
@@ -1856,6 +1856,9 @@ class Validator : private Facts {
   std::vector<std::uint8_t> settled_;
   std::vector<std::uint8_t> kept_;  // per entity type, kept for the caller
   bool settling_ = false;           // in settle(), checking one instance as it is read
+  // settle() has begun, so attributes may be dropped (settled_ is not empty, or settling_):
+  // one test for what attr() asks of every read.
+  bool readAsChecked_ = false;
 };
 
 // Checks each instance as the reader settles it, so that the values no later rule reads
