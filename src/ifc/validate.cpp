@@ -20,6 +20,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/value.hpp"
 #include "ifc/file_impl.hpp"
 #include "ifc/guid.hpp"
@@ -29,42 +33,45 @@ namespace structifc::ifc {
 
 namespace {
 
-// The 128 bits a GlobalId stands for; empty when it is not 22 characters of the IFC
-// alphabet with a first character of at most 3.
-std::optional<unsigned __int128> decodeGlobalId(std::string_view g) {
+// Whether `g` is a GlobalId: 22 characters of the IFC alphabet, the first at most 3. Such a
+// text stands for its 128 bits one to one, so ids compare and hash as their characters do
+// and are never decoded.
+bool wellFormedGlobalId(std::string_view g) {
+  if (g.size() != 22 || g[0] < '0' || g[0] > '3') return false;
+#if defined(__SSE2__)
+  // Two overlapping loads of 16 cover the 22; each byte is tested against the alphabet's
+  // ranges at once (a byte less than a range's start wraps past its end).
+  const auto ofAlphabet = [](const char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const auto inRange = [](__m128i x, char lo, char hi) {
+      const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8(lo));
+      return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(hi - lo))), d);
+    };
+    // Or-ing 0x20 makes capitals small and takes no other byte into a-z.
+    const __m128i letters = inRange(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z');
+    const __m128i others =
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('_')), _mm_cmpeq_epi8(v, _mm_set1_epi8('$')));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(inRange(v, '0', '9'), letters), others));
+  };
+  return (ofAlphabet(g.data()) & ofAlphabet(g.data() + 6)) == 0xFFFF;
+#else
   static constexpr std::string_view kAlphabet =
       "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_$";
-  static constexpr auto kDigitOf = [] {
-    std::array<signed char, 256> t{};
-    t.fill(-1);
-    for (std::size_t k = 0; k < kAlphabet.size(); ++k)
-      t[static_cast<unsigned char>(kAlphabet[k])] = static_cast<signed char>(k);
+  static constexpr auto kOf = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (const char c : kAlphabet) t[static_cast<unsigned char>(c)] = 1;
     return t;
   }();
-  if (g.size() != 22) return std::nullopt;
-  // 2 + 10 * 6 bits, then 6, then 10 * 6: three 64-bit words instead of 22 shifts of 128 bits.
-  int bad = 0;  // negative when any character is not of the alphabet
-  // Unrolled: the bounds are constants, and the loop's own steps cost as much as a digit.
-  const auto digits = [&](std::size_t from, std::size_t to) {
-    std::uint64_t p = 0;
-#pragma GCC unroll 11
-    for (std::size_t k = from; k < to; ++k) {
-      const int d = kDigitOf[static_cast<unsigned char>(g[k])];
-      bad |= d;
-      p = (p << 6) | static_cast<std::uint64_t>(d & 63);
-    }
-    return p;
-  };
-  const std::uint64_t high = digits(0, 11), middle = digits(11, 12), low = digits(12, 22);
-  if (bad < 0 || kDigitOf[static_cast<unsigned char>(g[0])] > 3) return std::nullopt;
-  return (static_cast<unsigned __int128>(high) << 66) |
-         (static_cast<unsigned __int128>(middle) << 60) | low;
+  unsigned ok = 1;
+  for (const char c : g) ok &= kOf[static_cast<unsigned char>(c)];
+  return ok != 0;
+#endif
 }
 
 // GlobalIds seen so far, by value: an open-addressed table of the instances that hold them,
-// sized once for every instance of IfcRoot (16 bytes or less an id, no allocation per id).
-// A place holds the instance and 32 bits of the id's hash; only when those match is the
-// instance's id (which `bitsOf` gives again) compared, so probing stays within the table.
+// sized once for every instance of IfcRoot (8 bytes an id, no allocation per id). A place
+// holds the instance and 32 bits of the id's hash; only when those match is the instance's
+// id compared, so probing stays within the table.
 class GuidSet {
  public:
   explicit GuidSet(std::size_t most) {
@@ -73,12 +80,15 @@ class GuidSet {
     table_.assign(cap, 0);
     mask_ = cap - 1;
   }
-  // Time-based ids differ mostly in their high word's high bits, and their low word (clock
-  // sequence and node) is the same for a whole run: mix every bit into every bit, or the
-  // places collide and probing turns quadratic.
-  static std::uint64_t hash(unsigned __int128 id) {
-    const auto lo = static_cast<std::uint64_t>(id), hi = static_cast<std::uint64_t>(id >> 64);
-    std::uint64_t h = hi ^ (lo * 0x9E3779B97F4A7C15ull);
+  // Time-based ids differ mostly in a few characters, and those of their clock sequence and
+  // node are the same for a whole run: mix every bit into every bit, or the places collide
+  // and probing turns quadratic. `g` is a well-formed id's 22 characters.
+  static std::uint64_t hash(const char* g) {
+    std::uint64_t w0, w1, w2;
+    std::memcpy(&w0, g, 8);
+    std::memcpy(&w1, g + 8, 8);
+    std::memcpy(&w2, g + 14, 8);
+    std::uint64_t h = w0 ^ (w1 * 0x9E3779B97F4A7C15ull) ^ (w2 * 0xC2B2AE3D27D4EB4Full);
     h ^= h >> 30;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 27;
@@ -88,9 +98,10 @@ class GuidSet {
   }
   /// Starts loading the place an id of hash `h` probes first.
   void prefetch(std::uint64_t h) const { __builtin_prefetch(&table_[h & mask_], 1); }
-  /// False when another instance holds the id already.
-  template <class BitsOf>
-  bool insert(unsigned __int128 id, std::uint64_t h, std::uint32_t instance, const BitsOf& bitsOf) {
+  /// False when another instance holds the id already (`same` tells of an instance whether
+  /// its id is this one).
+  template <class Same>
+  bool insert(std::uint64_t h, std::uint32_t instance, const Same& same) {
     const std::uint64_t tag = h & 0xFFFFFFFF00000000ull;
     for (std::size_t k = static_cast<std::size_t>(h) & mask_;; k = (k + 1) & mask_) {
       const std::uint64_t e = table_[k];
@@ -99,7 +110,7 @@ class GuidSet {
         return true;
       }
       if ((e & 0xFFFFFFFF00000000ull) == tag &&
-          bitsOf(static_cast<std::uint32_t>((e & 0xFFFFFFFFull) - 1)) == id)
+          same(static_cast<std::uint32_t>((e & 0xFFFFFFFFull) - 1)))
         return false;
     }
   }
@@ -459,7 +470,7 @@ class Validator : private Facts {
     if (isA(i, localPlacement_) || isA(i, booleanResult_)) return all;
     if (settled_.size() <= i) settled_.resize(std::max<std::size_t>(i + 1, 2 * settled_.size()));
     current_ = i;
-    settling_ = true;
+    settling_ = readAsChecked_ = true;
     attributes(i);
     if (isA(i, root_)) globalIdForm(i, true);
     rules(i);
@@ -591,10 +602,18 @@ class Validator : private Facts {
   // built rather than read (where nothing was settled).
   [[gnu::always_inline]] const Slot& attr(std::uint32_t i, const char* name) const {
     static const Slot unset;
-    if (settling_ || !settled_.empty()) [[unlikely]]
+    if (readAsChecked_) [[unlikely]]
       return settledAttr(i, name);
     const int p = position(rec(i).type, name);
     return p < 0 ? unset : m_.slots[rec(i).first_slot + static_cast<std::uint32_t>(p)];
+  }
+  // The same where the attribute's position is known already.
+  [[gnu::always_inline]] const Slot& attrAt(std::uint32_t i, int position, const char* name) const {
+    static const Slot unset;
+    if (readAsChecked_) [[unlikely]]
+      return settledAttr(i, name);
+    return position < 0 ? unset
+                        : m_.slots[rec(i).first_slot + static_cast<std::uint32_t>(position)];
   }
   // The same for a file checked as it is read.
   const Slot& settledAttr(std::uint32_t i, const char* name) const {
@@ -611,7 +630,7 @@ class Validator : private Facts {
   }
   // Attribute positions by (type, name), remembered: the rules ask for the same few names of
   // the same few types millions of times. The names are literals, so their address is key.
-  int position(int type, const char* name) const {
+  [[gnu::always_inline]] int position(int type, const char* name) const {
     const auto key = reinterpret_cast<std::uintptr_t>(name);
     PositionMemo& e =
         positions_[((key >> 3) ^ (static_cast<std::size_t>(type) * 0x9E3779B1u)) & (kMemo - 1)];
@@ -656,10 +675,13 @@ class Validator : private Facts {
     schema::TypeRef list;     // of a list in it, where its type is one
     schema::TypeRef element;  // of such a list
     bool optional, derived;
-    bool isList;         // its type is a list (through defined types or not)
-    bool rangeFree;      // no range on any of its defined types
-    bool fixedWidth;     // a string type of one width only
-    bool plainElements;  // a list whose elements need no check but their own form
+    bool isList;                         // its type is a list (through defined types or not)
+    bool rangeFree;                      // no range on any of its defined types
+    bool fixedWidth;                     // a string type of one width only
+    bool plainElements;                  // a list whose elements need no check but their own form
+    bool globalId;                       // an IfcRoot's GlobalId: its form settles its width
+    std::int64_t lower = 0, upper = -1;  // the counts a list of it may have (-1: unbounded)
+    bool plainRef = false;               // stored and range free: a reference needs its bound
   };
   using TypeChecks = std::vector<std::vector<AttributeCheck>>;  // per entity type
 
@@ -673,15 +695,20 @@ class Validator : private Facts {
     for (std::size_t e = 0; e < all.size(); ++e)
       for (const schema::Attribute& a : s_.attributes(static_cast<int>(e))) {
         AttributeCheck c{a.name,    a.type, a.type, {schema::Kind::Real, -1}, a.optional,
-                         a.derived, false,  true,   fixedWidth(a.type),       false};
+                         a.derived, false,  true,   fixedWidth(a.type),       false,
+                         false};
+        c.globalId = all[e].empty() && root_ >= 0 && s_.isSubtype(static_cast<int>(e), root_) &&
+                     c.fixedWidth && s_.stringWidth(a.type.index).width == 22;
         while (c.list.kind == schema::Kind::Defined) {
           if (rangeOf_[static_cast<std::size_t>(c.list.index)] >= 0) c.rangeFree = false;
           c.list = schema::defined_types()[c.list.index].underlying;
         }
         c.isList = c.list.kind == schema::Kind::Aggregate;
+        c.plainRef = !c.derived && c.rangeFree;
         if (c.isList) {
           c.element = schema::aggregates()[c.list.index].element;
           c.plainElements = plain(c.element);
+          std::tie(c.lower, c.upper) = countBounds(c.list);
         }
         all[e].push_back(c);
       }
@@ -693,10 +720,13 @@ class Validator : private Facts {
     const EntityRec& r = rec(i);
     const std::vector<AttributeCheck>& checks = checks_[r.type];
     const std::uint32_t n = std::min<std::uint32_t>(r.attr_count, most);
+    const std::size_t size = m_.entities.size();
     for (std::uint32_t p = 0; p < n; ++p) {
       const AttributeCheck& a = checks[p];
-      if (a.derived) continue;
       const Slot s = m_.slots[r.first_slot + p];
+      // References, what attributes hold most, in one test of the slot's bits.
+      if (s.isRef() && s.ref() < size && a.plainRef) continue;
+      if (a.derived) continue;
       // The common forms straight away; the rest, and any value with a range to keep to,
       // through value().
       switch (s.kind()) {
@@ -719,6 +749,11 @@ class Validator : private Facts {
           continue;
         case SlotKind::Text:
           if (!a.rangeFree) break;
+          // 22 characters of the alphabet are 22 bytes, and what globalIdForm() will ask.
+          if (a.globalId && wellFormedGlobalId(text(s))) {
+            formedAt_ = i + 1;
+            continue;
+          }
           if (s.textSize(m_.chars) > s_.narrowestWidth() || a.fixedWidth)
             textWidth(a.type, s, a.name);
           continue;
@@ -742,7 +777,8 @@ class Validator : private Facts {
   // A list in an attribute of a list type, as value() checks it.
   void elements(const AttributeCheck& a, const Slot s) {
     const Slot::Run run = m_.list(s);
-    listCount(a.list, run.count, a.name);
+    if (const std::int64_t n = run.count; n < a.lower || (a.upper >= 0 && n > a.upper))
+      listCount(a.list, run.count, a.name);
     if (!a.plainElements) {
       for (std::uint32_t k = 0; k < run.count; ++k)
         value(a.element, m_.slots[run.first + k], a.name);
@@ -753,7 +789,11 @@ class Validator : private Facts {
       const SlotKind ek = e.kind();
       if (ek == SlotKind::Real) {
         if (subnormal(e.real())) tinyReal(e.real(), a.name);
-      } else if (ek == SlotKind::Ref || e.holdsSlots()) {
+      } else if (ek == SlotKind::Ref) {
+        // All value() would check of it, where no range or width is on the way down.
+        if (e.ref() >= m_.entities.size())
+          problem(std::string(a.name) + " refers to an instance that is not in the file");
+      } else if (e.holdsSlots()) {
         value(a.element, e, a.name);
       }
     }
@@ -817,13 +857,19 @@ class Validator : private Facts {
     }
   }
 
-  // A list read from a file may hold more or fewer items than its type allows.
-  void listCount(const schema::TypeRef& list, std::uint32_t count, const char* name) {
+  // How many items a list of type `list` may hold, at least and at most (-1: no bound).
+  static std::pair<std::int64_t, std::int64_t> countBounds(const schema::TypeRef& list) {
     const auto& agg = schema::aggregates()[list.index];
-    const auto n = static_cast<std::int64_t>(count);
     const bool array = agg.kind == schema::AggregateKind::Array;
     const std::int64_t lower = array ? (agg.upper >= 0 ? agg.upper - agg.lower + 1 : 0) : agg.lower;
     const std::int64_t upper = array && agg.upper >= 0 ? agg.upper - agg.lower + 1 : agg.upper;
+    return {lower, upper};
+  }
+
+  // A list read from a file may hold more or fewer items than its type allows.
+  void listCount(const schema::TypeRef& list, std::uint32_t count, const char* name) {
+    const auto n = static_cast<std::int64_t>(count);
+    const auto [lower, upper] = countBounds(list);
     if (n < lower || (upper >= 0 && n > upper))
       problem(std::string(name) + ": expected " + s_.describe(list) + ", got " + std::to_string(n) +
               (n == 1 ? " element" : " elements"));
@@ -949,14 +995,15 @@ class Validator : private Facts {
   // `widthChecked`: its attributes were checked, a GlobalId of other than 22 characters
   // among them.
   void globalId(std::uint32_t i, GuidSet& seen, bool widthChecked) {
-    if (const auto bits = globalIdForm(i, widthChecked)) queue(i, *bits, seen);
+    if (const char* g = globalIdForm(i, widthChecked)) queue(i, g, seen);
   }
   // The same for an instance checked before whose GlobalId may have been given since: its
   // check as an attribute (a width) comes first, as in attributes().
   void checkedGlobalId(std::uint32_t i, GuidSet& seen) {
     const Slot& s = m_.slots[rec(i).first_slot];
     if (s.kind() == SlotKind::Text)
-      if (const auto bits = decodeGlobalId(text(s))) return queue(i, *bits, seen);
+      if (const std::string_view g = text(s); wellFormedGlobalId(g))
+        return queue(i, g.data(), seen);
     attributes(i, 1);
     globalId(i, seen, true);
   }
@@ -964,35 +1011,36 @@ class Validator : private Facts {
   void queueGlobalId(std::uint32_t i, GuidSet& seen) {
     const Slot& s = m_.slots[rec(i).first_slot];
     if (s.kind() != SlotKind::Text) return;
-    if (const auto bits = decodeGlobalId(text(s))) queue(i, *bits, seen);
+    if (const std::string_view g = text(s); wellFormedGlobalId(g)) queue(i, g.data(), seen);
   }
-  // The 128 bits of the GlobalId of `i`; empty (and a problem said) when it is malformed.
-  std::optional<unsigned __int128> globalIdForm(std::uint32_t i, bool widthChecked) {
+  // The 22 characters of the GlobalId of `i`; null (and a problem said) when it is malformed.
+  const char* globalIdForm(std::uint32_t i, bool widthChecked) {
     const Slot& s = m_.slots[rec(i).first_slot];
-    if (s.kind() != SlotKind::Text) return std::nullopt;  // reported as required
+    if (s.kind() != SlotKind::Text) return nullptr;  // reported as required
     const std::string_view g = text(s);
-    const std::optional<unsigned __int128> bits = decodeGlobalId(g);
-    if (!bits && !(widthChecked && characters(g) != 22))
+    // attributes() found it well formed just now.
+    if (formedAt_ == i + 1 || wellFormedGlobalId(g)) return g.data();
+    if (!(widthChecked && characters(g) != 22))
       problem("GlobalId '" + std::string(g) +
               "' is not an IFC GlobalId: 22 characters of 0-9, A-Z, a-z, _ and $, the first 0 "
               "to 3");
-    return bits;
+    return nullptr;
   }
-  void queue(std::uint32_t i, unsigned __int128 bits, GuidSet& seen) {
+  void queue(std::uint32_t i, const char* g, GuidSet& seen) {
     if (pendingCount_ == kAhead) insertPending(seen);
-    const std::uint64_t h = GuidSet::hash(bits);
+    const std::uint64_t h = GuidSet::hash(g);
     seen.prefetch(h);
-    pending_[(pendingFirst_ + pendingCount_++) % kAhead] = {bits, h, i};
+    pending_[(pendingFirst_ + pendingCount_++) % kAhead] = {g, h, i};
   }
 
   void insertPending(GuidSet& seen) {
     const PendingId p = pending_[pendingFirst_];
     pendingFirst_ = (pendingFirst_ + 1) % kAhead;
     --pendingCount_;
-    const auto bitsOf = [&](std::uint32_t other) {
-      return *decodeGlobalId(text(m_.slots[rec(other).first_slot]));
+    const auto same = [&](std::uint32_t other) {
+      return std::memcmp(text(m_.slots[rec(other).first_slot]).data(), p.id, 22) == 0;
     };
-    if (seen.insert(p.bits, p.hash, p.instance, bitsOf)) return;
+    if (seen.insert(p.hash, p.instance, same)) return;
     const std::uint32_t was = current_;
     current_ = p.instance;
     problem("GlobalId '" + std::string(text(m_.slots[rec(p.instance).first_slot])) +
@@ -1015,36 +1063,37 @@ class Validator : private Facts {
   }
 
   // --- dimensions -----------------------------------------------------------------------
+  // Which of dim()'s ways an instance's type takes, and the attribute it reads there.
+  enum DimRule : std::uint8_t {
+    kDimNone,
+    kDim2,
+    kDim3,
+    kDimCount,
+    kDimOf,
+    kDimOfFirst,
+    kDimIndexed
+  };
   int dim(std::uint32_t i, int depth = 0) const {
     if (depth > 32) return 0;
-    if (isA(i, point_)) return static_cast<int>(count(attr(i, "Coordinates")));
-    if (isA(i, direction_)) return static_cast<int>(count(attr(i, "DirectionRatios")));
-    if (isA(i, placement3_) || isA(i, placement1_)) return 3;
-    if (isA(i, placement2_)) return 2;
-    if (isA(i, polyline_)) {
-      const Slot& pts = attr(i, "Points");
-      return count(pts) && isRef(element(pts, 0)) ? dim(ref(element(pts, 0)), depth + 1) : 0;
+    const RulePlan& p = plans_[rec(i).type];
+    switch (p.dim) {
+      case kDimNone: return 0;
+      case kDim2: return 2;
+      case kDim3: return 3;
+      case kDimCount: return static_cast<int>(count(attrAt(i, p.dimAt, p.dimName)));
+      case kDimOf: {
+        const Slot& a = attrAt(i, p.dimAt, p.dimName);
+        return isRef(a) ? dim(ref(a), depth + 1) : 0;
+      }
+      case kDimOfFirst: {
+        const Slot& l = attrAt(i, p.dimAt, p.dimName);
+        return count(l) && isRef(element(l, 0)) ? dim(ref(element(l, 0)), depth + 1) : 0;
+      }
+      case kDimIndexed: {
+        const Slot& a = attrAt(i, p.dimAt, p.dimName);
+        return isRef(a) ? (isA(ref(a), pointList2D_) ? 2 : 3) : 0;
+      }
     }
-    if (isA(i, line_)) return isRef(attr(i, "Pnt")) ? dim(ref(attr(i, "Pnt")), depth + 1) : 0;
-    if (isA(i, conic_))
-      return isRef(attr(i, "Position")) ? dim(ref(attr(i, "Position")), depth + 1) : 0;
-    if (isA(i, trimmed_))
-      return isRef(attr(i, "BasisCurve")) ? dim(ref(attr(i, "BasisCurve")), depth + 1) : 0;
-    if (isA(i, segment_))
-      return isRef(attr(i, "ParentCurve")) ? dim(ref(attr(i, "ParentCurve")), depth + 1) : 0;
-    if (isA(i, compositeCurve_)) {
-      const Slot& segs = attr(i, "Segments");
-      return count(segs) && isRef(element(segs, 0)) ? dim(ref(element(segs, 0)), depth + 1) : 0;
-    }
-    if (isA(i, indexedPolyCurve_)) {
-      const Slot& p = attr(i, "Points");
-      return isRef(p) ? (isA(ref(p), pointList2D_) ? 2 : 3) : 0;
-    }
-    if (isA(i, vector_))
-      return isRef(attr(i, "Orientation")) ? dim(ref(attr(i, "Orientation")), depth + 1) : 0;
-    if (isA(i, solidModel_) || isA(i, halfSpace_) || isA(i, booleanResult_) ||
-        isA(i, csgPrimitive_) || isA(i, faceSet_))
-      return 3;
     return 0;
   }
 
@@ -1081,6 +1130,12 @@ class Validator : private Facts {
     Relation relation = kNoRelation;
     bool parameterized = false, closedProfile = false, product = false, subContext = false;
     int predefined = -1;  // the PredefinedType's position, where CorrectPredefinedType holds
+    // What the rules ask of the instances others refer to: an opening or virtual element,
+    // what may be given a material, a topological item a shape may not hold.
+    bool voidElement = false, takesMaterial = false, foreignTopology = false;
+    DimRule dim = kDimNone;
+    int dimAt = -1;                 // the position of the attribute dim() reads
+    const char* dimName = nullptr;  // and its name
   };
   static const std::vector<RulePlan>& plansOf(const Validator& v) {
     static const std::vector<RulePlan> plans = v.makePlans();
@@ -1136,6 +1191,40 @@ class Validator : private Facts {
       p.closedProfile = is(closedProfile_);
       p.product = is(product_);
       p.subContext = is(subContext_);
+      p.voidElement = is(featureSubtraction_) || is(virtualElement_);
+      p.takesMaterial = is(element_) || is(elementType_) || is(windowStyle_) || is(doorStyle_) ||
+                        is(structuralMember_) || is(port_);
+      p.foreignTopology =
+          is(topological_) && !is(vertexPoint_) && !is(edgeCurve_) && !is(faceSurface_);
+      // Points and directions count their values, curves and vectors ask what they are made
+      // of; the first kind that holds is the one taken.
+      const std::tuple<int, DimRule, const char*> dims[] = {
+          {point_, kDimCount, "Coordinates"},
+          {direction_, kDimCount, "DirectionRatios"},
+          {placement3_, kDim3, nullptr},
+          {placement1_, kDim3, nullptr},
+          {placement2_, kDim2, nullptr},
+          {polyline_, kDimOfFirst, "Points"},
+          {line_, kDimOf, "Pnt"},
+          {conic_, kDimOf, "Position"},
+          {trimmed_, kDimOf, "BasisCurve"},
+          {segment_, kDimOf, "ParentCurve"},
+          {compositeCurve_, kDimOfFirst, "Segments"},
+          {indexedPolyCurve_, kDimIndexed, "Points"},
+          {vector_, kDimOf, "Orientation"},
+          {solidModel_, kDim3, nullptr},
+          {halfSpace_, kDim3, nullptr},
+          {booleanResult_, kDim3, nullptr},
+          {csgPrimitive_, kDim3, nullptr},
+          {faceSet_, kDim3, nullptr},
+      };
+      for (const auto& [t, rule, name] : dims)
+        if (is(t)) {
+          p.dim = rule;
+          p.dimName = name;
+          p.dimAt = name ? s_.attributePosition(type, name) : -1;
+          break;
+        }
       const int pt = s_.attributePosition(type, "PredefinedType");
       bool exempt = false;
       for (const int t : noPredefinedRule_) exempt = exempt || is(t);
@@ -1328,14 +1417,12 @@ class Validator : private Facts {
       case kMaterial: {
         const Slot& objs = attr(i, "RelatedObjects");
         for (std::uint32_t k = 0; k < count(objs); ++k)
-          if (isRef(element(objs, k)) && (isA(ref(element(objs, k)), featureSubtraction_) ||
-                                          isA(ref(element(objs, k)), virtualElement_)))
+          if (isRef(element(objs, k)) && plans_[rec(ref(element(objs, k))).type].voidElement)
             problem("NoVoidElement: a material is associated with an opening or virtual element");
         for (std::uint32_t k = 0; k < count(objs); ++k) {
           if (!isRef(element(objs, k))) continue;
           const std::uint32_t o = ref(element(objs, k));
-          if (!(isA(o, element_) || isA(o, elementType_) || isA(o, windowStyle_) ||
-                isA(o, doorStyle_) || isA(o, structuralMember_) || isA(o, port_)))
+          if (!plans_[rec(o).type].takesMaterial)
             problem("AllowedElements: a material is associated with a " +
                     std::string(s_.name(rec(o).type)));
         }
@@ -1462,8 +1549,7 @@ class Validator : private Facts {
     for (std::uint32_t k = 0; k < count(items); ++k) {
       if (!isRef(element(items, k))) continue;
       const std::uint32_t t = ref(element(items, k));
-      if (isA(t, topological_) && !isA(t, vertexPoint_) && !isA(t, edgeCurve_) &&
-          !isA(t, faceSurface_))
+      if (plans_[rec(t).type].foreignTopology)
         problem(
             "NoTopologicalItem: a topological item other than a vertex point, edge curve or face "
             "surface");
@@ -1645,7 +1731,8 @@ class Validator : private Facts {
   // Collected as (object, name) pairs while walking the relations, checked once at the end.
   void collectSetNames(std::uint32_t rel) {
     const Slot& def = attr(rel, "RelatingPropertyDefinition");
-    std::vector<std::uint32_t> sets;
+    std::vector<std::uint32_t>& sets = setsOfRelation_;  // kept: one allocation, not one a relation
+    sets.clear();
     if (isRef(def)) sets.push_back(ref(def));
     const Slot& inner = def.kind() == SlotKind::Typed ? m_.slots[def.typedInner()] : def;
     for (std::uint32_t k = 0; k < count(inner); ++k)
@@ -1726,12 +1813,13 @@ class Validator : private Facts {
   const TypeChecks& checks_ = checksOf(*this);
   const std::vector<RulePlan>& plans_ = plansOf(*this);
   std::uint32_t current_ = 0;
+  std::uint32_t formedAt_ = 0;  // one more than the instance whose GlobalId was found well formed
   std::vector<std::string> problems_;
   std::vector<std::uint32_t> problemOf_;      // the instance each problem names
   std::unordered_set<std::uint32_t> failed_;  // the instances problems were found in
   std::map<std::tuple<std::uint32_t, std::uint32_t, std::vector<std::uint32_t>>, RangeFacts> facts_;
   struct PendingId {
-    unsigned __int128 bits;
+    const char* id;  // 22 characters in the file's text
     std::uint64_t hash;
     std::uint32_t instance;
   };
@@ -1742,6 +1830,7 @@ class Validator : private Facts {
   std::vector<std::string_view> setNames_;
   std::vector<std::uint64_t> setNameFirst_;  // per name: relation << 32 | set, where first met
   std::vector<std::uint64_t> objectSets_;    // object index << 32 | set name id
+  std::vector<std::uint32_t> setsOfRelation_;
   struct PositionMemo {
     const char* name = nullptr;
     int type = -1;
@@ -1767,6 +1856,9 @@ class Validator : private Facts {
   std::vector<std::uint8_t> settled_;
   std::vector<std::uint8_t> kept_;  // per entity type, kept for the caller
   bool settling_ = false;           // in settle(), checking one instance as it is read
+  // settle() has begun, so attributes may be dropped (settled_ is not empty, or settling_):
+  // one test for what attr() asks of every read.
+  bool readAsChecked_ = false;
 };
 
 // Checks each instance as the reader settles it, so that the values no later rule reads

@@ -837,6 +837,25 @@ TEST(Validate, GlobalIdsAreWellFormedAndUnique) {
                       }));
 }
 
+// The alphabet's edges at every place of an id: the characters at the ends of each range are
+// taken (at the first place only 0 to 3), those just outside them refused, wherever they stand.
+TEST(Validate, GlobalIdCharactersAreCheckedAtEveryPlace) {
+  File f;
+  std::vector<std::string> expected;
+  for (std::size_t at = 0; at < 22; ++at)
+    for (const char c : std::string("039AZaz_$/:@[^`{#%~ !")) {
+      std::string id(22, '2');
+      id[at] = c;
+      make(f, "IfcSlab", {{"GlobalId", id}});
+      const bool good = std::string_view("039AZaz_$").find(c) != std::string_view::npos &&
+                        (at > 0 || c == '0' || c == '3');
+      if (!good)
+        expected.push_back("#" + std::to_string(f.size()) + "=IfcSlab: GlobalId '" + id + "'" +
+                           kNotAGlobalId);
+    }
+  EXPECT_EQ(validate(f), expected);
+}
+
 // Ids are checked a few instances behind the walk through the file: a repeat long after the
 // first use, one right after it and a malformed one in between are each reported once, at
 // their own instance, in file order.
