@@ -55,16 +55,19 @@ inline char* writeLongId(char* p, std::uint32_t v) {
   return end;
 }
 
-// The eight decimal digits of v < 10^8 as byte values, the first digit in the lowest byte:
-// four-digit halves in 32-bit lanes, two-digit quarters in 16-bit ones, then single digits.
-// Each quotient is a multiply and shift, exact over its lane's range, that never carries
-// into the next lane.
+// The four decimal digits of every number below 10^4 as byte values, the first digit in
+// the lowest byte.
+constexpr auto kFourDigits = [] {
+  std::array<std::uint32_t, 10000> t{};
+  for (std::uint32_t v = 0; v < t.size(); ++v)
+    t[v] = (v / 1000) | (v / 100 % 10) << 8 | (v / 10 % 10) << 16 | (v % 10) << 24;
+  return t;
+}();
+
+// The eight decimal digits of v < 10^8 the same way.
 inline std::uint64_t eightDigits(std::uint32_t v) {
-  const std::uint64_t halves = (v / 10000) | (std::uint64_t{v % 10000} << 32);
-  const std::uint64_t hundreds = ((halves * 5243) >> 19) & 0x0000007F0000007Fu;
-  const std::uint64_t quarters = hundreds | ((halves - hundreds * 100) << 16);
-  const std::uint64_t tens = ((quarters * 103) >> 10) & 0x000F000F000F000Fu;
-  return tens | ((quarters - tens * 10) << 8);
+  const std::uint32_t high = v / 10000;
+  return kFourDigits[high] | std::uint64_t{kFourDigits[v - high * 10000]} << 32;
 }
 
 // Writes eight bytes at p whatever the id's length, then moves past its digits only.
