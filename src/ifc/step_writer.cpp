@@ -179,10 +179,21 @@ class Writer {
       for (const schema::Attribute& a : m_.schema.attributes(static_cast<int>(t)))
         derived[t] |= a.derived ? 1 : 0;
     }
+    // Ids mostly count up line by line: the last one's text is counted up in place while
+    // that stays within its last digit.
+    char line[16] = "#";
+    std::size_t lineSize = 0;
+    std::uint32_t lastId = 0;
     for (const EntityRec& rec : m_.entities) {
       room(kHeadRoom);
-      *p_++ = '#';
-      p_ = writeId(p_, rec.id);
+      if (rec.id == lastId + 1 && lineSize && line[lineSize - 1] != '9') {
+        ++line[lineSize - 1];
+      } else {
+        lineSize = static_cast<std::size_t>(writeId(line + 1, rec.id) - line);
+      }
+      lastId = rec.id;
+      std::memcpy(p_, line, sizeof line);
+      p_ += lineSize;
       const Head& head = heads[rec.type];
       if (head.size) {
         std::memcpy(p_, head.text, sizeof head.text);
@@ -211,9 +222,9 @@ class Writer {
   // What a reference, unset value or real with its comma may touch: a real's text is copied
   // from its table entry whole (31 bytes), though it advances by 25 at most.
   static constexpr std::size_t kValueMax = 32;
-  static constexpr std::size_t kCloseRoom = 3;           // ");\n"
-  static constexpr std::size_t kBlock = 64;              // values per room check
-  static constexpr std::size_t kHeadRoom = 1 + 10 + 48;  // '#', the id, a Head
+  static constexpr std::size_t kCloseRoom = 3;       // ");\n"
+  static constexpr std::size_t kBlock = 64;          // values per room check
+  static constexpr std::size_t kHeadRoom = 11 + 48;  // '#' and the id, a Head
   struct Head {
     char text[47];
     std::uint8_t size = 0;  // 0: the name does not fit

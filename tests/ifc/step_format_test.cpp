@@ -262,6 +262,20 @@ TEST(StepWriter, IdsOfEveryLengthAreWrittenAsTheyWereRead) {
   EXPECT_EQ(back.substr(back.find("DATA;\n") + 6), data + "ENDSEC;\nEND-ISO-10303-21;\n");
 }
 
+// Ids that follow each other are counted up from the line before: past every carry, the
+// id of each line is its number.
+TEST(StepWriter, IdsCountUpLineByLine) {
+  File f;
+  for (int i = 0; i < 1200; ++i) f.create("IfcCartesianPoint", {List{1.0, 2.0}});
+  std::istringstream lines(f.to_string());
+  std::size_t id = 0;
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("#")) {
+      EXPECT_TRUE(line.starts_with("#" + std::to_string(++id) + "=")) << line;
+    }
+  EXPECT_EQ(id, 1200u);
+}
+
 // Room is made once for a run of references and reals: lines of every length up to past
 // such a run, long lists of lists, and escaped text between them, over several of the
 // writer's chunks, all come out whole and in order.
