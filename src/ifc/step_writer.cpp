@@ -349,7 +349,7 @@ class Writer {
   // what a file holds, go inline into room made once for up to a block of them; any other
   // value makes its own room, and room for the rest after it. Each value is written with a
   // comma after it, the last comma taken back: the room left takes a closing ");\n".
-  void values(std::size_t first, std::size_t n) {
+  [[gnu::always_inline]] void values(std::size_t first, std::size_t n) {
     if (n - 1 < kBlock && (first & (SlotArena::kChunk - 1)) + n <= SlotArena::kChunk) {
       room(n * kValueMax + kCloseRoom);
       const Slot* const s = &m_.slots[first];
