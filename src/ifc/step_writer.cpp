@@ -353,8 +353,10 @@ class Writer {
     if (n - 1 < kBlock && (first & (SlotArena::kChunk - 1)) + n <= SlotArena::kChunk) {
       room(n * kValueMax + kCloseRoom);
       const Slot* const s = &m_.slots[first];
-      for (std::size_t i = 0; i < n; ++i) one(s[i], n - i);
-      --p_;
+      const Ids ids{m_};
+      char* p = p_;
+      for (std::size_t i = 0; i < n; ++i) p = one(p, s[i], n - i, ids);
+      p_ = p - 1;
       return;
     }
     manyValues(first, n);
@@ -368,26 +370,44 @@ class Writer {
       const std::size_t stop = std::min({end, i + kBlock, (i | (SlotArena::kChunk - 1)) + 1});
       room((stop - i) * kValueMax + kCloseRoom);
       const Slot* const s = &m_.slots[i];
-      for (std::size_t k = 0; k < stop - i; ++k) one(s[k], stop - i - k);
+      const Ids ids{m_};
+      char* p = p_;
+      for (std::size_t k = 0; k < stop - i; ++k) p = one(p, s[k], stop - i - k, ids);
+      p_ = p;
       i = stop;
     }
     --p_;
   }
 
-  // One value and its comma; `left` counts it and the values after it in the room made.
-  [[gnu::always_inline]] void one(const Slot& v, std::size_t left) {
+  // What a reference needs, read once: the text written through a char pointer could be
+  // any object to the compiler, so the members would be read again after every store.
+  struct Ids {
+    explicit Ids(const File::Impl& m) : dense(m.dense), records(m.entities.data()) {}
+    std::uint32_t of(const Slot& v) const { return dense ? v.ref() + 1 : records[v.ref()].id; }
+    bool dense;
+    const EntityRec* records;
+  };
+
+  // One value and its comma at p, the end returned; `left` counts it and the values after
+  // it in the room made. The buffer's position is kept in p meanwhile, in a register.
+  [[gnu::always_inline]] char* one(char* p, const Slot& v, std::size_t left, const Ids& ids) {
     if (v.isRef()) {
-      *p_++ = '#';
-      p_ = writeId(p_, m_.dense ? v.ref() + 1 : m_.entities[v.ref()].id);
+      *p = '#';
+      p = writeId(p + 1, ids.of(v));
     } else if (isReal(v)) {
+      p_ = p;
       real(v.real());
+      p = p_;
     } else if (v.isUnset()) {
-      *p_++ = '$';
+      *p++ = '$';
     } else {
+      p_ = p;
       value(v);
       room(left * kValueMax + kCloseRoom);
+      p = p_;
     }
-    *p_++ = ',';
+    *p = ',';
+    return p + 1;
   }
 
   // The rare entity that redeclares an attribute as derived: '*' whatever its slot holds.
