@@ -97,7 +97,7 @@ inline std::uint64_t plainBits(std::uint64_t x) {
 
 // Copies t to out (which has room for it) and tells whether all of it is plain, in words:
 // the last word overlaps the one before it rather than being read byte by byte.
-inline bool copyPlain(char* out, std::string_view t) {
+[[gnu::always_inline]] inline bool copyPlain(char* out, std::string_view t) {
   constexpr std::uint64_t kHigh = 0x8080808080808080u;
   const char* const c = t.data();
   const std::size_t n = t.size();
