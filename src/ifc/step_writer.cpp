@@ -260,17 +260,22 @@ class Writer {
 
   // A STRING: printable ASCII without quotes or backslashes goes as it is, anything else
   // through the escaping formatter.
-  void text(std::string_view t) {
+  [[gnu::always_inline]] void text(std::string_view t) {
     const std::size_t n = t.size();
     if (n <= kValueRoom - 2) {
       room(n + 2);
       if (copyPlain(p_ + 1, t)) {
-        *p_ = '\'';
-        p_ += n + 1;
-        *p_++ = '\'';
+        char* const p = p_;
+        *p = '\'';
+        p[n + 1] = '\'';
+        p_ = p + n + 2;
         return;
       }
     }
+    escapedText(t);
+  }
+
+  [[gnu::noinline]] void escapedText(std::string_view t) {
     escaped_.clear();
     step::appendString(escaped_, t);
     put(escaped_);
