@@ -23,7 +23,7 @@ namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
 
-// Instance ids, two digits at a time and inline: every line has one and most values are one.
+// Ids of 10^8 and past, two digits at a time.
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -230,7 +230,7 @@ class Writer {
     std::uint8_t size = 0;  // 0: the name does not fit
   };
 
-  // Makes room for n more bytes (n <= kValueRoom) past the chunk limit's slack.
+  // Makes room for n more bytes before the chunk's limit (n at most a block of values).
   void room(std::size_t n) {
     if (p_ + n > limit_) drain();
   }
