@@ -324,5 +324,33 @@ TEST(StepWriter, LongListsAndTextsAcrossChunksComeOutWholeAndInOrder) {
   EXPECT_EQ(written, expected);
 }
 
+// The attributes of one instance may lie in two of the file's blocks of slots, which
+// need not follow each other in memory (a clone maps all of its blocks at once, each below
+// the one before): each line still comes out whole.
+TEST(StepWriter, ListsAcrossBlocksOfSlotsComeOutWhole) {
+  std::string expected;
+  // A clone of a file that is gone: nothing else of the same content is left in memory.
+  const File f = [&] {
+    File a;
+    const Entity p = a.create("IfcCartesianPoint", {List{1.0, 2.0}});
+    expected += "=IFCCARTESIANPOINT((1.,2.));\n";
+    for (int k = 0; k < 12000; ++k) {
+      const std::size_t n = 2 + static_cast<std::size_t>(k) % 61;
+      a.create("IfcPolyline", {List(n, p)});
+      std::string refs = "#1";
+      for (std::size_t i = 1; i < n; ++i) refs += ",#1";
+      expected += "=IFCPOLYLINE((" + refs + "));\n";
+      a.create("IfcMaterial", {"M", "Steel", nullptr});
+      expected += "=IFCMATERIAL('M','Steel',$);\n";
+    }
+    return a.clone();
+  }();
+  std::string written;
+  std::istringstream lines(f.to_string());
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("#")) written += line.substr(line.find('=')) + "\n";
+  EXPECT_EQ(written, expected);
+}
+
 }  // namespace
 }  // namespace structifc::ifc
