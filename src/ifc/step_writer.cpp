@@ -23,24 +23,23 @@ namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
 
-// Instance ids, two digits at a time and inline: every line has one and most values are one.
+// Ids of 10^8 and past, two digits at a time.
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-inline char* writeId(char* p, std::uint32_t v) {
-  const int n = v < 10           ? 1
-                : v < 100        ? 2
-                : v < 1000       ? 3
-                : v < 10000      ? 4
-                : v < 100000     ? 5
-                : v < 1000000    ? 6
-                : v < 10000000   ? 7
-                : v < 100000000  ? 8
-                : v < 1000000000 ? 9
-                                 : 10;
-  char* const end = p + n;
+// The digit count from the bit width (log10 2 ~ 1233 / 4096), corrected by one comparison.
+constexpr std::uint32_t kTens[] = {0,      10,      100,      1000,      10000,
+                                   100000, 1000000, 10000000, 100000000, 1000000000};
+
+inline int digitCount(std::uint32_t v) {
+  const int t = (std::bit_width(v | 1) * 1233) >> 12;
+  return t + 1 - (v < kTens[t] ? 1 : 0);
+}
+
+inline char* writeLongId(char* p, std::uint32_t v) {
+  char* const end = p + digitCount(v);
   char* q = end;
   while (v >= 100) {
     q -= 2;
@@ -54,6 +53,79 @@ inline char* writeId(char* p, std::uint32_t v) {
     *--q = static_cast<char>('0' + v);
   }
   return end;
+}
+
+// The four decimal digits of every number below 10^4 as byte values, the first digit in
+// the lowest byte.
+constexpr auto kFourDigits = [] {
+  std::array<std::uint32_t, 10000> t{};
+  for (std::uint32_t v = 0; v < t.size(); ++v)
+    t[v] = (v / 1000) | (v / 100 % 10) << 8 | (v / 10 % 10) << 16 | (v % 10) << 24;
+  return t;
+}();
+
+// The eight decimal digits of v < 10^8 the same way.
+inline std::uint64_t eightDigits(std::uint32_t v) {
+  const std::uint32_t high = v / 10000;
+  return kFourDigits[high] | std::uint64_t{kFourDigits[v - high * 10000]} << 32;
+}
+
+// Writes eight bytes at p whatever the id's length, then moves past its digits only.
+inline char* writeId(char* p, std::uint32_t v) {
+  static_assert(std::endian::native == std::endian::little);
+  if (v >= 100000000) [[unlikely]]
+    return writeLongId(p, v);
+  const std::uint64_t d = eightDigits(v);
+  // Leading zero digits, in bits; the last digit stays, so 0 is "0".
+  const int zeros = std::countr_zero(d | (std::uint64_t{1} << 56)) & ~7;
+  const std::uint64_t text = (d + 0x3030303030303030u) >> zeros;
+  std::memcpy(p, &text, 8);
+  return p + 8 - zeros / 8;
+}
+
+// Whether every byte is printable ASCII other than an apostrophe or a backslash, eight at a
+// time. Each test works on the low seven bits of a byte, where adding a constant below 0x80
+// never carries into the next byte: exact, not a filter.
+inline std::uint64_t plainBits(std::uint64_t x) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  const std::uint64_t low = x & ~kHigh;
+  const std::uint64_t printable = (low + (0x80 - 0x20) * kOnes) & ~(low + kOnes);  // 20..7E
+  const std::uint64_t quote = low ^ ('\'' * kOnes), slash = low ^ ('\\' * kOnes);
+  const std::uint64_t other = (quote + 0x7F * kOnes) & (slash + 0x7F * kOnes);  // neither
+  return printable & other & ~x & kHigh;
+}
+
+// Copies t to out (which has room for it) and tells whether all of it is plain, in words:
+// the last word overlaps the one before it rather than being read byte by byte.
+[[gnu::always_inline]] inline bool copyPlain(char* out, std::string_view t) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  const char* const c = t.data();
+  const std::size_t n = t.size();
+  std::uint64_t w, all = kHigh;
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&w, c + i, 8);
+      all &= plainBits(w);
+      std::memcpy(out + i, &w, 8);
+    }
+    std::memcpy(&w, c + n - 8, 8);
+    std::memcpy(out + n - 8, &w, 8);
+    return (all & plainBits(w)) == kHigh;
+  }
+  if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, c, 4);
+    std::memcpy(&tail, c + n - 4, 4);
+    std::memcpy(out, &head, 4);
+    std::memcpy(out + n - 4, &tail, 4);
+    return plainBits(head | std::uint64_t{tail} << 32) == kHigh;
+  }
+  w = 0x4141414141414141u;  // plain letters where there is no character
+  for (std::size_t i = 0; i < n; ++i) {
+    out[i] = c[i];
+    w = (w << 8) | static_cast<unsigned char>(c[i]);
+  }
+  return plainBits(w) == kHigh;
 }
 
 // Entities are formatted straight into one fixed buffer (numbers with std::to_chars, names
@@ -93,24 +165,48 @@ class Writer {
 
   void data() {
     const std::size_t types = m_.schema.entityCount();
-    std::vector<std::string> heads(types);  // "=IFCBEAM(" per type, made when first needed
-    for (const EntityRec& rec : m_.entities) {
-      room(kValueRoom);
-      *p_++ = '#';
-      p_ = writeId(p_, rec.id);
-      std::string& head = heads[rec.type];
-      if (head.empty()) head = "=" + m_.schema.upperName(rec.type) + "(";
-      put(head);
-      const auto attrs = m_.schema.attributes(rec.type);
-      for (std::uint32_t i = 0; i < rec.attr_count; ++i) {
-        room(kValueRoom);
-        if (i) *p_++ = ',';
-        if (attrs[i].derived)
-          *p_++ = '*';
-        else
-          next(m_.slots[rec.first_slot + i]);
+    // "=IFCBEAM(" per type, copied whole; a name too long for it goes the slow way.
+    std::vector<Head> heads(types);
+    std::vector<std::uint8_t> derived(types);
+    for (std::size_t t = 0; t < types; ++t) {
+      const std::string& name = m_.schema.upperName(static_cast<int>(t));
+      if (name.size() + 2 <= sizeof heads[t].text) {
+        heads[t].text[0] = '=';
+        std::memcpy(heads[t].text + 1, name.data(), name.size());
+        heads[t].text[name.size() + 1] = '(';
+        heads[t].size = static_cast<std::uint8_t>(name.size() + 2);
       }
-      put(");\n");
+      for (const schema::Attribute& a : m_.schema.attributes(static_cast<int>(t)))
+        derived[t] |= a.derived ? 1 : 0;
+    }
+    // Ids mostly count up line by line: the last one's text is counted up in place while
+    // that stays within its last digit.
+    char line[16] = "#";
+    std::size_t lineSize = 0;
+    std::uint32_t lastId = 0;
+    for (const EntityRec& rec : m_.entities) {
+      room(kHeadRoom);
+      if (rec.id == lastId + 1 && lineSize && line[lineSize - 1] != '9') {
+        ++line[lineSize - 1];
+      } else {
+        lineSize = static_cast<std::size_t>(writeId(line + 1, rec.id) - line);
+      }
+      lastId = rec.id;
+      std::memcpy(p_, line, sizeof line);
+      p_ += lineSize;
+      const Head& head = heads[rec.type];
+      if (head.size) {
+        std::memcpy(p_, head.text, sizeof head.text);
+        p_ += head.size;
+      } else {
+        put("=" + m_.schema.upperName(rec.type) + "(");
+      }
+      if (derived[rec.type])
+        withDerived(rec);
+      else
+        values(rec.first_slot, rec.attr_count);
+      std::memcpy(p_, ");\n", 3);
+      p_ += 3;
     }
   }
 
@@ -123,8 +219,18 @@ class Writer {
   // Room a single number, reference, mark or short name needs; longer text checks its own.
   static constexpr std::size_t kValueRoom = 128;
   static constexpr std::size_t kSlack = 2 * kValueRoom;
+  // What a reference, unset value or real with its comma may touch: a real's text is copied
+  // from its table entry whole (31 bytes), though it advances by 25 at most.
+  static constexpr std::size_t kValueMax = 32;
+  static constexpr std::size_t kCloseRoom = 3;       // ");\n"
+  static constexpr std::size_t kBlock = 64;          // values per room check
+  static constexpr std::size_t kHeadRoom = 11 + 48;  // '#' and the id, a Head
+  struct Head {
+    char text[47];
+    std::uint8_t size = 0;  // 0: the name does not fit
+  };
 
-  // Makes room for n more bytes (n <= kValueRoom) past the chunk limit's slack.
+  // Makes room for n more bytes before the chunk's limit (n at most a block of values).
   void room(std::size_t n) {
     if (p_ + n > limit_) drain();
   }
@@ -154,23 +260,22 @@ class Writer {
 
   // A STRING: printable ASCII without quotes or backslashes goes as it is, anything else
   // through the escaping formatter.
-  void text(std::string_view t) {
-    static constexpr auto kPlain = [] {
-      std::array<unsigned char, 256> p{};
-      for (int c = 0x20; c <= 0x7E; ++c) p[static_cast<std::size_t>(c)] = 1;
-      p['\''] = p['\\'] = 0;
-      return p;
-    }();
-    unsigned char plain = t.size() <= kValueRoom - 2;
-    for (const char c : t) plain &= kPlain[static_cast<unsigned char>(c)];
-    if (plain) {
-      room(t.size() + 2);
-      *p_++ = '\'';
-      std::memcpy(p_, t.data(), t.size());
-      p_ += t.size();
-      *p_++ = '\'';
-      return;
+  [[gnu::always_inline]] void text(std::string_view t) {
+    const std::size_t n = t.size();
+    if (n <= kValueRoom - 2) {
+      room(n + 2);
+      if (copyPlain(p_ + 1, t)) {
+        char* const p = p_;
+        *p = '\'';
+        p[n + 1] = '\'';
+        p_ = p + n + 2;
+        return;
+      }
     }
+    escapedText(t);
+  }
+
+  [[gnu::noinline]] void escapedText(std::string_view t) {
     escaped_.clear();
     step::appendString(escaped_, t);
     put(escaped_);
@@ -245,19 +350,87 @@ class Writer {
     std::memcpy(r.text, start, size);
   }
 
-  // References, unset values and reals, most of what a file holds, without value()'s call;
-  // the caller has made room for a value.
-  [[gnu::always_inline]] void next(const Slot& s) {
-    if (s.isRef()) {
-      *p_++ = '#';
-      p_ = writeId(p_, m_.dense ? s.ref() + 1 : m_.entities[s.ref()].id);
-    } else if (s.isUnset()) {
-      *p_++ = '$';
-    } else if (s.kind() == SlotKind::Real) {
-      real(s.real());
-    } else {
-      value(s);
+  // Slots [first, first + n) between commas. References, unset values and reals, most of
+  // what a file holds, go inline into room made once for up to a block of them; any other
+  // value makes its own room, and room for the rest after it. Each value is written with a
+  // comma after it, the last comma taken back: the room left takes a closing ");\n".
+  [[gnu::always_inline]] void values(std::size_t first, std::size_t n) {
+    if (n - 1 < kBlock && (first & (SlotArena::kChunk - 1)) + n <= SlotArena::kChunk) {
+      room(n * kValueMax + kCloseRoom);
+      const Slot* const s = &m_.slots[first];
+      const Ids ids{m_};
+      char* p = p_;
+      for (std::size_t i = 0; i < n; ++i) p = one(p, s[i], n - i, ids);
+      p_ = p - 1;
+      return;
     }
+    manyValues(first, n);
+  }
+
+  // An empty list, a long one, or slots that lie in two of the arena's chunks.
+  [[gnu::noinline]] void manyValues(std::size_t first, std::size_t n) {
+    room(kCloseRoom);
+    if (n == 0) return;
+    for (std::size_t i = first, end = first + n; i < end;) {
+      const std::size_t stop = std::min({end, i + kBlock, (i | (SlotArena::kChunk - 1)) + 1});
+      room((stop - i) * kValueMax + kCloseRoom);
+      const Slot* const s = &m_.slots[i];
+      const Ids ids{m_};
+      char* p = p_;
+      for (std::size_t k = 0; k < stop - i; ++k) p = one(p, s[k], stop - i - k, ids);
+      p_ = p;
+      i = stop;
+    }
+    --p_;
+  }
+
+  // What a reference needs, read once: the text written through a char pointer could be
+  // any object to the compiler, so the members would be read again after every store.
+  struct Ids {
+    explicit Ids(const File::Impl& m) : dense(m.dense), records(m.entities.data()) {}
+    std::uint32_t of(const Slot& v) const { return dense ? v.ref() + 1 : records[v.ref()].id; }
+    bool dense;
+    const EntityRec* records;
+  };
+
+  // One value and its comma at p, the end returned; `left` counts it and the values after
+  // it in the room made. The buffer's position is kept in p meanwhile, in a register.
+  [[gnu::always_inline]] char* one(char* p, const Slot& v, std::size_t left, const Ids& ids) {
+    if (v.isRef()) {
+      *p = '#';
+      p = writeId(p + 1, ids.of(v));
+    } else if (isReal(v)) {
+      p_ = p;
+      real(v.real());
+      p = p_;
+    } else if (v.isUnset()) {
+      *p++ = '$';
+    } else {
+      p_ = p;
+      value(v);
+      room(left * kValueMax + kCloseRoom);
+      p = p_;
+    }
+    *p = ',';
+    return p + 1;
+  }
+
+  // The rare entity that redeclares an attribute as derived: '*' whatever its slot holds.
+  void withDerived(const EntityRec& rec) {
+    const auto attrs = m_.schema.attributes(rec.type);
+    for (std::uint32_t i = 0; i < rec.attr_count; ++i) {
+      room(kValueMax + kCloseRoom);
+      if (i) *p_++ = ',';
+      if (attrs[i].derived)
+        *p_++ = '*';
+      else
+        values(rec.first_slot + i, 1);
+    }
+    room(kCloseRoom);
+  }
+
+  static bool isReal(const Slot& s) {
+    return (std::bit_cast<std::uint64_t>(s.real()) >> 51) != 0x1FFF;
   }
 
   // Every form but text and lists fits in the room made first; those check their own.
@@ -296,12 +469,8 @@ class Writer {
       case SlotKind::ListOf: {
         const Slot::Run run = m_.list(s);
         *p_++ = '(';
-        for (std::uint32_t i = 0; i < run.count; ++i) {
-          room(kValueRoom);
-          if (i) *p_++ = ',';
-          next(m_.slots[run.first + i]);
-        }
-        put(')');
+        values(run.first, run.count);
+        *p_++ = ')';
         break;
       }
       case SlotKind::Typed:

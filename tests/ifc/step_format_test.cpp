@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -217,6 +218,138 @@ TEST(StepWriter, StreamsToAFileAndAStreamAlike) {
   EXPECT_EQ(std::fread(back.data(), 1, back.size() + 1, tmp), text.size());
   std::fclose(tmp);
   EXPECT_EQ(back, text);
+}
+
+// The writer copies text it finds plain, checking eight bytes at a time: every class of
+// character, at every place in a word and in the rest after the last whole one, gives the
+// text appendString does.
+TEST(StepWriter, TextOfEveryCharacterClassAtEveryPlaceIsEscapedAsAppendStringDoes) {
+  const char* const classes[] = {
+      " ", "~", "a", "'", "\\", "\x1F", "\x7F", "\t", "é", "折", "\xF0\x9F\x8F\x97"};
+  File f;
+  std::string expected;
+  for (const std::size_t length : {0, 1, 2, 7, 8, 9, 15, 16, 17, 24, 125, 126, 127, 200})
+    for (const char* c : classes)
+      for (std::size_t at = 0; at < length; ++at) {
+        if (length > 24 && at > 17 && at + 17 < length) continue;  // the middle of long ones
+        const std::string t = std::string(at, 'x') + c + std::string(length - at - 1, 'x');
+        f.create("IfcMaterial", {t, nullptr, nullptr});
+        expected += "=IFCMATERIAL(" + ifc::quoted(t) + ",$,$);\n";
+      }
+  std::string written;
+  std::istringstream lines(f.to_string());
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("#")) written += line.substr(line.find('=')) + "\n";
+  EXPECT_EQ(written, expected);
+}
+
+// Ids of every number of digits up to the largest a file may have, as a file read elsewhere
+// keeps them, come back unchanged.
+TEST(StepWriter, IdsOfEveryLengthAreWrittenAsTheyWereRead) {
+  std::string data, refs;
+  for (std::uint64_t ten = 1; ten <= 1000000000; ten *= 10)
+    for (const std::uint64_t id :
+         {ten, 2 * ten, std::min<std::uint64_t>(10 * ten - 1, 4294967294)}) {
+      data += "#" + std::to_string(id) + "=IFCCARTESIANPOINT((1.,2.));\n";
+      refs += (refs.empty() ? "#" : ",#") + std::to_string(id);
+    }
+  data += "#3000000000=IFCPOLYLINE((" + refs + "));\n";
+  const std::string text =
+      "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nFILE_NAME('','',(''),(''),'',"
+      "'','');\nFILE_SCHEMA(('IFC4'));\nENDSEC;\nDATA;\n" +
+      data + "ENDSEC;\nEND-ISO-10303-21;\n";
+  const std::string back = File::read(text).to_string();
+  EXPECT_EQ(back.substr(back.find("DATA;\n") + 6), data + "ENDSEC;\nEND-ISO-10303-21;\n");
+}
+
+// Ids that follow each other are counted up from the line before: past every carry, the
+// id of each line is its number.
+TEST(StepWriter, IdsCountUpLineByLine) {
+  File f;
+  for (int i = 0; i < 1200; ++i) f.create("IfcCartesianPoint", {List{1.0, 2.0}});
+  std::istringstream lines(f.to_string());
+  std::size_t id = 0;
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("#")) {
+      EXPECT_TRUE(line.starts_with("#" + std::to_string(++id) + "=")) << line;
+    }
+  EXPECT_EQ(id, 1200u);
+}
+
+// Room is made once for a run of references and reals: lines of every length up to past
+// such a run, long lists of lists, and escaped text between them, over several of the
+// writer's chunks, all come out whole and in order.
+TEST(StepWriter, LongListsAndTextsAcrossChunksComeOutWholeAndInOrder) {
+  File f;
+  std::string expected;
+  std::vector<Entity> points;
+  for (int i = 0; i < 300; ++i) {
+    const double x = i * 0.1, y = -i * 1e-7;
+    points.push_back(f.create("IfcCartesianPoint", {List{x, y}}));
+    expected += "=IFCCARTESIANPOINT((" + real(x) + "," + real(y) + "));\n";
+  }
+  for (int k = 0; k < 3000; ++k) {
+    const std::size_t n = 2 + static_cast<std::size_t>(k) % 199;
+    List line;
+    std::string refs;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t p = (static_cast<std::size_t>(k) * 7 + i * 13) % points.size();
+      line.emplace_back(points[p]);
+      refs += (i ? ",#" : "#") + std::to_string(p + 1);
+    }
+    f.create("IfcPolyline", {line});
+    expected += "=IFCPOLYLINE((" + refs + "));\n";
+    if (k % 10 == 0) {
+      const std::string name = std::string(static_cast<std::size_t>(k) % 250, 'n') + "é'";
+      f.create("IfcMaterial", {name, "plain", nullptr});
+      expected += "=IFCMATERIAL(" + ifc::quoted(name) + ",'plain',$);\n";
+    }
+    if (k % 100 == 0) {
+      List coords;
+      std::string text;
+      for (int i = 0; i < 70 + k / 100; ++i) {
+        const double v = k + i / 8.0;
+        coords.emplace_back(List{v, -v, 1e20 + v});
+        text += (i ? ",(" : "(") + real(v) + "," + real(-v) + "," + real(1e20 + v) + ")";
+      }
+      f.create("IfcCartesianPointList3D", {coords});
+      expected += "=IFCCARTESIANPOINTLIST3D((" + text + "));\n";
+    }
+  }
+  std::string written;
+  std::istringstream lines(f.to_string());
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("#")) written += line.substr(line.find('=')) + "\n";
+  ASSERT_GT(written.size(), std::size_t{1} << 20);  // past a chunk of text and one of slots
+  EXPECT_EQ(written, expected);
+}
+
+// The attributes of one instance may lie in two of the file's blocks of slots, which
+// need not follow each other in memory (a clone maps all of its blocks at once, each below
+// the one before): each line still comes out whole.
+TEST(StepWriter, ListsAcrossBlocksOfSlotsComeOutWhole) {
+  std::string expected;
+  // A clone of a file that is gone: nothing else of the same content is left in memory.
+  const File f = [&] {
+    File a;
+    const Entity p = a.create("IfcCartesianPoint", {List{1.0, 2.0}});
+    expected += "=IFCCARTESIANPOINT((1.,2.));\n";
+    for (int k = 0; k < 12000; ++k) {
+      const std::size_t n = 2 + static_cast<std::size_t>(k) % 61;
+      a.create("IfcPolyline", {List(n, p)});
+      std::string refs = "#1";
+      for (std::size_t i = 1; i < n; ++i) refs += ",#1";
+      expected += "=IFCPOLYLINE((" + refs + "));\n";
+      a.create("IfcMaterial", {"M", "Steel", nullptr});
+      expected += "=IFCMATERIAL('M','Steel',$);\n";
+    }
+    return a.clone();
+  }();
+  std::string written;
+  std::istringstream lines(f.to_string());
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("#")) written += line.substr(line.find('=')) + "\n";
+  EXPECT_EQ(written, expected);
 }
 
 }  // namespace
