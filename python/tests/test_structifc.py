@@ -41,8 +41,12 @@ def test_export_from_a_dict_is_the_file_of_the_path(exported, tmp_path):
     from_dict = structifc.export(frame_dict(), again, jobs=2)
     assert from_dict["elements"] == report["elements"]
     assert from_dict["entities"] == report["entities"]
-    # Only the header's time stamp can differ.
-    body = lambda p: p.read_text().split("ENDSEC;", 1)[1]
+    # Only the time stamps can differ: the header's and the owner history's, when a second
+    # ends between the two exports.
+    def body(p):
+        data = p.read_text().split("ENDSEC;", 1)[1]
+        return [line for line in data.splitlines() if "=IFCOWNERHISTORY(" not in line]
+
     assert body(again) == body(out)
 
 
