@@ -70,12 +70,18 @@ bool plainIntegers(std::string_view body, const FieldSpec& field, std::vector<do
 }  // namespace
 
 std::vector<double> numberList(const Fields& record, const FieldSpec& field) {
+  std::vector<double> out;
+  numberList(record, field, out);
+  return out;
+}
+
+void numberList(const Fields& record, const FieldSpec& field, std::vector<double>& out) {
   const std::string& list = record.text(field);
   // Every list ends with one terminator after its last number.
   const std::string_view body =
       std::string_view(list).substr(0, list.empty() ? 0 : list.size() - 1);
-  std::vector<double> out;
-  if (plainIntegers(body, field, out)) return out;
+  if (plainIntegers(body, field, out)) return;
+  out.clear();
   out.reserve(static_cast<std::size_t>(std::count(body.begin(), body.end(), ',')) + 1);
   for (std::size_t start = 0, i = 0;; ++i) {
     const std::size_t comma = body.find(',', start);
@@ -98,7 +104,6 @@ std::vector<double> numberList(const Fields& record, const FieldSpec& field) {
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
-  return out;
 }
 
 SlabRecord decodeSlab(const Record& slab) {

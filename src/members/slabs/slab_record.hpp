@@ -29,5 +29,7 @@ SlabRecord decodeSlab(const Record& slab);
 /// comma-separated numbers. TypeError when the field is not text, ValueError naming the
 /// piece that is not a number.
 std::vector<double> numberList(const Fields& record, const FieldSpec& field);
+/// numberList into `out` (its earlier items dropped), for a caller that reuses one buffer.
+void numberList(const Fields& record, const FieldSpec& field, std::vector<double>& out);
 
 }  // namespace structifc
