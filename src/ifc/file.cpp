@@ -41,24 +41,6 @@ int entityTypeOf(const File::Impl& m, std::string_view name) {
   return t;
 }
 
-// Eight bytes at a time, the last eight overlapping the others: most texts are plain
-// ASCII, which is valid UTF-8 as it is.
-bool plainAscii(std::string_view t) {
-  const auto word = [&](std::size_t i) {
-    std::uint64_t w;
-    std::memcpy(&w, t.data() + i, 8);
-    return w;
-  };
-  std::uint64_t high = 0;
-  if (t.size() >= 8) {
-    for (std::size_t i = 0; i + 8 <= t.size(); i += 8) high |= word(i);
-    high |= word(t.size() - 8);
-  } else {
-    for (const char c : t) high |= static_cast<unsigned char>(c);
-  }
-  return (high & 0x8080808080808080) == 0;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -344,7 +326,7 @@ bool File::Impl::encodeOther(const ValuePlan& plan, const Arg& value, std::uint3
       const std::string_view t = value.as_text();
       // No longer than every width: no width to check.
       if (t.size() > schema.narrowestWidth()) return false;
-      if (!plainAscii(t) && !step::validUtf8(t)) return false;
+      if (!step::validUtf8(t)) return false;
       makeRoom(chars, t.size());
       slots[at] = Slot::appendText(chars, t);
       return true;

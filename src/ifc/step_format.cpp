@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "core/errors.hpp"
 
@@ -45,10 +46,21 @@ bool decodeUtf8(std::string_view s, std::size_t& i, std::uint32_t& cp) {
   return true;
 }
 
+bool ascii(std::string_view s) {
+  std::uint64_t high = 0;
+  std::size_t k = 0;
+  for (; k + 8 <= s.size(); k += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + k, 8);
+    high |= w;
+  }
+  for (; k < s.size(); ++k) high |= static_cast<unsigned char>(s[k]);
+  return (high & 0x8080808080808080ull) == 0;
+}
+
 bool validUtf8(std::string_view s) {
-  std::size_t ascii = 0;
-  while (ascii < s.size() && static_cast<unsigned char>(s[ascii]) < 0x80) ++ascii;
-  if (ascii == s.size()) return true;
+  // Most texts are plain ASCII, which is valid UTF-8 as it is.
+  if (ascii(s)) return true;
   std::uint32_t cp = 0;
   for (std::size_t i = 0; i < s.size();)
     if (!decodeUtf8(s, i, cp)) return false;

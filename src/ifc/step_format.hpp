@@ -11,6 +11,8 @@ namespace structifc::ifc::step {
 /// Decodes the well-formed UTF-8 sequence at s[i] into cp and moves i past it; false (and
 /// nothing moved) for a malformed, overlong or surrogate sequence.
 bool decodeUtf8(std::string_view s, std::size_t& i, std::uint32_t& cp);
+/// Whether every byte is ASCII (and so a character of its own), eight bytes at a time.
+bool ascii(std::string_view s);
 /// Whether the whole text is well-formed UTF-8.
 bool validUtf8(std::string_view s);
 /// Characters (code points) of UTF-8 text, not bytes: what a string type's width counts.

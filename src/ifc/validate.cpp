@@ -372,19 +372,6 @@ std::uint32_t characters(std::string_view s) {
   return static_cast<std::uint32_t>(step::characterCount(s));
 }
 
-// Whether every byte is ASCII (and so a character of its own), eight at a time.
-bool ascii(std::string_view s) {
-  std::uint64_t high = 0;
-  std::size_t k = 0;
-  for (; k + 8 <= s.size(); k += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, s.data() + k, 8);
-    high |= w;
-  }
-  for (; k < s.size(); ++k) high |= static_cast<unsigned char>(s[k]);
-  return (high & 0x8080808080808080ull) == 0;
-}
-
 // Below the smallest normal double many readers' number parsers fail (underflow errors).
 bool subnormal(double d) {
   return d != 0.0 && std::fabs(d) < std::numeric_limits<double>::min();
@@ -902,7 +889,7 @@ class Validator : private Facts {
     // Without counting where the bytes tell: no more of them than the bound, or as many as a
     // fixed width, each a character of its own (a GlobalId's 22).
     const std::string_view chars = text(s);
-    if (w.fixed ? chars.size() == w.width && ascii(chars) : chars.size() <= w.width) return;
+    if (w.fixed ? chars.size() == w.width && step::ascii(chars) : chars.size() <= w.width) return;
     const std::uint32_t n = characters(chars);
     if (w.fixed ? n != w.width : n > w.width)
       problem(std::string(name) + ": " + std::to_string(n) + " characters, " +
