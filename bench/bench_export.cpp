@@ -8,37 +8,18 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 
+#include "bench_tower.hpp"
 #include "counting_buffer.hpp"
 #include "export/exporter.hpp"
-#include "export/model_reader.hpp"
-#include "export/synth.hpp"
 #include "ifc/file.hpp"
 #include "ifc/validate.hpp"
 
 namespace structifc {
 namespace {
-
-int storeys() {
-  const char* s = std::getenv("STRUCTIFC_BENCH_STOREYS");
-  return s && std::atoi(s) > 0 ? std::atoi(s) : 10;
-}
-
-const Model& tower() {
-  static const Model model = [] {
-    SynthOptions o;
-    o.storeys = storeys();
-    std::ostringstream json;
-    writeModelJson(json, synthModel(o));
-    return readModel(json.str());
-  }();
-  return model;
-}
 
 ExportSettings settings(bool copyRepeated = true, unsigned jobs = 1) {
   ExportSettings s;
@@ -50,7 +31,7 @@ ExportSettings settings(bool copyRepeated = true, unsigned jobs = 1) {
 
 // One export kept for the validate and write benchmarks.
 const ExportResult& built() {
-  static const ExportResult r = buildExport(tower(), settings());
+  static const ExportResult r = buildExport(benchTower(), settings());
   return r;
 }
 
@@ -63,7 +44,7 @@ void rates(benchmark::State& state, double entities, double members) {
 }
 
 void BM_Build(benchmark::State& state) {
-  const Model& model = tower();
+  const Model& model = benchTower();
   const bool copy = state.range(0) != 0;
   double entities = 0;
   for (auto _ : state) {
@@ -79,7 +60,7 @@ BENCHMARK(BM_Build)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(
 // Building on workers: (repeated storeys copied?, workers). Copies are made in storey order
 // on one thread, so workers speed up the storeys that are built, which the second set shows.
 void BM_BuildWorkers(benchmark::State& state) {
-  const Model& model = tower();
+  const Model& model = benchTower();
   const bool copy = state.range(0) != 0;
   const auto jobs = static_cast<unsigned>(state.range(1));
   double entities = 0;

@@ -6,16 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench_tower.hpp"
 #include "export/exporter.hpp"
-#include "export/model_reader.hpp"
 #include "export/name_uuid.hpp"
 #include "export/stable_ids.hpp"
-#include "export/synth.hpp"
 #include "ifc/guid.hpp"
 
 namespace structifc {
@@ -57,22 +54,11 @@ void BM_EncodeGlobalId(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeGlobalId);
 
-int storeys() {
-  const char* s = std::getenv("STRUCTIFC_BENCH_STOREYS");
-  return s && std::atoi(s) > 0 ? std::atoi(s) : 10;
-}
-
 // The pass again on one export's file (without the analysis model): it gives every rooted
 // instance the id it gave it the time before.
 void BM_AssignStableIds(benchmark::State& state) {
-  static const Model model = [] {
-    SynthOptions o;
-    o.storeys = storeys();
-    std::ostringstream json;
-    writeModelJson(json, synthModel(o));
-    return readModel(json.str());
-  }();
-  static ExportResult built = [] {
+  const Model& model = benchTower();
+  static ExportResult built = [&] {
     ExportSettings s;
     s.jobs = 1;
     // The analysis model's ids derive from what built it, which the export alone holds.
