@@ -5,7 +5,6 @@
 // the whole run.
 
 #include <cstddef>
-#include <new>
 
 namespace structifc {
 
@@ -29,25 +28,10 @@ inline constexpr bool kMapsLargeBlocks = true;
 void* allocateLarge(std::size_t bytes);
 /// Frees what allocateLarge(bytes) returned, given the same `bytes`.
 void freeLarge(void* p, std::size_t bytes) noexcept;
-
-/// An allocator for vectors that grow large (entity records, instance lists).
-template <class T>
-struct LargeAllocator {
-  using value_type = T;
-  LargeAllocator() = default;
-  template <class U>
-  LargeAllocator(const LargeAllocator<U>&) noexcept {}
-
-  T* allocate(std::size_t n) {
-    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-    return static_cast<T*>(allocateLarge(n * sizeof(T)));
-  }
-  void deallocate(T* p, std::size_t n) noexcept { freeLarge(p, n * sizeof(T)); }
-
-  template <class U>
-  bool operator==(const LargeAllocator<U>&) const noexcept {
-    return true;
-  }
-};
+/// What allocateLarge(newBytes) would return, holding the first `usedBytes` of `p` (from
+/// allocateLarge(oldBytes), or null with all three sizes zero), which is gone afterwards.
+/// Mapped blocks grow by moving their pages, not their bytes: nothing is copied and no
+/// page is touched anew. std::bad_alloc when there is no room, with `p` as it was.
+void* reallocateLarge(void* p, std::size_t oldBytes, std::size_t usedBytes, std::size_t newBytes);
 
 }  // namespace structifc

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/large_array.hpp"
 #include "core/large_pages.hpp"
 #include "ifc/arg.hpp"
 #include "ifc/encode_plan.hpp"
@@ -111,8 +112,7 @@ class SlotArena {
 
 /// Room for `more` elements at the end of one of the large arenas (entity records, instance
 /// lists, text). A mapped block costs address space alone until it is touched, so these grow
-/// fourfold once mapped: a doubling vector writes every element it holds once more per step,
-/// onto fresh pages, which on a large file was as much as writing the records themselves.
+/// fourfold once mapped, which moves their pages fewer times.
 template <class V>
 [[gnu::noinline]] void growRoom(V& v, std::size_t more) {
   const std::size_t bytes = v.capacity() * sizeof(typename V::value_type);
@@ -146,11 +146,11 @@ struct File::Impl {
   // While a file is read: a list of more or fewer items than its type allows is kept, for
   // the validator to report with the rest (IFC++ writes () for a list left unset).
   bool keepListCounts = false;
-  std::vector<EntityRec, LargeAllocator<EntityRec>> entities;
+  LargeArray<EntityRec> entities;
   SlotArena slots;
-  std::basic_string<char, std::char_traits<char>, LargeAllocator<char>> chars;
+  LargeArray<char> chars;
   // Per entity type, instance indices.
-  std::vector<std::vector<std::uint32_t, LargeAllocator<std::uint32_t>>> byType;
+  std::vector<LargeArray<std::uint32_t>> byType;
   std::uint32_t next_id = 1;
   bool dense = true;  // every instance's id is its index + 1
   // A file read from elsewhere keeps its subnormal reals and over-long labels, so that the

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <string>
+
+#include "core/large_array.hpp"
 
 namespace structifc {
 namespace {
@@ -25,22 +28,30 @@ TEST(LargePages, BlocksOfEverySizeAreWritableToTheirLastByteAndMappedOnesAligned
   }
 }
 
-TEST(LargePages, AVectorKeepsItsValuesWhileGrowingFromSmallBlocksIntoMappedOnes) {
-  constexpr std::uint64_t kStep = 2654435761;
-  std::vector<std::uint64_t, LargeAllocator<std::uint64_t>> v;
-  const std::size_t n = 3 * kLargeBlock / sizeof(std::uint64_t);
-  for (std::size_t i = 0; i < n; ++i) v.push_back(i * kStep);
-  for (std::size_t i = 0; i < n; i += 997) ASSERT_EQ(v[i], i * kStep);
-  v.resize(10);
-  v.shrink_to_fit();
-  EXPECT_EQ(v[9], 9 * kStep);
-  const auto copy = v;
-  EXPECT_EQ(copy, v);
+TEST(LargePages, ReallocatingKeepsTheBytesUsedAcrossEverySizePair) {
+  const std::size_t mib = std::size_t{1} << 20;
+  const std::size_t sizes[] = {64, kLargeBlock - 8, kLargeBlock, 3 * mib + 5, 9 * mib};
+  for (const std::size_t from : sizes)
+    for (const std::size_t to : sizes) {
+      SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
+      auto* p = static_cast<unsigned char*>(allocateLarge(from));
+      const std::size_t used = std::min(from, to);
+      for (std::size_t i = 0; i < used; ++i) p[i] = static_cast<unsigned char>(i * 7);
+      auto* q = static_cast<unsigned char*>(reallocateLarge(p, from, used, to));
+      for (std::size_t i = 0; i < used; i += 4093)
+        ASSERT_EQ(q[i], static_cast<unsigned char>(i * 7));
+      EXPECT_EQ(q[used - 1], static_cast<unsigned char>((used - 1) * 7));
+      q[to - 1] = 1;
+      if (kMapsLargeBlocks && to >= kLargeBlock) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(q) % (2 * mib), 0u);
+      }
+      freeLarge(q, to);
+    }
 }
 
 TEST(LargePages, AnImpossibleSizeThrowsBadAlloc) {
-  LargeAllocator<std::uint64_t> a;
-  EXPECT_THROW(a.allocate(std::size_t{1} << 62), std::bad_array_new_length);
+  LargeArray<std::uint64_t> a;
+  EXPECT_THROW(a.reserve(std::size_t{1} << 62), std::bad_array_new_length);
   // (AddressSanitizer's operator new reports such a size instead of throwing.)
   if (kMapsLargeBlocks) {
     EXPECT_THROW(allocateLarge(std::size_t{1} << 62), std::bad_alloc);
