@@ -443,6 +443,8 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
   if (workers <= 1 || withMembers <= 1) {
     // One at a time: each storey's part straight into the file, which makes the same
     // instances in the same order as a part merged, without the part.
+    constexpr std::size_t kReleaseEvery = 16384;
+    std::size_t written = 0;
     for (std::size_t i = 0; i < plans.size(); ++i) {
       StoreyPlan& sp = plans[i];
       if (sp.members.empty()) continue;
@@ -451,18 +453,17 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
           file, inFile, nodes, base, [&](std::size_t n) { return owner[n] == i; }, nodeInFile,
           sp.nodeSpan());
       // The file grows by as much again as the plans it is written from: each plan goes as
-      // its member is written, and its pages go back now and then rather than stay beside
-      // the file's.
-      constexpr std::size_t kReleaseEvery = 16384;
-      for (std::size_t k = 1; !sp.members.empty(); ++k) {
+      // its member is written, and the pages of those gone go back every so many members
+      // rather than stay beside the file's. Not at every storey: a storey's plans are a few
+      // MiB, and pages handed back cost a fault each when the heap takes them again.
+      while (!sp.members.empty()) {
         const Planned& p = sp.members.front();
         noteMember(writeMember(file, writer, inFile, p, sp.nodesOf(p), p.element->entity),
                    writer.connections(), [](const ifc::Entity& e) { return e.index(); });
         sp.members.pop_front();
-        if (k % kReleaseEvery == 0) releaseFreedMemory();
+        if (++written % kReleaseEvery == 0) releaseFreedMemory();
       }
       plans[i] = StoreyPlan();
-      releaseFreedMemory();
       for (const AnalysisWriter::NodeUse& u : writer.nodeUses()) {
         if (u.standIn) continue;
         const NodeEntities& e = writer.node(u.node);

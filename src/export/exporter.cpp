@@ -393,8 +393,8 @@ namespace {
 // What the passes after the analysis plan read of a model: its names, its guid, its storeys
 // and how many standard floors it has. The floors' member records, the bulk of it, go.
 void releaseMemberRecords(Model& model) {
+  // Their pages stay: the analysis model's writing reuses them at once.
   for (StandardFloor& f : model.standardFloors) f = StandardFloor();
-  releaseFreedMemory();
 }
 
 // `releasable`, when given, is `model`, whose member records go once nothing reads them.

@@ -364,9 +364,7 @@ ElementIds stableElementIds(const SpatialFrame& frame, const Model& model,
     out.byStorey[i] = elementIds(ns, storeyKeys[i], storeys[i],
                                  model.standardFloors[model.storeys[i].floor], firstOfFloor[i]);
   });
-  // The storeys' key tables were many small blocks, which the larger tables that follow
-  // cannot reuse: their pages go back instead of adding to the peak.
-  releaseFreedMemory();
+  // The storeys' key tables' pages stay: the analysis model that follows reuses them.
   return out;
 }
 
