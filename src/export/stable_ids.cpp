@@ -315,9 +315,18 @@ Ids elementIds(const Uuid& ns, const std::string& storeyKey, const StoreyResult&
   return out;
 }
 
-// Appends an entity's name (nothing when unset), read where it is stored.
+// Appends an entity's name (nothing when unset), read where it is stored: for a rooted
+// instance (nearly every one named here) in the place every one has it, not looked up by
+// name.
 void appendNameOf(std::string& key, ifc::Entity e) {
-  if (const ifc::Slot* s = ifc::stored(e, "Name")) {
+  const ifc::File::Impl& m = e.file().impl();
+  static const int root = m.schema.entity("IfcRoot");
+  static const int name = m.schema.attributePosition(root, "Name");
+  const ifc::EntityRec& r = m.entities[e.index()];
+  const ifc::Slot* s = name >= 0 && r.attr_count > name && m.schema.isSubtype(r.type, root)
+                           ? &m.slots[r.first_slot + static_cast<std::uint32_t>(name)]
+                           : ifc::stored(e, "Name");
+  if (s) {
     if (s->kind() == ifc::SlotKind::Unset) return;
     if (s->kind() == ifc::SlotKind::Text) {
       key.append(e.file().impl().text(*s));
