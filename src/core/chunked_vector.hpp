@@ -20,12 +20,14 @@ class ChunkedVector {
   const T& operator[](std::size_t i) const { return chunks_[i >> kShift][i & (kChunk - 1)]; }
 
   void push_back(const T& v) {
-    if ((size_ & (kChunk - 1)) == 0 && size_ >> kShift == chunks_.size())
-      chunks_.push_back(std::make_unique_for_overwrite<T[]>(kChunk));
+    if ((size_ & (kChunk - 1)) == 0 && size_ >> kShift == chunks_.size()) grow();
     (*this)[size_++] = v;
   }
 
  private:
+  // Once a chunk: kept apart, so that the push above stays small enough to inline.
+  [[gnu::noinline]] void grow() { chunks_.push_back(std::make_unique_for_overwrite<T[]>(kChunk)); }
+
   std::vector<std::unique_ptr<T[]>> chunks_;
   std::size_t size_ = 0;
 };

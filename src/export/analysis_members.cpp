@@ -68,8 +68,7 @@ AnalysisWriter::AnalysisWriter(ifc::File& part, const AnalysisShared& shared,
       supportLevel_(supportLevel),
       tolerance_(nodes.tolerance()),
       owned_(std::move(owned)),
-      written_(std::move(written)),
-      base_(part.size()) {
+      written_(std::move(written)) {
   const std::size_t end = used.last < nodes.size() ? used.last + 1 : nodes.size();
   firstNode_ = std::min(used.first, end);
   nodeCount_ = end - firstNode_;
@@ -83,7 +82,7 @@ void AnalysisWriter::outside(std::size_t n) const {
               " of this part's writer");
 }
 
-ifc::Entity* AnalysisWriter::findEdge(std::size_t from, std::size_t to) {
+const AnalysisWriter::Directed* AnalysisWriter::findEdge(std::size_t from, std::size_t to) {
   for (std::uint32_t i = firstEdge_[slotOf(from)]; i != kNoLink; i = edgeLinks_[i].next)
     if (edgeLinks_[i].to == to) return &edgeLinks_[i].edge;
   return nullptr;
@@ -148,31 +147,35 @@ void AnalysisWriter::connect(WrittenMember& w, std::size_t node, const Vector& o
                               n.connection, nullptr, nullptr, nullptr, nullptr, eccentricity}));
 }
 
+AnalysisWriter::Directed AnalysisWriter::made(const ifc::Entity& edge) {
+  const Directed d{edge, true, static_cast<std::uint32_t>(oriented_.size())};
+  oriented_.push_back({kNoUse, kNoUse});
+  return d;
+}
+
 AnalysisWriter::Directed AnalysisWriter::edge(std::size_t a, std::size_t b, bool eitherWay) {
   if (eitherWay)
-    if (const ifc::Entity* back = findEdge(b, a)) return {*back, false};
-  if (const ifc::Entity* e = findEdge(a, b)) return {*e, true};
-  const ifc::Entity e = file_.create(types_.edge, {node(a).vertex, node(b).vertex});
+    if (const Directed* back = findEdge(b, a)) return {back->edge, false, back->number};
+  if (const Directed* e = findEdge(a, b)) return *e;
+  const Directed d = made(file_.create(types_.edge, {node(a).vertex, node(b).vertex}));
   std::uint32_t& first = firstEdge_[slotOf(a)];
-  edgeLinks_.push_back({static_cast<std::uint32_t>(b), first, e});
+  edgeLinks_.push_back({static_cast<std::uint32_t>(b), first, d});
   first = static_cast<std::uint32_t>(edgeLinks_.size() - 1);
-  return {e, true};
+  return d;
 }
 
 ifc::Entity AnalysisWriter::oriented(const Directed& d) {
-  // Every edge given here was made by this writer, after base_.
-  if (d.edge.index() < base_)
+  if (d.number >= oriented_.size())
     throw Error("analysis edge #" + std::to_string(d.edge.id()) +
                 " was not made by this part's writer");
-  const std::size_t at = 2 * (d.edge.index() - base_) + d.forward;
-  if (at >= oriented_.size()) oriented_.resize(std::max(2 * oriented_.size(), at + 1));
-  ifc::Entity& o = oriented_[at];
+  std::uint32_t& o = oriented_[d.number][d.forward];
   static const ifc::Attr derived = ifc::Attr::derived();
-  if (!o) o = file_.create(types_.oriented, {derived, derived, d.edge, d.forward});
-  return o;
+  if (o == kNoUse) o = file_.create(types_.oriented, {derived, derived, d.edge, d.forward}).index();
+  return ifc::Entity(&file_, o);
 }
 
-ifc::Entity AnalysisWriter::arcEdge(std::size_t a, std::size_t b, const Vector& centre, bool ccw) {
+AnalysisWriter::Directed AnalysisWriter::arcEdge(std::size_t a, std::size_t b, const Vector& centre,
+                                                 bool ccw) {
   const Vector& p = table_.position(a);
   const double radius = std::hypot(p.x - centre.x, p.y - centre.y);
   const ifc::Entity position =
@@ -180,7 +183,7 @@ ifc::Entity AnalysisWriter::arcEdge(std::size_t a, std::size_t b, const Vector& 
                    {file_.create(types_.point, {std::array<double, 3>{centre.x, centre.y, p.z}})});
   const ifc::Entity circle = file_.create(types_.circle, {position, radius});
   // The circle runs counter-clockwise seen from above: a clockwise arc runs against it.
-  return file_.create(types_.edgeCurve, {node(a).vertex, node(b).vertex, circle, ccw});
+  return made(file_.create(types_.edgeCurve, {node(a).vertex, node(b).vertex, circle, ccw}));
 }
 
 ifc::Entity AnalysisWriter::plane(const std::vector<Vector>& corners, std::size_t firstNode) {
@@ -204,14 +207,14 @@ ifc::Entity AnalysisWriter::plane(const std::vector<Vector>& corners, std::size_
 
 WrittenMember AnalysisWriter::curveMember(const std::string& name, const AnalysisLine& line,
                                           std::size_t end1, std::size_t end2) {
-  const ifc::Entity e = line.centre ? arcEdge(end1, end2, *line.centre,
-                                              counterClockwise(*line.centre, line.start, line.end))
-                                    : edge(end1, end2, false).edge;
+  const Directed d = line.centre ? arcEdge(end1, end2, *line.centre,
+                                           counterClockwise(*line.centre, line.start, line.end))
+                                 : edge(end1, end2, false);
   WrittenMember w;
   w.member =
       file_.create(types_.curveMember,
                    {create_guid(), shared_.history, name, nullptr, nullptr, shared_.placement,
-                    shape("Edge", Refs(&e, 1)), "RIGID_JOINED_MEMBER", direction(line.axis)});
+                    shape("Edge", Refs(&d.edge, 1)), "RIGID_JOINED_MEMBER", direction(line.axis)});
   connect(w, end1, line.offset1);
   connect(w, end2, line.offset2);
   return w;
@@ -236,10 +239,10 @@ WrittenMember AnalysisWriter::surfaceMember(const std::string& name, const Analy
     const std::size_t s = corners[0], e = corners[1], et = corners[2], st = corners[3];
     // The top is an arc where both ends stand as high; otherwise the chord stands for it.
     const Directed top = std::abs(a.height1 - a.height2) < tolerance_
-                             ? Directed{arcEdge(et, st, a.centre, !ccw)}
+                             ? arcEdge(et, st, a.centre, !ccw)
                              : edge(et, st, true);
     const ifc::Entity bound = loop(std::array<Directed, 4>{
-        Directed{arcEdge(s, e, a.centre, ccw)}, edge(e, et, true), top, edge(st, s, true)});
+        arcEdge(s, e, a.centre, ccw), edge(e, et, true), top, edge(st, s, true)});
     const Vector& p = table_.position(s);
     const ifc::Entity position = file_.create(
         types_.placement,
@@ -259,10 +262,9 @@ WrittenMember AnalysisWriter::surfaceMember(const std::string& name, const Analy
       for (std::size_t i = 0; i < ids.size(); ++i) {
         const std::size_t j = (i + 1) % ids.size();
         const std::optional<Vector> centre = i < f.arcs.size() ? f.arcs[i] : std::nullopt;
-        loopEdges_.push_back(
-            centre ? Directed{arcEdge(ids[i], ids[j], *centre,
-                                      counterClockwise(*centre, f.corners[i], f.corners[j]))}
-                   : edge(ids[i], ids[j], true));
+        loopEdges_.push_back(centre ? arcEdge(ids[i], ids[j], *centre,
+                                              counterClockwise(*centre, f.corners[i], f.corners[j]))
+                                    : edge(ids[i], ids[j], true));
       }
       const ifc::Entity bound = loop(loopEdges_);
       faces_.push_back(

@@ -84,14 +84,18 @@ class AnalysisWriter {
   std::vector<ifc::Entity> takeConnections() { return std::move(connections_); }
 
  private:
-  // A straight edge from node a to b: the one already between them where it runs that way
-  // (or either way, when `eitherWay`; `forward` then says which).
+  // An edge this writer made, the `number`-th, and which way it is taken.
   struct Directed {
     ifc::Entity edge;
     bool forward = true;
+    std::uint32_t number = 0;
   };
+  // A straight edge from node a to b: the one already between them where it runs that way
+  // (or either way, when `eitherWay`; `forward` then says which).
   Directed edge(std::size_t a, std::size_t b, bool eitherWay);
-  ifc::Entity arcEdge(std::size_t a, std::size_t b, const Vector& centre, bool counterClockwise);
+  Directed arcEdge(std::size_t a, std::size_t b, const Vector& centre, bool counterClockwise);
+  // Numbers a new edge.
+  Directed made(const ifc::Entity& edge);
   ifc::Entity oriented(const Directed& d);
   ifc::Entity direction(const Vector& v);
   ifc::Entity plane(const std::vector<Vector>& corners, std::size_t firstNode);
@@ -120,15 +124,15 @@ class AnalysisWriter {
   // beats hashing every pair.
   struct EdgeLink {
     std::uint32_t to, next;
-    ifc::Entity edge;
+    Directed edge;
   };
-  ifc::Entity* findEdge(std::size_t from, std::size_t to);
+  const Directed* findEdge(std::size_t from, std::size_t to);
   std::vector<std::uint32_t> firstEdge_;  // per node: its first link, or none
   std::vector<EdgeLink> edgeLinks_;
-  // The uses of the edges this writer made, by the edge's place after `base_` and the
-  // orientation: what it makes lies densely after the file's size when it began.
-  std::size_t base_;
-  std::vector<ifc::Entity> oriented_;
+  // The uses of the edges this writer made, by the edge's number and the orientation
+  // (backward, forward): an instance's position, or kNoUse.
+  static constexpr std::uint32_t kNoUse = UINT32_MAX;
+  std::vector<std::array<std::uint32_t, 2>> oriented_;
   std::map<std::array<double, 3>, ifc::Entity> directions_;
   std::map<std::array<std::int64_t, 4>, ifc::Entity> planes_;  // normal and offset, rounded
   // A panel's lists while it is written.

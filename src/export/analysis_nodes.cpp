@@ -24,43 +24,37 @@ NodeTable::NodeTable(double tolerance) : tolerance_(tolerance) {
   rehash(64);
 }
 
-std::size_t NodeTable::slotOf(std::uint64_t key) const {
-  const std::size_t mask = keys_.size() - 1;
-  std::size_t at = key & mask;
-  while (firsts_[at] != kNone && keys_[at] != key) at = (at + 1) & mask;
+std::size_t NodeTable::slotOf(std::uint32_t hash) const {
+  const std::size_t mask = cells_.size() - 1;
+  std::size_t at = hash & mask;
+  while (cells_[at].first != kNone && cells_[at].hash != hash) at = (at + 1) & mask;
   return at;
 }
 
-std::uint32_t NodeTable::firstIn(std::uint64_t key) const {
-  return firsts_[slotOf(key)];
+std::uint32_t NodeTable::firstIn(std::uint32_t hash) const {
+  return cells_[slotOf(hash)].first;
 }
 
 void NodeTable::rehash(std::size_t atLeast) {
   std::size_t size = 64;
   while (size < atLeast) size *= 2;
-  std::vector<std::uint64_t> keys = std::move(keys_);
-  std::vector<std::uint32_t> firsts = std::move(firsts_);
-  keys_.assign(size, 0);
-  firsts_.assign(size, kNone);
-  for (std::size_t i = 0; i < firsts.size(); ++i) {
-    if (firsts[i] == kNone) continue;
-    const std::size_t at = slotOf(keys[i]);
-    keys_[at] = keys[i];
-    firsts_[at] = firsts[i];
-  }
+  std::vector<Cell> cells = std::move(cells_);
+  cells_.assign(size, Cell{0, kNone});
+  for (const Cell& c : cells)
+    if (c.first != kNone) cells_[slotOf(c.hash)] = c;
 }
 
-std::uint64_t NodeTable::key(std::int64_t i, std::int64_t j, std::int64_t k) const {
+std::uint32_t NodeTable::hash(std::int64_t i, std::int64_t j, std::int64_t k) const {
   // 21 bits an axis (tens of kilometres at a millimetre's tolerance): far cells may share a
-  // key, the distance test sorts them out.
+  // hash, the distance test sorts them out.
   constexpr std::uint64_t kMask = (1u << 21) - 1;
   std::uint64_t h = (static_cast<std::uint64_t>(i) & kMask) << 42 |
                     (static_cast<std::uint64_t>(j) & kMask) << 21 |
                     (static_cast<std::uint64_t>(k) & kMask);
-  // splitmix64's finaliser: neighbouring cells spread over the buckets.
+  // splitmix64's finaliser: neighbouring cells spread over the slots.
   h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
   h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
-  return h ^ (h >> 31);
+  return static_cast<std::uint32_t>(h ^ (h >> 31));
 }
 
 std::size_t NodeTable::at(const Vector& p) {
@@ -79,39 +73,38 @@ std::size_t NodeTable::at(const Vector& p) {
   const std::int64_t si = side(p.x, ci), sj = side(p.y, cj), sk = side(p.z, ck);
   std::uint32_t best = kNone;
   const auto lookIn = [&](std::uint32_t first) {
-    for (std::uint32_t n = first; n != kNone; n = next_[n]) {
-      const Vector& q = points_[n];
+    for (std::uint32_t n = first; n != kNone; n = nodes_[n].next) {
+      const Vector& q = nodes_[n].position;
       // A hash collision of two far cells lands here too: the distance decides.
       if (std::abs(q.x - p.x) < tolerance_ && std::abs(q.y - p.y) < tolerance_ &&
           std::abs(q.z - p.z) < tolerance_ && n < best)
         best = n;
     }
   };
-  const std::uint64_t own = key(ci, cj, ck);
+  const std::uint32_t own = hash(ci, cj, ck);
   const std::size_t ownSlot = slotOf(own);
-  lookIn(firsts_[ownSlot]);
+  lookIn(cells_[ownSlot].first);
   if (si | sj | sk)
     for (int corner = 1; corner < 8; ++corner) {
       if ((corner & 1 && !si) || (corner & 2 && !sj) || (corner & 4 && !sk)) continue;
-      lookIn(firstIn(
-          key(ci + (corner & 1 ? si : 0), cj + (corner & 2 ? sj : 0), ck + (corner & 4 ? sk : 0))));
+      lookIn(firstIn(hash(ci + (corner & 1 ? si : 0), cj + (corner & 2 ? sj : 0),
+                          ck + (corner & 4 ? sk : 0))));
     }
   if (best != kNone) return best;
-  if (points_.size() >= kNone) throw ValueError("more analysis nodes than a table holds");
-  const auto node = static_cast<std::uint32_t>(points_.size());
-  points_.push_back(p);
-  // A cell's nodes in any order: every one within the tolerance is weighed.
-  next_.push_back(firsts_[ownSlot]);
-  const bool fresh = firsts_[ownSlot] == kNone;
-  keys_[ownSlot] = own;
-  firsts_[ownSlot] = node;
+  if (nodes_.size() >= kNone) throw ValueError("more analysis nodes than a table holds");
+  const auto node = static_cast<std::uint32_t>(nodes_.size());
+  Cell& cell = cells_[ownSlot];
+  // A slot's nodes in any order: every one within the tolerance is weighed.
+  nodes_.push_back({p, cell.first});
+  const bool fresh = cell.first == kNone;
+  cell = {own, node};
   // At most half full, so that probes stay short.
-  if (fresh && 2 * ++cells_ > keys_.size()) rehash(2 * keys_.size());
+  if (fresh && 2 * ++used_ > cells_.size()) rehash(2 * cells_.size());
   return node;
 }
 
 std::array<std::int64_t, 3> NodeTable::cell(std::size_t node) const {
-  const Vector& p = points_[node];
+  const Vector& p = nodes_[node].position;
   return {std::llround(p.x / tolerance_), std::llround(p.y / tolerance_),
           std::llround(p.z / tolerance_)};
 }

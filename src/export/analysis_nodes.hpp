@@ -24,34 +24,43 @@ class NodeTable {
 
   /// Room for `n` nodes.
   void reserve(std::size_t n) {
-    points_.reserve(n);
-    next_.reserve(n);
-    if (2 * n > keys_.size()) rehash(2 * n);
+    nodes_.reserve(n);
+    if (2 * n > cells_.size()) rehash(2 * n);
   }
 
-  std::size_t size() const { return points_.size(); }
-  const Vector& position(std::size_t node) const { return points_[node]; }
+  std::size_t size() const { return nodes_.size(); }
+  const Vector& position(std::size_t node) const { return nodes_[node].position; }
   double tolerance() const { return tolerance_; }
   /// The grid cell of a node's position, as integers: a key that does not move with the
   /// order nodes were found in.
   std::array<std::int64_t, 3> cell(std::size_t node) const;
 
  private:
-  std::uint64_t key(std::int64_t i, std::int64_t j, std::int64_t k) const;
-  // The first node of the cell of `key`, or kNone.
-  std::uint32_t firstIn(std::uint64_t key) const;
-  // The slot of `key` in the cell table: its own, or the empty one it would take.
-  std::size_t slotOf(std::uint64_t key) const;
+  // A tower's tables are larger than the caches, and a point is looked up in a cell or a few:
+  // what a look-up reads of a cell and of a node lies together, one cache line for each.
+  struct Node {
+    Vector position;
+    std::uint32_t next;  // the next node in its cell's slot, or kNone
+  };
+  // A slot of the cell table (open addressing, the hashes are well mixed): the hash of the
+  // cells whose nodes it lists and their first node (kNone: empty). Two far cells of one
+  // hash share a slot: the distance test sorts their nodes out.
+  struct Cell {
+    std::uint32_t hash;
+    std::uint32_t first;
+  };
+
+  std::uint32_t hash(std::int64_t i, std::int64_t j, std::int64_t k) const;
+  // The first node of the cells of `hash`, or kNone.
+  std::uint32_t firstIn(std::uint32_t hash) const;
+  // The slot of `hash` in the cell table: its own, or the empty one it would take.
+  std::size_t slotOf(std::uint32_t hash) const;
   void rehash(std::size_t atLeast);
 
   double tolerance_;
-  std::vector<Vector> points_;
-  std::vector<std::uint32_t> next_;  // per node: the next node in its cell, or kNone
-  // Cell -> its first node, open addressing (the keys are well mixed already): a lookup is
-  // one probe of a flat table, and a point looks up eight cells.
-  std::vector<std::uint64_t> keys_;
-  std::vector<std::uint32_t> firsts_;  // kNone: an empty slot
-  std::size_t cells_ = 0;
+  std::vector<Node> nodes_;
+  std::vector<Cell> cells_;
+  std::size_t used_ = 0;  // slots in use
 };
 
 }  // namespace structifc

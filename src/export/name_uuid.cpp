@@ -23,13 +23,14 @@ constexpr std::size_t kMostBlocks = 2;
 
 // The state's words are the digest's, most significant byte first.
 Uuid fromDigest(const SHA_CTX& c) {
-  Uuid out{};
-  const SHA_LONG words[4] = {c.h0, c.h1, c.h2, c.h3};  // the first 16 bytes of the digest
-  for (std::size_t w = 0; w < 4; ++w) {
-    std::uint32_t word = words[w];
-    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
-    std::memcpy(out.data() + 4 * w, &word, 4);
-  }
+  const auto big = [](std::uint32_t w) {
+    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap32(w);
+    return w;
+  };
+  // The first 16 bytes of the digest.
+  const std::uint32_t words[4] = {big(c.h0), big(c.h1), big(c.h2), big(c.h3)};
+  Uuid out;
+  std::memcpy(out.data(), words, out.size());
   return out;
 }
 
@@ -37,25 +38,34 @@ Uuid fromDigest(const SHA_CTX& c) {
 
 Uuid nameUuid(const Uuid& ns, std::string_view name) {
   SHA_CTX context;
-  SHA1_Init(&context);
   Uuid out{};
   const std::size_t length = ns.size() + name.size();
   // The message, a 1 bit, zeros, and its length in bits in the last 8 bytes.
   const std::size_t blocks = (length + 1 + 8 + kBlock - 1) / kBlock;
   if (blocks <= kMostBlocks) {
-    unsigned char message[kMostBlocks * kBlock];
+    // Cleared whole, at a size known here (a few wide stores), rather than from the end of
+    // the name on.
+    unsigned char message[kMostBlocks * kBlock] = {};
     std::memcpy(message, ns.data(), ns.size());
     if (!name.empty()) std::memcpy(message + ns.size(), name.data(), name.size());
     message[length] = 0x80;
     const std::size_t end = blocks * kBlock;
-    std::memset(message + length + 1, 0, end - 8 - (length + 1));
     std::uint64_t bits = static_cast<std::uint64_t>(length) * 8;
     if constexpr (std::endian::native == std::endian::little) bits = __builtin_bswap64(bits);
     std::memcpy(message + end - 8, &bits, 8);
-    for (std::size_t b = 0; b < blocks; ++b) SHA1_Transform(&context, message + b * kBlock);
+    // The block function reads only the state's words: set to SHA-1's start here rather than
+    // by an initialising call, which clears the buffer and counts an update needs too.
+    context.h0 = 0x67452301u;
+    context.h1 = 0xEFCDAB89u;
+    context.h2 = 0x98BADCFEu;
+    context.h3 = 0x10325476u;
+    context.h4 = 0xC3D2E1F0u;
+    SHA1_Transform(&context, message);
+    if (blocks == 2) SHA1_Transform(&context, message + kBlock);
     out = fromDigest(context);
   } else {
     unsigned char digest[SHA_DIGEST_LENGTH];
+    SHA1_Init(&context);
     SHA1_Update(&context, ns.data(), ns.size());
     SHA1_Update(&context, name.data(), name.size());
     SHA1_Final(digest, &context);

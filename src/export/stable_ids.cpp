@@ -48,6 +48,10 @@ std::string hex(const Uuid& u) {
 // Appends the decimal digits of `n` to `key`: keys are built in one buffer, not of
 // temporaries.
 void appendNumber(std::string& key, std::uint64_t n) {
+  if (n < 10) {  // nearly every ordinal
+    key.push_back(static_cast<char>('0' + n));
+    return;
+  }
   char digits[20];
   const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
   key.append(digits, end);
@@ -161,6 +165,19 @@ class Assigner {
   ChunkedVector<Uuid> ids_;
 };
 
+// Appends a record's identifier as text() gives it, without a string of its own for the
+// usual text or integer.
+void appendIdentifier(std::string& key, const Value& id) {
+  if (id.is_text()) {
+    key.append(id.as_text());
+  } else if (id.is_int()) {
+    char digits[20];
+    key.append(digits, std::to_chars(digits, digits + sizeof digits, id.as_int()).ptr);
+  } else {
+    key.append(text(id));
+  }
+}
+
 // A member of a storey: its key (its kind, its identifier, and its order among the members
 // of that kind and identifier on the storey), where it lies in the storey's text of keys.
 struct MemberKey {
@@ -273,10 +290,11 @@ Ids elementIds(const Uuid& ns, const std::string& storeyKey, const StoreyResult&
     MemberKey& m = it->second;
     if (fresh) {
       const FieldSpec* idField = recordTable(b.kind).idField;
-      const std::string id = b.record && idField && idField->index < b.record->size()
-                                 ? text((*b.record)[idField->index])
-                                 : std::string("?");
-      occurrence.assign(memberKindKey(b.kind)).append("/").append(id);
+      occurrence.assign(memberKindKey(b.kind)).append("/");
+      if (b.record && idField && idField->index < b.record->size())
+        appendIdentifier(occurrence, (*b.record)[idField->index]);
+      else
+        occurrence.append("?");
       const int n = occurrences[occurrence]++;
       m.begin = static_cast<std::uint32_t>(memberKeys.size());
       memberKeys.append(storeyKey).append("/").append(occurrence).append("#");
@@ -297,9 +315,18 @@ Ids elementIds(const Uuid& ns, const std::string& storeyKey, const StoreyResult&
   return out;
 }
 
-// Appends an entity's name (nothing when unset), read where it is stored.
+// Appends an entity's name (nothing when unset), read where it is stored: for a rooted
+// instance (nearly every one named here) in the place every one has it, not looked up by
+// name.
 void appendNameOf(std::string& key, ifc::Entity e) {
-  if (const ifc::Slot* s = ifc::stored(e, "Name")) {
+  const ifc::File::Impl& m = e.file().impl();
+  static const int root = m.schema.entity("IfcRoot");
+  static const int name = m.schema.attributePosition(root, "Name");
+  const ifc::EntityRec& r = m.entities[e.index()];
+  const ifc::Slot* s = name >= 0 && r.attr_count > name && m.schema.isSubtype(r.type, root)
+                           ? &m.slots[r.first_slot + static_cast<std::uint32_t>(name)]
+                           : ifc::stored(e, "Name");
+  if (s) {
     if (s->kind() == ifc::SlotKind::Unset) return;
     if (s->kind() == ifc::SlotKind::Text) {
       key.append(e.file().impl().text(*s));

@@ -24,36 +24,46 @@ int hexDigit(char c) {
   return -1;
 }
 
-// Eight characters from the low 48 bits of `x`, most significant first, in the bytes of the
-// result in memory order: the 6-bit groups are spread into bytes by halving three times,
-// then all eight are moved onto the alphabet at once, by offsets added where a group is at
-// least 10, 36, 62 and 63. A GlobalId is written for every rooted instance a build makes: a
-// table look-up per character and a 128-bit shift per byte cost more than the rest of it.
-std::uint64_t eightCharacters(std::uint64_t x) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  x = (x & 0xFFFFFFull) | ((x & 0xFFFFFF000000ull) << 8);
-  x = (x & 0x00000FFF00000FFFull) | ((x & 0x00FFF00000FFF000ull) << 4);
-  x = (x & 0x003F003F003F003Full) | ((x & 0x0FC00FC00FC00FC0ull) << 2);
-  // Per byte v (0 to 63), 1 where v >= n: v + 128 - n carries into the byte's top bit.
-  const auto atLeast = [x](std::uint64_t n) { return (((x + (128 - n) * kOnes) >> 7) & kOnes); };
-  const std::uint64_t up = x + '0' * kOnes + 7 * atLeast(10) + 6 * atLeast(36);  // 124 at most
-  const std::uint64_t c = up - 28 * atLeast(62) - 60 * atLeast(63);  // '_' and '$' below
-  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(c);
-  return c;
+// The two characters of every 12 bits: 8 KiB, which stays in the cache while a build writes
+// its ids. A GlobalId is written for every rooted instance a build makes: a look-up per pair
+// of characters costs less than spreading the 6-bit groups into bytes and moving them onto
+// the alphabet arithmetically.
+struct CharacterPairs {
+  char of[4096][2];
+};
+constexpr CharacterPairs kPairs = [] {
+  CharacterPairs t{};
+  for (unsigned v = 0; v < 4096; ++v) {
+    t.of[v][0] = kAlphabet[v >> 6];
+    t.of[v][1] = kAlphabet[v & 63];
+  }
+  return t;
+}();
+
+// The pair of characters of the low 12 bits of `x`, written at `out`.
+void putPair(std::uint64_t x, char* out) {
+  std::memcpy(out, kPairs.of[x & 0xFFF], 2);
 }
 
-// 22 characters of 6 bits, the first carrying the top 2: 6, 8 and 8 characters from the
-// top 32 bits, the 48 below them and the low 48.
+// Eight characters from the low 48 bits of `x`, most significant first.
+void eightCharacters(std::uint64_t x, char* out) {
+  putPair(x >> 36, out);
+  putPair(x >> 24, out + 2);
+  putPair(x >> 12, out + 4);
+  putPair(x, out + 6);
+}
+
+// 22 characters of 6 bits, the first carrying the top 2: 11 pairs of 12 bits, the first
+// pair's top 4 bits above the 128 and so zero.
 void compressHalves(std::uint64_t hi, std::uint64_t lo, char* out) {
-  const std::uint64_t top = eightCharacters(hi >> 32);
-  const std::uint64_t middle = eightCharacters(((lo >> 48) | (hi << 16)) & 0xFFFFFFFFFFFFull);
-  const std::uint64_t low = eightCharacters(lo & 0xFFFFFFFFFFFFull);
-  // The top group's first two characters stand for bits above the 128: dropped.
-  char first[8];
-  std::memcpy(first, &top, 8);
-  std::memcpy(out, first + 2, 6);
-  std::memcpy(out + 6, &middle, 8);
-  std::memcpy(out + 14, &low, 8);
+  putPair(hi >> 56, out);
+  putPair(hi >> 44, out + 2);
+  putPair(hi >> 32, out + 4);
+  putPair(hi >> 20, out + 6);
+  putPair(hi >> 8, out + 8);
+  putPair(hi << 4 | lo >> 60, out + 10);
+  eightCharacters(lo >> 12, out + 12);
+  putPair(lo, out + 20);
 }
 
 void compressBits(unsigned __int128 n, char* out) {
@@ -161,9 +171,8 @@ void placeholderText(char* out) {
     compressHalves(kPlaceholderHi, kPlaceholderLo | count, out);
     return;
   }
-  const std::uint64_t last = eightCharacters(count);
   std::memcpy(out, kFirst.data(), 14);
-  std::memcpy(out + 14, &last, 8);
+  eightCharacters(count, out + 14);
 }
 }  // namespace
 

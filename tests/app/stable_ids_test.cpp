@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "export/exporter.hpp"
 #include "export/ifc_diff.hpp"
@@ -294,23 +295,19 @@ TEST(StableGlobalIds, EveryRootedEntityKeepsItsIdAcrossExportsAndBuilds) {
 }
 
 // The ids a re-export must give again: the same bytes as libuuid's own version-5 UUIDs, for
-// names of one SHA-1 block, of two, of more, and none, in namespaces with any bits set. With
-// the 16 bytes of the namespace and the padding, 39 characters are the most one block takes
-// and 103 the most two do.
+// names of every length that fits one SHA-1 block or two and a few past them, and none, in
+// namespaces with any bits set. With the 16 bytes of the namespace and the padding, 39
+// characters are the most one block takes and 103 the most two do.
 TEST(NameUuid, GivesTheBytesOfLibuuid) {
   Uuid ns{};
   for (std::size_t i = 0; i < ns.size(); ++i) ns[i] = static_cast<unsigned char>(37 * i + 200);
-  const std::string names[] = {"",
-                               "project",
-                               "storey/F1/beams/7#0/body#0",
-                               std::string(39, 'w'),
-                               std::string(40, 'x'),
-                               std::string(55, 'x'),
-                               std::string(56, 'y'),
-                               std::string(103, 'v'),
-                               std::string(104, 'u'),
-                               std::string(1000, 'z'),
-                               std::string("nul\0inside", 11)};
+  std::vector<std::string> names = {"project", "storey/F1/beams/7#0/body#0", std::string(1000, 'z'),
+                                    std::string("nul\0inside", 11)};
+  for (std::size_t n = 0; n <= 130; ++n) {
+    std::string name(n, ' ');
+    for (std::size_t i = 0; i < n; ++i) name[i] = static_cast<char>('!' + (7 * i + n) % 90);
+    names.push_back(name);
+  }
   for (const Uuid& space : {ns, Uuid{}})
     for (const std::string& name : names) {
       Uuid theirs{};

@@ -4,6 +4,7 @@
 #include <uuid/uuid.h>
 
 #include <cctype>
+#include <random>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -50,6 +51,25 @@ TEST(Guid, EncodesEachDigitInEachPlace) {
       expected[static_cast<std::size_t>(place)] = kAlphabet[static_cast<std::size_t>(digit)];
       ASSERT_EQ(std::string(out, 22), expected) << "digit " << digit << " in place " << place;
     }
+}
+
+// Neighbouring digits together, drawn at random, against the characters worked out one
+// 6-bit group at a time: a slip that shows only where two digits share a step of the
+// encoding (a pair of characters, a word) shows here.
+TEST(Guid, EncodesRandomIdsAsTheirDigitsOneByOne) {
+  std::mt19937_64 random(20261226);
+  for (int i = 0; i < 20000; ++i) {
+    const unsigned __int128 n = static_cast<unsigned __int128>(random()) << 64 | random();
+    unsigned char bytes[16];
+    for (int k = 0; k < 16; ++k) bytes[k] = static_cast<unsigned char>(n >> (8 * (15 - k)));
+    std::string expected(22, '0');
+    for (int place = 0; place < 22; ++place)
+      expected[static_cast<std::size_t>(place)] =
+          kAlphabet[static_cast<std::size_t>((n >> (6 * (21 - place))) & 63)];
+    char out[22];
+    ifc::guid::encode(bytes, out);
+    ASSERT_EQ(std::string(out, 22), expected) << "id " << i;
+  }
 }
 
 TEST(Guid, BadInputIsAValueError) {
