@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ifc/file.hpp"
 #include "ifc/file_impl.hpp"
 #include "ifc/step_format.hpp"
@@ -86,7 +90,7 @@ inline char* writeId(char* p, std::uint32_t v) {
 // Whether every byte is printable ASCII other than an apostrophe or a backslash, eight at a
 // time. Each test works on the low seven bits of a byte, where adding a constant below 0x80
 // never carries into the next byte: exact, not a filter.
-inline std::uint64_t plainBits(std::uint64_t x) {
+[[gnu::always_inline]] inline std::uint64_t plainBits(std::uint64_t x) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
   const std::uint64_t low = x & ~kHigh;
   const std::uint64_t printable = (low + (0x80 - 0x20) * kOnes) & ~(low + kOnes);  // 20..7E
@@ -95,6 +99,18 @@ inline std::uint64_t plainBits(std::uint64_t x) {
   return printable & other & ~x & kHigh;
 }
 
+#if defined(__SSE2__)
+// The same sixteen bytes at a time, one bit a byte: as a signed byte a plain one is above
+// 0x1F and below 0x7F (which leaves out 0x80 and up), and neither of the two.
+[[gnu::always_inline]] inline unsigned plainMask(__m128i x) {
+  const __m128i printable =
+      _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(x, _mm_set1_epi8(0x7F)));
+  const __m128i quoted =
+      _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\'')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\\')));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(quoted, printable)));
+}
+#endif
+
 // Copies t to out (which has room for it) and tells whether all of it is plain, in words:
 // the last word overlaps the one before it rather than being read byte by byte.
 [[gnu::always_inline]] inline bool copyPlain(char* out, std::string_view t) {
@@ -102,6 +118,28 @@ inline std::uint64_t plainBits(std::uint64_t x) {
   const char* const c = t.data();
   const std::size_t n = t.size();
   std::uint64_t w, all = kHigh;
+#if defined(__SSE2__)
+  if (n >= 16) {
+    unsigned plain = 0xFFFF;
+    for (std::size_t i = 0; i + 16 < n; i += 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+      plain &= plainMask(x);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), x);
+    }
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + n - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16), x);
+    return (plain & plainMask(x)) == 0xFFFF;
+  }
+  if (n >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, c, 8);
+    std::memcpy(&tail, c + n - 8, 8);
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + n - 8, &tail, 8);
+    const __m128i both = _mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(head));
+    return plainMask(both) == 0xFFFF;
+  }
+#else
   if (n >= 8) {
     for (std::size_t i = 0; i + 8 < n; i += 8) {
       std::memcpy(&w, c + i, 8);
@@ -112,6 +150,7 @@ inline std::uint64_t plainBits(std::uint64_t x) {
     std::memcpy(out + n - 8, &w, 8);
     return (all & plainBits(w)) == kHigh;
   }
+#endif
   if (n >= 4) {
     std::uint32_t head, tail;
     std::memcpy(&head, c, 4);
@@ -125,7 +164,7 @@ inline std::uint64_t plainBits(std::uint64_t x) {
     out[i] = c[i];
     w = (w << 8) | static_cast<unsigned char>(c[i]);
   }
-  return plainBits(w) == kHigh;
+  return (all & plainBits(w)) == kHigh;
 }
 
 // Entities are formatted straight into one fixed buffer (numbers with std::to_chars, names
