@@ -535,34 +535,43 @@ void sharedProperties(ifc::File& file, const std::vector<const BuiltElement*>& e
   std::vector<std::size_t> shape(elements.size());
   std::vector<std::size_t> firstOfShape;  // element index of each shape's first element
   {
-    struct Key {
+    // Each element's first like it, the first built n-th from its record in a run of one
+    // storey's elements: found by sorting the elements by record rather than through maps.
+    struct Built {
       const Record* record;
-      std::uint32_t nth;
-      bool operator==(const Key&) const = default;
+      std::uint32_t run, element;
     };
-    struct KeyHash {
-      std::size_t operator()(const Key& k) const {
-        return std::hash<const void*>()(k.record) ^
-               (static_cast<std::size_t>(k.nth) * 0x9E3779B97F4A7C15ull);
-      }
-    };
-    std::unordered_map<Key, std::size_t, KeyHash> shapes;
-    shapes.reserve(elements.size());
-    std::unordered_map<const Record*, std::uint32_t> built;  // per storey
-    std::size_t storey = elements.size() == 0 ? 0 : at(0).storey;
+    std::vector<Built> byRecord;
+    byRecord.reserve(elements.size());
+    std::uint32_t run = 0;
     for (std::size_t i = 0; i < elements.size(); ++i) {
-      const BuiltElement& b = at(i);
-      if (b.storey != storey) {
-        built.clear();
-        storey = b.storey;
+      if (i && at(i).storey != at(i - 1).storey) ++run;
+      if (at(i).record) byRecord.push_back({at(i).record, run, static_cast<std::uint32_t>(i)});
+    }
+    std::sort(byRecord.begin(), byRecord.end(), [](const Built& a, const Built& b) {
+      if (a.record != b.record) return std::less<const Record*>()(a.record, b.record);
+      return a.element < b.element;
+    });
+    std::vector<std::uint32_t> first(elements.size());
+    std::vector<std::uint32_t> leads;  // of one record: the first element of each n-th
+    for (std::size_t k = 0; k < byRecord.size();) {
+      const std::size_t begin = k;
+      std::size_t nth = 0;
+      leads.clear();
+      for (; k < byRecord.size() && byRecord[k].record == byRecord[begin].record; ++k) {
+        if (k > begin && byRecord[k].run != byRecord[k - 1].run) nth = 0;
+        if (nth == leads.size()) leads.push_back(byRecord[k].element);
+        first[byRecord[k].element] = leads[nth++];
       }
-      const Key k{b.record, b.record ? built[b.record]++ : 0};
-      const auto [it, fresh] = shapes.try_emplace(k, firstOfShape.size());
-      if (fresh || !b.record) {
-        if (!fresh) it->second = firstOfShape.size();
+    }
+    // Shapes numbered as their first elements come; an element of no record is its own.
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      if (!at(i).record || first[i] == i) {
+        shape[i] = firstOfShape.size();
         firstOfShape.push_back(i);
+      } else {
+        shape[i] = shape[first[i]];
       }
-      shape[i] = it->second;
     }
   }
 
