@@ -431,8 +431,9 @@ void addStoreyProperties(ifc::File& file, const Model& model,
   w.reserve(elements.size());
   const ElementsByEntity byIndex(elements.size(),
                                  [&](std::size_t i) { return elements[i].entity.index(); });
-  std::unordered_map<const Record*, Entity> memberIds;
-  memberIds.reserve(elements.size());
+  // Each member's identifier property by the member's place, for its openings to find: the
+  // writer's own lookup, by the identifier's text, only for the first of them.
+  std::vector<Entity> memberIds(elements.size());
   std::vector<Entity> storeyNames(model.storeys.size());
   // The few values every element of a storey takes from a handful: found by value, not
   // through the writer's text keys.
@@ -455,7 +456,7 @@ void addStoreyProperties(ifc::File& file, const Model& model,
     const FieldSpec* idSpec = recordTable(member->kind).idField;
     const std::size_t idField = idSpec ? idSpec->index : 0;
     if (idSpec && member->record && member->record->size() > idField) {
-      Entity& id = memberIds[member->record];
+      Entity& id = memberIds[static_cast<std::size_t>(member - elements.data())];
       if (!id) id = w.memberId(text((*member->record)[idField]));
       own.push_back(id);
     }
