@@ -3,7 +3,9 @@
 // trimmed circle for arc members) in the 'Axis' sub-context, and the elements' Tag.
 
 #include <map>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "export/body_shape.hpp"
 #include "export/storey_build.hpp"
@@ -29,6 +31,7 @@ class AxisWriter {
   ifc::File& file_;
   ifc::Entity context_;
   std::map<Point3, ifc::Entity> points_, directions_;
+  std::vector<ifc::Entity> reps_;  // a shape's representations, the axis added
 };
 
 /// The elements' Tag: their member identifier. Where each entity type keeps it is found
@@ -39,6 +42,7 @@ class TagWriter {
 
  private:
   std::unordered_map<int, int> tagAt_;  // by entity type; -1 where it takes none
+  std::string other_;                   // the text of an identifier of another kind
 };
 
 }  // namespace structifc
