@@ -223,6 +223,7 @@ class Writer {
     std::size_t lineSize = 0;
     std::uint32_t lastId = 0;
     char* p = p_;
+    const Reading r{m_};
     for (const EntityRec& rec : m_.entities) {
       p = room(p, kHeadRoom);
       if (rec.id == lastId + 1 && lineSize && line[lineSize - 1] != '9') {
@@ -243,9 +244,9 @@ class Writer {
         p = p_;
       }
       if (head.derived) [[unlikely]]
-        p = withDerived(p, rec);
+        p = withDerived(p, rec, r);
       else
-        p = values(p, rec.first_slot, rec.attr_count);
+        p = values<true>(p, rec.first_slot, rec.attr_count, r);
       std::memcpy(p, ");\n", 3);
       p += 3;
     }
@@ -279,6 +280,17 @@ class Writer {
     std::uint64_t bits = kNoReal;
     std::uint8_t size = 0;
     char text[31];  // the longest shortest form, -2.2250738585072014E-308, takes 24
+  };
+  // What a reference or a text needs, read once: the text written through a char pointer
+  // could be any object to the compiler, so the members would be read again after every
+  // store.
+  struct Reading {
+    explicit Reading(const File::Impl& m)
+        : dense(m.dense), records(m.entities.data()), chars(m.chars.data()) {}
+    std::uint32_t id(const Slot& v) const { return dense ? v.ref() + 1 : records[v.ref()].id; }
+    bool dense;
+    const EntityRec* records;
+    const char* chars;
   };
 
   // Makes room for n more bytes before the chunk's limit (n at most a block of values).
@@ -418,46 +430,36 @@ class Writer {
   // holds, go inline into room made once for up to a block of them; any other value makes
   // its own room, and room for the rest after it. Each value is written with a comma after
   // it, the last comma taken back.
-  [[gnu::always_inline]] char* values(char* p, std::size_t first, std::size_t n) {
+  // An instance's own values (Outer) take their lists inline, the lists in those go through
+  // list().
+  template <bool Outer>
+  [[gnu::always_inline]] char* values(char* p, std::size_t first, std::size_t n, const Reading& r) {
     if (n - 1 < kBlock && (first & (SlotArena::kChunk - 1)) + n <= SlotArena::kChunk) {
       p = room(p, n * kValueMax + kCloseRoom);
       const Slot* const s = &m_.slots[first];
-      const Reading r{m_};
-      for (std::size_t i = 0; i < n; ++i) p = one(p, s[i], n - i, r);
+      for (std::size_t i = 0; i < n; ++i) p = one<Outer>(p, s[i], n - i, r);
       return p - 1;
     }
-    return manyValues(p, first, n);
+    return manyValues(p, first, n, r);
   }
 
   // An empty list, a long one, or slots that lie in two of the arena's chunks.
-  [[gnu::noinline]] char* manyValues(char* p, std::size_t first, std::size_t n) {
+  [[gnu::noinline]] char* manyValues(char* p, std::size_t first, std::size_t n, const Reading r) {
     p = room(p, kCloseRoom);
     if (n == 0) return p;
     for (std::size_t i = first, end = first + n; i < end;) {
       const std::size_t stop = std::min({end, i + kBlock, (i | (SlotArena::kChunk - 1)) + 1});
       p = room(p, (stop - i) * kValueMax + kCloseRoom);
       const Slot* const s = &m_.slots[i];
-      const Reading r{m_};
-      for (std::size_t k = 0; k < stop - i; ++k) p = one(p, s[k], stop - i - k, r);
+      for (std::size_t k = 0; k < stop - i; ++k) p = one<false>(p, s[k], stop - i - k, r);
       i = stop;
     }
     return p - 1;
   }
 
-  // What a reference or a text needs, read once: the text written through a char pointer
-  // could be any object to the compiler, so the members would be read again after every
-  // store.
-  struct Reading {
-    explicit Reading(const File::Impl& m)
-        : dense(m.dense), records(m.entities.data()), chars(m.chars.data()) {}
-    std::uint32_t id(const Slot& v) const { return dense ? v.ref() + 1 : records[v.ref()].id; }
-    bool dense;
-    const EntityRec* records;
-    const char* chars;
-  };
-
   // One value and its comma at p, the end returned; `left` counts it and the values after
   // it in the room made.
+  template <bool Outer>
   [[gnu::always_inline]] char* one(char* p, const Slot& v, std::size_t left, const Reading& r) {
     if (v.isRef()) {
       *p = '#';
@@ -469,7 +471,10 @@ class Writer {
     } else if (v.isShortText()) {
       p = shortText(p, v.shortText(r.chars), left);
     } else if (v.isShortList()) {
-      p = list(p, v, left);
+      if constexpr (Outer)
+        p = listAt(p, v, left, r);
+      else
+        p = list(p, v, left, r);
     } else {
       p_ = p;
       value(v);
@@ -495,16 +500,21 @@ class Writer {
   }
 
   // A list and room after it for `left` more values.
-  [[gnu::noinline]] char* list(char* p, const Slot& v, std::size_t left) {
+  [[gnu::always_inline]] char* listAt(char* p, const Slot& v, std::size_t left, const Reading& r) {
     const Slot::Run run = m_.list(v);
     *p++ = '(';
-    p = values(p, run.first, run.count);
+    p = values<false>(p, run.first, run.count, r);
     *p++ = ')';
     return room(p, left * kValueMax + kCloseRoom);
   }
+  // The same out of line, for lists within lists and other rare places. The Reading is a
+  // copy of its own, which no char store may change.
+  [[gnu::noinline]] char* list(char* p, const Slot& v, std::size_t left, const Reading r) {
+    return listAt(p, v, left, r);
+  }
 
   // The rare entity that redeclares an attribute as derived: '*' whatever its slot holds.
-  [[gnu::noinline]] char* withDerived(char* p, const EntityRec& rec) {
+  [[gnu::noinline]] char* withDerived(char* p, const EntityRec& rec, const Reading r) {
     const auto attrs = m_.schema.attributes(rec.type);
     for (std::uint32_t i = 0; i < rec.attr_count; ++i) {
       p = room(p, kValueMax + kCloseRoom);
@@ -512,7 +522,7 @@ class Writer {
       if (attrs[i].derived)
         *p++ = '*';
       else
-        p = values(p, rec.first_slot + i, 1);
+        p = values<false>(p, rec.first_slot + i, 1, r);
     }
     return room(p, kCloseRoom);
   }
@@ -554,7 +564,7 @@ class Writer {
         *p_++ = '#';
         p_ = writeId(p_, m_.dense ? s.ref() + 1 : m_.entities[s.ref()].id);
         break;
-      case SlotKind::ListOf: p_ = list(p_, s, 0); break;
+      case SlotKind::ListOf: p_ = list(p_, s, 0, Reading{m_}); break;
       case SlotKind::Typed:
         put(m_.schema.upperDefinedName(s.typedType()));
         put('(');
