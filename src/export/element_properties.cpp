@@ -24,6 +24,33 @@ namespace structifc {
 
 namespace {
 
+// Sorts v by key(element), elements of equal keys kept in their order: a radix sort, least
+// significant digit first, that skips the digits all keys share. The passes sort the
+// hundreds of thousands of elements of a tower, where a comparison sort cost more than the
+// rest of a pass.
+template <class T, class Key>
+void stableSortBy(std::vector<T>& v, const Key& key) {
+  std::uint64_t any = 0, all = ~std::uint64_t{0};
+  for (const T& t : v) {
+    any |= key(t);
+    all &= key(t);
+  }
+  constexpr int kBits = 11;
+  constexpr std::uint64_t kDigit = (std::uint64_t{1} << kBits) - 1;
+  std::vector<T> out;
+  std::vector<std::uint32_t> start;
+  for (int shift = 0; shift < 64; shift += kBits) {
+    if ((((any ^ all) >> shift) & kDigit) == 0) continue;
+    out.resize(v.size());
+    start.assign(kDigit + 1, 0);
+    for (const T& t : v) ++start[(key(t) >> shift) & kDigit];
+    std::uint32_t sum = 0;
+    for (std::uint32_t& s : start) sum += std::exchange(s, sum);
+    for (const T& t : v) out[start[(key(t) >> shift) & kDigit]++] = t;
+    v.swap(out);
+  }
+}
+
 // Element positions by entity index, for finding an opening's host: sorted pairs instead of a
 // hash map, since the elements come nearly in entity order and a tower has millions.
 class ElementsByEntity {
@@ -32,7 +59,9 @@ class ElementsByEntity {
   ElementsByEntity(std::size_t n, const IndexOf& indexOf) {
     pairs_.reserve(n);
     for (std::size_t i = 0; i < n; ++i) pairs_.emplace_back(indexOf(i), i);
-    if (!std::is_sorted(pairs_.begin(), pairs_.end())) std::sort(pairs_.begin(), pairs_.end());
+    // In element order already, so sorting by entity alone orders the pairs.
+    if (!std::is_sorted(pairs_.begin(), pairs_.end()))
+      stableSortBy(pairs_, [](const auto& p) { return std::uint64_t{p.first}; });
   }
   /// The first element built as `entity`.
   std::optional<std::size_t> find(std::uint32_t entity) const {
@@ -549,9 +578,8 @@ void sharedProperties(ifc::File& file, const std::vector<const BuiltElement*>& e
       if (i && at(i).storey != at(i - 1).storey) ++run;
       if (at(i).record) byRecord.push_back({at(i).record, run, static_cast<std::uint32_t>(i)});
     }
-    std::sort(byRecord.begin(), byRecord.end(), [](const Built& a, const Built& b) {
-      if (a.record != b.record) return std::less<const Record*>()(a.record, b.record);
-      return a.element < b.element;
+    stableSortBy(byRecord, [](const Built& b) {
+      return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(b.record));
     });
     std::vector<std::uint32_t> first(elements.size());
     std::vector<std::uint32_t> leads;  // of one record: the first element of each n-th
