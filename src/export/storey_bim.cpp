@@ -88,8 +88,7 @@ class Cardinals {
   std::unordered_map<std::uint32_t, std::optional<int>> byProfile_;
 };
 
-Placing placingOf(const BuiltElement& e, const std::optional<BodyShape>& body,
-                  Cardinals& cardinals) {
+Placing placingOf(const BuiltElement& e, const BodyShape* body, Cardinals& cardinals) {
   Placing p;
   const bool linear = isLinear(e.kind);
   const bool layered =
@@ -283,16 +282,17 @@ void addStoreyBim(ifc::File& file, const SpatialFrame& frame, StoreyResult& stor
   Cardinals cardinals(file);
   std::string key;
   static const ifc::EntityType styledItem("IfcStyledItem");
+  BodyShape read;  // every element's body read into one, its lists reused
   for (std::size_t k = 0; k < storey.elements.size(); ++k) {
     BuiltElement& e = storey.elements[k];
     tags.set(e);
     if (!e.materialEntry) continue;
-    const std::optional<BodyShape> body = bodyOf(e.entity);
+    const BodyShape* const body = readBody(e.entity, read) ? &read : nullptr;
     if (body) {
       if (const ifc::Entity style = styleFor(*e.materialEntry))
         for (const ifc::Entity item : body->items)
           file.create(styledItem, {item, std::span<const ifc::Entity>(&style, 1), nullptr});
-      axes.add(e, &*body);
+      axes.add(e, body);
     }
     const Placing placing = placingOf(e, body, cardinals);
     const std::optional<Alike> alike = alikeOf(e, placing, attrs);
