@@ -108,18 +108,20 @@ TypeSets setsOf(const Entity& e) {
   return {nullptr, nullptr};
 }
 
-// setsOf for every element of a file: each entity type's sets found once.
+// setsOf for every element of a file: each entity type's sets found once, kept by the type's
+// index (a few hundred at most).
 class SetsByType {
  public:
   const TypeSets& of(const Entity& e) {
-    const int type = e.file().impl().entities[e.index()].type;
-    auto [it, fresh] = sets_.try_emplace(type);
-    if (fresh) it->second = setsOf(e);
-    return it->second;
+    const auto type = static_cast<std::size_t>(e.file().impl().entities[e.index()].type);
+    if (type >= sets_.size()) sets_.resize(type + 1);
+    std::optional<TypeSets>& sets = sets_[type];
+    if (!sets) sets = setsOf(e);
+    return *sets;
   }
 
  private:
-  std::unordered_map<int, TypeSets> sets_;
+  std::vector<std::optional<TypeSets>> sets_;
 };
 
 // A thickness or size as the record gives it; nothing when it is not a number.
@@ -415,10 +417,15 @@ class PredefinedTypes {
     const Entity& e = b.entity;
     const ifc::File::Impl& m = e.file().impl();
     const int type = m.entities[e.index()].type;
-    const std::uint32_t k =
-        static_cast<std::uint32_t>(type) << 1 | (b.kind == MemberKind::SubBeam ? 1 : 0);
-    auto [it, fresh] = byType_.try_emplace(k);
-    Entry& t = it->second;
+    const std::size_t k =
+        static_cast<std::size_t>(type) << 1 | (b.kind == MemberKind::SubBeam ? 1 : 0);
+    if (k >= entryOf_.size()) entryOf_.resize(k + 1, kNone);
+    const bool fresh = entryOf_[k] == kNone;
+    if (fresh) {
+      entryOf_[k] = static_cast<std::uint32_t>(entries_.size());
+      entries_.emplace_back();
+    }
+    Entry& t = entries_[entryOf_[k]];
     if (fresh) {
       if (const char* word = predefinedWord(e, b.kind)) {
         t.value = Attr::enumeration(word);
@@ -441,7 +448,11 @@ class PredefinedTypes {
     int predefined = -1, objectType = -1;  // positions; -1: not set
     Attr value;
   };
-  std::unordered_map<std::uint32_t, Entry> byType_;
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  // By entity type and kind, twice the type's index and one for a secondary beam: the few
+  // entries of a storey's types.
+  std::vector<std::uint32_t> entryOf_;
+  std::vector<Entry> entries_;
 };
 
 }  // namespace

@@ -152,9 +152,12 @@ void TagWriter::set(const BuiltElement& e) {
   if (!e.record) return;
   const ifc::File::Impl& m = e.entity.file().impl();
   const int type = m.entities[e.entity.index()].type;
-  auto [it, fresh] = tagAt_.try_emplace(type, -1);
-  if (fresh && e.entity.is_a("IfcElement")) it->second = m.schema.attributePosition(type, "Tag");
-  if (it->second < 0) return;
+  const auto t = static_cast<std::size_t>(type);
+  if (t >= tagAt_.size()) tagAt_.resize(t + 1, kUnknown);
+  int& at = tagAt_[t];
+  if (at == kUnknown)
+    at = e.entity.is_a("IfcElement") ? m.schema.attributePosition(type, "Tag") : -1;
+  if (at < 0) return;
   const FieldSpec* idField = recordTable(e.kind).idField;
   if (!idField || idField->index >= e.record->size()) return;
   // The identifier's text as text() gives it, made without a string where it is a text or
@@ -171,7 +174,7 @@ void TagWriter::set(const BuiltElement& e) {
     other_ = text(id);
     tag = other_;
   }
-  ifc::setValue(e.entity, static_cast<std::size_t>(it->second), tag);
+  ifc::setValue(e.entity, static_cast<std::size_t>(at), tag);
 }
 
 }  // namespace structifc

@@ -4,7 +4,6 @@
 
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "export/body_shape.hpp"
@@ -41,8 +40,9 @@ class TagWriter {
   void set(const BuiltElement& e);
 
  private:
-  std::unordered_map<int, int> tagAt_;  // by entity type; -1 where it takes none
-  std::string other_;                   // the text of an identifier of another kind
+  static constexpr int kUnknown = -2;
+  std::vector<int> tagAt_;  // by the entity type's index; -1 where it takes none
+  std::string other_;       // the text of an identifier of another kind
 };
 
 }  // namespace structifc

@@ -198,19 +198,23 @@ class TypeAttrs {
   explicit TypeAttrs(const ifc::File& file) : file_(file.impl()) {}
   struct Positions {
     int predefined = -1, objectType = -1;
+    bool found = false;
   };
   const Positions& of(int type) {
-    auto [it, fresh] = positions_.try_emplace(type);
-    if (fresh) {
-      it->second.predefined = file_.schema.attributePosition(type, "PredefinedType");
-      it->second.objectType = file_.schema.attributePosition(type, "ObjectType");
+    const auto t = static_cast<std::size_t>(type);
+    if (t >= positions_.size()) positions_.resize(t + 1);
+    Positions& p = positions_[t];
+    if (!p.found) {
+      p.predefined = file_.schema.attributePosition(type, "PredefinedType");
+      p.objectType = file_.schema.attributePosition(type, "ObjectType");
+      p.found = true;
     }
-    return it->second;
+    return p;
   }
 
  private:
   const ifc::File::Impl& file_;
-  std::unordered_map<int, Positions> positions_;
+  std::vector<Positions> positions_;  // by the type's index
 };
 
 // The element's Alike; none where something in it is stored in a form not compared here
