@@ -192,6 +192,22 @@ TEST(StepWriter, DerivedAttributesAreWrittenAsStar) {
       << f.to_string();
 }
 
+// The longest type names do not fit the head the writer copies whole for the others: they
+// are written the slow way, with the values after them as usual.
+TEST(StepWriter, TypeNamesPastTheCopiedHeadAreWrittenWhole) {
+  File f;
+  const Entity p = f.create("IfcCartesianPoint", {List{0.0, 0.0, 0.0}});
+  f.create("IfcCartesianTransformationOperator3DnonUniform",
+           {nullptr, nullptr, p, 1.0, nullptr, 2.0, 3.0});
+  f.create("IfcCartesianPoint", {List{1.0, 2.0, 3.0}});
+  EXPECT_NE(
+      f.to_string().find("#1=IFCCARTESIANPOINT((0.,0.,0.));\n"
+                         "#2=IFCCARTESIANTRANSFORMATIONOPERATOR3DNONUNIFORM($,$,#1,1.,$,2.,3.);\n"
+                         "#3=IFCCARTESIANPOINT((1.,2.,3.));\n"),
+      std::string::npos)
+      << f.to_string();
+}
+
 TEST(StepWriter, TypedValuesCarryTheirTypeName) {
   File f;
   f.create("IfcPropertySingleValue", {"Length", nullptr, f.typed("IfcLengthMeasure", 90)});
