@@ -64,6 +64,18 @@ Point3 coords(ifc::Entity e) {
   const ifc::EntityRec& r = m.entities[e.index()];
   if (r.attr_count > 0) {
     const ifc::Slot& s = m.slots[r.first_slot];
+    if (s.isShortList()) {
+      // Most hold two or three reals, which lie in one chunk of slots.
+      const ifc::Slot::Run run = m.list(s);
+      constexpr std::size_t kChunk = ifc::SlotArena::kChunk;
+      if (run.count <= 3 && (run.first & (kChunk - 1)) + run.count <= kChunk) {
+        const ifc::Slot* const c = run.count ? &m.slots[run.first] : nullptr;
+        Point3 p{0, 0, 0};
+        std::uint32_t k = 0;
+        for (; k < run.count && c[k].kind() == ifc::SlotKind::Real; ++k) p[k] = c[k].real();
+        if (k == run.count) return p;
+      }
+    }
     if (s.kind() == ifc::SlotKind::ListOf) {
       const ifc::Slot::Run run = m.list(s);
       Point3 p{0, 0, 0};
