@@ -64,6 +64,18 @@ Point3 coords(ifc::Entity e) {
   const ifc::EntityRec& r = m.entities[e.index()];
   if (r.attr_count > 0) {
     const ifc::Slot& s = m.slots[r.first_slot];
+    if (s.isShortList()) {
+      // Most hold two or three reals, which lie in one chunk of slots.
+      const ifc::Slot::Run run = m.list(s);
+      constexpr std::size_t kChunk = ifc::SlotArena::kChunk;
+      if (run.count <= 3 && (run.first & (kChunk - 1)) + run.count <= kChunk) {
+        const ifc::Slot* const c = run.count ? &m.slots[run.first] : nullptr;
+        Point3 p{0, 0, 0};
+        std::uint32_t k = 0;
+        for (; k < run.count && c[k].kind() == ifc::SlotKind::Real; ++k) p[k] = c[k].real();
+        if (k == run.count) return p;
+      }
+    }
     if (s.kind() == ifc::SlotKind::ListOf) {
       const ifc::Slot::Run run = m.list(s);
       Point3 p{0, 0, 0};
@@ -107,25 +119,23 @@ ifc::Entity refAt(const ifc::Entity& e, const StoredField& field, std::string_vi
   return e.get(name).as_entity();
 }
 
-// A list of instances read where it is stored (every element's body is looked up: a decoded
-// copy of the list costs more than the lookup); through Entity::get (and its errors) otherwise.
-std::vector<ifc::Entity> refsAt(const ifc::Entity& e, const ifc::Slot* s, std::string_view name) {
+// A list of instances into `out`, read where it is stored (every element's body is looked
+// up: a decoded copy of the list costs more than the lookup); through Entity::get (and its
+// errors) otherwise.
+void refsAt(const ifc::Entity& e, const ifc::Slot* s, std::string_view name,
+            std::vector<ifc::Entity>& out) {
+  out.clear();
   if (s && s->kind() == ifc::SlotKind::ListOf) {
     const ifc::File::Impl& m = e.file().impl();
     const ifc::Slot::Run run = m.list(*s);
-    std::vector<ifc::Entity> out;
-    out.reserve(run.count);
     for (std::uint32_t k = 0; k < run.count; ++k) {
       const ifc::Slot& item = m.slots[run.first + k];
       if (item.kind() != ifc::SlotKind::Ref) break;
       out.emplace_back(&e.file(), item.ref());
     }
-    if (out.size() == run.count) return out;
+    if (out.size() == run.count) return;
   }
-  return e.get(name).as_entities();
-}
-std::vector<ifc::Entity> refsAt(const ifc::Entity& e, std::string_view name) {
-  return refsAt(e, ifc::stored(e, name), name);
+  out = e.get(name).as_entities();
 }
 
 // Whether a text attribute holds `text`, read where it is stored; false when it is unset.
@@ -148,25 +158,30 @@ ifc::Entity sweptUnder(ifc::Entity item) {
 
 }  // namespace
 
-std::optional<BodyShape> bodyOf(ifc::Entity element) {
+bool readBody(ifc::Entity element, BodyShape& b) {
   const Known& k = known();
-  if (!isA(element, k.product)) return std::nullopt;
+  if (!isA(element, k.product)) return false;
   const ifc::Slot* rep = slotOf(element, k.representation, "Representation");
-  if (rep && rep->kind() == ifc::SlotKind::Unset) return std::nullopt;
-  const ifc::Entity shape = refAt(element, k.representation, "Representation");
-  std::vector<ifc::Entity> representations =
-      refsAt(shape, slotOf(shape, k.representations, "Representations"), "Representations");
-  for (const ifc::Entity r : representations) {
+  if (rep && rep->kind() == ifc::SlotKind::Unset) return false;
+  b.shape = refAt(element, k.representation, "Representation");
+  refsAt(b.shape, slotOf(b.shape, k.representations, "Representations"), "Representations",
+         b.representations);
+  for (const ifc::Entity r : b.representations) {
     if (!holdsText(r, slotOf(r, k.identifier, "RepresentationIdentifier"),
                    "RepresentationIdentifier", "Body"))
       continue;
-    BodyShape b{
-        shape, std::move(representations), refsAt(r, slotOf(r, k.items, "Items"), "Items"), {}, {}};
-    if (!b.items.empty()) b.solid = sweptUnder(b.items.front());
-    if (b.solid) b.profile = refAt(b.solid, k.sweptArea, "SweptArea");
-    return b;
+    refsAt(r, slotOf(r, k.items, "Items"), "Items", b.items);
+    b.solid = b.items.empty() ? ifc::Entity() : sweptUnder(b.items.front());
+    b.profile = b.solid ? refAt(b.solid, k.sweptArea, "SweptArea") : ifc::Entity();
+    return true;
   }
-  return std::nullopt;
+  return false;
+}
+
+std::optional<BodyShape> bodyOf(ifc::Entity element) {
+  BodyShape b;
+  if (!readBody(element, b)) return std::nullopt;
+  return b;
 }
 
 Frame3 Frame3::of(ifc::Entity p) {
@@ -242,7 +257,9 @@ std::optional<std::array<double, 4>> profileExtent(ifc::Entity profile) {
     const ifc::Entity curve = ifc::refAt(profile, "OuterCurve");
     if (!curve.is_a("IfcPolyline")) return std::nullopt;
     std::array<double, 4> box{INFINITY, INFINITY, -INFINITY, -INFINITY};
-    for (const ifc::Entity p : refsAt(curve, "Points")) {
+    std::vector<ifc::Entity> points;
+    refsAt(curve, ifc::stored(curve, "Points"), "Points", points);
+    for (const ifc::Entity p : points) {
       const Point3 c = coords(p);
       box = {std::min(box[0], c[0]), std::min(box[1], c[1]), std::max(box[2], c[0]),
              std::max(box[3], c[1])};

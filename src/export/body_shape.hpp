@@ -20,6 +20,9 @@ struct BodyShape {
 
 /// The element's body; none when it has no 'Body' representation.
 std::optional<BodyShape> bodyOf(ifc::Entity element);
+/// The same into `body`, whose lists are reused (false, and `body` left in no particular
+/// state, when there is none): for a pass over every element.
+bool readBody(ifc::Entity element, BodyShape& body);
 
 using Point3 = std::array<double, 3>;
 

@@ -4,8 +4,10 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -22,6 +24,33 @@ namespace structifc {
 
 namespace {
 
+// Sorts v by key(element), elements of equal keys kept in their order: a radix sort, least
+// significant digit first, that skips the digits all keys share. The passes sort the
+// hundreds of thousands of elements of a tower, where a comparison sort cost more than the
+// rest of a pass.
+template <class T, class Key>
+void stableSortBy(std::vector<T>& v, const Key& key) {
+  std::uint64_t any = 0, all = ~std::uint64_t{0};
+  for (const T& t : v) {
+    any |= key(t);
+    all &= key(t);
+  }
+  constexpr int kBits = 11;
+  constexpr std::uint64_t kDigit = (std::uint64_t{1} << kBits) - 1;
+  std::vector<T> out;
+  std::vector<std::uint32_t> start;
+  for (int shift = 0; shift < 64; shift += kBits) {
+    if ((((any ^ all) >> shift) & kDigit) == 0) continue;
+    out.resize(v.size());
+    start.assign(kDigit + 1, 0);
+    for (const T& t : v) ++start[(key(t) >> shift) & kDigit];
+    std::uint32_t sum = 0;
+    for (std::uint32_t& s : start) sum += std::exchange(s, sum);
+    for (const T& t : v) out[start[(key(t) >> shift) & kDigit]++] = t;
+    v.swap(out);
+  }
+}
+
 // Element positions by entity index, for finding an opening's host: sorted pairs instead of a
 // hash map, since the elements come nearly in entity order and a tower has millions.
 class ElementsByEntity {
@@ -30,7 +59,9 @@ class ElementsByEntity {
   ElementsByEntity(std::size_t n, const IndexOf& indexOf) {
     pairs_.reserve(n);
     for (std::size_t i = 0; i < n; ++i) pairs_.emplace_back(indexOf(i), i);
-    if (!std::is_sorted(pairs_.begin(), pairs_.end())) std::sort(pairs_.begin(), pairs_.end());
+    // In element order already, so sorting by entity alone orders the pairs.
+    if (!std::is_sorted(pairs_.begin(), pairs_.end()))
+      stableSortBy(pairs_, [](const auto& p) { return std::uint64_t{p.first}; });
   }
   /// The first element built as `entity`.
   std::optional<std::size_t> find(std::uint32_t entity) const {
@@ -51,6 +82,10 @@ using ifc::Entity;
 struct Types {
   ifc::EntityType single{"IfcPropertySingleValue"}, set{"IfcPropertySet"},
       quantities{"IfcElementQuantity"}, defines{"IfcRelDefinesByProperties"};
+  // By Measure.
+  ifc::EntityType measures[4]{
+      ifc::EntityType("IfcQuantityLength"), ifc::EntityType("IfcQuantityArea"),
+      ifc::EntityType("IfcQuantityVolume"), ifc::EntityType("IfcQuantityWeight")};
 };
 const Types& types() {
   static const Types t;
@@ -73,18 +108,20 @@ TypeSets setsOf(const Entity& e) {
   return {nullptr, nullptr};
 }
 
-// setsOf for every element of a file: each entity type's sets found once.
+// setsOf for every element of a file: each entity type's sets found once, kept by the type's
+// index (a few hundred at most).
 class SetsByType {
  public:
   const TypeSets& of(const Entity& e) {
-    const int type = e.file().impl().entities[e.index()].type;
-    auto [it, fresh] = sets_.try_emplace(type);
-    if (fresh) it->second = setsOf(e);
-    return it->second;
+    const auto type = static_cast<std::size_t>(e.file().impl().entities[e.index()].type);
+    if (type >= sets_.size()) sets_.resize(type + 1);
+    std::optional<TypeSets>& sets = sets_[type];
+    if (!sets) sets = setsOf(e);
+    return *sets;
   }
 
  private:
-  std::unordered_map<int, TypeSets> sets_;
+  std::vector<std::optional<TypeSets>> sets_;
 };
 
 // A thickness or size as the record gives it; nothing when it is not a number.
@@ -107,6 +144,22 @@ std::optional<std::int64_t> sectionCode(const Value& section) {
   if (ec != std::errc() || end != stop) return std::nullopt;
   return code;
 }
+
+enum class Measure : std::uint8_t { Length, Area, Volume, Weight };
+
+// A base quantity: its name and what it measures. Each is an object of its own, whose
+// address keys the quantities of that name.
+struct QuantityName {
+  const char* name;
+  Measure measure;
+};
+constexpr QuantityName kLength{"Length", Measure::Length}, kWidth{"Width", Measure::Length},
+    kHeight{"Height", Measure::Length}, kDepth{"Depth", Measure::Length},
+    kPerimeter{"Perimeter", Measure::Length}, kGrossSideArea{"GrossSideArea", Measure::Area},
+    kNetSideArea{"NetSideArea", Measure::Area}, kGrossArea{"GrossArea", Measure::Area},
+    kNetArea{"NetArea", Measure::Area}, kCrossSectionArea{"CrossSectionArea", Measure::Area},
+    kGrossVolume{"GrossVolume", Measure::Volume}, kNetVolume{"NetVolume", Measure::Volume},
+    kGrossWeight{"GrossWeight", Measure::Weight}, kNetWeight{"NetWeight", Measure::Weight};
 
 std::string key(std::string_view a, std::string_view b, std::string_view c) {
   std::string k;
@@ -155,27 +208,41 @@ class PropertyWriter {
   }
 
   /// A property set or quantity set with these members, shared with every object that
-  /// carries the same one: one relation holds all of them.
+  /// carries the same one: one relation holds all of them. `name` must outlive the writer.
   /// Returns the set's place, for relating more objects to it with also().
   std::size_t define(const Entity& object, const char* setType, std::string_view name,
-                     const std::vector<Entity>& members) {
-    std::string k(name);
-    k.reserve(name.size() + 4 * members.size());
-    for (const Entity& m : members) {
-      const std::uint32_t index = m.index();
-      k.append(reinterpret_cast<const char*>(&index), sizeof index);
+                     std::span<const Entity> members) {
+    // Found by a hash of the name and the members' places, checked against the sets that
+    // have it: no key is built for the many objects whose set is there already.
+    std::uint64_t h = std::hash<std::string_view>()(name);
+    for (const Entity& m : members) h = (h ^ m.index()) * 0x9E3779B97F4A7C15ull;
+    auto [it, fresh] = sets_.try_emplace(h, static_cast<std::uint32_t>(order_.size()));
+    if (!fresh)
+      for (std::uint32_t at = it->second; at != kNone; at = order_[at].sameHash)
+        if (sameSet(order_[at], name, members)) {
+          order_[at].objects.push_back(object);
+          return at;
+        }
+    const bool quantities = std::string_view(setType) == "IfcElementQuantity";
+    Entity set = quantities ? file_.create(types().quantities, {create_guid(), history_, name,
+                                                                nullptr, nullptr, members})
+                            : file_.create(ifc::EntityType(setType),
+                                           {create_guid(), history_, name, nullptr, members});
+    Defined d{set,
+              {},
+              name,
+              static_cast<std::uint32_t>(memberPlaces_.size()),
+              static_cast<std::uint32_t>(members.size()),
+              kNone};
+    for (const Entity& m : members) memberPlaces_.push_back(m.index());
+    if (!fresh) {
+      // Behind the others of its hash.
+      d.sameHash = it->second;
+      it->second = static_cast<std::uint32_t>(order_.size());
     }
-    auto [it, fresh] = sets_.try_emplace(std::move(k), order_.size());
-    if (fresh) {
-      const bool quantities = std::string_view(setType) == "IfcElementQuantity";
-      Entity set = quantities ? file_.create(types().quantities, {create_guid(), history_, name,
-                                                                  nullptr, nullptr, members})
-                              : file_.create(ifc::EntityType(setType),
-                                             {create_guid(), history_, name, nullptr, members});
-      order_.push_back({set, {}});
-    }
-    order_[it->second].objects.push_back(object);
-    return it->second;
+    order_.push_back(std::move(d));
+    order_.back().objects.push_back(object);
+    return order_.size() - 1;
   }
   /// One more object that the set at `place` (from define) defines.
   void also(std::size_t place, const Entity& object) { order_[place].objects.push_back(object); }
@@ -187,61 +254,70 @@ class PropertyWriter {
                                    std::span<const Entity>(&object, 1), set});
   }
 
-  Entity length(const char* name, double value) {
-    return quantity("IfcQuantityLength", name, value);
+  Entity length(const QuantityName& name, double value) { return quantity(name, value); }
+  Entity area(const QuantityName& name, double value) {
+    return quantity(name, value * areaFactor_);
   }
-  Entity area(const char* name, double value) {
-    return quantity("IfcQuantityArea", name, value * areaFactor_);
-  }
-  Entity volume(const char* name, double value) {
-    return quantity("IfcQuantityVolume", name, value * volumeFactor_);
+  Entity volume(const QuantityName& name, double value) {
+    return quantity(name, value * volumeFactor_);
   }
   /// The mass in kg (the project's mass unit) of `volume`, in project length units cubed.
-  Entity weight(const char* name, double volume, double density) {
-    return quantity("IfcQuantityWeight", name, volume * volumeFactor_ * density);
+  Entity weight(const QuantityName& name, double volume, double density) {
+    return quantity(name, volume * volumeFactor_ * density);
   }
 
   /// The relations, one per distinct set, in the order the sets were first used.
   void relate() {
-    for (const auto& [set, objects] : order_)
-      file_.create(types().defines, {create_guid(), history_, nullptr, nullptr, objects, set});
+    for (const Defined& d : order_)
+      file_.create(types().defines, {create_guid(), history_, nullptr, nullptr, d.objects, d.set});
   }
 
  private:
-  Entity quantity(const char* type, const char* name, double value) {
+  Entity quantity(const QuantityName& name, double value) {
     auto [it, fresh] =
-        quantities_.try_emplace(QuantityKey{type, name, std::bit_cast<std::uint64_t>(value)});
-    if (fresh) it->second = file_.create(ifc::EntityType(type), {name, nullptr, nullptr, value});
+        quantities_.try_emplace(QuantityKey{&name, std::bit_cast<std::uint64_t>(value)});
+    if (fresh)
+      it->second = file_.create(types().measures[static_cast<int>(name.measure)],
+                                {name.name, nullptr, nullptr, value});
     return it->second;
   }
 
+  static constexpr std::uint32_t kNone = UINT32_MAX;
   struct Defined {
     Entity set;
     std::vector<Entity> objects;
+    std::string_view name;
+    std::uint32_t firstMember, members;  // into memberPlaces_
+    std::uint32_t sameHash;              // the set defined before it with its hash; kNone
   };
+  bool sameSet(const Defined& d, std::string_view name, std::span<const Entity> members) const {
+    if (d.name != name || d.members != members.size()) return false;
+    for (std::size_t i = 0; i < members.size(); ++i)
+      if (memberPlaces_[d.firstMember + i] != members[i].index()) return false;
+    return true;
+  }
 
   ifc::File& file_;
   Entity history_;
   double areaFactor_ = 1.0, volumeFactor_ = 1.0;
-  // A quantity by its type, name and value (equal doubles have equal bits here: no NaN, and
-  // -0 is a value of its own as its text is).
+  // A quantity by its name (which tells its type) and value (equal doubles have equal bits
+  // here: no NaN, and -0 is a value of its own as its text is).
   struct QuantityKey {
-    std::string_view type, name;
+    const QuantityName* name;
     std::uint64_t bits;
     bool operator==(const QuantityKey&) const = default;
   };
   struct QuantityHash {
     std::size_t operator()(const QuantityKey& k) const {
-      // The type's and the name's lengths tell the few kinds of quantity apart well enough
-      // (equality compares their texts); hashing the texts cost more than the lookup.
-      const std::size_t h = k.type.size() * 131 + k.name.size();
+      const auto h = reinterpret_cast<std::uintptr_t>(k.name);
       return (h + k.bits) * 0x9E3779B97F4A7C15ull ^ (k.bits >> 29);
     }
   };
   std::unordered_map<std::string, Entity> properties_;
   std::unordered_map<std::string, Entity> memberIds_;  // by the identifier
   std::unordered_map<QuantityKey, Entity, QuantityHash> quantities_;
-  std::unordered_map<std::string, std::size_t> sets_;
+  std::unordered_map<std::uint64_t, std::uint32_t> sets_;  // the last set of each hash
+  std::vector<std::uint32_t> memberPlaces_;
   std::vector<Defined> order_;
 };
 
@@ -266,56 +342,55 @@ struct Removed {
   double volume = 0, area = 0;
 };
 
-std::vector<Entity> baseQuantities(PropertyWriter& w, const BuiltElement& b, const TypeSets& sets,
-                                   const Removed& openings) {
+// Appends them to q.
+void baseQuantities(PropertyWriter& w, const BuiltElement& b, const TypeSets& sets,
+                    const Removed& openings, std::vector<Entity>& q) {
   const double openingVolume = openings.volume;
   const std::optional<ifc::BodyMeasures> m = measuresOf(b);
-  if (!m || m->grossVolume <= 0) return {};
+  if (!m || m->grossVolume <= 0) return;
   // The body as written less what its openings void; unknown for a clipped or joined body
   // whose own volume could not be worked out.
   std::optional<double> net = m->netVolume;
   if (openingVolume > 0 && (net || !m->modified))
     net = std::max(0.0, net.value_or(m->grossVolume) - openingVolume);
 
-  std::vector<Entity> q;
   if (sets.wall) {
     const double a = m->section.width, d = m->section.depth;
     const double thickness = number(b.section).value_or(std::min(a, d));
     const double other = std::abs(a - thickness) > std::abs(d - thickness) ? a : d;
     const double length = m->revolved ? m->length : other;
     const double height = m->revolved ? other : m->rise;
-    q.push_back(w.length("Length", length));
-    q.push_back(w.length("Width", thickness));
-    q.push_back(w.length("Height", height));
-    q.push_back(w.area("GrossSideArea", length * height));
-    q.push_back(w.area("NetSideArea", std::max(0.0, length * height - openings.area)));
+    q.push_back(w.length(kLength, length));
+    q.push_back(w.length(kWidth, thickness));
+    q.push_back(w.length(kHeight, height));
+    q.push_back(w.area(kGrossSideArea, length * height));
+    q.push_back(w.area(kNetSideArea, std::max(0.0, length * height - openings.area)));
   } else if (sets.slab) {
-    q.push_back(w.length("Depth", m->revolved ? m->section.depth : m->rise));
+    q.push_back(w.length(kDepth, m->revolved ? m->section.depth : m->rise));
     // A revolved slab (an arc cantilever) is its section swept round: its plan is the ring
     // sector, the section's radial width along the centroid's arc, bounded by two arcs and
     // two radial edges.
     const double area = m->revolved ? m->length * m->section.width : m->section.area;
-    q.push_back(w.length("Perimeter",
+    q.push_back(w.length(kPerimeter,
                          m->revolved ? 2 * (m->length + m->section.width) : m->section.perimeter));
-    q.push_back(w.area("GrossArea", area));
-    q.push_back(w.area("NetArea", std::max(0.0, area - openings.area)));
+    q.push_back(w.area(kGrossArea, area));
+    q.push_back(w.area(kNetArea, std::max(0.0, area - openings.area)));
   } else if (sweptAcross(b)) {
     // Its cross-section changes along the beam: no one CrossSectionArea to give.
-    q.push_back(w.length("Length", m->section.width));
+    q.push_back(w.length(kLength, m->section.width));
   } else if (m->tapered) {
-    q.push_back(w.length("Length", m->length));
+    q.push_back(w.length(kLength, m->length));
   } else {
-    q.push_back(w.length("Length", m->length));
-    q.push_back(w.area("CrossSectionArea", m->section.area));
+    q.push_back(w.length(kLength, m->length));
+    q.push_back(w.area(kCrossSectionArea, m->section.area));
   }
-  q.push_back(w.volume("GrossVolume", m->grossVolume));
-  if (net) q.push_back(w.volume("NetVolume", *net));
+  q.push_back(w.volume(kGrossVolume, m->grossVolume));
+  if (net) q.push_back(w.volume(kNetVolume, *net));
   const std::optional<double> density = b.materialEntry ? b.materialEntry->density : std::nullopt;
   if (density && b.role != ElementRole::Opening) {
-    q.push_back(w.weight("GrossWeight", m->grossVolume, *density));
-    if (net) q.push_back(w.weight("NetWeight", *net, *density));
+    q.push_back(w.weight(kGrossWeight, m->grossVolume, *density));
+    if (net) q.push_back(w.weight(kNetWeight, *net, *density));
   }
-  return q;
 }
 
 }  // namespace
@@ -342,10 +417,15 @@ class PredefinedTypes {
     const Entity& e = b.entity;
     const ifc::File::Impl& m = e.file().impl();
     const int type = m.entities[e.index()].type;
-    const std::uint32_t k =
-        static_cast<std::uint32_t>(type) << 1 | (b.kind == MemberKind::SubBeam ? 1 : 0);
-    auto [it, fresh] = byType_.try_emplace(k);
-    Entry& t = it->second;
+    const std::size_t k =
+        static_cast<std::size_t>(type) << 1 | (b.kind == MemberKind::SubBeam ? 1 : 0);
+    if (k >= entryOf_.size()) entryOf_.resize(k + 1, kNone);
+    const bool fresh = entryOf_[k] == kNone;
+    if (fresh) {
+      entryOf_[k] = static_cast<std::uint32_t>(entries_.size());
+      entries_.emplace_back();
+    }
+    Entry& t = entries_[entryOf_[k]];
     if (fresh) {
       if (const char* word = predefinedWord(e, b.kind)) {
         t.value = Attr::enumeration(word);
@@ -368,7 +448,11 @@ class PredefinedTypes {
     int predefined = -1, objectType = -1;  // positions; -1: not set
     Attr value;
   };
-  std::unordered_map<std::uint32_t, Entry> byType_;
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  // By entity type and kind, twice the type's index and one for a secondary beam: the few
+  // entries of a storey's types.
+  std::vector<std::uint32_t> entryOf_;
+  std::vector<Entry> entries_;
 };
 
 }  // namespace
@@ -387,8 +471,9 @@ void addStoreyProperties(ifc::File& file, const Model& model,
   w.reserve(elements.size());
   const ElementsByEntity byIndex(elements.size(),
                                  [&](std::size_t i) { return elements[i].entity.index(); });
-  std::unordered_map<const Record*, Entity> memberIds;
-  memberIds.reserve(elements.size());
+  // Each member's identifier property by the member's place, for its openings to find: the
+  // writer's own lookup, by the identifier's text, only for the first of them.
+  std::vector<Entity> memberIds(elements.size());
   std::vector<Entity> storeyNames(model.storeys.size());
   // The few values every element of a storey takes from a handful: found by value, not
   // through the writer's text keys.
@@ -411,7 +496,7 @@ void addStoreyProperties(ifc::File& file, const Model& model,
     const FieldSpec* idSpec = recordTable(member->kind).idField;
     const std::size_t idField = idSpec ? idSpec->index : 0;
     if (idSpec && member->record && member->record->size() > idField) {
-      Entity& id = memberIds[member->record];
+      Entity& id = memberIds[static_cast<std::size_t>(member - elements.data())];
       if (!id) id = w.memberId(text((*member->record)[idField]));
       own.push_back(id);
     }
@@ -491,34 +576,42 @@ void sharedProperties(ifc::File& file, const std::vector<const BuiltElement*>& e
   std::vector<std::size_t> shape(elements.size());
   std::vector<std::size_t> firstOfShape;  // element index of each shape's first element
   {
-    struct Key {
+    // Each element's first like it, the first built n-th from its record in a run of one
+    // storey's elements: found by sorting the elements by record rather than through maps.
+    struct Built {
       const Record* record;
-      std::uint32_t nth;
-      bool operator==(const Key&) const = default;
+      std::uint32_t run, element;
     };
-    struct KeyHash {
-      std::size_t operator()(const Key& k) const {
-        return std::hash<const void*>()(k.record) ^
-               (static_cast<std::size_t>(k.nth) * 0x9E3779B97F4A7C15ull);
-      }
-    };
-    std::unordered_map<Key, std::size_t, KeyHash> shapes;
-    shapes.reserve(elements.size());
-    std::unordered_map<const Record*, std::uint32_t> built;  // per storey
-    std::size_t storey = elements.size() == 0 ? 0 : at(0).storey;
+    std::vector<Built> byRecord;
+    byRecord.reserve(elements.size());
+    std::uint32_t run = 0;
     for (std::size_t i = 0; i < elements.size(); ++i) {
-      const BuiltElement& b = at(i);
-      if (b.storey != storey) {
-        built.clear();
-        storey = b.storey;
+      if (i && at(i).storey != at(i - 1).storey) ++run;
+      if (at(i).record) byRecord.push_back({at(i).record, run, static_cast<std::uint32_t>(i)});
+    }
+    stableSortBy(byRecord, [](const Built& b) {
+      return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(b.record));
+    });
+    std::vector<std::uint32_t> first(elements.size());
+    std::vector<std::uint32_t> leads;  // of one record: the first element of each n-th
+    for (std::size_t k = 0; k < byRecord.size();) {
+      const std::size_t begin = k;
+      std::size_t nth = 0;
+      leads.clear();
+      for (; k < byRecord.size() && byRecord[k].record == byRecord[begin].record; ++k) {
+        if (k > begin && byRecord[k].run != byRecord[k - 1].run) nth = 0;
+        if (nth == leads.size()) leads.push_back(byRecord[k].element);
+        first[byRecord[k].element] = leads[nth++];
       }
-      const Key k{b.record, b.record ? built[b.record]++ : 0};
-      const auto [it, fresh] = shapes.try_emplace(k, firstOfShape.size());
-      if (fresh || !b.record) {
-        if (!fresh) it->second = firstOfShape.size();
+    }
+    // Shapes numbered as their first elements come; an element of no record is its own.
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      if (!at(i).record || first[i] == i) {
+        shape[i] = firstOfShape.size();
         firstOfShape.push_back(i);
+      } else {
+        shape[i] = shape[first[i]];
       }
-      shape[i] = it->second;
     }
   }
 
@@ -556,8 +649,11 @@ void sharedProperties(ifc::File& file, const std::vector<const BuiltElement*>& e
     }
 
   // Quantity sets per shape, made when the shape's first element comes.
-  std::vector<char> quantitiesDone(firstOfShape.size(), 0);
-  std::vector<std::vector<Entity>> quantitySets(firstOfShape.size());
+  // Each shape's quantities, a run of quantityList ({0, kNotMade} until made).
+  constexpr std::uint32_t kNotMade = UINT32_MAX;
+  std::vector<Entity> quantityList;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> quantitySets(firstOfShape.size(),
+                                                                    {0, kNotMade});
   // The sets a shape's first element was given: the shape's other elements (the same record
   // on the storeys that repeat its floor) have the same type and section, so the same sets.
   struct ShapeSets {
@@ -612,12 +708,15 @@ void sharedProperties(ifc::File& file, const std::vector<const BuiltElement*>& e
     }
 
     if (options.quantities && sets.quantities) {
-      if (!quantitiesDone[s]) {
-        quantitiesDone[s] = 1;
-        quantitySets[s] = baseQuantities(w, b, sets, removed[s]);
+      auto& [from, count] = quantitySets[s];
+      if (count == kNotMade) {
+        from = static_cast<std::uint32_t>(quantityList.size());
+        baseQuantities(w, b, sets, removed[s], quantityList);
+        count = static_cast<std::uint32_t>(quantityList.size() - from);
       }
-      if (!quantitySets[s].empty())
-        known.quantities = w.define(e, "IfcElementQuantity", sets.quantities, quantitySets[s]);
+      if (count)
+        known.quantities = w.define(e, "IfcElementQuantity", sets.quantities,
+                                    std::span<const Entity>(quantityList.data() + from, count));
     }
   }
   w.relate();

@@ -1,9 +1,12 @@
 #include "export/member_axis.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "export/body_shape.hpp"
 #include "export/member_kind.hpp"
@@ -121,9 +124,9 @@ void AxisWriter::add(const BuiltElement& e, const BodyShape* body) {
                    {context_, "Axis", "Curve3D", std::span<const ifc::Entity>(&curve, 1)});
   static const std::size_t representations =
       ifc::SchemaIndex::get().declaredPosition("IfcProductRepresentation", "Representations");
-  std::vector<ifc::Entity> reps = body->representations;
-  reps.push_back(rep);
-  body->shape.set(representations, ifc::Attr(reps));
+  reps_.assign(body->representations.begin(), body->representations.end());
+  reps_.push_back(rep);
+  ifc::setValue(body->shape, representations, std::span<const ifc::Entity>(reps_));
 }
 
 ifc::Entity AxisWriter::point(const Point3& p) {
@@ -149,12 +152,29 @@ void TagWriter::set(const BuiltElement& e) {
   if (!e.record) return;
   const ifc::File::Impl& m = e.entity.file().impl();
   const int type = m.entities[e.entity.index()].type;
-  auto [it, fresh] = tagAt_.try_emplace(type, -1);
-  if (fresh && e.entity.is_a("IfcElement")) it->second = m.schema.attributePosition(type, "Tag");
-  if (it->second < 0) return;
+  const auto t = static_cast<std::size_t>(type);
+  if (t >= tagAt_.size()) tagAt_.resize(t + 1, kUnknown);
+  int& at = tagAt_[t];
+  if (at == kUnknown)
+    at = e.entity.is_a("IfcElement") ? m.schema.attributePosition(type, "Tag") : -1;
+  if (at < 0) return;
   const FieldSpec* idField = recordTable(e.kind).idField;
-  if (idField && idField->index < e.record->size())
-    e.entity.set(static_cast<std::size_t>(it->second), text((*e.record)[idField->index]));
+  if (!idField || idField->index >= e.record->size()) return;
+  // The identifier's text as text() gives it, made without a string where it is a text or
+  // an integer (as most are).
+  const Value& id = (*e.record)[idField->index];
+  char digits[24];
+  std::string_view tag;
+  if (id.is_text()) {
+    tag = id.as_text();
+  } else if (id.is_int()) {
+    tag = {digits, static_cast<std::size_t>(
+                       std::to_chars(digits, digits + sizeof digits, id.as_int()).ptr - digits)};
+  } else {
+    other_ = text(id);
+    tag = other_;
+  }
+  ifc::setValue(e.entity, static_cast<std::size_t>(at), tag);
 }
 
 }  // namespace structifc

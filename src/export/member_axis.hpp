@@ -3,7 +3,8 @@
 // trimmed circle for arc members) in the 'Axis' sub-context, and the elements' Tag.
 
 #include <map>
-#include <unordered_map>
+#include <string>
+#include <vector>
 
 #include "export/body_shape.hpp"
 #include "export/storey_build.hpp"
@@ -29,6 +30,7 @@ class AxisWriter {
   ifc::File& file_;
   ifc::Entity context_;
   std::map<Point3, ifc::Entity> points_, directions_;
+  std::vector<ifc::Entity> reps_;  // a shape's representations, the axis added
 };
 
 /// The elements' Tag: their member identifier. Where each entity type keeps it is found
@@ -38,7 +40,9 @@ class TagWriter {
   void set(const BuiltElement& e);
 
  private:
-  std::unordered_map<int, int> tagAt_;  // by entity type; -1 where it takes none
+  static constexpr int kUnknown = -2;
+  std::vector<int> tagAt_;  // by the entity type's index; -1 where it takes none
+  std::string other_;       // the text of an identifier of another kind
 };
 
 }  // namespace structifc

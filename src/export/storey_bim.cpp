@@ -88,8 +88,7 @@ class Cardinals {
   std::unordered_map<std::uint32_t, std::optional<int>> byProfile_;
 };
 
-Placing placingOf(const BuiltElement& e, const std::optional<BodyShape>& body,
-                  Cardinals& cardinals) {
+Placing placingOf(const BuiltElement& e, const BodyShape* body, Cardinals& cardinals) {
   Placing p;
   const bool linear = isLinear(e.kind);
   const bool layered =
@@ -199,19 +198,23 @@ class TypeAttrs {
   explicit TypeAttrs(const ifc::File& file) : file_(file.impl()) {}
   struct Positions {
     int predefined = -1, objectType = -1;
+    bool found = false;
   };
   const Positions& of(int type) {
-    auto [it, fresh] = positions_.try_emplace(type);
-    if (fresh) {
-      it->second.predefined = file_.schema.attributePosition(type, "PredefinedType");
-      it->second.objectType = file_.schema.attributePosition(type, "ObjectType");
+    const auto t = static_cast<std::size_t>(type);
+    if (t >= positions_.size()) positions_.resize(t + 1);
+    Positions& p = positions_[t];
+    if (!p.found) {
+      p.predefined = file_.schema.attributePosition(type, "PredefinedType");
+      p.objectType = file_.schema.attributePosition(type, "ObjectType");
+      p.found = true;
     }
-    return it->second;
+    return p;
   }
 
  private:
   const ifc::File::Impl& file_;
-  std::unordered_map<int, Positions> positions_;
+  std::vector<Positions> positions_;  // by the type's index
 };
 
 // The element's Alike; none where something in it is stored in a form not compared here
@@ -283,16 +286,17 @@ void addStoreyBim(ifc::File& file, const SpatialFrame& frame, StoreyResult& stor
   Cardinals cardinals(file);
   std::string key;
   static const ifc::EntityType styledItem("IfcStyledItem");
+  BodyShape read;  // every element's body read into one, its lists reused
   for (std::size_t k = 0; k < storey.elements.size(); ++k) {
     BuiltElement& e = storey.elements[k];
     tags.set(e);
     if (!e.materialEntry) continue;
-    const std::optional<BodyShape> body = bodyOf(e.entity);
+    const BodyShape* const body = readBody(e.entity, read) ? &read : nullptr;
     if (body) {
       if (const ifc::Entity style = styleFor(*e.materialEntry))
         for (const ifc::Entity item : body->items)
           file.create(styledItem, {item, std::span<const ifc::Entity>(&style, 1), nullptr});
-      axes.add(e, &*body);
+      axes.add(e, body);
     }
     const Placing placing = placingOf(e, body, cardinals);
     const std::optional<Alike> alike = alikeOf(e, placing, attrs);

@@ -128,6 +128,13 @@ class Slot {
   // The kinds the validator's rules ask for most, each one comparison.
   bool isUnset() const { return bits_ == Slot().bits_; }
   bool isRef() const { return (bits_ >> 47) == ((kBoxes << 4) | kRef); }
+  // And the two the writer meets most after those: a text or list in the slot's own form.
+  bool isShortText() const { return (bits_ >> 47) == ((kBoxes << 4) | kText); }
+  bool isShortList() const { return (bits_ >> 47) == ((kBoxes << 4) | kList); }
+  /// An isShortText slot's text, in the text that starts at `chars`.
+  std::string_view shortText(const char* chars) const {
+    return {chars + (payload() >> 11), static_cast<std::size_t>(payload() & kTextInline)};
+  }
   bool boolean() const { return payload() != 0; }
   double real() const { return std::bit_cast<double>(bits_); }
   std::int64_t integer(std::string_view chars) const {

@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ifc/file.hpp"
 #include "ifc/file_impl.hpp"
 #include "ifc/step_format.hpp"
@@ -86,7 +90,7 @@ inline char* writeId(char* p, std::uint32_t v) {
 // Whether every byte is printable ASCII other than an apostrophe or a backslash, eight at a
 // time. Each test works on the low seven bits of a byte, where adding a constant below 0x80
 // never carries into the next byte: exact, not a filter.
-inline std::uint64_t plainBits(std::uint64_t x) {
+[[gnu::always_inline]] inline std::uint64_t plainBits(std::uint64_t x) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
   const std::uint64_t low = x & ~kHigh;
   const std::uint64_t printable = (low + (0x80 - 0x20) * kOnes) & ~(low + kOnes);  // 20..7E
@@ -95,6 +99,18 @@ inline std::uint64_t plainBits(std::uint64_t x) {
   return printable & other & ~x & kHigh;
 }
 
+#if defined(__SSE2__)
+// The same sixteen bytes at a time, one bit a byte: as a signed byte a plain one is above
+// 0x1F and below 0x7F (which leaves out 0x80 and up), and neither of the two.
+[[gnu::always_inline]] inline unsigned plainMask(__m128i x) {
+  const __m128i printable =
+      _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(x, _mm_set1_epi8(0x7F)));
+  const __m128i quoted =
+      _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\'')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\\')));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(quoted, printable)));
+}
+#endif
+
 // Copies t to out (which has room for it) and tells whether all of it is plain, in words:
 // the last word overlaps the one before it rather than being read byte by byte.
 [[gnu::always_inline]] inline bool copyPlain(char* out, std::string_view t) {
@@ -102,6 +118,28 @@ inline std::uint64_t plainBits(std::uint64_t x) {
   const char* const c = t.data();
   const std::size_t n = t.size();
   std::uint64_t w, all = kHigh;
+#if defined(__SSE2__)
+  if (n >= 16) {
+    unsigned plain = 0xFFFF;
+    for (std::size_t i = 0; i + 16 < n; i += 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+      plain &= plainMask(x);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), x);
+    }
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + n - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16), x);
+    return (plain & plainMask(x)) == 0xFFFF;
+  }
+  if (n >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, c, 8);
+    std::memcpy(&tail, c + n - 8, 8);
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + n - 8, &tail, 8);
+    const __m128i both = _mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(head));
+    return plainMask(both) == 0xFFFF;
+  }
+#else
   if (n >= 8) {
     for (std::size_t i = 0; i + 8 < n; i += 8) {
       std::memcpy(&w, c + i, 8);
@@ -112,6 +150,7 @@ inline std::uint64_t plainBits(std::uint64_t x) {
     std::memcpy(out + n - 8, &w, 8);
     return (all & plainBits(w)) == kHigh;
   }
+#endif
   if (n >= 4) {
     std::uint32_t head, tail;
     std::memcpy(&head, c, 4);
@@ -125,7 +164,7 @@ inline std::uint64_t plainBits(std::uint64_t x) {
     out[i] = c[i];
     w = (w << 8) | static_cast<unsigned char>(c[i]);
   }
-  return plainBits(w) == kHigh;
+  return (all & plainBits(w)) == kHigh;
 }
 
 // Entities are formatted straight into one fixed buffer (numbers with std::to_chars, names
@@ -167,7 +206,6 @@ class Writer {
     const std::size_t types = m_.schema.entityCount();
     // "=IFCBEAM(" per type, copied whole; a name too long for it goes the slow way.
     std::vector<Head> heads(types);
-    std::vector<std::uint8_t> derived(types);
     for (std::size_t t = 0; t < types; ++t) {
       const std::string& name = m_.schema.upperName(static_cast<int>(t));
       if (name.size() + 2 <= sizeof heads[t].text) {
@@ -177,37 +215,42 @@ class Writer {
         heads[t].size = static_cast<std::uint8_t>(name.size() + 2);
       }
       for (const schema::Attribute& a : m_.schema.attributes(static_cast<int>(t)))
-        derived[t] |= a.derived ? 1 : 0;
+        heads[t].derived |= a.derived;
     }
     // Ids mostly count up line by line: the last one's text is counted up in place while
     // that stays within its last digit.
     char line[16] = "#";
     std::size_t lineSize = 0;
     std::uint32_t lastId = 0;
+    char* p = p_;
+    const Reading r{m_};
     for (const EntityRec& rec : m_.entities) {
-      room(kHeadRoom);
+      p = room(p, kHeadRoom);
       if (rec.id == lastId + 1 && lineSize && line[lineSize - 1] != '9') {
         ++line[lineSize - 1];
       } else {
         lineSize = static_cast<std::size_t>(writeId(line + 1, rec.id) - line);
       }
       lastId = rec.id;
-      std::memcpy(p_, line, sizeof line);
-      p_ += lineSize;
+      std::memcpy(p, line, sizeof line);
+      p += lineSize;
       const Head& head = heads[rec.type];
       if (head.size) {
-        std::memcpy(p_, head.text, sizeof head.text);
-        p_ += head.size;
+        std::memcpy(p, head.text, sizeof head.text);
+        p += head.size;
       } else {
+        p_ = p;
         put("=" + m_.schema.upperName(rec.type) + "(");
+        p = p_;
       }
-      if (derived[rec.type])
-        withDerived(rec);
+      if (head.derived) [[unlikely]]
+        p = withDerived(p, rec, r);
       else
-        values(rec.first_slot, rec.attr_count);
-      std::memcpy(p_, ");\n", 3);
-      p_ += 3;
+        p = values<true>(p, rec.first_slot, rec.attr_count, r);
+      std::memcpy(p, ");\n", 3);
+      p += 3;
     }
+    p_ = p;
   }
 
   void footer() {
@@ -219,20 +262,50 @@ class Writer {
   // Room a single number, reference, mark or short name needs; longer text checks its own.
   static constexpr std::size_t kValueRoom = 128;
   static constexpr std::size_t kSlack = 2 * kValueRoom;
-  // What a reference, unset value or real with its comma may touch: a real's text is copied
-  // from its table entry whole (31 bytes), though it advances by 25 at most.
+  // What a reference, unset value, real or text of up to 29 characters with its comma may
+  // touch: a real's text is copied from its table entry whole (31 bytes), though it
+  // advances by 25 at most.
   static constexpr std::size_t kValueMax = 32;
   static constexpr std::size_t kCloseRoom = 3;       // ");\n"
   static constexpr std::size_t kBlock = 64;          // values per room check
   static constexpr std::size_t kHeadRoom = 11 + 48;  // '#' and the id, a Head
   struct Head {
-    char text[47];
+    char text[46];
     std::uint8_t size = 0;  // 0: the name does not fit
+    bool derived = false;   // an attribute of the type is redeclared as derived
+  };
+  // Never a key: a real's slot never has its top 13 bits set (see slot.hpp).
+  static constexpr std::uint64_t kNoReal = ~std::uint64_t{0};
+  struct RealText {
+    std::uint64_t bits = kNoReal;
+    std::uint8_t size = 0;
+    char text[31];  // the longest shortest form, -2.2250738585072014E-308, takes 24
+  };
+  // What a reference or a text needs, read once: the text written through a char pointer
+  // could be any object to the compiler, so the members would be read again after every
+  // store.
+  struct Reading {
+    explicit Reading(const File::Impl& m)
+        : dense(m.dense), records(m.entities.data()), chars(m.chars.data()) {}
+    std::uint32_t id(const Slot& v) const { return dense ? v.ref() + 1 : records[v.ref()].id; }
+    bool dense;
+    const EntityRec* records;
+    const char* chars;
   };
 
   // Makes room for n more bytes before the chunk's limit (n at most a block of values).
   void room(std::size_t n) {
     if (p_ + n > limit_) drain();
+  }
+  // The same where the position is p, kept in a register by the caller; returns the
+  // position, which moves back to the buffer's start when it is drained.
+  char* room(char* p, std::size_t n) {
+    if (p + n > limit_) [[unlikely]] {
+      p_ = p;
+      drain();
+      p = p_;
+    }
+    return p;
   }
   void put(char c) {
     room(1);
@@ -283,150 +356,175 @@ class Writer {
 
   // Whole numbers (most coordinates and sizes of a structural model) as integers, when that
   // is the form the shortest round trip takes: the fixed one, unless the scientific one is
-  // shorter. False, with nothing written, for any other number.
-  bool whole(double d) {
-    if (!(d > -1e15 && d < 1e15)) return false;
+  // shorter. Null, with nothing written, for any other number.
+  static char* whole(char* p, double d) {
+    if (!(d > -1e15 && d < 1e15)) return nullptr;
     const auto n = static_cast<std::int64_t>(d);
-    if (static_cast<double>(n) != d) return false;
+    if (static_cast<double>(n) != d) return nullptr;
     if (n == 0) {
-      if (std::signbit(d)) *p_++ = '-';
-      *p_++ = '0';
-      *p_++ = '.';
-      return true;
+      if (std::signbit(d)) *p++ = '-';
+      *p++ = '0';
+      *p++ = '.';
+      return p;
     }
-    char* const end = std::to_chars(p_, p_ + 24, n).ptr;
-    const auto digits = static_cast<std::size_t>(end - p_) - (n < 0 ? 1 : 0);
+    char* const end = std::to_chars(p, p + 24, n).ptr;
+    const auto digits = static_cast<std::size_t>(end - p) - (n < 0 ? 1 : 0);
     std::size_t zeros = 0;
     while (end[-1 - static_cast<std::ptrdiff_t>(zeros)] == '0') ++zeros;
     const std::size_t mantissa = digits - zeros;
     const std::size_t scientific = mantissa + (mantissa > 1 ? 1 : 0) + 4;  // d[.ddd]e+XX
-    if (digits > scientific) return false;
-    p_ = end;
-    *p_++ = '.';
-    return true;
+    if (digits > scientific) return nullptr;
+    *end = '.';
+    return end + 1;
   }
 
-  // Formats d at p_, with room for 40 characters.
-  void formatReal(double d) {
-    if (whole(d)) return;
-    char* const start = p_;
-    p_ = std::to_chars(p_, p_ + 40, d).ptr;
+  // Formats d at p, with room for 40 characters; returns the end.
+  static char* formatReal(char* p, double d) {
+    if (char* const end = whole(p, d)) return end;
+    char* const start = p;
+    p = std::to_chars(p, p + 40, d).ptr;
     // Always a decimal point, and an upper-case exponent: 6000., 1.E+16, -1.5E-05.
     char* e = start;
-    while (e < p_ && *e != 'e' && *e != '.') ++e;
-    if (e == p_) {
-      *p_++ = '.';
-      return;
+    while (e < p && *e != 'e' && *e != '.') ++e;
+    if (e == p) {
+      *p++ = '.';
+      return p;
     }
     if (*e == '.') {
-      while (e < p_ && *e != 'e') ++e;
-      if (e < p_) *e = 'E';
-      return;
+      while (e < p && *e != 'e') ++e;
+      if (e < p) *e = 'E';
+      return p;
     }
-    std::memmove(e + 1, e, static_cast<std::size_t>(p_ - e));
+    std::memmove(e + 1, e, static_cast<std::size_t>(p - e));
     *e = '.';
     e[1] = 'E';
-    ++p_;
+    return p + 1;
   }
 
   // The same reals come back all through a model (sizes, unit vectors, levels, the
   // coordinates of repeated profiles): their text is made once and then copied from a
   // small table keyed by their bits.
-  void real(double d) {
+  [[gnu::always_inline]] char* real(char* p, double d) {
     const auto bits = std::bit_cast<std::uint64_t>(d);
     RealText& r = reals_[(bits * 0x9E3779B97F4A7C15u) >> (64 - kRealTextBits)];
     if (r.bits == bits) {
-      std::memcpy(p_, r.text, sizeof r.text);  // the whole entry: one fixed-size copy
-      p_ += r.size;
-      return;
+      std::memcpy(p, r.text, sizeof r.text);  // the whole entry: one fixed-size copy
+      return p + r.size;
     }
-    if (!std::isfinite(d)) throw SchemaError("a non-finite real cannot be written");
-    char* const start = p_;
-    formatReal(d);
-    const auto size = static_cast<std::size_t>(p_ - start);
-    if (size > sizeof r.text) return;
-    r.bits = bits;
-    r.size = static_cast<std::uint8_t>(size);
-    std::memcpy(r.text, start, size);
+    return newReal(p, d, r);
   }
 
-  // Slots [first, first + n) between commas. References, unset values and reals, most of
-  // what a file holds, go inline into room made once for up to a block of them; any other
-  // value makes its own room, and room for the rest after it. Each value is written with a
-  // comma after it, the last comma taken back: the room left takes a closing ");\n".
-  [[gnu::always_inline]] void values(std::size_t first, std::size_t n) {
+  [[gnu::noinline]] static char* newReal(char* p, double d, RealText& r) {
+    if (!std::isfinite(d)) throw SchemaError("a non-finite real cannot be written");
+    char* const end = formatReal(p, d);
+    const auto size = static_cast<std::size_t>(end - p);
+    if (size > sizeof r.text) return end;
+    r.bits = std::bit_cast<std::uint64_t>(d);
+    r.size = static_cast<std::uint8_t>(size);
+    std::memcpy(r.text, p, size);
+    return end;
+  }
+
+  // Slots [first, first + n) between commas at p, the end returned, with room after it for
+  // a closing ");\n". References, unset values, reals and short texts, most of what a file
+  // holds, go inline into room made once for up to a block of them; any other value makes
+  // its own room, and room for the rest after it. Each value is written with a comma after
+  // it, the last comma taken back.
+  // An instance's own values (Outer) take their lists inline, the lists in those go through
+  // list().
+  template <bool Outer>
+  [[gnu::always_inline]] char* values(char* p, std::size_t first, std::size_t n, const Reading& r) {
     if (n - 1 < kBlock && (first & (SlotArena::kChunk - 1)) + n <= SlotArena::kChunk) {
-      room(n * kValueMax + kCloseRoom);
+      p = room(p, n * kValueMax + kCloseRoom);
       const Slot* const s = &m_.slots[first];
-      const Ids ids{m_};
-      char* p = p_;
-      for (std::size_t i = 0; i < n; ++i) p = one(p, s[i], n - i, ids);
-      p_ = p - 1;
-      return;
+      for (std::size_t i = 0; i < n; ++i) p = one<Outer>(p, s[i], n - i, r);
+      return p - 1;
     }
-    manyValues(first, n);
+    return manyValues(p, first, n, r);
   }
 
   // An empty list, a long one, or slots that lie in two of the arena's chunks.
-  [[gnu::noinline]] void manyValues(std::size_t first, std::size_t n) {
-    room(kCloseRoom);
-    if (n == 0) return;
+  [[gnu::noinline]] char* manyValues(char* p, std::size_t first, std::size_t n, const Reading r) {
+    p = room(p, kCloseRoom);
+    if (n == 0) return p;
     for (std::size_t i = first, end = first + n; i < end;) {
       const std::size_t stop = std::min({end, i + kBlock, (i | (SlotArena::kChunk - 1)) + 1});
-      room((stop - i) * kValueMax + kCloseRoom);
+      p = room(p, (stop - i) * kValueMax + kCloseRoom);
       const Slot* const s = &m_.slots[i];
-      const Ids ids{m_};
-      char* p = p_;
-      for (std::size_t k = 0; k < stop - i; ++k) p = one(p, s[k], stop - i - k, ids);
-      p_ = p;
+      for (std::size_t k = 0; k < stop - i; ++k) p = one<false>(p, s[k], stop - i - k, r);
       i = stop;
     }
-    --p_;
+    return p - 1;
   }
 
-  // What a reference needs, read once: the text written through a char pointer could be
-  // any object to the compiler, so the members would be read again after every store.
-  struct Ids {
-    explicit Ids(const File::Impl& m) : dense(m.dense), records(m.entities.data()) {}
-    std::uint32_t of(const Slot& v) const { return dense ? v.ref() + 1 : records[v.ref()].id; }
-    bool dense;
-    const EntityRec* records;
-  };
-
   // One value and its comma at p, the end returned; `left` counts it and the values after
-  // it in the room made. The buffer's position is kept in p meanwhile, in a register.
-  [[gnu::always_inline]] char* one(char* p, const Slot& v, std::size_t left, const Ids& ids) {
+  // it in the room made.
+  template <bool Outer>
+  [[gnu::always_inline]] char* one(char* p, const Slot& v, std::size_t left, const Reading& r) {
     if (v.isRef()) {
       *p = '#';
-      p = writeId(p + 1, ids.of(v));
+      p = writeId(p + 1, r.id(v));
     } else if (isReal(v)) {
-      p_ = p;
-      real(v.real());
-      p = p_;
+      p = real(p, v.real());
     } else if (v.isUnset()) {
       *p++ = '$';
+    } else if (v.isShortText()) {
+      p = shortText(p, v.shortText(r.chars), left);
+    } else if (v.isShortList()) {
+      if constexpr (Outer)
+        p = listAt(p, v, left, r);
+      else
+        p = list(p, v, left, r);
     } else {
       p_ = p;
       value(v);
-      room(left * kValueMax + kCloseRoom);
-      p = p_;
+      p = room(p_, left * kValueMax + kCloseRoom);
     }
     *p = ',';
     return p + 1;
   }
 
+  // A text up to 29 characters fits the room its value has; a longer one makes its own.
+  [[gnu::always_inline]] char* shortText(char* p, std::string_view t, std::size_t left) {
+    const std::size_t n = t.size();
+    if (n > kValueMax - 3) [[unlikely]]
+      p = room(p, n + left * kValueMax + kCloseRoom);
+    if (copyPlain(p + 1, t)) [[likely]] {
+      *p = '\'';
+      p[n + 1] = '\'';
+      return p + n + 2;
+    }
+    p_ = p;
+    escapedText(t);
+    return room(p_, left * kValueMax + kCloseRoom);
+  }
+
+  // A list and room after it for `left` more values.
+  [[gnu::always_inline]] char* listAt(char* p, const Slot& v, std::size_t left, const Reading& r) {
+    const Slot::Run run = m_.list(v);
+    *p++ = '(';
+    p = values<false>(p, run.first, run.count, r);
+    *p++ = ')';
+    return room(p, left * kValueMax + kCloseRoom);
+  }
+  // The same out of line, for lists within lists and other rare places. The Reading is a
+  // copy of its own, which no char store may change.
+  [[gnu::noinline]] char* list(char* p, const Slot& v, std::size_t left, const Reading r) {
+    return listAt(p, v, left, r);
+  }
+
   // The rare entity that redeclares an attribute as derived: '*' whatever its slot holds.
-  void withDerived(const EntityRec& rec) {
+  [[gnu::noinline]] char* withDerived(char* p, const EntityRec& rec, const Reading r) {
     const auto attrs = m_.schema.attributes(rec.type);
     for (std::uint32_t i = 0; i < rec.attr_count; ++i) {
-      room(kValueMax + kCloseRoom);
-      if (i) *p_++ = ',';
+      p = room(p, kValueMax + kCloseRoom);
+      if (i) *p++ = ',';
       if (attrs[i].derived)
-        *p_++ = '*';
+        *p++ = '*';
       else
-        values(rec.first_slot + i, 1);
+        p = values<false>(p, rec.first_slot + i, 1, r);
     }
-    room(kCloseRoom);
+    return room(p, kCloseRoom);
   }
 
   static bool isReal(const Slot& s) {
@@ -448,7 +546,7 @@ class Writer {
         p_ += 3;
         break;
       case SlotKind::Int: p_ = std::to_chars(p_, p_ + 24, m_.integer(s)).ptr; break;
-      case SlotKind::Real: real(s.real()); break;
+      case SlotKind::Real: p_ = real(p_, s.real()); break;
       case SlotKind::Text: text(m_.text(s)); break;
       case SlotKind::Binary:
         put('"');
@@ -466,13 +564,7 @@ class Writer {
         *p_++ = '#';
         p_ = writeId(p_, m_.dense ? s.ref() + 1 : m_.entities[s.ref()].id);
         break;
-      case SlotKind::ListOf: {
-        const Slot::Run run = m_.list(s);
-        *p_++ = '(';
-        values(run.first, run.count);
-        *p_++ = ')';
-        break;
-      }
+      case SlotKind::ListOf: p_ = list(p_, s, 0, Reading{m_}); break;
       case SlotKind::Typed:
         put(m_.schema.upperDefinedName(s.typedType()));
         put('(');
@@ -493,13 +585,6 @@ class Writer {
   char* p_ = nullptr;
   char* limit_ = nullptr;
   std::string escaped_;
-  // Never a key: a real's slot never has its top 13 bits set (see slot.hpp).
-  static constexpr std::uint64_t kNoReal = ~std::uint64_t{0};
-  struct RealText {
-    std::uint64_t bits = kNoReal;
-    std::uint8_t size = 0;
-    char text[31];  // the longest shortest form, -2.2250738585072014E-308, takes 24
-  };
   static constexpr int kRealTextBits = 12;
   std::unique_ptr<RealText[]> reals_{new RealText[std::size_t{1} << kRealTextBits]};
 };

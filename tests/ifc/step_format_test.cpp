@@ -192,6 +192,22 @@ TEST(StepWriter, DerivedAttributesAreWrittenAsStar) {
       << f.to_string();
 }
 
+// The longest type names do not fit the head the writer copies whole for the others: they
+// are written the slow way, with the values after them as usual.
+TEST(StepWriter, TypeNamesPastTheCopiedHeadAreWrittenWhole) {
+  File f;
+  const Entity p = f.create("IfcCartesianPoint", {List{0.0, 0.0, 0.0}});
+  f.create("IfcCartesianTransformationOperator3DnonUniform",
+           {nullptr, nullptr, p, 1.0, nullptr, 2.0, 3.0});
+  f.create("IfcCartesianPoint", {List{1.0, 2.0, 3.0}});
+  EXPECT_NE(
+      f.to_string().find("#1=IFCCARTESIANPOINT((0.,0.,0.));\n"
+                         "#2=IFCCARTESIANTRANSFORMATIONOPERATOR3DNONUNIFORM($,$,#1,1.,$,2.,3.);\n"
+                         "#3=IFCCARTESIANPOINT((1.,2.,3.));\n"),
+      std::string::npos)
+      << f.to_string();
+}
+
 TEST(StepWriter, TypedValuesCarryTheirTypeName) {
   File f;
   f.create("IfcPropertySingleValue", {"Length", nullptr, f.typed("IfcLengthMeasure", 90)});
@@ -220,18 +236,19 @@ TEST(StepWriter, StreamsToAFileAndAStreamAlike) {
   EXPECT_EQ(back, text);
 }
 
-// The writer copies text it finds plain, checking eight bytes at a time: every class of
-// character, at every place in a word and in the rest after the last whole one, gives the
-// text appendString does.
+// The writer copies text it finds plain, checking eight or sixteen bytes at a time: every
+// class of character, at every place in a word and in the rest after the last whole one, in
+// texts that fit the room of a value and in longer ones, gives the text appendString does.
 TEST(StepWriter, TextOfEveryCharacterClassAtEveryPlaceIsEscapedAsAppendStringDoes) {
   const char* const classes[] = {
       " ", "~", "a", "'", "\\", "\x1F", "\x7F", "\t", "é", "折", "\xF0\x9F\x8F\x97"};
   File f;
   std::string expected;
-  for (const std::size_t length : {0, 1, 2, 7, 8, 9, 15, 16, 17, 24, 125, 126, 127, 200})
+  for (const std::size_t length :
+       {0, 1, 2, 7, 8, 9, 15, 16, 17, 24, 29, 30, 31, 32, 33, 48, 49, 125, 126, 127, 200})
     for (const char* c : classes)
       for (std::size_t at = 0; at < length; ++at) {
-        if (length > 24 && at > 17 && at + 17 < length) continue;  // the middle of long ones
+        if (length > 49 && at > 33 && at + 33 < length) continue;  // the middle of long ones
         const std::string t = std::string(at, 'x') + c + std::string(length - at - 1, 'x');
         f.create("IfcMaterial", {t, nullptr, nullptr});
         expected += "=IFCMATERIAL(" + ifc::quoted(t) + ",$,$);\n";
