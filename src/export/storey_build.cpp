@@ -462,17 +462,18 @@ class StoreyBuilder {
     const SlabEntry& s = floor_.slabs[i];
     const std::string id = idOf(s.record, tables::slab);
     Elements panels;
-    std::optional<SlabRecord> slab;
+    // One record for every panel of the storey: its vertex lists keep their room.
+    SlabRecord& slab = slab_;
     step(MemberKind::Slab, id, [&] {
-      slab = decodeSlab(s.record);
+      decodeSlab(s.record, slab);
       const MemberOutcome built = structifc::buildSlab(
-          file_, *slab, floorRecord_, floor_.slabThickness, s.cords,
+          file_, slab, floorRecord_, floor_.slabThickness, s.cords,
           i < plan_.slabAdjBeams.size() ? plan_.slabAdjBeams[i] : kNoRecords, s.props);
       if (built.skipped) {
         skip(MemberKind::Slab, id, *built.skipped);
         return;
       }
-      const Value thickness = getSlabThick(*slab, floor_.slabThickness);
+      const Value thickness = getSlabThick(slab, floor_.slabThickness);
       for (const ifc::Entity e : built.elements)
         addWhole(e, MemberKind::Slab, s.record, thickness, kNone);
       panels = built.elements;
@@ -491,22 +492,22 @@ class StoreyBuilder {
       std::vector<std::string> labels;
       holes.reserve(s.holes.size());
       for (const Record& h : s.holes) {
-        holes.push_back(decodeSlabHole(h, slab->label));
+        holes.push_back(decodeSlabHole(h, slab.label));
         const std::size_t idField = tables::slabHole["id"].index;
-        labels.push_back(slab->label + " hole " + (idField < h.size() ? text(h[idField]) : "?"));
+        labels.push_back(slab.label + " hole " + (idField < h.size() ? text(h[idField]) : "?"));
       }
-      const std::vector<OpeningFit> fits = fitSlabHoles(*slab, holes, labels);
+      const std::vector<OpeningFit> fits = fitSlabHoles(slab, holes, labels);
       // Each opening voids the panel piece that holds it, and is cut along that piece; one
       // wholly outside the panel cuts nothing and is left out, with its message.
       std::vector<std::vector<std::size_t>> byPiece(panels.size());
       for (std::size_t k = 0; k < holes.size(); ++k)
         if (fits[k].inside > 0)
-          byPiece[panels.size() == 2 ? triangleOf(*slab, holes[k]) : 0].push_back(k);
+          byPiece[panels.size() == 2 ? triangleOf(slab, holes[k]) : 0].push_back(k);
       for (std::size_t p = 0; p < panels.size(); ++p) {
         if (byPiece[p].empty()) continue;
         std::vector<SlabHoleRecord> piece;
         for (std::size_t k : byPiece[p]) piece.push_back(holes[k]);
-        const Elements openings = buildHolesInSlab(file_, panels[p], *slab, piece);
+        const Elements openings = buildHolesInSlab(file_, panels[p], slab, piece);
         for (std::size_t k = 0; k < openings.size(); ++k) {
           const std::size_t hole = byPiece[p][std::min(k, byPiece[p].size() - 1)];
           voids(panels[p], openings[k]);
@@ -550,6 +551,7 @@ class StoreyBuilder {
     JointMember member;
   };
   std::vector<ReadJointMember> jointMembers_;  // by beam position on the floor
+  SlabRecord slab_;                            // the panel being built
 
   ifc::File& file_;
   std::size_t storeyIndex_;

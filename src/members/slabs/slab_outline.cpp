@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "core/errors.hpp"
@@ -50,14 +51,14 @@ std::vector<double> gridOffsets(const Value& grids) {
   return out;
 }
 
-std::size_t countNonZero(const std::vector<double>& values) {
+std::size_t countNonZero(std::span<const double> values) {
   return static_cast<std::size_t>(
       std::count_if(values.begin(), values.end(), [](double d) { return d != 0.0; }));
 }
 
 // True when the values are one value, as a set of them would have it: without building the
 // set, which costs a node per value for every panel.
-bool oneValue(const std::vector<double>& values) {
+bool oneValue(std::span<const double> values) {
   if (values.empty()) return false;
   const double first = values.front();
   return std::all_of(values.begin(), values.end(),
@@ -70,8 +71,8 @@ PanelOutline panelOutline(const SlabRecord& slab, const SlabPanel& panel, const 
                           const std::vector<Record>& adj_beams) {
   const std::vector<double>& vx = slab.vx;
   const std::vector<double>& vy = slab.vy;
-  const std::vector<double>& vz = panel.vz;
-  const auto lengthCheck = [&](const std::vector<double>& list, const FieldSpec& field) {
+  const std::span<const double> vz = panel.vz;
+  const auto lengthCheck = [&](std::span<const double> list, const FieldSpec& field) {
     if (list.size() < vx.size())
       throw IndexError(Fields::where(field) + ": " + std::to_string(list.size()) + " values for " +
                        std::to_string(vx.size()) + " vertices");

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errors.hpp"
@@ -83,6 +84,45 @@ TEST(NumberList, NamesThePieceThatIsNotANumber) {
     } catch (const ValueError& e) {
       EXPECT_STREQ(e.what(), c.message);
     }
+  }
+}
+
+// A record read into one that held another panel keeps nothing of that one: the storey
+// build reads every panel into one record.
+TEST(DecodeSlab, IntoAUsedRecordGivesWhatAFreshReadGives) {
+  const Record first{0,      "0,6000,6000,0,100,", "0,0,4000,4000,2000,", "5,5,5,5,5,", 120, 0, 7,
+                     "X0Y0;"};
+  const Record others[] = {
+      {0, "1,2,3,", "4,5,6,", "0,0,0,", 9999, 0, "B2"},  // a text id, and no grids field
+      {0, "", "", "", 0, 0, -12, Value()},               // no vertices, a negative id
+      {0, "0.5,2,3,", "4,5,6,", "0,0,1,", 150, 0, 123456789012},
+  };
+  for (const Record& other : others) {
+    SlabRecord used;
+    decodeSlab(first, used);
+    decodeSlab(other, used);
+    const SlabRecord fresh = decodeSlab(other);
+    SCOPED_TRACE(fresh.label);
+    EXPECT_EQ(used.label, fresh.label);
+    EXPECT_EQ(used.id, fresh.id);
+    EXPECT_EQ(used.hasVertices, fresh.hasVertices);
+    EXPECT_EQ(bits(used.vx), bits(fresh.vx));
+    EXPECT_EQ(bits(used.vy), bits(fresh.vy));
+    EXPECT_EQ(bits(used.vz), bits(fresh.vz));
+    EXPECT_EQ(used.thicknessCode, fresh.thicknessCode);
+    EXPECT_EQ(used.thicknessText, fresh.thicknessText);
+    EXPECT_EQ(used.grids, fresh.grids);
+  }
+}
+
+TEST(DecodeSlab, TheLabelNamesThePanelByItsIdentifierAsWritten) {
+  const std::pair<Value, const char*> cases[] = {
+      {7, "slab 7"},       {-12, "slab -12"}, {INT64_MIN, "slab -9223372036854775808"},
+      {"A-3", "slab A-3"}, {2.5, "slab 2.5"},
+  };
+  for (const auto& [id, label] : cases) {
+    SCOPED_TRACE(label);
+    EXPECT_EQ(decodeSlab(Record{0, "", "", "", 0, 0, id}).label, label);
   }
 }
 
