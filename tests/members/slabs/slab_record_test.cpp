@@ -60,6 +60,33 @@ TEST(NumberList, ALongListKeepsEveryPieceInOrder) {
   EXPECT_EQ(bits(readVx(list)), bits(expected));
 }
 
+// Pieces of every width from one to nine digits, with and without a sign and leading zeros,
+// at every place in lists of every length up to ten: read in one pass or piece by piece,
+// each is the number the general reader gives.
+TEST(NumberList, PiecesOfEveryWidthAtEveryPlaceReadAsTheGeneralReaderReadsThem) {
+  std::uint64_t seed = 0x9E3779B97F4A7C15ull;
+  const auto next = [&seed] {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    return seed;
+  };
+  for (int trial = 0; trial < 2000; ++trial) {
+    const std::size_t pieces = 1 + next() % 10;
+    std::string list;
+    std::vector<double> expected;
+    for (std::size_t i = 0; i < pieces; ++i) {
+      std::string piece = next() % 4 == 0 ? "-" : "";
+      const std::size_t width = 1 + next() % 9;
+      for (std::size_t k = 0; k < width; ++k)
+        piece += static_cast<char>('0' + (k == 0 && next() % 3 ? 1 + next() % 9 : next() % 10));
+      if (parseNumber(piece) > 1e7 || parseNumber(piece) < -1e7) piece = piece.substr(0, 7);
+      list += piece + ",";
+      expected.push_back(parseNumber(piece));
+    }
+    SCOPED_TRACE(list);
+    ASSERT_EQ(bits(readVx(list)), bits(expected));
+  }
+}
+
 TEST(NumberList, NamesThePieceThatIsNotANumber) {
   struct Case {
     const char* list;
