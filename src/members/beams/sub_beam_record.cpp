@@ -6,7 +6,7 @@
 
 #include "core/fields.hpp"
 #include "core/record_tables.hpp"
-#include "members/beams/section_memo.hpp"
+#include "sections/section_memo.hpp"
 
 namespace structifc {
 namespace {
