@@ -47,6 +47,12 @@ namespace {
 const Value kNone;
 const std::vector<Record> kNoRecords;
 
+// The section string as the record holds it, once decoding has read it as text: shared with
+// the record rather than copied for every element.
+const Value& sectionOf(const Record& r, const FieldSpec& sectionString) {
+  return r[sectionString.index];
+}
+
 // The identifier for the step's record, before the record is decoded.
 std::string idOf(const Record& r, const RecordTable& table) {
   const std::size_t i = table.idField->index;
@@ -122,26 +128,26 @@ class StoreyBuilder {
         const JointBeams joints = conn.beamsAt(i);
         take(MemberKind::Beam, r,
              buildBeam(file_, b, floorRecord_, joints, jointMembers(joints, jointRead)),
-             Value(b.section), b.material);
+             sectionOf(r, tables::beam["sectionString"]), b.material);
       });
     }
     for (const Record& r : floor_.subBeams)
       step(MemberKind::SubBeam, idOf(r, tables::subBeam), [&] {
         const SubBeamRecord b = decodeSubBeam(r);
-        take(MemberKind::SubBeam, r, buildSubBeam(file_, b, floorRecord_), Value(b.section),
-             b.material);
+        take(MemberKind::SubBeam, r, buildSubBeam(file_, b, floorRecord_),
+             sectionOf(r, tables::subBeam["sectionString"]), b.material);
       });
     for (const Record& r : floor_.columns)
       step(MemberKind::Column, idOf(r, tables::column), [&] {
         const ColumnRecord c = decodeColumn(r);
-        take(MemberKind::Column, r, buildColumn(file_, c, floorRecord_), Value(c.section),
-             c.material);
+        take(MemberKind::Column, r, buildColumn(file_, c, floorRecord_),
+             sectionOf(r, tables::column["sectionString"]), c.material);
       });
     for (const Record& r : floor_.braces)
       step(MemberKind::Brace, idOf(r, tables::brace), [&] {
         const BraceRecord b = decodeBrace(r);
-        take(MemberKind::Brace, r, buildBrace(file_, b, floorRecord_), Value(b.section),
-             b.material);
+        take(MemberKind::Brace, r, buildBrace(file_, b, floorRecord_),
+             sectionOf(r, tables::brace["sectionString"]), b.material);
       });
     for (std::size_t i = 0; i < floor_.walls.size(); ++i) buildWall(i);
     for (std::size_t i = 0; i < floor_.slabs.size(); ++i) buildSlab(i);
@@ -342,9 +348,15 @@ class StoreyBuilder {
     return result_.elements.back();
   }
 
-  // The material of a record's code; members without a code (slabs) are of concrete.
-  const Material& materialOf(const Value& code) const {
-    return code.is_none() ? materials_.concrete() : materials_.of(code);
+  // The material of a record's code; members without a code (slabs) are of concrete. Runs of
+  // members share their code: the last one found is kept, for a code of the same kind.
+  const Material& materialOf(const Value& code) {
+    if (code.is_none()) return materials_.concrete();
+    if (!lastMaterial_ || code.kind() != lastCode_.kind() || code != lastCode_) {
+      lastMaterial_ = &materials_.of(code);
+      lastCode_ = code;
+    }
+    return *lastMaterial_;
   }
 
   void addWhole(ifc::Entity e, MemberKind kind, const Record& r, const Value& section,
@@ -552,6 +564,8 @@ class StoreyBuilder {
   };
   std::vector<ReadJointMember> jointMembers_;  // by beam position on the floor
   SlabRecord slab_;                            // the panel being built
+  Value lastCode_;                             // the material code last looked up
+  const Material* lastMaterial_ = nullptr;     // and its material
 
   ifc::File& file_;
   std::size_t storeyIndex_;
