@@ -278,7 +278,8 @@ class StoreyBuilder {
     if (stored && stored->kind() == ifc::SlotKind::Ref) {
       const ifc::Entity local(&file_, stored->ref());
       const ifc::Slot* rel = at.storedRelativeTo.in(local);
-      if (rel && rel->kind() == ifc::SlotKind::Unset) local.set(at.relativeTo, relativeTo);
+      if (rel && rel->kind() == ifc::SlotKind::Unset)
+        ifc::setValue(local, at.relativeTo, relativeTo);
       if (rel) return;
     }
     const ifc::Attr p = element.get(at.objectPlacement);
@@ -478,7 +479,7 @@ class StoreyBuilder {
     SlabRecord& slab = slab_;
     step(MemberKind::Slab, id, [&] {
       decodeSlab(s.record, slab);
-      const MemberOutcome built = structifc::buildSlab(
+      MemberOutcome built = structifc::buildSlab(
           file_, slab, floorRecord_, floor_.slabThickness, s.cords,
           i < plan_.slabAdjBeams.size() ? plan_.slabAdjBeams[i] : kNoRecords, s.props);
       if (built.skipped) {
@@ -488,7 +489,7 @@ class StoreyBuilder {
       const Value thickness = getSlabThick(slab, floor_.slabThickness);
       for (const ifc::Entity e : built.elements)
         addWhole(e, MemberKind::Slab, s.record, thickness, kNone);
-      panels = built.elements;
+      panels = std::move(built.elements);
     });
     if (s.holes.empty()) return;
     if (panels.empty()) {
