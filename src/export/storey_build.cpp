@@ -122,7 +122,8 @@ class StoreyBuilder {
     for (std::size_t i = 0; i < floor_.beams.size(); ++i) {
       const Record& r = floor_.beams[i];
       step(MemberKind::Beam, idOf(r, tables::beam), [&] {
-        const BeamRecord b = decodeBeam(r);
+        BeamRecord& b = beam_;
+        decodeBeam(r, b);
         if (const std::string& fault = conn.beamFault(i); !fault.empty())
           throw GeometryError(fault);
         const JointBeams joints = conn.beamsAt(i);
@@ -133,7 +134,8 @@ class StoreyBuilder {
     }
     for (const Record& r : floor_.subBeams)
       step(MemberKind::SubBeam, idOf(r, tables::subBeam), [&] {
-        const SubBeamRecord b = decodeSubBeam(r);
+        SubBeamRecord& b = subBeam_;
+        decodeSubBeam(r, b);
         take(MemberKind::SubBeam, r, buildSubBeam(file_, b, floorRecord_),
              sectionOf(r, tables::subBeam["sectionString"]), b.material);
       });
@@ -564,9 +566,12 @@ class StoreyBuilder {
     JointMember member;
   };
   std::vector<ReadJointMember> jointMembers_;  // by beam position on the floor
-  SlabRecord slab_;                            // the panel being built
-  Value lastCode_;                             // the material code last looked up
-  const Material* lastMaterial_ = nullptr;     // and its material
+  // The member being built, read into one record per kind whose lists keep their room.
+  BeamRecord beam_;
+  SubBeamRecord subBeam_;
+  SlabRecord slab_;
+  Value lastCode_;                          // the material code last looked up
+  const Material* lastMaterial_ = nullptr;  // and its material
 
   ifc::File& file_;
   std::size_t storeyIndex_;
