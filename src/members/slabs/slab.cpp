@@ -113,7 +113,8 @@ MemberOutcome buildPanel(ifc::File& ifcfile, const SlabRecord& slab, const Floor
   if (!allStraight(cords)) return {.elements = createCurvedSlab(ifcfile, cords, panel)};
 
   refuseCrossing(slab);
-  PanelOutline outline = panelOutline(slab, panel, cords, adj_beams);
+  thread_local PanelOutline outline;  // reused: its points keep their room
+  panelOutline(slab, panel, cords, adj_beams, outline);
   if (outline.kind == OutlineKind::NoPieces) return {.skipped = SkipReason::NoOutline};
   if (outline.kind == OutlineKind::Conflict) return {.skipped = SkipReason::OutlineConflict};
   std::vector<Vector>& points = outline.points;
