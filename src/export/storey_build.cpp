@@ -118,6 +118,13 @@ class StoreyBuilder {
     const ScopedMessageSink sink(
         [this](const std::string& line) { callMessages_.push_back(line); });
     const FloorConnections& conn = plan_.connections;
+    // Most members make one element: room for that many, grown only by the storeys of
+    // composite sections and openings.
+    const std::size_t members = floor_.memberCount();
+    result_.elements.reserve(members);
+    contained_.reserve(members);
+    measures_.reserve(members);
+    measuredElements_.reserve(members);
     std::vector<const JointMember*> jointRead;
     for (std::size_t i = 0; i < floor_.beams.size(); ++i) {
       const Record& r = floor_.beams[i];
