@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/errors.hpp"
 #include "core/measure.hpp"
@@ -35,19 +36,40 @@ std::string Fields::where(const FieldSpec& f) {
   return "field " + std::to_string(f.index) + " (" + std::string(f.name) + ")";
 }
 
+namespace {
+
+// The messages, made out of line: every member reads its fields on the success path, which
+// then needs no room for the strings they build.
+[[noreturn, gnu::cold, gnu::noinline]] void missing(const Fields& record, const FieldSpec& f,
+                                                    std::size_t size) {
+  record.fail<IndexError>(f, "missing, the record has " + std::to_string(size) + " fields");
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void notOfKind(const Fields& record, const FieldSpec& f,
+                                                      const char* expected, const Value& v) {
+  record.fail<TypeError>(f, std::string("expected ") + expected + ", got " +
+                                std::string(kindName(v.kind())) + " " + structifc::text(v));
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void notFinite(const Fields& record, const FieldSpec& f) {
+  record.fail<ValueError>(f, "not a finite number");
+}
+
+}  // namespace
+
 const Value& Fields::at(const FieldSpec& f) const {
-  if (f.index >= record_.size())
-    fail<IndexError>(f, "missing, the record has " + std::to_string(record_.size()) + " fields");
+  if (f.index >= record_.size()) [[unlikely]]
+    missing(*this, f, record_.size());
   return record_[f.index];
 }
 
 double Fields::number(const FieldSpec& f) const {
   const Value& v = at(f);
-  if (!v.is_number())
-    fail<TypeError>(
-        f, "expected a number, got " + std::string(kindName(v.kind())) + " " + structifc::text(v));
+  if (!v.is_number()) [[unlikely]]
+    notOfKind(*this, f, "a number", v);
   const double d = v.as_real();
-  if (!std::isfinite(d)) fail<ValueError>(f, "not a finite number");
+  if (!std::isfinite(d)) [[unlikely]]
+    notFinite(*this, f);
   if (f.range.bounded() && !f.range.holds(d)) outOfRange(f, v);
   return d;
 }
@@ -64,9 +86,8 @@ void Fields::outOfRange(const FieldSpec& f, const Value& v) const {
 
 const std::string& Fields::text(const FieldSpec& f) const {
   const Value& v = at(f);
-  if (!v.is_text())
-    fail<TypeError>(
-        f, "expected text, got " + std::string(kindName(v.kind())) + " " + structifc::text(v));
+  if (!v.is_text()) [[unlikely]]
+    notOfKind(*this, f, "text", v);
   return v.as_text();
 }
 

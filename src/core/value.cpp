@@ -141,6 +141,23 @@ std::string text(const Value& v) {
 }
 
 double parseNumber(std::string_view s) {
+  // Most numbers read are short plain integers ("300" of a section string), which convert
+  // exactly below 2^53: read without the general reader, to the same double.
+  if (const char* p = s.data(); !s.empty()) {
+    const char* const end = p + s.size();
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    constexpr std::ptrdiff_t kExactDigits = 15;
+    if (p != end && end - p <= kExactDigits) {
+      std::int64_t n = 0;
+      const char* q = p;
+      for (; q != end && static_cast<unsigned char>(*q - '0') < 10; ++q) n = n * 10 + (*q - '0');
+      if (q == end) {
+        const double d = static_cast<double>(n);
+        return negative ? -d : d;
+      }
+    }
+  }
   const std::string_view original = s;
   auto blank = [](char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';

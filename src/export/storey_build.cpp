@@ -47,6 +47,12 @@ namespace {
 const Value kNone;
 const std::vector<Record> kNoRecords;
 
+// The section string as the record holds it, once decoding has read it as text: shared with
+// the record rather than copied for every element.
+const Value& sectionOf(const Record& r, const FieldSpec& sectionString) {
+  return r[sectionString.index];
+}
+
 // The identifier for the step's record, before the record is decoded.
 std::string idOf(const Record& r, const RecordTable& table) {
   const std::size_t i = table.idField->index;
@@ -112,36 +118,45 @@ class StoreyBuilder {
     const ScopedMessageSink sink(
         [this](const std::string& line) { callMessages_.push_back(line); });
     const FloorConnections& conn = plan_.connections;
+    // Most members make one element: room for that many, grown only by the storeys of
+    // composite sections and openings.
+    const std::size_t members = floor_.memberCount();
+    result_.elements.reserve(members);
+    contained_.reserve(members);
+    measures_.reserve(members);
+    measuredElements_.reserve(members);
     std::vector<const JointMember*> jointRead;
     for (std::size_t i = 0; i < floor_.beams.size(); ++i) {
       const Record& r = floor_.beams[i];
       step(MemberKind::Beam, idOf(r, tables::beam), [&] {
-        const BeamRecord b = decodeBeam(r);
+        BeamRecord& b = beam_;
+        decodeBeam(r, b);
         if (const std::string& fault = conn.beamFault(i); !fault.empty())
           throw GeometryError(fault);
         const JointBeams joints = conn.beamsAt(i);
         take(MemberKind::Beam, r,
              buildBeam(file_, b, floorRecord_, joints, jointMembers(joints, jointRead)),
-             Value(b.section), b.material);
+             sectionOf(r, tables::beam["sectionString"]), b.material);
       });
     }
     for (const Record& r : floor_.subBeams)
       step(MemberKind::SubBeam, idOf(r, tables::subBeam), [&] {
-        const SubBeamRecord b = decodeSubBeam(r);
-        take(MemberKind::SubBeam, r, buildSubBeam(file_, b, floorRecord_), Value(b.section),
-             b.material);
+        SubBeamRecord& b = subBeam_;
+        decodeSubBeam(r, b);
+        take(MemberKind::SubBeam, r, buildSubBeam(file_, b, floorRecord_),
+             sectionOf(r, tables::subBeam["sectionString"]), b.material);
       });
     for (const Record& r : floor_.columns)
       step(MemberKind::Column, idOf(r, tables::column), [&] {
         const ColumnRecord c = decodeColumn(r);
-        take(MemberKind::Column, r, buildColumn(file_, c, floorRecord_), Value(c.section),
-             c.material);
+        take(MemberKind::Column, r, buildColumn(file_, c, floorRecord_),
+             sectionOf(r, tables::column["sectionString"]), c.material);
       });
     for (const Record& r : floor_.braces)
       step(MemberKind::Brace, idOf(r, tables::brace), [&] {
         const BraceRecord b = decodeBrace(r);
-        take(MemberKind::Brace, r, buildBrace(file_, b, floorRecord_), Value(b.section),
-             b.material);
+        take(MemberKind::Brace, r, buildBrace(file_, b, floorRecord_),
+             sectionOf(r, tables::brace["sectionString"]), b.material);
       });
     for (std::size_t i = 0; i < floor_.walls.size(); ++i) buildWall(i);
     for (std::size_t i = 0; i < floor_.slabs.size(); ++i) buildSlab(i);
@@ -272,7 +287,8 @@ class StoreyBuilder {
     if (stored && stored->kind() == ifc::SlotKind::Ref) {
       const ifc::Entity local(&file_, stored->ref());
       const ifc::Slot* rel = at.storedRelativeTo.in(local);
-      if (rel && rel->kind() == ifc::SlotKind::Unset) local.set(at.relativeTo, relativeTo);
+      if (rel && rel->kind() == ifc::SlotKind::Unset)
+        ifc::setValue(local, at.relativeTo, relativeTo);
       if (rel) return;
     }
     const ifc::Attr p = element.get(at.objectPlacement);
@@ -342,9 +358,15 @@ class StoreyBuilder {
     return result_.elements.back();
   }
 
-  // The material of a record's code; members without a code (slabs) are of concrete.
-  const Material& materialOf(const Value& code) const {
-    return code.is_none() ? materials_.concrete() : materials_.of(code);
+  // The material of a record's code; members without a code (slabs) are of concrete. Runs of
+  // members share their code: the last one found is kept, for a code of the same kind.
+  const Material& materialOf(const Value& code) {
+    if (code.is_none()) return materials_.concrete();
+    if (!lastMaterial_ || code.kind() != lastCode_.kind() || code != lastCode_) {
+      lastMaterial_ = &materials_.of(code);
+      lastCode_ = code;
+    }
+    return *lastMaterial_;
   }
 
   void addWhole(ifc::Entity e, MemberKind kind, const Record& r, const Value& section,
@@ -462,20 +484,21 @@ class StoreyBuilder {
     const SlabEntry& s = floor_.slabs[i];
     const std::string id = idOf(s.record, tables::slab);
     Elements panels;
-    std::optional<SlabRecord> slab;
+    // One record for every panel of the storey: its vertex lists keep their room.
+    SlabRecord& slab = slab_;
     step(MemberKind::Slab, id, [&] {
-      slab = decodeSlab(s.record);
-      const MemberOutcome built = structifc::buildSlab(
-          file_, *slab, floorRecord_, floor_.slabThickness, s.cords,
+      decodeSlab(s.record, slab);
+      MemberOutcome built = structifc::buildSlab(
+          file_, slab, floorRecord_, floor_.slabThickness, s.cords,
           i < plan_.slabAdjBeams.size() ? plan_.slabAdjBeams[i] : kNoRecords, s.props);
       if (built.skipped) {
         skip(MemberKind::Slab, id, *built.skipped);
         return;
       }
-      const Value thickness = getSlabThick(*slab, floor_.slabThickness);
+      const Value thickness = getSlabThick(slab, floor_.slabThickness);
       for (const ifc::Entity e : built.elements)
         addWhole(e, MemberKind::Slab, s.record, thickness, kNone);
-      panels = built.elements;
+      panels = std::move(built.elements);
     });
     if (s.holes.empty()) return;
     if (panels.empty()) {
@@ -491,22 +514,22 @@ class StoreyBuilder {
       std::vector<std::string> labels;
       holes.reserve(s.holes.size());
       for (const Record& h : s.holes) {
-        holes.push_back(decodeSlabHole(h, slab->label));
+        holes.push_back(decodeSlabHole(h, slab.label));
         const std::size_t idField = tables::slabHole["id"].index;
-        labels.push_back(slab->label + " hole " + (idField < h.size() ? text(h[idField]) : "?"));
+        labels.push_back(slab.label + " hole " + (idField < h.size() ? text(h[idField]) : "?"));
       }
-      const std::vector<OpeningFit> fits = fitSlabHoles(*slab, holes, labels);
+      const std::vector<OpeningFit> fits = fitSlabHoles(slab, holes, labels);
       // Each opening voids the panel piece that holds it, and is cut along that piece; one
       // wholly outside the panel cuts nothing and is left out, with its message.
       std::vector<std::vector<std::size_t>> byPiece(panels.size());
       for (std::size_t k = 0; k < holes.size(); ++k)
         if (fits[k].inside > 0)
-          byPiece[panels.size() == 2 ? triangleOf(*slab, holes[k]) : 0].push_back(k);
+          byPiece[panels.size() == 2 ? triangleOf(slab, holes[k]) : 0].push_back(k);
       for (std::size_t p = 0; p < panels.size(); ++p) {
         if (byPiece[p].empty()) continue;
         std::vector<SlabHoleRecord> piece;
         for (std::size_t k : byPiece[p]) piece.push_back(holes[k]);
-        const Elements openings = buildHolesInSlab(file_, panels[p], *slab, piece);
+        const Elements openings = buildHolesInSlab(file_, panels[p], slab, piece);
         for (std::size_t k = 0; k < openings.size(); ++k) {
           const std::size_t hole = byPiece[p][std::min(k, byPiece[p].size() - 1)];
           voids(panels[p], openings[k]);
@@ -550,6 +573,12 @@ class StoreyBuilder {
     JointMember member;
   };
   std::vector<ReadJointMember> jointMembers_;  // by beam position on the floor
+  // The member being built, read into one record per kind whose lists keep their room.
+  BeamRecord beam_;
+  SubBeamRecord subBeam_;
+  SlabRecord slab_;
+  Value lastCode_;                          // the material code last looked up
+  const Material* lastMaterial_ = nullptr;  // and its material
 
   ifc::File& file_;
   std::size_t storeyIndex_;

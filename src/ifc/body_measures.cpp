@@ -286,15 +286,26 @@ std::optional<BodyMeasures> measureSolid(const Entity& item) {
   return std::nullopt;
 }
 
+namespace {
+
+// An attribute the element does not store where its type declares it, read by name: through
+// Entity::get, and its error, when it has no such attribute.
+[[gnu::noinline]] const Slot& byName(const Entity& e, std::string_view name) {
+  if (const Slot* s = stored(e, name)) return *s;
+  e.get(name);  // throws: no such attribute
+  throw SchemaError("entity has no attribute " + std::string(name));
+}
+
+}  // namespace
+
 std::optional<BodyMeasures> measureBody(const Entity& element) {
   const File::Impl& m = element.file().impl();
   const Known& known = ifc::known();
-  const auto at = [&](const Entity& e, const StoredField& field,
-                      std::string_view name) -> const Slot& {
-    if (const Slot* s = field.in(e)) return *s;
-    if (const Slot* s = stored(e, name)) return *s;
-    e.get(name);  // throws: no such attribute
-    throw SchemaError("entity has no attribute " + std::string(name));
+  // Every element is measured: read in place, by name only where it is stored otherwise.
+  const auto at = [](const Entity& e, const StoredField& field,
+                     std::string_view name) -> const Slot& {
+    const Slot* s = field.in(e);
+    return s ? *s : byName(e, name);
   };
   const auto entity = [&](const Slot& s) { return Entity(&element.file(), s.ref()); };
   const Slot& rep = at(element, known.representation, "Representation");

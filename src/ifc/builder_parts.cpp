@@ -1,6 +1,10 @@
 #include "ifc/builder_parts.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "core/errors.hpp"
 #include "core/value.hpp"
@@ -11,14 +15,39 @@
 
 namespace structifc::ifc::detail {
 
+namespace {
+
+// The first instance of a type or of any subtype, read from the file's lists by type as
+// File::first reads them, without looking the name up: every member reads two.
+Entity firstOf(const File& file, const std::vector<int>& concrete) {
+  const File::Impl& m = file.impl();
+  if (m.byType.empty()) return {};
+  constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+  std::uint32_t best = kNone;
+  for (const int k : concrete)
+    if (!m.byType[k].empty()) best = std::min(best, m.byType[k].front());
+  return best == kNone ? Entity() : Entity(const_cast<File*>(&file), best);
+}
+
+struct FrameTypes {
+  const std::vector<int>& history = concreteOf("IfcOwnerHistory");
+  const std::vector<int>& context = concreteOf("IfcGeometricRepresentationContext");
+  static const std::vector<int>& concreteOf(std::string_view name) {
+    const SchemaIndex& schema = SchemaIndex::get();
+    return schema.concreteDescendants(schema.entity(name));
+  }
+};
+
+}  // namespace
+
 FileFrame requireFrame(const File& file, std::string_view builder) {
   const auto need = [&](Entity e, std::string_view what) {
     if (!e) throw IndexError(std::string(builder) + ": the file has no " + std::string(what));
     return e;
   };
-  FileFrame frame{
-      need(file.first("IfcOwnerHistory"), "IfcOwnerHistory"),
-      need(file.first("IfcGeometricRepresentationContext"), "IfcGeometricRepresentationContext")};
+  static const FrameTypes types;
+  FileFrame frame{need(firstOf(file, types.history), "IfcOwnerHistory"),
+                  need(firstOf(file, types.context), "IfcGeometricRepresentationContext")};
   const Config& c = file.config();
   if (!c.directionX || !c.directionY || !c.directionZ || !c.placement)
     throw IndexError(std::string(builder) + ": the file has no shared config entities");
@@ -59,7 +88,14 @@ void requireFrameAxes(std::string_view builder, const std::string& name, std::st
 void requireProfile(std::string_view builder, const std::string& name, std::string_view what,
                     Entity profile) {
   if (!profile) throw SchemaError(where(builder, name) + "no " + std::string(what) + " profile");
-  if (!profile.is_a("IfcProfileDef"))
+  // Every member's profile is asked: the type is looked up once.
+  static const int kProfileDef = SchemaIndex::get().entity("IfcProfileDef");
+  const File::Impl& m = profile.file().impl();
+  const bool isProfile =
+      profile.index() < m.entities.size()
+          ? m.schema.isSubtype(m.entities[profile.index()].type, kProfileDef)
+          : profile.is_a("IfcProfileDef");  // past the file's end: it throws, as it did
+  if (!isProfile)
     throw SchemaError(where(builder, name) + std::string(what) + " #" +
                       std::to_string(profile.id()) + " is an " + std::string(profile.type()) +
                       ", not a profile definition");

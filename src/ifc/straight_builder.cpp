@@ -91,12 +91,12 @@ bool clearlyApart(const std::array<double, 3>& a, const std::array<double, 3>& b
 }
 
 // Every argument that would make an invalid entity is refused before anything is created,
-// so a failed call leaves no half-built element behind.
-void checkArguments(std::string_view structureType, const std::string& Name, ifc::Entity section,
-                    double L, const VecArg& direction, const VecArg& refDirection,
-                    const StraightOptions& options) {
+// so a failed call leaves no half-built element behind. Gives the element word's position.
+std::size_t checkArguments(std::string_view structureType, const std::string& Name,
+                           ifc::Entity section, double L, const VecArg& direction,
+                           const VecArg& refDirection, const StraightOptions& options) {
   constexpr std::string_view kBuilder = "CreateStraightStructure";
-  straightIndex(structureType);
+  const std::size_t kind = straightIndex(structureType);
   ifc::detail::requireProfile(kBuilder, Name, "section", section);
   if (options.section2) ifc::detail::requireProfile(kBuilder, Name, "section2", options.section2);
   // IfcExtrudedAreaSolid.Depth is an IfcPositiveLengthMeasure.
@@ -115,6 +115,7 @@ void checkArguments(std::string_view structureType, const std::string& Name, ifc
             options.solid_refDirection);
   for (const ClipPlane& plane : options.clip_planes)
     ifc::detail::requireDirection(kBuilder, Name, "clip plane normal", plane.second.triple());
+  return kind;
 }
 
 }  // namespace
@@ -151,8 +152,8 @@ ifc::Entity CreateStraightStructure(ifc::File& ifcFile, std::string_view structu
                                     StraightOptions options) {
   const ifc::detail::FileFrame frame =
       ifc::detail::requireFrame(ifcFile, "CreateStraightStructure");
-  checkArguments(structureType, Name, section, L, direction, refDirection, options);
-  const std::size_t kind = straightIndex(structureType);
+  const std::size_t kind =
+      checkArguments(structureType, Name, section, L, direction, refDirection, options);
   const ifc::Config& c = ifcFile.config();
 
   const Types& types = structifc::types();

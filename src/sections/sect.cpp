@@ -48,14 +48,20 @@ std::vector<ifc::Entity> makeNew(ifc::File& file, double kind, const std::string
 }  // namespace
 
 std::vector<ifc::Entity> makeProfiles(ifc::File& file, double kind, const std::string& shapeValue) {
+  std::vector<ifc::Entity> profiles;
+  makeProfiles(file, kind, shapeValue, profiles);
+  return profiles;
+}
+
+void makeProfiles(ifc::File& file, double kind, const std::string& shapeValue,
+                  std::vector<ifc::Entity>& out) {
   if (inUse)
     if (const std::vector<std::uint32_t>* held = inUse->find(kind, shapeValue)) {
-      std::vector<ifc::Entity> profiles;
-      profiles.reserve(held->size());
-      for (const std::uint32_t p : *held) profiles.push_back(file.at(p));
-      return profiles;
+      out.clear();
+      for (const std::uint32_t p : *held) out.push_back(file.at(p));
+      return;
     }
-  return makeNew(file, kind, shapeValue);
+  out = makeNew(file, kind, shapeValue);
 }
 
 std::string ProfileLibrary::keyOf(double kind, const std::string& shapeValue) {

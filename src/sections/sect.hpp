@@ -18,6 +18,10 @@ namespace structifc::Sect {
 /// unknown code. Throws (naming the code and the string) for dimensions that cannot make
 /// a profile.
 std::vector<ifc::Entity> makeProfiles(ifc::File& file, double kind, const std::string& shapeValue);
+/// makeProfiles into `out` (its earlier items dropped), for a caller that reuses one buffer:
+/// a section the library in use holds then costs no allocation.
+void makeProfiles(ifc::File& file, double kind, const std::string& shapeValue,
+                  std::vector<ifc::Entity>& out);
 
 /// Profiles made once for the sections many members share. While one is in use on a thread
 /// (UseProfileLibrary), makeProfiles gives a section it holds the profiles it holds instead

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -152,6 +154,34 @@ TEST(ParseNumber, AcceptsWhatAFloatParseAccepts) {
       {"-0", -0.0},    {"007", 7.0},     {"1e-400", 0.0},
   };
   for (const Case& c : cases) EXPECT_EQ(parseNumber(c.text), c.value) << c.text;
+}
+
+// Plain integers of every width up to 17 digits, signed or not, zero-led or not: bit for bit
+// the double a float parse gives (the sign of zero included).
+TEST(ParseNumber, PlainIntegersAreTheDoubleAFloatParseGives) {
+  std::vector<std::string> texts{"0",
+                                 "-0",
+                                 "00",
+                                 "-000",
+                                 "9",
+                                 "-9",
+                                 "999999999999999",
+                                 "-999999999999999",
+                                 "9007199254740993",
+                                 "12345678901234567"};
+  std::string digits;
+  for (int width = 1; width <= 17; ++width) {
+    digits += static_cast<char>('0' + (width * 7) % 10);
+    texts.push_back(digits);
+    texts.push_back("-" + digits);
+  }
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(parseNumber(t)),
+              std::bit_cast<std::uint64_t>(std::strtod(t.c_str(), nullptr)));
+  }
+  EXPECT_THROW(parseNumber("-"), ValueError);
+  EXPECT_THROW(parseNumber("12-"), ValueError);
 }
 
 TEST(ParseNumber, RejectsEverythingElseWithTheText) {

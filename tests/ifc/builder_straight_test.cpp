@@ -583,6 +583,48 @@ TEST(StraightBuilderFrame, AFileWithoutItsFrameEntitiesFailsBeforeCreatingAnythi
   }
 }
 
+// The frame is the file's first owner history and its first context of either kind, in file
+// order, as File::first finds them.
+TEST(StraightBuilderFrame, TheFirstOwnerHistoryAndContextOfAnyKindFrameTheElement) {
+  ifc::File file;
+  const ifc::Entity parent = file.create("IfcGeometricRepresentationContext");
+  const ifc::Entity history = file.create("IfcOwnerHistory");
+  file.create("IfcOwnerHistory");
+  // A later subcontext, and a later owner history, frame nothing.
+  file.create("IfcGeometricRepresentationSubContext",
+              {"Body", "Model", ifc::Attr::derived(), ifc::Attr::derived(), ifc::Attr::derived(),
+               ifc::Attr::derived(), parent, nullptr, "MODEL_VIEW"});
+  ifc::add_config(file);
+  const ifc::Entity profile =
+      file.create("IfcRectangleProfileDef", {"AREA", nullptr, nullptr, 1.0, 1.0});
+  const auto contextOf = [&](const ifc::Entity element) {
+    return element.get("Representation")
+        .as_entity()
+        .get("Representations")
+        .as_entities()
+        .at(0)
+        .get("ContextOfItems")
+        .as_entity();
+  };
+  const ifc::Entity beam = CreateStraightStructure(
+      file, "Beam", "Beam_1", profile, 100.0, Triple{0, 0, 0}, Triple{0, 0, 1}, Triple{1, 0, 0});
+  EXPECT_EQ(beam.get("OwnerHistory").as_entity(), history);
+  EXPECT_EQ(contextOf(beam), parent);
+
+  // A file whose first context is a subcontext frames its elements with that one.
+  ifc::File subFirst;
+  const ifc::Entity first = subFirst.create("IfcGeometricRepresentationSubContext");
+  subFirst.create("IfcGeometricRepresentationContext");
+  subFirst.create("IfcOwnerHistory");
+  ifc::add_config(subFirst);
+  const ifc::Entity column = CreateStraightStructure(
+      subFirst, "Column", "Column_1",
+      subFirst.create("IfcRectangleProfileDef", {"AREA", nullptr, nullptr, 1.0, 1.0}), 100.0,
+      Triple{0, 0, 0}, Triple{0, 0, 1}, Triple{1, 0, 0});
+  EXPECT_EQ(contextOf(column), first);
+  EXPECT_EQ(first, subFirst.first("IfcGeometricRepresentationContext"));
+}
+
 TEST_F(StraightBuilderTest, AZeroVectorCannotBeNormalised) {
   Vector zero;
   EXPECT_THROW(createDirection(file, zero), GeometryError);

@@ -232,6 +232,37 @@ TEST_F(SectTest, UnknownCodesGiveNoProfileAndCreateNothing) {
   EXPECT_EQ(file.size(), before);
 }
 
+// Into a buffer that held other profiles: a held section gives the library's profiles, any
+// other new ones, an unknown code none, each what the returning form gives.
+TEST_F(SectTest, ProfilesIntoAUsedBufferAreWhatTheReturningFormGives) {
+  Sect::ProfileLibrary library;
+  library.add(file, 1, "1,300,600");
+  library.add(file, 101, "101,400,600,200,300,8,12");
+  const Sect::UseProfileLibrary use(&library);
+  const auto types = [](const std::vector<ifc::Entity>& profiles) {
+    std::vector<std::string> out;
+    for (const ifc::Entity p : profiles) out.emplace_back(p.type());
+    return out;
+  };
+  std::vector<ifc::Entity> buffer{file.config().placement, file.config().directionX};
+  const struct {
+    double kind;
+    const char* section;
+    bool held;
+  } steps[] = {{1, "1,300,600", true},
+               {8, "8,300,10", false},
+               {101, "101,400,600,200,300,8,12", true},
+               {99, "99,1", false},
+               {1, "1,300,600", true}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.section);
+    Sect::makeProfiles(file, step.kind, step.section, buffer);
+    const std::vector<ifc::Entity> fresh = Sect::makeProfiles(file, step.kind, step.section);
+    EXPECT_EQ(types(buffer), types(fresh));
+    if (step.held) EXPECT_EQ(buffer, fresh);
+  }
+}
+
 TEST_F(SectTest, ADriverRegistersItsOwnCodes) {
   constexpr int kCode = 9100;
   const auto square = [](double scale) {

@@ -90,17 +90,13 @@ void requireCrossing(const JointInput& in, double angle) {
 
 }  // namespace
 
-JointEnd adjustOneJt(const JointInput& in) {
+namespace {
+
+// The joint step once the side and the angle between the beams are known, and neither parallel.
+JointEnd jointEnd(const JointInput& in, const JointSide& side, double angle) {
   // Beams square to each other within this reach the far face by the extension alone.
   constexpr double kRightAngleTol = 0.001;
 
-  const JointSide side = sideOf(in);
-  const double angle = side.v11.getAngle(side.v00);
-  requireCrossing(in, angle);
-  if (continuesInLine(angle))
-    throw ZeroDivisionError(jointLabel(in) + ": " + recordLabel(in.b, T) +
-                            " continues this beam in line (angle 180), the end offset divides "
-                            "by sin(angle) = 0");
   const double sinA = std::sin(angle);
   const double tanA = std::tan(angle);
 
@@ -131,6 +127,19 @@ JointEnd adjustOneJt(const JointInput& in) {
     out.np = np;
   }
   return out;
+}
+
+}  // namespace
+
+JointEnd adjustOneJt(const JointInput& in) {
+  const JointSide side = sideOf(in);
+  const double angle = side.v11.getAngle(side.v00);
+  requireCrossing(in, angle);
+  if (continuesInLine(angle))
+    throw ZeroDivisionError(jointLabel(in) + ": " + recordLabel(in.b, T) +
+                            " continues this beam in line (angle 180), the end offset divides "
+                            "by sin(angle) = 0");
+  return jointEnd(in, side, angle);
 }
 
 JointMember jointMember(const Record& b) {
@@ -192,7 +201,8 @@ EntryStep stepEntry(const BeamRecord& beam, double w0, const Value& jt, const Jo
       throw;
     }
   }
-  out.end = adjustOneJt(withEcc);
+  // The eccentricity moves neither end nor direction: the side and angle found above hold.
+  out.end = jointEnd(withEcc, side, out.angle);
   // Beams folding back onto each other would run on far past the joint.
   out.moved = (Vector(out.end.x, out.end.y, 0) - (jt == startJoint ? p1 : p2)).Length();
   out.wider = std::max(w, w0);

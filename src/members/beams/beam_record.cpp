@@ -1,12 +1,11 @@
 #include "members/beams/beam_record.hpp"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/fields.hpp"
 #include "core/record_tables.hpp"
-#include "members/beams/section_memo.hpp"
+#include "sections/section_memo.hpp"
 
 namespace structifc {
 namespace {
@@ -20,33 +19,33 @@ WrittenNumber written(const Fields& f, const FieldSpec& spec) {
 }  // namespace
 
 BeamRecord decodeBeam(const Record& record) {
-  const Fields f(record, T);
-  std::vector<std::string> parts;
-  BeamRecord b{
-      .id = f.at(T["id"]),
-      .eccentricity = f.number(T["eccentricity"]),
-      .joint1 = f.at(T["joint1"]),
-      .joint2 = f.at(T["joint2"]),
-      .x1 = f.number(T["x1"]),
-      .y1 = f.number(T["y1"]),
-      .x2 = f.number(T["x2"]),
-      .y2 = f.number(T["y2"]),
-      .section = checkedSectionParts(f, T["sectionString"], T["sectionType"], parts),
-      .material = f.identifier(T["materialCode"]),
-      .sectionType = f.at(T["sectionType"]),
-      .kind = f.number(T["sectionType"]),
-      .hDiff1 = written(f, T["hDiff1"]),
-      .hDiff2 = written(f, T["hDiff2"]),
-      .zDiff1 = written(f, T["zDiff1"]),
-      .zDiff2 = written(f, T["zDiff2"]),
-      .arc = f.number(T["arcFlag"]) < 0,
-  };
-  b.sectionParts = std::move(parts);
-  if (b.arc) {
-    b.x0 = f.number(T["x0"]);
-    b.y0 = f.number(T["y0"]);
-  }
+  BeamRecord b;
+  decodeBeam(record, b);
   return b;
+}
+
+void decodeBeam(const Record& record, BeamRecord& b) {
+  const Fields f(record, T);
+  // Field by field in the record's order of checks, so that the first bad one is reported.
+  b.id = f.at(T["id"]);
+  b.eccentricity = f.number(T["eccentricity"]);
+  b.joint1 = f.at(T["joint1"]);
+  b.joint2 = f.at(T["joint2"]);
+  b.x1 = f.number(T["x1"]);
+  b.y1 = f.number(T["y1"]);
+  b.x2 = f.number(T["x2"]);
+  b.y2 = f.number(T["y2"]);
+  b.section = checkedSectionParts(f, T["sectionString"], T["sectionType"], b.sectionParts);
+  b.material = f.identifier(T["materialCode"]);
+  b.sectionType = f.at(T["sectionType"]);
+  b.kind = f.number(T["sectionType"]);
+  b.hDiff1 = written(f, T["hDiff1"]);
+  b.hDiff2 = written(f, T["hDiff2"]);
+  b.zDiff1 = written(f, T["zDiff1"]);
+  b.zDiff2 = written(f, T["zDiff2"]);
+  b.arc = f.number(T["arcFlag"]) < 0;
+  b.x0 = b.arc ? f.number(T["x0"]) : 0.0;
+  b.y0 = b.arc ? f.number(T["y0"]) : 0.0;
 }
 
 }  // namespace structifc

@@ -32,5 +32,8 @@ struct BeamRecord {
 /// Reads every field a beam uses. IndexError / TypeError / ValueError naming the beam and the
 /// field, also for a section string whose first field is not the section type.
 BeamRecord decodeBeam(const Record& beam);
+/// decodeBeam into `into`, whose section parts keep their room, for a caller that reads many
+/// beams. On a throw `into` holds part of the beam.
+void decodeBeam(const Record& beam, BeamRecord& into);
 
 }  // namespace structifc

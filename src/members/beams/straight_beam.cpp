@@ -17,7 +17,8 @@ MemberOutcome buildStraightBeam(ifc::File& file, const BeamShape& s) {
     throw GeometryError("no plan length, both ends at (" + formatReal(s.x1) + ", " +
                         formatReal(s.y1) + "): the sideways direction is undefined");
 
-  const std::vector<ifc::Entity> profiles = Sect::makeProfiles(file, s.kind, s.shapeValue);
+  thread_local std::vector<ifc::Entity> profiles;  // reused: every beam reads its own
+  Sect::makeProfiles(file, s.kind, s.shapeValue, profiles);
   if (profiles.empty()) {
     reportUndefinedSection(s);
     return {.skipped = SkipReason::UndefinedSection};

@@ -22,5 +22,8 @@ struct SubBeamRecord {
 /// Reads every field a secondary beam uses. IndexError / TypeError / ValueError naming the
 /// member and the field, also for a section string whose first field is not the section type.
 SubBeamRecord decodeSubBeam(const Record& subBeam);
+/// decodeSubBeam into `into`, whose section parts keep their room, for a caller that reads
+/// many. On a throw `into` holds part of the member.
+void decodeSubBeam(const Record& subBeam, SubBeamRecord& into);
 
 }  // namespace structifc

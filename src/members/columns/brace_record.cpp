@@ -2,6 +2,7 @@
 
 #include "core/fields.hpp"
 #include "core/record_tables.hpp"
+#include "sections/section_memo.hpp"
 
 namespace structifc {
 
@@ -23,7 +24,7 @@ BraceRecord decodeBrace(const Record& brace) {
       .y1 = f.number(tables::brace["y1"]),
       .x2 = f.number(tables::brace["x2"]),
       .y2 = f.number(tables::brace["y2"]),
-      .section = checkedSection(f, tables::brace["sectionString"], type),
+      .section = checkedSectionOnce(f, tables::brace["sectionString"], type),
       .material = f.identifier(tables::brace["materialCode"]),
       .kind = f.number(type),
       .kindText = f.at(type),

@@ -26,8 +26,8 @@ MemberOutcome build(ifc::File& ifcfile, const ColumnRecord& column, const FloorR
                      formatReal(column.hDiff) + ")");
 
   const std::string id = text(column.id);
-  const std::vector<ifc::Entity> profiles =
-      Sect::makeProfiles(ifcfile, column.kind, column.section);
+  thread_local std::vector<ifc::Entity> profiles;  // reused: every column reads its own
+  Sect::makeProfiles(ifcfile, column.kind, column.section, profiles);
   if (profiles.empty()) {
     message("Column_" + id + ", 截面类型" + text(column.kindText) + "未定义");
     return {.skipped = SkipReason::UndefinedSection};

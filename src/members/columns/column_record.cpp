@@ -2,6 +2,7 @@
 
 #include "core/fields.hpp"
 #include "core/record_tables.hpp"
+#include "sections/section_memo.hpp"
 
 namespace structifc {
 
@@ -14,7 +15,7 @@ ColumnRecord decodeColumn(const Record& column) {
       .eccY = f.number(tables::column["eccentricityY"]),
       .x = f.number(tables::column["x"]),
       .y = f.number(tables::column["y"]),
-      .section = checkedSection(f, tables::column["sectionString"], type),
+      .section = checkedSectionOnce(f, tables::column["sectionString"], type),
       .rotation = f.number(tables::column["rotation"]),
       .hDiffB = f.number(tables::column["hDiffB"]),
       .kind = f.number(type),

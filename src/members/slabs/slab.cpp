@@ -50,9 +50,11 @@ ifc::Entity createPolygonSlab(ifc::File& ifcfile, const SlabPanel& panel, const 
   Vector pos = points_[0] - u * panel.thickness;
 
   BooleanSolids solids;
-  if (panel.folded())
+  if (panel.folded()) {
+    if (panel.vz.empty()) throw IndexError("no z offset for the first vertex");
     solids = createBooleanSolids(ifcfile, panel.props, panel.thickness, panel.floorHeight,
-                                 panel.vz.at(0), points_, "");
+                                 panel.vz[0], points_, "");
+  }
   Vector refDirection = points_[1] - points_[0];
   const ifc::Entity element =
       CreateStraightStructure(ifcfile, panel.slabType, name, profile, panel.thickness, pos, u,
@@ -64,7 +66,8 @@ ifc::Entity createPolygonSlab(ifc::File& ifcfile, const SlabPanel& panel, const 
 // A bow-tie outline makes a profile that folds over itself: readers mesh it as two
 // overlapping triangles, or not at all, and its area and volume mean nothing.
 void refuseCrossing(const SlabRecord& slab) {
-  std::vector<PlanPoint> ring;
+  thread_local std::vector<PlanPoint> ring;  // reused: every panel is asked
+  ring.clear();
   const std::size_t n = std::min(slab.vx.size(), slab.vy.size());
   ring.reserve(n);
   for (std::size_t i = 0; i < n; ++i) ring.push_back({slab.vx[i], slab.vy[i]});
@@ -110,7 +113,8 @@ MemberOutcome buildPanel(ifc::File& ifcfile, const SlabRecord& slab, const Floor
   if (!allStraight(cords)) return {.elements = createCurvedSlab(ifcfile, cords, panel)};
 
   refuseCrossing(slab);
-  PanelOutline outline = panelOutline(slab, panel, cords, adj_beams);
+  thread_local PanelOutline outline;  // reused: its points keep their room
+  panelOutline(slab, panel, cords, adj_beams, outline);
   if (outline.kind == OutlineKind::NoPieces) return {.skipped = SkipReason::NoOutline};
   if (outline.kind == OutlineKind::Conflict) return {.skipped = SkipReason::OutlineConflict};
   std::vector<Vector>& points = outline.points;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "core/errors.hpp"
@@ -50,14 +51,14 @@ std::vector<double> gridOffsets(const Value& grids) {
   return out;
 }
 
-std::size_t countNonZero(const std::vector<double>& values) {
+std::size_t countNonZero(std::span<const double> values) {
   return static_cast<std::size_t>(
       std::count_if(values.begin(), values.end(), [](double d) { return d != 0.0; }));
 }
 
 // True when the values are one value, as a set of them would have it: without building the
 // set, which costs a node per value for every panel.
-bool oneValue(const std::vector<double>& values) {
+bool oneValue(std::span<const double> values) {
   if (values.empty()) return false;
   const double first = values.front();
   return std::all_of(values.begin(), values.end(),
@@ -68,10 +69,19 @@ bool oneValue(const std::vector<double>& values) {
 
 PanelOutline panelOutline(const SlabRecord& slab, const SlabPanel& panel, const Value& cords,
                           const std::vector<Record>& adj_beams) {
+  PanelOutline out;
+  panelOutline(slab, panel, cords, adj_beams, out);
+  return out;
+}
+
+void panelOutline(const SlabRecord& slab, const SlabPanel& panel, const Value& cords,
+                  const std::vector<Record>& adj_beams, PanelOutline& out) {
   const std::vector<double>& vx = slab.vx;
   const std::vector<double>& vy = slab.vy;
-  const std::vector<double>& vz = panel.vz;
-  const auto lengthCheck = [&](const std::vector<double>& list, const FieldSpec& field) {
+  const std::span<const double> vz = panel.vz;
+  out.kind = OutlineKind::Points;
+  out.points.clear();
+  const auto lengthCheck = [&](std::span<const double> list, const FieldSpec& field) {
     if (list.size() < vx.size())
       throw IndexError(Fields::where(field) + ": " + std::to_string(list.size()) + " values for " +
                        std::to_string(vx.size()) + " vertices");
@@ -79,20 +89,21 @@ PanelOutline panelOutline(const SlabRecord& slab, const SlabPanel& panel, const 
   lengthCheck(vy, tables::slab["vy"]);
 
   const auto atLevels = [&](const auto& level) {
-    PanelOutline out;
     out.points.reserve(vx.size());
     for (std::size_t i = 0; i < vx.size(); ++i) out.points.emplace_back(vx[i], vy[i], level(i));
-    return out;
   };
   const auto ownLevels = [&] {
     lengthCheck(vz, tables::slab["vz"]);
-    return atLevels([&](std::size_t i) { return vz[i] + panel.floorHeight; });
+    atLevels([&](std::size_t i) { return vz[i] + panel.floorHeight; });
   };
 
   if (oneValue(vz)) return ownLevels();
 
   const bool noPieces = cords.is_none() || cords.size() == 0;
-  if (noPieces) return {OutlineKind::NoPieces, {}};
+  if (noPieces) {
+    out.kind = OutlineKind::NoPieces;
+    return;
+  }
   const std::vector<double> offsets = gridOffsets(Grid::sortGrids(cords));
 
   if (oneValue(offsets)) {
@@ -102,7 +113,7 @@ PanelOutline panelOutline(const SlabRecord& slab, const SlabPanel& panel, const 
   if (countNonZero(offsets) == countNonZero(vz)) return ownLevels();
 
   message("楼板" + text(panel.id) + "轮廓线顶点坐标与网格坐标冲突！");
-  return {OutlineKind::Conflict, {}};
+  out.kind = OutlineKind::Conflict;
 }
 
 Vector panelNormal(const std::vector<Vector>& points) {

@@ -38,6 +38,9 @@ struct PanelOutline {
 /// shorter than the x list; errors of Grid::sortGrids propagate.
 PanelOutline panelOutline(const SlabRecord& slab, const SlabPanel& panel, const Value& cords,
                           const std::vector<Record>& adj_beams);
+/// panelOutline into `out`, whose points keep their room, for a caller that builds many panels.
+void panelOutline(const SlabRecord& slab, const SlabPanel& panel, const Value& cords,
+                  const std::vector<Record>& adj_beams, PanelOutline& out);
 
 /// The upward normal of an outline (not normalised): the first edge crossed with the next
 /// edge that leaves its line by more than 0.01 rad (or the last one tried).

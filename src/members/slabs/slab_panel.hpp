@@ -4,7 +4,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/value.hpp"
 
@@ -15,7 +14,7 @@ struct SlabPanel {
   double thickness = 0.0;         // resolved by getSlabThick
   std::string_view slabType;      // "Slab", or "VirtualElement" for a thickness of 10
   double floorHeight = 0.0;       // the storey height, the elevation base of every vertex
-  std::vector<double> vz;         // z offsets of the outline vertices
+  std::span<const double> vz;     // z offsets of the outline vertices (the record's list)
   std::span<const Record> props;  // folded-slab property rows; empty for a plain slab
 
   /// "Slab_12".

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/errors.hpp"
@@ -106,7 +108,32 @@ void numberList(const Fields& record, const FieldSpec& field, std::vector<double
   }
 }
 
+namespace {
+
+// "slab 7", as the record's label reads, made without a string per piece for the usual
+// integer identifier: every panel carries its label.
+void labelInto(const Fields& f, const Value& id, std::string& out) {
+  if (!id.is_int()) {
+    out = f.label();
+    return;
+  }
+  constexpr std::string_view word = tables::slab.word;
+  std::array<char, word.size() + 1 + 24> buffer;
+  char* p = std::copy(word.begin(), word.end(), buffer.data());
+  *p++ = ' ';
+  p = std::to_chars(p, buffer.data() + buffer.size(), id.as_int()).ptr;
+  out.assign(buffer.data(), p);
+}
+
+}  // namespace
+
 SlabRecord decodeSlab(const Record& slab) {
+  SlabRecord out;
+  decodeSlab(slab, out);
+  return out;
+}
+
+void decodeSlab(const Record& slab, SlabRecord& out) {
   constexpr const FieldSpec& vx = tables::slab["vx"];
   constexpr const FieldSpec& vy = tables::slab["vy"];
   constexpr const FieldSpec& vz = tables::slab["vz"];
@@ -115,19 +142,20 @@ SlabRecord decodeSlab(const Record& slab) {
   constexpr const FieldSpec& grids = tables::slab["grids"];
 
   const Fields f(slab, tables::slab);
-  SlabRecord out;
   out.hasVertices = !(isEmpty(f.at(vx)) && isEmpty(f.at(vy)) && isEmpty(f.at(vz)));
   out.thicknessCode = f.number(thicknessCode);
   out.thicknessText = f.at(thicknessCode);
   out.id = f.at(id);
-  if (grids.index < slab.size()) out.grids = slab[grids.index];
+  out.grids = grids.index < slab.size() ? slab[grids.index] : Value();
+  out.vx.clear();
+  out.vy.clear();
+  out.vz.clear();
   if (out.hasVertices) {
-    out.vz = numberList(f, vz);
-    out.vx = numberList(f, vx);
-    out.vy = numberList(f, vy);
+    numberList(f, vz, out.vz);
+    numberList(f, vx, out.vx);
+    numberList(f, vy, out.vy);
   }
-  out.label = f.label();
-  return out;
+  labelInto(f, out.id, out.label);
 }
 
 }  // namespace structifc

@@ -24,6 +24,9 @@ struct SlabRecord {
 /// ValueError naming the panel and the field ("slab 7: field 1 (vx): \"0,x,\": piece 1 \"x\"
 /// is not a number").
 SlabRecord decodeSlab(const Record& slab);
+/// decodeSlab into `into`, whose lists keep their room, for a caller that reads many panels.
+/// On a throw `into` holds part of the panel.
+void decodeSlab(const Record& slab, SlabRecord& into);
 
 /// A number list field ("100,200,300,"): the last character is a terminator, the rest
 /// comma-separated numbers. TypeError when the field is not text, ValueError naming the

@@ -120,6 +120,45 @@ TEST_P(BadRecordTest, IsRefusedNamingTheMemberAndTheField) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadRecordTest, ::testing::ValuesIn(kBadRecords), ByName());
 
+// A beam read into a record that held another keeps nothing of that one: an arc's centre, a
+// longer section's parts. The storey build reads every beam of a kind into one record.
+TEST(DecodeBeam, IntoAUsedRecordGivesWhatAFreshReadGives) {
+  const Record first = beamRecord({.id = "B1",
+                                   .ecc = 50,
+                                   .section = "2,200,400,8,13",
+                                   .kind = 2,
+                                   .zdiff2 = 20,
+                                   .arc = -1,
+                                   .x0 = 5000,
+                                   .y0 = -3000});
+  const Record second = beamRecord({.id = 8, .section = "1,300,600", .hdiff1 = 0.0});
+  BeamRecord used;
+  decodeBeam(first, used);
+  decodeBeam(second, used);
+  const BeamRecord fresh = decodeBeam(second);
+  EXPECT_EQ(used.id, fresh.id);
+  EXPECT_EQ(used.eccentricity, fresh.eccentricity);
+  EXPECT_EQ(used.section, fresh.section);
+  EXPECT_EQ(used.sectionParts, fresh.sectionParts);
+  EXPECT_EQ(used.kind, fresh.kind);
+  EXPECT_EQ(text(used.hDiff1.written), text(fresh.hDiff1.written));
+  EXPECT_EQ(text(used.zDiff2.written), text(fresh.zDiff2.written));
+  EXPECT_EQ(used.arc, fresh.arc);
+  EXPECT_EQ(used.x0, fresh.x0);
+  EXPECT_EQ(used.y0, fresh.y0);
+
+  SubBeamRecord usedSub;
+  decodeSubBeam(subBeamRecord(4, 0, 0, 0, 6000, 0, 0, "2,200,400,8,13", 2), usedSub);
+  decodeSubBeam(subBeamRecord(5, 0, 0, 0, 3000, 0, 0, "1,250,500", 1), usedSub);
+  const SubBeamRecord freshSub =
+      decodeSubBeam(subBeamRecord(5, 0, 0, 0, 3000, 0, 0, "1,250,500", 1));
+  EXPECT_EQ(usedSub.id, freshSub.id);
+  EXPECT_EQ(usedSub.section, freshSub.section);
+  EXPECT_EQ(usedSub.sectionParts, freshSub.sectionParts);
+  EXPECT_EQ(usedSub.x2, freshSub.x2);
+  EXPECT_EQ(usedSub.kind, freshSub.kind);
+}
+
 // A beam whose section follows one that passed is checked as closely as the first, and
 // gets its own parts.
 TEST(DecodeBeam, EachOfConsecutiveBeamsIsCheckedAndSplitAlone) {

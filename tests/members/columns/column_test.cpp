@@ -10,6 +10,7 @@
 #include "core/errors.hpp"
 #include "ifc_test_support.hpp"
 #include "member_records.hpp"
+#include "members/columns/brace.hpp"
 
 namespace structifc::testing {
 namespace {
@@ -306,6 +307,42 @@ INSTANTIATE_TEST_SUITE_P(
                   "column 7: base height 2500.0 is not below its top 2500.0 (storey height "
                   "3000.0 plus top height difference -500.0)"}),
     ByName());
+
+// A column or brace whose section follows one that passed is checked as closely as the
+// first: another type, or a dimension out of range, still fails.
+TEST(DecodeColumn, EachOfConsecutiveColumnsAndBracesIsCheckedAlone) {
+  const struct {
+    const char* section;
+    Value kind;
+    const char* error;  // nothing: decoded
+  } steps[] = {
+      {"1,400,200", 1, nullptr},
+      {"1,400,200", 2, "starts with \"1\", not the sectionType 2"},
+      {"1,400,200", 1, nullptr},
+      {"1,400,200000000", 1, "field 2 200000000 is out of range"},
+      {"1,400,200", 1, nullptr},
+      {"2,200,400,8,13", 2, nullptr},
+      {"2,200,400,8,13", 1, "starts with \"2\", not the sectionType 1"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::string(step.section) + " of type " + text(step.kind));
+    const Record c = column({.section = step.section, .kind = step.kind});
+    const Record b = brace({.section = step.section, .kind = step.kind});
+    if (!step.error) {
+      EXPECT_EQ(decodeColumn(c).section, step.section);
+      EXPECT_EQ(decodeBrace(b).section, step.section);
+      continue;
+    }
+    for (const Record* r : {&c, &b}) {
+      try {
+        r == &c ? (void)decodeColumn(*r) : (void)decodeBrace(*r);
+        ADD_FAILURE() << "no error";
+      } catch (const ValueError& e) {
+        EXPECT_NE(std::string(e.what()).find(step.error), std::string::npos) << e.what();
+      }
+    }
+  }
+}
 
 }  // namespace
 }  // namespace structifc::testing

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errors.hpp"
@@ -59,6 +60,33 @@ TEST(NumberList, ALongListKeepsEveryPieceInOrder) {
   EXPECT_EQ(bits(readVx(list)), bits(expected));
 }
 
+// Pieces of every width from one to nine digits, with and without a sign and leading zeros,
+// at every place in lists of every length up to ten: read in one pass or piece by piece,
+// each is the number the general reader gives.
+TEST(NumberList, PiecesOfEveryWidthAtEveryPlaceReadAsTheGeneralReaderReadsThem) {
+  std::uint64_t seed = 0x9E3779B97F4A7C15ull;
+  const auto next = [&seed] {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    return seed;
+  };
+  for (int trial = 0; trial < 2000; ++trial) {
+    const std::size_t pieces = 1 + next() % 10;
+    std::string list;
+    std::vector<double> expected;
+    for (std::size_t i = 0; i < pieces; ++i) {
+      std::string piece = next() % 4 == 0 ? "-" : "";
+      const std::size_t width = 1 + next() % 9;
+      for (std::size_t k = 0; k < width; ++k)
+        piece += static_cast<char>('0' + (k == 0 && next() % 3 ? 1 + next() % 9 : next() % 10));
+      if (parseNumber(piece) > 1e7 || parseNumber(piece) < -1e7) piece = piece.substr(0, 7);
+      list += piece + ",";
+      expected.push_back(parseNumber(piece));
+    }
+    SCOPED_TRACE(list);
+    ASSERT_EQ(bits(readVx(list)), bits(expected));
+  }
+}
+
 TEST(NumberList, NamesThePieceThatIsNotANumber) {
   struct Case {
     const char* list;
@@ -83,6 +111,45 @@ TEST(NumberList, NamesThePieceThatIsNotANumber) {
     } catch (const ValueError& e) {
       EXPECT_STREQ(e.what(), c.message);
     }
+  }
+}
+
+// A record read into one that held another panel keeps nothing of that one: the storey
+// build reads every panel into one record.
+TEST(DecodeSlab, IntoAUsedRecordGivesWhatAFreshReadGives) {
+  const Record first{0,      "0,6000,6000,0,100,", "0,0,4000,4000,2000,", "5,5,5,5,5,", 120, 0, 7,
+                     "X0Y0;"};
+  const Record others[] = {
+      {0, "1,2,3,", "4,5,6,", "0,0,0,", 9999, 0, "B2"},  // a text id, and no grids field
+      {0, "", "", "", 0, 0, -12, Value()},               // no vertices, a negative id
+      {0, "0.5,2,3,", "4,5,6,", "0,0,1,", 150, 0, 123456789012},
+  };
+  for (const Record& other : others) {
+    SlabRecord used;
+    decodeSlab(first, used);
+    decodeSlab(other, used);
+    const SlabRecord fresh = decodeSlab(other);
+    SCOPED_TRACE(fresh.label);
+    EXPECT_EQ(used.label, fresh.label);
+    EXPECT_EQ(used.id, fresh.id);
+    EXPECT_EQ(used.hasVertices, fresh.hasVertices);
+    EXPECT_EQ(bits(used.vx), bits(fresh.vx));
+    EXPECT_EQ(bits(used.vy), bits(fresh.vy));
+    EXPECT_EQ(bits(used.vz), bits(fresh.vz));
+    EXPECT_EQ(used.thicknessCode, fresh.thicknessCode);
+    EXPECT_EQ(used.thicknessText, fresh.thicknessText);
+    EXPECT_EQ(used.grids, fresh.grids);
+  }
+}
+
+TEST(DecodeSlab, TheLabelNamesThePanelByItsIdentifierAsWritten) {
+  const std::pair<Value, const char*> cases[] = {
+      {7, "slab 7"},       {-12, "slab -12"}, {INT64_MIN, "slab -9223372036854775808"},
+      {"A-3", "slab A-3"}, {2.5, "slab 2.5"},
+  };
+  for (const auto& [id, label] : cases) {
+    SCOPED_TRACE(label);
+    EXPECT_EQ(decodeSlab(Record{0, "", "", "", 0, 0, id}).label, label);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// A beam record's section string, checked and split, remembering the last one on the thread.
+// A member record's section string, checked (and split), remembering the last one on the
+// thread.
 
 #include <string>
 #include <vector>
@@ -14,5 +15,11 @@ namespace structifc {
 /// check depends on nothing else. The errors are checkedSection's.
 const std::string& checkedSectionParts(const Fields& record, const FieldSpec& section,
                                        const FieldSpec& type, std::vector<std::string>& parts);
+
+/// checkedSection of the record's `section` and `type` fields, not checked again for the
+/// section and type of the last one that passed on this thread (consecutive columns and
+/// braces mostly share theirs). The errors are checkedSection's.
+const std::string& checkedSectionOnce(const Fields& record, const FieldSpec& section,
+                                      const FieldSpec& type);
 
 }  // namespace structifc

@@ -1,4 +1,4 @@
-#include "members/beams/section_memo.hpp"
+#include "sections/section_memo.hpp"
 
 namespace structifc {
 
@@ -24,6 +24,26 @@ const std::string& checkedSectionParts(const Fields& record, const FieldSpec& se
     last.passed = true;
   }
   parts = last.parts;
+  return shape;
+}
+
+const std::string& checkedSectionOnce(const Fields& record, const FieldSpec& section,
+                                      const FieldSpec& type) {
+  struct Last {
+    bool passed = false;
+    double kind = 0.0;
+    std::string shape;
+  };
+  thread_local Last last;
+  const std::string& shape = record.text(section);
+  const double kind = record.number(type);
+  if (!(last.passed && last.kind == kind && last.shape == shape)) {
+    last.passed = false;
+    checkedSection(record, section, type);
+    last.shape = shape;
+    last.kind = kind;
+    last.passed = true;
+  }
   return shape;
 }
 
