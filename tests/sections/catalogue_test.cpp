@@ -259,7 +259,9 @@ TEST_F(SectTest, ProfilesIntoAUsedBufferAreWhatTheReturningFormGives) {
     Sect::makeProfiles(file, step.kind, step.section, buffer);
     const std::vector<ifc::Entity> fresh = Sect::makeProfiles(file, step.kind, step.section);
     EXPECT_EQ(types(buffer), types(fresh));
-    if (step.held) EXPECT_EQ(buffer, fresh);
+    if (step.held) {
+      EXPECT_EQ(buffer, fresh);
+    }
   }
 }
 
