@@ -408,23 +408,24 @@ class Validator : private Facts {
         const std::uint32_t offset = i - r.base;
         mirrors = !differs[offset] && (failed_.empty() || !failed_.contains(r.from + offset));
       }
+      const RulePlan& plan = plans_[rec(i).type];
       if (i < settled_.size() && settled_[i] != kUnsettled) {
         // Checked as it was read: only what is worked out in file order is left.
-        if (isA(i, root_)) queueGlobalId(i, guids);
+        if (plan.root) queueGlobalId(i, guids);
         continue;
       }
       if (unchanged.at(i, checkedRun, setAt)) {
         // Found valid by validateRange and not set since: what it alone decides holds still.
-        if (isA(i, root_)) checkedGlobalId(i, guids);
+        if (plan.root) checkedGlobalId(i, guids);
         if (const std::uint8_t r = reads_[rec(i).type] & (unchanged.fed | kReadsChains))
           rules(i, r);
-        if (isA(i, definesByProperties_)) collectSetNames(i);
+        if (plan.setNames) collectSetNames(i);
         continue;
       }
       if (!mirrors) attributes(i);
-      if (isA(i, root_)) globalId(i, guids, !mirrors);
-      if (!mirrors) rules(i);
-      if (isA(i, definesByProperties_)) collectSetNames(i);
+      if (plan.root) globalId(i, guids, !mirrors);
+      if (!mirrors && plan.any) rules(i);
+      if (plan.setNames) collectSetNames(i);
     }
     while (pendingCount_ > 0) insertPending(guids);
     inEntityOrder();
@@ -1123,6 +1124,9 @@ class Validator : private Facts {
     DimRule dim = kDimNone;
     int dimAt = -1;                 // the position of the attribute dim() reads
     const char* dimName = nullptr;  // and its name
+    // What run() asks of every instance: a GlobalId to check, set names to collect, any
+    // rule of rules() at all (most instances of a built file have none).
+    bool root = false, setNames = false, any = false;
   };
   static const std::vector<RulePlan>& plansOf(const Validator& v) {
     static const std::vector<RulePlan> plans = v.makePlans();
@@ -1216,6 +1220,10 @@ class Validator : private Facts {
       bool exempt = false;
       for (const int t : noPredefinedRule_) exempt = exempt || is(t);
       if (pt >= 0 && p.product && !exempt) p.predefined = pt;
+      p.root = is(root_);
+      p.setNames = is(definesByProperties_);
+      p.any = p.branch != kNoBranch || p.relation != kNoRelation || p.parameterized ||
+              p.closedProfile || p.product || p.predefined >= 0;
     }
     return plans;
   }
@@ -1775,23 +1783,32 @@ class Validator : private Facts {
 
   void uniqueNames(std::uint32_t i, const char* listName) {
     const Slot& list = attr(i, listName);
+    if (list.kind() != SlotKind::ListOf) return;
+    const Slot::Run run = m_.list(list);
     // Sets hold a handful of properties: comparing each name with those before it beats
     // hashing them, and allocates nothing.
     constexpr std::uint32_t kShort = 32;
-    std::unordered_set<std::string_view> names;
-    std::array<std::string_view, kShort> seen;
+    if (run.count > kShort) return longUniqueNames(run, listName);
+    std::string_view seen[kShort];
     std::uint32_t seenCount = 0;
-    for (std::uint32_t k = 0; k < count(list); ++k) {
-      if (!isRef(element(list, k))) continue;
-      const std::string_view n = text(attr(ref(element(list, k)), "Name"));
+    for (std::uint32_t k = 0; k < run.count; ++k) {
+      const Slot& e = m_.slots[run.first + k];
+      if (!isRef(e)) continue;
+      const std::string_view n = text(attr(ref(e), "Name"));
       bool again = false;
-      if (count(list) <= kShort) {
-        for (std::uint32_t j = 0; j < seenCount && !again; ++j) again = seen[j] == n;
-        seen[seenCount++] = n;
-      } else {
-        again = !names.insert(n).second;
-      }
+      for (std::uint32_t j = 0; j < seenCount && !again; ++j) again = seen[j] == n;
+      seen[seenCount++] = n;
       if (again) problem("the name '" + std::string(n) + "' appears twice in " + listName);
+    }
+  }
+  void longUniqueNames(const Slot::Run run, const char* listName) {
+    std::unordered_set<std::string_view> names;
+    for (std::uint32_t k = 0; k < run.count; ++k) {
+      const Slot& e = m_.slots[run.first + k];
+      if (!isRef(e)) continue;
+      const std::string_view n = text(attr(ref(e), "Name"));
+      if (!names.insert(n).second)
+        problem("the name '" + std::string(n) + "' appears twice in " + listName);
     }
   }
 
