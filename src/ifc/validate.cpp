@@ -669,7 +669,10 @@ class Validator : private Facts {
     bool plainElements;                  // a list whose elements need no check but their own form
     bool globalId;                       // an IfcRoot's GlobalId: its form settles its width
     std::int64_t lower = 0, upper = -1;  // the counts a list of it may have (-1: unbounded)
-    bool plainRef = false;               // stored and range free: a reference needs its bound
+    // The forms (bits by SlotKind) a value of it may take with nothing to check but a
+    // reference's bound, a real's size or a text's length: a range free attribute's plain
+    // values, an optional one's unset, anything a derived one holds.
+    std::uint16_t plainForms = 0;
   };
   using TypeChecks = std::vector<std::vector<AttributeCheck>>;  // per entity type
 
@@ -692,7 +695,15 @@ class Validator : private Facts {
           c.list = schema::defined_types()[c.list.index].underlying;
         }
         c.isList = c.list.kind == schema::Kind::Aggregate;
-        c.plainRef = !c.derived && c.rangeFree;
+        const auto bit = [](SlotKind k) { return static_cast<std::uint16_t>(1u << unsigned(k)); };
+        if (c.rangeFree)
+          for (const SlotKind k : {SlotKind::Bool, SlotKind::Unknown, SlotKind::Int, SlotKind::Real,
+                                   SlotKind::Enum, SlotKind::Ref, SlotKind::Binary})
+            c.plainForms |= bit(k);
+        // A text's form and size: no longer than the narrowest width, it keeps to any.
+        if (c.rangeFree && !c.globalId && !c.fixedWidth) c.plainForms |= bit(SlotKind::Text);
+        if (c.optional) c.plainForms |= bit(SlotKind::Unset);
+        if (c.derived) c.plainForms = 0xFFFF;
         if (c.isList) {
           c.element = schema::aggregates()[c.list.index].element;
           c.plainElements = plain(c.element);
@@ -706,60 +717,90 @@ class Validator : private Facts {
   // The first `most` attributes of `i`, or all of them.
   void attributes(std::uint32_t i, std::uint32_t most = UINT32_MAX) {
     const EntityRec& r = rec(i);
-    const std::vector<AttributeCheck>& checks = checks_[r.type];
     const std::uint32_t n = std::min<std::uint32_t>(r.attr_count, most);
-    const std::size_t size = m_.entities.size();
-    for (std::uint32_t p = 0; p < n; ++p) {
-      const AttributeCheck& a = checks[p];
-      const Slot s = m_.slots[r.first_slot + p];
-      // References, what attributes hold most, in one test of the slot's bits.
-      if (s.isRef() && s.ref() < size && a.plainRef) continue;
-      if (a.derived) continue;
-      // The common forms straight away; the rest, and any value with a range to keep to,
-      // through value().
-      switch (s.kind()) {
-        case SlotKind::Unset:
-          if (!a.optional) problem(std::string(a.name) + " is required but unset");
-          continue;
-        case SlotKind::Derived:
-          problem(std::string(a.name) + " is written '*' but is not derived");
-          continue;
-        case SlotKind::Ref:
-          if (s.ref() >= m_.entities.size()) {
-            problem(std::string(a.name) + " refers to an instance that is not in the file");
-            continue;
-          }
-          if (a.rangeFree) continue;
-          break;
-        case SlotKind::Real:
-          if (!a.rangeFree) break;
-          if (subnormal(s.real())) tinyReal(s.real(), a.name);
-          continue;
-        case SlotKind::Text:
-          if (!a.rangeFree) break;
-          // 22 characters of the alphabet are 22 bytes, and what globalIdForm() will ask.
-          if (a.globalId && wellFormedGlobalId(text(s))) {
-            formedAt_ = i + 1;
-            continue;
-          }
-          if (s.textSize(m_.chars) > s_.narrowestWidth() || a.fixedWidth)
-            textWidth(a.type, s, a.name);
-          continue;
-        case SlotKind::Int:
-        case SlotKind::Bool:
-        case SlotKind::Unknown:
-        case SlotKind::Enum:
-        case SlotKind::Binary:
-          if (a.rangeFree) continue;
-          break;
-        case SlotKind::ListOf:
-          if (!a.isList) break;
-          elements(a, s);
-          continue;
-        case SlotKind::Typed: break;
-      }
-      value(a.type, s, a.name);
+    if (n == 0) return;
+    const AttributeCheck* checks = checks_[r.type].data();
+    // An instance's slots lie in one chunk of the arena but where they reach into the next:
+    // read through a pointer, not the chunk table.
+    const std::uint32_t first = r.first_slot;
+    if (((first ^ (first + n - 1)) >> SlotArena::kShift) == 0) {
+      const Slot* slots = &m_.slots[first];
+      attributes(i, checks, n, [slots](std::uint32_t p) { return slots[p]; });
+    } else {
+      attributes(i, checks, n, [this, first](std::uint32_t p) { return m_.slots[first + p]; });
     }
+  }
+  template <class At>
+  [[gnu::always_inline]] void attributes(std::uint32_t i, const AttributeCheck* checks,
+                                         std::uint32_t n, const At& at) {
+    const std::size_t size = m_.entities.size();
+    const std::string_view chars = m_.chars;
+    const std::uint32_t narrowest = s_.narrowestWidth();
+    for (std::uint32_t p = 0; p < n; ++p) {
+      const Slot s = at(p);
+      const SlotKind k = s.kind();
+      const AttributeCheck& a = checks[p];
+      // Most values need no more than one test of their form, or none.
+      if ((a.plainForms >> unsigned(k)) & 1) {
+        if (k == SlotKind::Ref) {
+          if (s.ref() < size) continue;
+        } else if (k == SlotKind::Real) {
+          if (!subnormal(s.real())) continue;
+        } else if (k == SlotKind::Text) {
+          if (s.textSize(chars) <= narrowest) continue;
+        } else {
+          continue;
+        }
+      }
+      attribute(i, a, s, k);
+    }
+  }
+  // The rest, and any value with a range to keep to, through value().
+  [[gnu::noinline]] void attribute(std::uint32_t i, const AttributeCheck& a, const Slot s,
+                                   const SlotKind k) {
+    if (a.derived) return;
+    switch (k) {
+      case SlotKind::Unset:
+        if (!a.optional) problem(std::string(a.name) + " is required but unset");
+        return;
+      case SlotKind::Derived:
+        problem(std::string(a.name) + " is written '*' but is not derived");
+        return;
+      case SlotKind::Ref:
+        if (s.ref() >= m_.entities.size()) {
+          problem(std::string(a.name) + " refers to an instance that is not in the file");
+          return;
+        }
+        if (a.rangeFree) return;
+        break;
+      case SlotKind::Real:
+        if (!a.rangeFree) break;
+        if (subnormal(s.real())) tinyReal(s.real(), a.name);
+        return;
+      case SlotKind::Text:
+        if (!a.rangeFree) break;
+        // 22 characters of the alphabet are 22 bytes, and what globalIdForm() will ask.
+        if (a.globalId && wellFormedGlobalId(text(s))) {
+          formedAt_ = i + 1;
+          return;
+        }
+        if (s.textSize(m_.chars) > s_.narrowestWidth() || a.fixedWidth)
+          textWidth(a.type, s, a.name);
+        return;
+      case SlotKind::Int:
+      case SlotKind::Bool:
+      case SlotKind::Unknown:
+      case SlotKind::Enum:
+      case SlotKind::Binary:
+        if (a.rangeFree) return;
+        break;
+      case SlotKind::ListOf:
+        if (!a.isList) break;
+        elements(a, s);
+        return;
+      case SlotKind::Typed: break;
+    }
+    value(a.type, s, a.name);
   }
 
   // A list in an attribute of a list type, as value() checks it.
@@ -772,18 +813,35 @@ class Validator : private Facts {
         value(a.element, m_.slots[run.first + k], a.name);
       return;
     }
-    for (std::uint32_t k = 0; k < run.count; ++k) {
-      const Slot e = m_.slots[run.first + k];
-      const SlotKind ek = e.kind();
-      if (ek == SlotKind::Real) {
-        if (subnormal(e.real())) tinyReal(e.real(), a.name);
-      } else if (ek == SlotKind::Ref) {
-        // All value() would check of it, where no range or width is on the way down.
-        if (e.ref() >= m_.entities.size())
-          problem(std::string(a.name) + " refers to an instance that is not in the file");
-      } else if (e.holdsSlots()) {
-        value(a.element, e, a.name);
+    if (run.count == 0) return;
+    const std::size_t size = m_.entities.size();
+    const auto scan = [&](const auto& at) {
+      for (std::uint32_t k = 0; k < run.count; ++k) {
+        const Slot e = at(k);
+        const SlotKind ek = e.kind();
+        if (ek == SlotKind::Real  ? subnormal(e.real())
+            : ek == SlotKind::Ref ? e.ref() >= size
+                                  : e.holdsSlots())
+          element(a, e, ek);
       }
+    };
+    // Points, direction ratios, index lists: most lie in one chunk of the arena.
+    if (((run.first ^ (run.first + run.count - 1)) >> SlotArena::kShift) == 0) {
+      const Slot* slots = &m_.slots[run.first];
+      scan([slots](std::uint32_t k) { return slots[k]; });
+    } else {
+      scan([this, &run](std::uint32_t k) { return m_.slots[run.first + k]; });
+    }
+  }
+  // An element of such a list that is not a plain real or a reference in the file.
+  [[gnu::noinline]] void element(const AttributeCheck& a, const Slot e, const SlotKind ek) {
+    if (ek == SlotKind::Real) {
+      tinyReal(e.real(), a.name);
+    } else if (ek == SlotKind::Ref) {
+      // All value() would check of it, where no range or width is on the way down.
+      problem(std::string(a.name) + " refers to an instance that is not in the file");
+    } else {
+      value(a.element, e, a.name);
     }
   }
 
