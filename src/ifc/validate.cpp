@@ -392,7 +392,7 @@ class Validator : private Facts {
         roots += m_.byType[static_cast<std::size_t>(t)].size();
     GuidSet guids(roots);
     const Unchanged unchanged(m_, feeds_, from);
-    std::size_t checkedRun = 0, setAt = 0;
+    std::size_t checkedRun = 0;
     std::size_t copy = 0;
     std::vector<char> differs;  // per offset of the copy record being walked
     for (std::uint32_t i = from; i < m_.entities.size(); ++i) {
@@ -414,7 +414,7 @@ class Validator : private Facts {
         if (plan.root) queueGlobalId(i, guids);
         continue;
       }
-      if (unchanged.at(i, checkedRun, setAt)) {
+      if (unchanged.at(i, checkedRun)) {
         // Found valid by validateRange and not set since: what it alone decides holds still.
         if (plan.root) checkedGlobalId(i, guids);
         if (const std::uint8_t r = reads_[rec(i).type] & (unchanged.fed | kReadsChains))
@@ -480,28 +480,27 @@ class Validator : private Facts {
  private:
   // The runs of instances validateRange passed, and those set since, walked in file order.
   struct Unchanged {
-    // Only the runs from `from` on matter: for a range past them there is nothing to sort.
+    // Only the runs from `from` on matter: for a range past them there is nothing to mark.
     Unchanged(const File::Impl& m, std::span<const std::uint8_t> feeds, std::uint32_t from) {
-      if (m.checkedEnd() <= from) return;
+      const std::uint32_t end = m.checkedEnd();
+      if (end <= from) return;
       runs = m.checked;
-      // In place: the order of the list is nobody's concern, and a tower's is megabytes.
-      std::vector<std::uint32_t>& all = m.setAfterCheck;
-      std::sort(all.begin(), all.end());
-      all.erase(std::unique(all.begin(), all.end()), all.end());
-      sets = all;
-      for (const std::uint32_t k : sets)
-        if (k < m.entities.size()) fed |= feeds[m.entities[k].type];
+      // Marked, not sorted: a tower sets some hundred thousand instances after their check.
+      set.assign(end, false);
+      for (const std::uint32_t k : m.setAfterCheck)
+        if (k < m.entities.size()) {
+          fed |= feeds[m.entities[k].type];
+          if (k < end) set[k] = true;
+        }
     }
-    // Whether instance `i` is in a run and not set since; `run` and `set` follow `i` up.
-    bool at(std::uint32_t i, std::size_t& run, std::size_t& set) const {
+    // Whether instance `i` is in a run and not set since; `run` follows `i` up.
+    bool at(std::uint32_t i, std::size_t& run) const {
       while (run < runs.size() && runs[run].to <= i) ++run;
-      if (run == runs.size() || runs[run].from > i) return false;
-      while (set < sets.size() && sets[set] < i) ++set;
-      return set == sets.size() || sets[set] != i;
+      return run < runs.size() && runs[run].from <= i && !set[i];
     }
     std::span<const File::Impl::CheckedRun> runs;
-    std::span<const std::uint32_t> sets;
-    std::uint8_t fed = 0;  // what the sets' instances feed
+    std::vector<bool> set;  // per instance before the last run's end
+    std::uint8_t fed = 0;   // what the sets' instances feed
   };
 
   // --- copies ---------------------------------------------------------------------------
