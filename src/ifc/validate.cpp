@@ -362,6 +362,102 @@ Facts::Facts(const SchemaIndex& s_, FactTables& own) {
   tables_ = &own;
 }
 
+// The attribute names the rules read, numbered as the code is compiled: a rule's read is one
+// look-up in a table per type (Validator::named_), not a search by name.
+constexpr std::string_view kRuleNames[] = {
+    "Axis",
+    "BasisCurve",
+    "BottomFlangeFilletRadius",
+    "BottomFlangeThickness",
+    "BottomFlangeWidth",
+    "ChangeAction",
+    "Closed",
+    "ContextOfItems",
+    "Coordinates",
+    "Depth",
+    "Dir",
+    "DirectionRatios",
+    "EndSweptArea",
+    "ExtrudedDirection",
+    "FamilyName",
+    "FilletRadius",
+    "FirstOperand",
+    "FlangeThickness",
+    "FlangeWidth",
+    "Girth",
+    "GivenName",
+    "HasProperties",
+    "Identification",
+    "InnerCurves",
+    "InnerFilletRadius",
+    "InternalFilletRadius",
+    "Items",
+    "LastModifiedDate",
+    "Location",
+    "Name",
+    "ObjectPlacement",
+    "ObjectType",
+    "Operator",
+    "OuterCurve",
+    "OuterFilletRadius",
+    "OverallDepth",
+    "OverallWidth",
+    "ParentContext",
+    "ParentCurve",
+    "ParentProfile",
+    "PlacementRelTo",
+    "Pnt",
+    "Points",
+    "PolygonalBoundary",
+    "ProfileType",
+    "Quantities",
+    "Radius",
+    "RefDirection",
+    "RelatedElements",
+    "RelatedObjects",
+    "RelatingObject",
+    "RelatingPropertyDefinition",
+    "RelativePlacement",
+    "Representation",
+    "RepresentationContexts",
+    "RepresentationIdentifier",
+    "RepresentationType",
+    "Representations",
+    "SecondOperand",
+    "Segments",
+    "SweptArea",
+    "TargetView",
+    "Thickness",
+    "TopFlangeFilletRadius",
+    "TopFlangeThickness",
+    "TopFlangeWidth",
+    "Transition",
+    "Trim1",
+    "Trim2",
+    "TrueNorth",
+    "UserDefinedTargetView",
+    "WallThickness",
+    "WebThickness",
+    "Width",
+    "XDim",
+    "YDim",
+};
+constexpr std::size_t kRuleNameCount = std::size(kRuleNames);
+struct Name {
+  // Only a literal of the list above converts: any other name fails to compile.
+  consteval Name(const char* name) : text(name), index(find(name)) {}
+  const char* text;
+  std::uint8_t index;
+
+ private:
+  static consteval std::uint8_t find(std::string_view name) {
+    for (std::size_t k = 0; k < kRuleNameCount; ++k)
+      if (kRuleNames[k] == name) return static_cast<std::uint8_t>(k);
+    throw "not an attribute name the rules read";
+  }
+};
+static_assert(kRuleNameCount < 256);
+
 // Placements relative to placements: a building needs a handful (site, building, storey,
 // element, opening); readers resolve the chain recursively.
 constexpr int kMostPlacementDepth = 64;
@@ -587,12 +683,13 @@ class Validator : private Facts {
   }
   // Inlined: the rules read a few attributes of every instance, most of a file that was
   // built rather than read (where nothing was settled).
-  [[gnu::always_inline]] const Slot& attr(std::uint32_t i, const char* name) const {
+  [[gnu::always_inline]] const Slot& attr(std::uint32_t i, const Name name) const {
     static const Slot unset;
     if (readAsChecked_) [[unlikely]]
-      return settledAttr(i, name);
-    const int p = position(rec(i).type, name);
-    return p < 0 ? unset : m_.slots[rec(i).first_slot + static_cast<std::uint32_t>(p)];
+      return settledAttr(i, name.text);
+    const EntityRec& r = rec(i);
+    const std::uint8_t p = named_[std::size_t{r.type} * kRuleNameCount + name.index];
+    return p == kNoPosition ? unset : m_.slots[r.first_slot + p];
   }
   // The same where the attribute's position is known already.
   [[gnu::always_inline]] const Slot& attrAt(std::uint32_t i, int position, const char* name) const {
@@ -779,9 +876,12 @@ class Validator : private Facts {
       case SlotKind::Text:
         if (!a.rangeFree) break;
         // 22 characters of the alphabet are 22 bytes, and what globalIdForm() will ask.
-        if (a.globalId && wellFormedGlobalId(text(s))) {
-          formedAt_ = i + 1;
-          return;
+        if (a.globalId) {
+          if (const std::string_view g = text(s); wellFormedGlobalId(g)) {
+            formedAt_ = i + 1;
+            formed_ = g.data();
+            return;
+          }
         }
         if (s.textSize(m_.chars) > s_.narrowestWidth() || a.fixedWidth)
           textWidth(a.type, s, a.name);
@@ -1001,7 +1101,7 @@ class Validator : private Facts {
 
   void operandChain(std::uint32_t i) {
     const auto operands = [this](std::uint32_t b, const auto& visit) {
-      for (const char* n : {"FirstOperand", "SecondOperand"}) {
+      for (const Name n : {Name("FirstOperand"), Name("SecondOperand")}) {
         const Slot& op = attr(b, n);
         if (isRef(op) && isA(ref(op), booleanResult_)) visit(ref(op));
       }
@@ -1040,6 +1140,7 @@ class Validator : private Facts {
   // `widthChecked`: its attributes were checked, a GlobalId of other than 22 characters
   // among them.
   void globalId(std::uint32_t i, GuidSet& seen, bool widthChecked) {
+    if (formedAt_ == i + 1) return queue(i, formed_, seen);
     if (const char* g = globalIdForm(i, widthChecked)) queue(i, g, seen);
   }
   // The same for an instance checked before whose GlobalId may have been given since: its
@@ -1565,7 +1666,7 @@ class Validator : private Facts {
   }
 
   void trimmedCurve(std::uint32_t i) {
-    for (const char* name : {"Trim1", "Trim2"}) {
+    for (const Name name : {Name("Trim1"), Name("Trim2")}) {
       const Slot& t = attr(i, name);
       if (count(t) == 2) {
         const Slot& a = element(t, 0);
@@ -1575,7 +1676,8 @@ class Validator : private Facts {
                               (a.kind() != SlotKind::Ref ||
                                (isRef(a) && isRef(b) && rec(ref(a)).type == rec(ref(b)).type));
         if (sameKind)
-          problem(std::string(name) + "ValuesConsistent: both trimming values are of one type");
+          problem(std::string(name.text) +
+                  "ValuesConsistent: both trimming values are of one type");
       }
     }
     const Slot& basis = attr(i, "BasisCurve");
@@ -1717,8 +1819,8 @@ class Validator : private Facts {
   }
 
   void profileRules(std::uint32_t i) {
-    auto v = [&](const char* n) { return real(attr(i, n)); };
-    auto has = [&](const char* n) { return exists(attr(i, n)); };
+    auto v = [&](const Name n) { return real(attr(i, n)); };
+    auto has = [&](const Name n) { return exists(attr(i, n)); };
     if (isA(i, rectHollow_)) {
       const double t = v("WallThickness"), x = v("XDim"), y = v("YDim");
       if (!(t < x / 2 && t < y / 2))
@@ -1838,7 +1940,7 @@ class Validator : private Facts {
       }
   }
 
-  void uniqueNames(std::uint32_t i, const char* listName) {
+  void uniqueNames(std::uint32_t i, const Name listName) {
     const Slot& list = attr(i, listName);
     if (list.kind() != SlotKind::ListOf) return;
     const Slot::Run run = m_.list(list);
@@ -1855,17 +1957,17 @@ class Validator : private Facts {
       bool again = false;
       for (std::uint32_t j = 0; j < seenCount && !again; ++j) again = seen[j] == n;
       seen[seenCount++] = n;
-      if (again) problem("the name '" + std::string(n) + "' appears twice in " + listName);
+      if (again) problem("the name '" + std::string(n) + "' appears twice in " + listName.text);
     }
   }
-  void longUniqueNames(const Slot::Run run, const char* listName) {
+  void longUniqueNames(const Slot::Run run, const Name listName) {
     std::unordered_set<std::string_view> names;
     for (std::uint32_t k = 0; k < run.count; ++k) {
       const Slot& e = m_.slots[run.first + k];
       if (!isRef(e)) continue;
       const std::string_view n = text(attr(ref(e), "Name"));
       if (!names.insert(n).second)
-        problem("the name '" + std::string(n) + "' appears twice in " + listName);
+        problem("the name '" + std::string(n) + "' appears twice in " + listName.text);
     }
   }
 
@@ -1873,8 +1975,30 @@ class Validator : private Facts {
   const SchemaIndex& s_;
   const TypeChecks& checks_ = checksOf(*this);
   const std::vector<RulePlan>& plans_ = plansOf(*this);
+  static constexpr std::uint8_t kNoPosition = 0xFF;
+  // Per entity type and rule name, the attribute's position, or kNoPosition.
+  static const std::vector<std::uint8_t>& namedOf(const SchemaIndex& s) {
+    static const std::vector<std::uint8_t> named = [&] {
+      std::unordered_map<std::string_view, std::uint8_t> index;
+      for (std::size_t k = 0; k < kRuleNameCount; ++k)
+        index.emplace(kRuleNames[k], static_cast<std::uint8_t>(k));
+      std::vector<std::uint8_t> t(s.entityCount() * kRuleNameCount, kNoPosition);
+      for (std::size_t e = 0; e < s.entityCount(); ++e) {
+        const auto attributes = s.attributes(static_cast<int>(e));
+        if (attributes.size() >= kNoPosition) throw Error("too many attributes to number");
+        // From the last, so that the first of a name is the one kept, as attributePosition finds.
+        for (std::size_t p = attributes.size(); p-- > 0;)
+          if (const auto it = index.find(attributes[p].name); it != index.end())
+            t[e * kRuleNameCount + it->second] = static_cast<std::uint8_t>(p);
+      }
+      return t;
+    }();
+    return named;
+  }
+  const std::uint8_t* named_ = namedOf(s_).data();
   std::uint32_t current_ = 0;
-  std::uint32_t formedAt_ = 0;  // one more than the instance whose GlobalId was found well formed
+  std::uint32_t formedAt_ = 0;    // one more than the instance whose GlobalId was found well formed
+  const char* formed_ = nullptr;  // and its 22 characters
   std::vector<std::string> problems_;
   std::vector<std::uint32_t> problemOf_;      // the instance each problem names
   std::unordered_set<std::uint32_t> failed_;  // the instances problems were found in
