@@ -491,21 +491,31 @@ class Validator : private Facts {
     std::size_t checkedRun = 0;
     std::size_t copy = 0;
     std::vector<char> differs;  // per offset of the copy record being walked
-    for (std::uint32_t i = from; i < m_.entities.size(); ++i) {
+    // Nothing the loop calls changes these: held here, not loaded again after every call.
+    const std::uint32_t end = static_cast<std::uint32_t>(m_.entities.size());
+    const EntityRec* const recs = m_.entities.data();
+    const RulePlan* const plans = plans_.data();
+    const std::uint8_t* const reads = reads_.data();
+    const std::size_t copies = m_.copies.size(), settled = settled_.size();
+    const std::uint8_t unchangedReads = unchanged.fed | kReadsChains;
+    for (std::uint32_t i = from; i < end; ++i) {
       current_ = i;
+      const int type = recs[i].type;
+      const RulePlan& plan = plans[type];
       // An instance copied from one checked before, and the same as it down to everything
       // it refers to, passes or fails as that one did: only its GlobalId and the relations
       // naming it are its own.
       bool mirrors = false;
-      while (copy < m_.copies.size() && i >= end(m_.copies[copy])) ++copy;
-      if (copy < m_.copies.size() && i >= m_.copies[copy].base) {
-        const File::Impl::CopyRecord& r = m_.copies[copy];
-        if (i == r.base || i == from) differs = differing(r);
-        const std::uint32_t offset = i - r.base;
-        mirrors = !differs[offset] && (failed_.empty() || !failed_.contains(r.from + offset));
+      if (copy < copies) {
+        while (copy < copies && i >= this->end(m_.copies[copy])) ++copy;
+        if (copy < copies && i >= m_.copies[copy].base) {
+          const File::Impl::CopyRecord& r = m_.copies[copy];
+          if (i == r.base || i == from) differs = differing(r);
+          const std::uint32_t offset = i - r.base;
+          mirrors = !differs[offset] && (failed_.empty() || !failed_.contains(r.from + offset));
+        }
       }
-      const RulePlan& plan = plans_[rec(i).type];
-      if (i < settled_.size() && settled_[i] != kUnsettled) {
+      if (i < settled && settled_[i] != kUnsettled) {
         // Checked as it was read: only what is worked out in file order is left.
         if (plan.root) queueGlobalId(i, guids);
         continue;
@@ -513,8 +523,7 @@ class Validator : private Facts {
       if (unchanged.at(i, checkedRun)) {
         // Found valid by validateRange and not set since: what it alone decides holds still.
         if (plan.root) checkedGlobalId(i, guids);
-        if (const std::uint8_t r = reads_[rec(i).type] & (unchanged.fed | kReadsChains))
-          rules(i, r);
+        if (const std::uint8_t r = reads[type] & unchangedReads) rules(i, r);
         if (plan.setNames) collectSetNames(i);
         continue;
       }
@@ -1058,7 +1067,12 @@ class Validator : private Facts {
   // --- chains ---------------------------------------------------------------------------
   enum : std::uint16_t { kUnseen = 0, kOpen, kCycle, kDeep, kHeight0 };
 
-  std::uint16_t& height(std::uint32_t i) {
+  [[gnu::always_inline]] std::uint16_t& height(std::uint32_t i) {
+    if (i >= from_ && !heights_.empty()) return heights_[i - from_];
+    return heightSlow(i);
+  }
+  // Before `from_`, or the first asked of the range (which makes its table).
+  std::uint16_t& heightSlow(std::uint32_t i) {
     if (i < from_) {
       // A member's range leaves itself for a few placements (its storey's chain): a short
       // list first, which allocates nothing.
@@ -1113,12 +1127,48 @@ class Validator : private Facts {
               std::to_string(kMostOperandDepth) + " deep");
   }
 
-  void placementChain(std::uint32_t i) {
-    const auto relativeTo = [this](std::uint32_t p, const auto& visit) {
+  // chain() for a placement, which leads to one placement at most: a walk up the chain and
+  // back, each placement taking what chain() would give it.
+  std::uint16_t placementHeight(std::uint32_t i) {
+    constexpr int limit = kMostPlacementDepth;
+    // Where each placement walked keeps its height: no store moves what it holds.
+    std::array<std::uint16_t*, kMostPlacementDepth> path;
+    int opened = 0;
+    std::uint16_t r = 0;  // what the last placement walked to gives; 0 when it leads nowhere
+    for (std::uint32_t p = i;;) {
+      if (opened + 1 > limit) {
+        r = kDeep;
+        break;
+      }
+      std::uint16_t& h = height(p);
+      if (h == kOpen) {
+        r = kCycle;
+        break;
+      }
+      if (h != kUnseen) {
+        r = h;
+        break;
+      }
+      h = kOpen;
+      path[static_cast<std::size_t>(opened++)] = &h;
       const Slot& rel = attr(p, "PlacementRelTo");
-      if (isRef(rel) && isA(ref(rel), localPlacement_)) visit(ref(rel));
-    };
-    const std::uint16_t r = chain(i, 1, kMostPlacementDepth, relativeTo);
+      if (!(isRef(rel) && isA(ref(rel), localPlacement_))) break;
+      p = ref(rel);
+    }
+    while (opened > 0) {
+      std::uint16_t& h = *path[static_cast<std::size_t>(--opened)];
+      if (r == 0)
+        r = kHeight0 + 1;
+      else if (r != kCycle)
+        r = r == kDeep || r + 1 - kHeight0 > limit ? std::uint16_t{kDeep}
+                                                   : static_cast<std::uint16_t>(r + 1);
+      h = r;
+    }
+    return r;
+  }
+
+  void placementChain(std::uint32_t i) {
+    const std::uint16_t r = placementHeight(i);
     if (r == kCycle) problem("NoPlacementCycle: PlacementRelTo leads back into a placement");
     if (r == kDeep)
       problem("PlacementDepth: more than " + std::to_string(kMostPlacementDepth) +
