@@ -1269,7 +1269,13 @@ class Validator : private Facts {
     kDimOfFirst,
     kDimIndexed
   };
-  int dim(std::uint32_t i, int depth = 0) const {
+  // Points and directions, which most rules ask of, inline; the rest through dimOf().
+  [[gnu::always_inline]] int dim(std::uint32_t i) const {
+    const RulePlan& p = plans_[rec(i).type];
+    if (p.dim == kDimCount) return static_cast<int>(count(attrAt(i, p.dimAt, p.dimName)));
+    return dimOf(i, 0);
+  }
+  int dimOf(std::uint32_t i, int depth) const {
     if (depth > 32) return 0;
     const RulePlan& p = plans_[rec(i).type];
     switch (p.dim) {
@@ -1279,11 +1285,11 @@ class Validator : private Facts {
       case kDimCount: return static_cast<int>(count(attrAt(i, p.dimAt, p.dimName)));
       case kDimOf: {
         const Slot& a = attrAt(i, p.dimAt, p.dimName);
-        return isRef(a) ? dim(ref(a), depth + 1) : 0;
+        return isRef(a) ? dimOf(ref(a), depth + 1) : 0;
       }
       case kDimOfFirst: {
         const Slot& l = attrAt(i, p.dimAt, p.dimName);
-        return count(l) && isRef(element(l, 0)) ? dim(ref(element(l, 0)), depth + 1) : 0;
+        return count(l) && isRef(element(l, 0)) ? dimOf(ref(element(l, 0)), depth + 1) : 0;
       }
       case kDimIndexed: {
         const Slot& a = attrAt(i, p.dimAt, p.dimName);
@@ -1679,11 +1685,12 @@ class Validator : private Facts {
     const Slot& ax = attr(i, "Axis");
     const Slot& rd = attr(i, "RefDirection");
     if (isRef(loc) && dim(ref(loc)) != 3) problem("LocationIs3D: Location is not 3-D");
-    if (isRef(ax) && dim(ref(ax)) != 3) problem("AxisIs3D: Axis is not 3-D");
-    if (isRef(rd) && dim(ref(rd)) != 3) problem("RefDirIs3D: RefDirection is not 3-D");
+    const int axDim = isRef(ax) ? dim(ref(ax)) : 0, rdDim = isRef(rd) ? dim(ref(rd)) : 0;
+    if (isRef(ax) && axDim != 3) problem("AxisIs3D: Axis is not 3-D");
+    if (isRef(rd) && rdDim != 3) problem("RefDirIs3D: RefDirection is not 3-D");
     if (exists(ax) != exists(rd))
       problem("AxisAndRefDirProvision: Axis and RefDirection must be given together");
-    if (isRef(ax) && isRef(rd) && dim(ref(ax)) == 3 && dim(ref(rd)) == 3) {
+    if (axDim == 3 && rdDim == 3) {
       const Slot& a = attr(ref(ax), "DirectionRatios");
       const Slot& r = attr(ref(rd), "DirectionRatios");
       const double ax0 = real(element(a, 0)), ax1 = real(element(a, 1)), ax2 = real(element(a, 2));
