@@ -857,6 +857,19 @@ class Validator : private Facts {
           continue;
         }
       }
+      // Lists and GlobalIds, the next most common, straight to their checks.
+      if (k == SlotKind::ListOf && a.isList && !a.derived) {
+        elements(a, s);
+        continue;
+      }
+      if (k == SlotKind::Text && a.globalId && a.rangeFree && !a.derived) {
+        // 22 characters of the alphabet are 22 bytes, and what globalIdForm() will ask.
+        if (const std::string_view g = s.text(chars); wellFormedGlobalId(g)) {
+          formedAt_ = i + 1;
+          formed_ = g.data();
+          continue;
+        }
+      }
       attribute(i, a, s, k);
     }
   }
