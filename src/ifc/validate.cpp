@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -512,7 +513,7 @@ class Validator : private Facts {
           const File::Impl::CopyRecord& r = m_.copies[copy];
           if (i == r.base || i == from) differs = differing(r);
           const std::uint32_t offset = i - r.base;
-          mirrors = !differs[offset] && (failed_.empty() || !failed_.contains(r.from + offset));
+          mirrors = !differs[offset] && (!rare_ || !rare_->failed.contains(r.from + offset));
         }
       }
       if (i < settled && settled_[i] != kUnsettled) {
@@ -650,7 +651,8 @@ class Validator : private Facts {
 
   const RangeFacts& factsOf(const File::Impl::CopyRecord& r) {
     auto key = std::make_tuple(r.from, r.to, r.movedFrom);
-    if (const auto it = facts_.find(key); it != facts_.end()) return it->second;
+    auto& facts = rare().facts;
+    if (const auto it = facts.find(key); it != facts.end()) return it->second;
     const std::uint32_t n = r.to - r.from;
     RangeFacts f;
     f.redirected.assign(n, 0);
@@ -673,7 +675,7 @@ class Validator : private Facts {
     std::vector<std::uint32_t> fill(f.firstReferrer.begin(), f.firstReferrer.end() - 1);
     for (const auto& [to, from] : edges) f.referrers[fill[to]++] = from;
     markReferrers(f, std::move(seeds), f.redirected);
-    return facts_.emplace(std::move(key), std::move(f)).first->second;
+    return facts.emplace(std::move(key), std::move(f)).first->second;
   }
 
   // Per offset of a copy record: whether the copy may differ from its original, because it
@@ -754,7 +756,7 @@ class Validator : private Facts {
 
   void problem(const std::string& what) {
     problemOf_.push_back(current_);
-    failed_.insert(current_);
+    rare().failed.insert(current_);
     problems_.push_back("#" + std::to_string(rec(current_).id) + "=" +
                         std::string(s_.name(rec(current_).type)) + ": " + what);
   }
@@ -1095,7 +1097,7 @@ class Validator : private Facts {
         heightsFew_[fewBefore_] = {i, kUnseen};
         return heightsFew_[fewBefore_++].second;
       }
-      return heightsBefore_[i];
+      return rare().heightsBefore[i];
     }
     if (heights_.empty()) heights_.assign(m_.entities.size() - from_, kUnseen);
     return heights_[i - from_];
@@ -1966,7 +1968,7 @@ class Validator : private Facts {
       const std::string_view name = text(attr(sets[s], "Name"));
       if (name.empty()) continue;
       const auto [it, fresh] =
-          setNameIds_.try_emplace(name, static_cast<std::uint32_t>(setNames_.size()));
+          rare().setNameIds.try_emplace(name, static_cast<std::uint32_t>(setNames_.size()));
       // Where the name is first met in file order: relations may be collected out of it.
       const std::uint64_t at = (static_cast<std::uint64_t>(rel) << 32) | s;
       if (fresh) {
@@ -2070,9 +2072,21 @@ class Validator : private Facts {
   std::uint32_t formedAt_ = 0;    // one more than the instance whose GlobalId was found well formed
   const char* formed_ = nullptr;  // and its 22 characters
   std::vector<std::string> problems_;
-  std::vector<std::uint32_t> problemOf_;      // the instance each problem names
-  std::unordered_set<std::uint32_t> failed_;  // the instances problems were found in
-  std::map<std::tuple<std::uint32_t, std::uint32_t, std::vector<std::uint32_t>>, RangeFacts> facts_;
+  std::vector<std::uint32_t> problemOf_;  // the instance each problem names
+  // What few files or ranges need, made when first asked for: a validator of a member's range
+  // is made and dropped for every member.
+  struct Rare {
+    std::unordered_set<std::uint32_t> failed;  // the instances problems were found in
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::vector<std::uint32_t>>, RangeFacts>
+        facts;
+    std::unordered_map<std::string_view, std::uint32_t> setNameIds;
+    std::unordered_map<std::uint32_t, std::uint16_t> heightsBefore;  // once the few are taken
+  };
+  std::unique_ptr<Rare> rare_;
+  Rare& rare() {
+    if (!rare_) rare_ = std::make_unique<Rare>();
+    return *rare_;
+  }
   struct PendingId {
     const char* id;  // 22 characters in the file's text
     std::uint64_t hash;
@@ -2081,7 +2095,6 @@ class Validator : private Facts {
   static constexpr std::size_t kAhead = 16;
   std::array<PendingId, kAhead> pending_{};
   std::size_t pendingFirst_ = 0, pendingCount_ = 0;
-  std::unordered_map<std::string_view, std::uint32_t> setNameIds_;
   std::vector<std::string_view> setNames_;
   std::vector<std::uint64_t> setNameFirst_;  // per name: relation << 32 | set, where first met
   std::vector<std::uint64_t> objectSets_;    // object index << 32 | set name id
@@ -2104,7 +2117,6 @@ class Validator : private Facts {
   std::vector<std::uint16_t> heights_;
   std::array<std::pair<std::uint32_t, std::uint16_t>, 8> heightsFew_{};
   std::uint32_t fewBefore_ = 0;
-  std::unordered_map<std::uint32_t, std::uint16_t> heightsBefore_;  // once the few are taken
   // Per instance, for a file checked as it was read: unsettled (checked by run()), checked
   // and kept, checked and kept up to its readLeading_, or checked and its values dropped.
   enum : std::uint8_t { kUnsettled, kChecked, kLeading, kDropped };
