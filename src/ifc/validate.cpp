@@ -476,8 +476,17 @@ bool subnormal(double d) {
 
 class Validator : private Facts {
  public:
-  explicit Validator(const File& f)
-      : Facts(Facts::of(f.impl().schema)), m_(f.impl()), s_(m_.schema) {}
+  // `skipChains`: as below, unless a chain ran deeper than allowed while some were skipped.
+  explicit Validator(const File& f, bool skipChains = true)
+      : Facts(Facts::of(f.impl().schema)), m_(f.impl()), s_(m_.schema), skipChains_(skipChains) {}
+
+  /// Runs a validator of `file`, as run(from) finds its problems.
+  static std::vector<std::string> problemsOf(const File& file, std::uint32_t from) {
+    Validator v(file);
+    std::vector<std::string> problems = v.run(from);
+    if (v.skipped_ && v.deep_) return Validator(file, false).run(from);
+    return problems;
+  }
 
   std::vector<std::string> run(std::uint32_t from = 0) {
     from_ = from;
@@ -498,7 +507,12 @@ class Validator : private Facts {
     const RulePlan* const plans = plans_.data();
     const std::uint8_t* const reads = reads_.data();
     const std::size_t copies = m_.copies.size(), settled = settled_.size();
-    const std::uint8_t unchangedReads = unchanged.fed | kReadsChains;
+    // The chains of placements and boolean results checked before lead where they led then,
+    // where none of them was set since: their heights are worked out where others lead into
+    // them. Where no chain runs deeper than allowed, every height is the same whatever the
+    // order they are worked out in; where one does, it is all done again in file order.
+    const bool skipChains = skipChains_ && !(unchanged.fed & kReadsChains);
+    const std::uint8_t unchangedReads = unchanged.fed | (skipChains ? 0 : kReadsChains);
     for (std::uint32_t i = from; i < end; ++i) {
       current_ = i;
       const int type = recs[i].type;
@@ -524,6 +538,7 @@ class Validator : private Facts {
       if (unchanged.at(i, checkedRun)) {
         // Found valid by validateRange and not set since: what it alone decides holds still.
         if (plan.root) checkedGlobalId(i, guids);
+        skipped_ = skipped_ || (skipChains && (reads[type] & kReadsChains));
         if (const std::uint8_t r = reads[type] & unchangedReads) rules(i, r);
         if (plan.setNames) collectSetNames(i);
         continue;
@@ -1107,7 +1122,10 @@ class Validator : private Facts {
   // when it leads back into itself, kDeep past `limit` (so recursion stays within it).
   template <class Next>
   std::uint16_t chain(std::uint32_t i, int level, int limit, const Next& next) {
-    if (level > limit) return kDeep;
+    if (level > limit) {
+      deep_ = true;
+      return kDeep;
+    }
     std::uint16_t* h = &height(i);
     if (*h == kOpen) return kCycle;
     if (*h != kUnseen) return *h;
@@ -1119,6 +1137,7 @@ class Validator : private Facts {
         result = kCycle;
       } else if (r == kDeep || result == kDeep || r + 1 - kHeight0 > limit) {
         result = kDeep;
+        deep_ = true;
       } else {
         result = std::max<std::uint16_t>(result, r + 1);
       }
@@ -1153,6 +1172,7 @@ class Validator : private Facts {
     for (std::uint32_t p = i;;) {
       if (opened + 1 > limit) {
         r = kDeep;
+        deep_ = true;
         break;
       }
       std::uint16_t& h = height(p);
@@ -1177,6 +1197,7 @@ class Validator : private Facts {
       else if (r != kCycle)
         r = r == kDeep || r + 1 - kHeight0 > limit ? std::uint16_t{kDeep}
                                                    : static_cast<std::uint16_t>(r + 1);
+      deep_ = deep_ || r == kDeep;
       h = r;
     }
     return r;
@@ -2112,6 +2133,9 @@ class Validator : private Facts {
   }
   std::vector<PositionMemo>& positions_ = memo();
   std::uint32_t from_ = 0;
+  const bool skipChains_;
+  bool skipped_ = false;  // a chain checked before was not walked from where it starts
+  bool deep_ = false;     // a chain ran deeper than allowed, or was found to
   // Chain heights of placements and boolean results: per instance from `from_` on, by map
   // before it (only a range's references leave it).
   std::vector<std::uint16_t> heights_;
@@ -2156,7 +2180,7 @@ class CheckAsRead : public ReadHook {
 }  // namespace
 
 std::vector<std::string> validate(const File& file) {
-  return Validator(file).run();
+  return Validator::problemsOf(file, 0);
 }
 
 Validated validateFile(const std::string& path, unsigned jobs) {
@@ -2181,7 +2205,7 @@ Validated validateFile(const std::string& path, unsigned jobs,
 
 std::vector<std::string> validateRange(const File& file, std::size_t from) {
   if (from >= file.size()) return {};
-  std::vector<std::string> problems = Validator(file).run(static_cast<std::uint32_t>(from));
+  std::vector<std::string> problems = Validator::problemsOf(file, static_cast<std::uint32_t>(from));
   const File::Impl& m = file.impl();
   // A copy in the range was checked through its original, not on its own.
   if (problems.empty() && m.copiesEnd <= from)
