@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -362,6 +363,102 @@ Facts::Facts(const SchemaIndex& s_, FactTables& own) {
   tables_ = &own;
 }
 
+// The attribute names the rules read, numbered as the code is compiled: a rule's read is one
+// look-up in a table per type (Validator::named_), not a search by name.
+constexpr std::string_view kRuleNames[] = {
+    "Axis",
+    "BasisCurve",
+    "BottomFlangeFilletRadius",
+    "BottomFlangeThickness",
+    "BottomFlangeWidth",
+    "ChangeAction",
+    "Closed",
+    "ContextOfItems",
+    "Coordinates",
+    "Depth",
+    "Dir",
+    "DirectionRatios",
+    "EndSweptArea",
+    "ExtrudedDirection",
+    "FamilyName",
+    "FilletRadius",
+    "FirstOperand",
+    "FlangeThickness",
+    "FlangeWidth",
+    "Girth",
+    "GivenName",
+    "HasProperties",
+    "Identification",
+    "InnerCurves",
+    "InnerFilletRadius",
+    "InternalFilletRadius",
+    "Items",
+    "LastModifiedDate",
+    "Location",
+    "Name",
+    "ObjectPlacement",
+    "ObjectType",
+    "Operator",
+    "OuterCurve",
+    "OuterFilletRadius",
+    "OverallDepth",
+    "OverallWidth",
+    "ParentContext",
+    "ParentCurve",
+    "ParentProfile",
+    "PlacementRelTo",
+    "Pnt",
+    "Points",
+    "PolygonalBoundary",
+    "ProfileType",
+    "Quantities",
+    "Radius",
+    "RefDirection",
+    "RelatedElements",
+    "RelatedObjects",
+    "RelatingObject",
+    "RelatingPropertyDefinition",
+    "RelativePlacement",
+    "Representation",
+    "RepresentationContexts",
+    "RepresentationIdentifier",
+    "RepresentationType",
+    "Representations",
+    "SecondOperand",
+    "Segments",
+    "SweptArea",
+    "TargetView",
+    "Thickness",
+    "TopFlangeFilletRadius",
+    "TopFlangeThickness",
+    "TopFlangeWidth",
+    "Transition",
+    "Trim1",
+    "Trim2",
+    "TrueNorth",
+    "UserDefinedTargetView",
+    "WallThickness",
+    "WebThickness",
+    "Width",
+    "XDim",
+    "YDim",
+};
+constexpr std::size_t kRuleNameCount = std::size(kRuleNames);
+struct Name {
+  // Only a literal of the list above converts: any other name fails to compile.
+  consteval Name(const char* name) : text(name), index(find(name)) {}
+  const char* text;
+  std::uint8_t index;
+
+ private:
+  static consteval std::uint8_t find(std::string_view name) {
+    for (std::size_t k = 0; k < kRuleNameCount; ++k)
+      if (kRuleNames[k] == name) return static_cast<std::uint8_t>(k);
+    throw "not an attribute name the rules read";
+  }
+};
+static_assert(kRuleNameCount < 256);
+
 // Placements relative to placements: a building needs a handful (site, building, storey,
 // element, opening); readers resolve the chain recursively.
 constexpr int kMostPlacementDepth = 64;
@@ -379,8 +476,17 @@ bool subnormal(double d) {
 
 class Validator : private Facts {
  public:
-  explicit Validator(const File& f)
-      : Facts(Facts::of(f.impl().schema)), m_(f.impl()), s_(m_.schema) {}
+  // `skipChains`: as below, unless a chain ran deeper than allowed while some were skipped.
+  explicit Validator(const File& f, bool skipChains = true)
+      : Facts(Facts::of(f.impl().schema)), m_(f.impl()), s_(m_.schema), skipChains_(skipChains) {}
+
+  /// Runs a validator of `file`, as run(from) finds its problems.
+  static std::vector<std::string> problemsOf(const File& file, std::uint32_t from) {
+    Validator v(file);
+    std::vector<std::string> problems = v.run(from);
+    if (v.skipped_ && v.deep_) return Validator(file, false).run(from);
+    return problems;
+  }
 
   std::vector<std::string> run(std::uint32_t from = 0) {
     from_ = from;
@@ -392,39 +498,55 @@ class Validator : private Facts {
         roots += m_.byType[static_cast<std::size_t>(t)].size();
     GuidSet guids(roots);
     const Unchanged unchanged(m_, feeds_, from);
-    std::size_t checkedRun = 0, setAt = 0;
+    std::size_t checkedRun = 0;
     std::size_t copy = 0;
     std::vector<char> differs;  // per offset of the copy record being walked
-    for (std::uint32_t i = from; i < m_.entities.size(); ++i) {
+    // Nothing the loop calls changes these: held here, not loaded again after every call.
+    const std::uint32_t end = static_cast<std::uint32_t>(m_.entities.size());
+    const EntityRec* const recs = m_.entities.data();
+    const RulePlan* const plans = plans_.data();
+    const std::uint8_t* const reads = reads_.data();
+    const std::size_t copies = m_.copies.size(), settled = settled_.size();
+    // The chains of placements and boolean results checked before lead where they led then,
+    // where none of them was set since: their heights are worked out where others lead into
+    // them. Where no chain runs deeper than allowed, every height is the same whatever the
+    // order they are worked out in; where one does, it is all done again in file order.
+    const bool skipChains = skipChains_ && !(unchanged.fed & kReadsChains);
+    const std::uint8_t unchangedReads = unchanged.fed | (skipChains ? 0 : kReadsChains);
+    for (std::uint32_t i = from; i < end; ++i) {
       current_ = i;
+      const int type = recs[i].type;
+      const RulePlan& plan = plans[type];
       // An instance copied from one checked before, and the same as it down to everything
       // it refers to, passes or fails as that one did: only its GlobalId and the relations
       // naming it are its own.
       bool mirrors = false;
-      while (copy < m_.copies.size() && i >= end(m_.copies[copy])) ++copy;
-      if (copy < m_.copies.size() && i >= m_.copies[copy].base) {
-        const File::Impl::CopyRecord& r = m_.copies[copy];
-        if (i == r.base || i == from) differs = differing(r);
-        const std::uint32_t offset = i - r.base;
-        mirrors = !differs[offset] && (failed_.empty() || !failed_.contains(r.from + offset));
+      if (copy < copies) {
+        while (copy < copies && i >= this->end(m_.copies[copy])) ++copy;
+        if (copy < copies && i >= m_.copies[copy].base) {
+          const File::Impl::CopyRecord& r = m_.copies[copy];
+          if (i == r.base || i == from) differs = differing(r);
+          const std::uint32_t offset = i - r.base;
+          mirrors = !differs[offset] && (!rare_ || !rare_->failed.contains(r.from + offset));
+        }
       }
-      if (i < settled_.size() && settled_[i] != kUnsettled) {
+      if (i < settled && settled_[i] != kUnsettled) {
         // Checked as it was read: only what is worked out in file order is left.
-        if (isA(i, root_)) queueGlobalId(i, guids);
+        if (plan.root) queueGlobalId(i, guids);
         continue;
       }
-      if (unchanged.at(i, checkedRun, setAt)) {
+      if (unchanged.at(i, checkedRun)) {
         // Found valid by validateRange and not set since: what it alone decides holds still.
-        if (isA(i, root_)) checkedGlobalId(i, guids);
-        if (const std::uint8_t r = reads_[rec(i).type] & (unchanged.fed | kReadsChains))
-          rules(i, r);
-        if (isA(i, definesByProperties_)) collectSetNames(i);
+        if (plan.root) checkedGlobalId(i, guids);
+        skipped_ = skipped_ || (skipChains && (reads[type] & kReadsChains));
+        if (const std::uint8_t r = reads[type] & unchangedReads) rules(i, r);
+        if (plan.setNames) collectSetNames(i);
         continue;
       }
       if (!mirrors) attributes(i);
-      if (isA(i, root_)) globalId(i, guids, !mirrors);
-      if (!mirrors) rules(i);
-      if (isA(i, definesByProperties_)) collectSetNames(i);
+      if (plan.root) globalId(i, guids, !mirrors);
+      if (!mirrors && plan.any) rules(i);
+      if (plan.setNames) collectSetNames(i);
     }
     while (pendingCount_ > 0) insertPending(guids);
     inEntityOrder();
@@ -479,28 +601,27 @@ class Validator : private Facts {
  private:
   // The runs of instances validateRange passed, and those set since, walked in file order.
   struct Unchanged {
-    // Only the runs from `from` on matter: for a range past them there is nothing to sort.
+    // Only the runs from `from` on matter: for a range past them there is nothing to mark.
     Unchanged(const File::Impl& m, std::span<const std::uint8_t> feeds, std::uint32_t from) {
-      if (m.checkedEnd() <= from) return;
+      const std::uint32_t end = m.checkedEnd();
+      if (end <= from) return;
       runs = m.checked;
-      // In place: the order of the list is nobody's concern, and a tower's is megabytes.
-      std::vector<std::uint32_t>& all = m.setAfterCheck;
-      std::sort(all.begin(), all.end());
-      all.erase(std::unique(all.begin(), all.end()), all.end());
-      sets = all;
-      for (const std::uint32_t k : sets)
-        if (k < m.entities.size()) fed |= feeds[m.entities[k].type];
+      // Marked, not sorted: a tower sets some hundred thousand instances after their check.
+      set.assign(end, false);
+      for (const std::uint32_t k : m.setAfterCheck)
+        if (k < m.entities.size()) {
+          fed |= feeds[m.entities[k].type];
+          if (k < end) set[k] = true;
+        }
     }
-    // Whether instance `i` is in a run and not set since; `run` and `set` follow `i` up.
-    bool at(std::uint32_t i, std::size_t& run, std::size_t& set) const {
+    // Whether instance `i` is in a run and not set since; `run` follows `i` up.
+    bool at(std::uint32_t i, std::size_t& run) const {
       while (run < runs.size() && runs[run].to <= i) ++run;
-      if (run == runs.size() || runs[run].from > i) return false;
-      while (set < sets.size() && sets[set] < i) ++set;
-      return set == sets.size() || sets[set] != i;
+      return run < runs.size() && runs[run].from <= i && !set[i];
     }
     std::span<const File::Impl::CheckedRun> runs;
-    std::span<const std::uint32_t> sets;
-    std::uint8_t fed = 0;  // what the sets' instances feed
+    std::vector<bool> set;  // per instance before the last run's end
+    std::uint8_t fed = 0;   // what the sets' instances feed
   };
 
   // --- copies ---------------------------------------------------------------------------
@@ -545,7 +666,8 @@ class Validator : private Facts {
 
   const RangeFacts& factsOf(const File::Impl::CopyRecord& r) {
     auto key = std::make_tuple(r.from, r.to, r.movedFrom);
-    if (const auto it = facts_.find(key); it != facts_.end()) return it->second;
+    auto& facts = rare().facts;
+    if (const auto it = facts.find(key); it != facts.end()) return it->second;
     const std::uint32_t n = r.to - r.from;
     RangeFacts f;
     f.redirected.assign(n, 0);
@@ -568,7 +690,7 @@ class Validator : private Facts {
     std::vector<std::uint32_t> fill(f.firstReferrer.begin(), f.firstReferrer.end() - 1);
     for (const auto& [to, from] : edges) f.referrers[fill[to]++] = from;
     markReferrers(f, std::move(seeds), f.redirected);
-    return facts_.emplace(std::move(key), std::move(f)).first->second;
+    return facts.emplace(std::move(key), std::move(f)).first->second;
   }
 
   // Per offset of a copy record: whether the copy may differ from its original, because it
@@ -587,12 +709,13 @@ class Validator : private Facts {
   }
   // Inlined: the rules read a few attributes of every instance, most of a file that was
   // built rather than read (where nothing was settled).
-  [[gnu::always_inline]] const Slot& attr(std::uint32_t i, const char* name) const {
+  [[gnu::always_inline]] const Slot& attr(std::uint32_t i, const Name name) const {
     static const Slot unset;
     if (readAsChecked_) [[unlikely]]
-      return settledAttr(i, name);
-    const int p = position(rec(i).type, name);
-    return p < 0 ? unset : m_.slots[rec(i).first_slot + static_cast<std::uint32_t>(p)];
+      return settledAttr(i, name.text);
+    const EntityRec& r = rec(i);
+    const std::uint8_t p = named_[std::size_t{r.type} * kRuleNameCount + name.index];
+    return p == kNoPosition ? unset : m_.slots[r.first_slot + p];
   }
   // The same where the attribute's position is known already.
   [[gnu::always_inline]] const Slot& attrAt(std::uint32_t i, int position, const char* name) const {
@@ -648,7 +771,7 @@ class Validator : private Facts {
 
   void problem(const std::string& what) {
     problemOf_.push_back(current_);
-    failed_.insert(current_);
+    rare().failed.insert(current_);
     problems_.push_back("#" + std::to_string(rec(current_).id) + "=" +
                         std::string(s_.name(rec(current_).type)) + ": " + what);
   }
@@ -668,7 +791,10 @@ class Validator : private Facts {
     bool plainElements;                  // a list whose elements need no check but their own form
     bool globalId;                       // an IfcRoot's GlobalId: its form settles its width
     std::int64_t lower = 0, upper = -1;  // the counts a list of it may have (-1: unbounded)
-    bool plainRef = false;               // stored and range free: a reference needs its bound
+    // The forms (bits by SlotKind) a value of it may take with nothing to check but a
+    // reference's bound, a real's size or a text's length: a range free attribute's plain
+    // values, an optional one's unset, anything a derived one holds.
+    std::uint16_t plainForms = 0;
   };
   using TypeChecks = std::vector<std::vector<AttributeCheck>>;  // per entity type
 
@@ -691,7 +817,15 @@ class Validator : private Facts {
           c.list = schema::defined_types()[c.list.index].underlying;
         }
         c.isList = c.list.kind == schema::Kind::Aggregate;
-        c.plainRef = !c.derived && c.rangeFree;
+        const auto bit = [](SlotKind k) { return static_cast<std::uint16_t>(1u << unsigned(k)); };
+        if (c.rangeFree)
+          for (const SlotKind k : {SlotKind::Bool, SlotKind::Unknown, SlotKind::Int, SlotKind::Real,
+                                   SlotKind::Enum, SlotKind::Ref, SlotKind::Binary})
+            c.plainForms |= bit(k);
+        // A text's form and size: no longer than the narrowest width, it keeps to any.
+        if (c.rangeFree && !c.globalId && !c.fixedWidth) c.plainForms |= bit(SlotKind::Text);
+        if (c.optional) c.plainForms |= bit(SlotKind::Unset);
+        if (c.derived) c.plainForms = 0xFFFF;
         if (c.isList) {
           c.element = schema::aggregates()[c.list.index].element;
           c.plainElements = plain(c.element);
@@ -705,60 +839,106 @@ class Validator : private Facts {
   // The first `most` attributes of `i`, or all of them.
   void attributes(std::uint32_t i, std::uint32_t most = UINT32_MAX) {
     const EntityRec& r = rec(i);
-    const std::vector<AttributeCheck>& checks = checks_[r.type];
     const std::uint32_t n = std::min<std::uint32_t>(r.attr_count, most);
-    const std::size_t size = m_.entities.size();
-    for (std::uint32_t p = 0; p < n; ++p) {
-      const AttributeCheck& a = checks[p];
-      const Slot s = m_.slots[r.first_slot + p];
-      // References, what attributes hold most, in one test of the slot's bits.
-      if (s.isRef() && s.ref() < size && a.plainRef) continue;
-      if (a.derived) continue;
-      // The common forms straight away; the rest, and any value with a range to keep to,
-      // through value().
-      switch (s.kind()) {
-        case SlotKind::Unset:
-          if (!a.optional) problem(std::string(a.name) + " is required but unset");
-          continue;
-        case SlotKind::Derived:
-          problem(std::string(a.name) + " is written '*' but is not derived");
-          continue;
-        case SlotKind::Ref:
-          if (s.ref() >= m_.entities.size()) {
-            problem(std::string(a.name) + " refers to an instance that is not in the file");
-            continue;
-          }
-          if (a.rangeFree) continue;
-          break;
-        case SlotKind::Real:
-          if (!a.rangeFree) break;
-          if (subnormal(s.real())) tinyReal(s.real(), a.name);
-          continue;
-        case SlotKind::Text:
-          if (!a.rangeFree) break;
-          // 22 characters of the alphabet are 22 bytes, and what globalIdForm() will ask.
-          if (a.globalId && wellFormedGlobalId(text(s))) {
-            formedAt_ = i + 1;
-            continue;
-          }
-          if (s.textSize(m_.chars) > s_.narrowestWidth() || a.fixedWidth)
-            textWidth(a.type, s, a.name);
-          continue;
-        case SlotKind::Int:
-        case SlotKind::Bool:
-        case SlotKind::Unknown:
-        case SlotKind::Enum:
-        case SlotKind::Binary:
-          if (a.rangeFree) continue;
-          break;
-        case SlotKind::ListOf:
-          if (!a.isList) break;
-          elements(a, s);
-          continue;
-        case SlotKind::Typed: break;
-      }
-      value(a.type, s, a.name);
+    if (n == 0) return;
+    const AttributeCheck* checks = checks_[r.type].data();
+    // An instance's slots lie in one chunk of the arena but where they reach into the next:
+    // read through a pointer, not the chunk table.
+    const std::uint32_t first = r.first_slot;
+    if (((first ^ (first + n - 1)) >> SlotArena::kShift) == 0) {
+      const Slot* slots = &m_.slots[first];
+      attributes(i, checks, n, [slots](std::uint32_t p) { return slots[p]; });
+    } else {
+      attributes(i, checks, n, [this, first](std::uint32_t p) { return m_.slots[first + p]; });
     }
+  }
+  template <class At>
+  [[gnu::always_inline]] void attributes(std::uint32_t i, const AttributeCheck* checks,
+                                         std::uint32_t n, const At& at) {
+    const std::size_t size = m_.entities.size();
+    const std::string_view chars = m_.chars;
+    const std::uint32_t narrowest = s_.narrowestWidth();
+    for (std::uint32_t p = 0; p < n; ++p) {
+      const Slot s = at(p);
+      const SlotKind k = s.kind();
+      const AttributeCheck& a = checks[p];
+      // Most values need no more than one test of their form, or none.
+      if ((a.plainForms >> unsigned(k)) & 1) {
+        if (k == SlotKind::Ref) {
+          if (s.ref() < size) continue;
+        } else if (k == SlotKind::Real) {
+          if (!subnormal(s.real())) continue;
+        } else if (k == SlotKind::Text) {
+          if (s.textSize(chars) <= narrowest) continue;
+        } else {
+          continue;
+        }
+      }
+      // Lists and GlobalIds, the next most common, straight to their checks.
+      if (k == SlotKind::ListOf && a.isList && !a.derived) {
+        elements(a, s);
+        continue;
+      }
+      if (k == SlotKind::Text && a.globalId && a.rangeFree && !a.derived) {
+        // 22 characters of the alphabet are 22 bytes, and what globalIdForm() will ask.
+        if (const std::string_view g = s.text(chars); wellFormedGlobalId(g)) {
+          formedAt_ = i + 1;
+          formed_ = g.data();
+          continue;
+        }
+      }
+      attribute(i, a, s, k);
+    }
+  }
+  // The rest, and any value with a range to keep to, through value().
+  [[gnu::noinline]] void attribute(std::uint32_t i, const AttributeCheck& a, const Slot s,
+                                   const SlotKind k) {
+    if (a.derived) return;
+    switch (k) {
+      case SlotKind::Unset:
+        if (!a.optional) problem(std::string(a.name) + " is required but unset");
+        return;
+      case SlotKind::Derived:
+        problem(std::string(a.name) + " is written '*' but is not derived");
+        return;
+      case SlotKind::Ref:
+        if (s.ref() >= m_.entities.size()) {
+          problem(std::string(a.name) + " refers to an instance that is not in the file");
+          return;
+        }
+        if (a.rangeFree) return;
+        break;
+      case SlotKind::Real:
+        if (!a.rangeFree) break;
+        if (subnormal(s.real())) tinyReal(s.real(), a.name);
+        return;
+      case SlotKind::Text:
+        if (!a.rangeFree) break;
+        // 22 characters of the alphabet are 22 bytes, and what globalIdForm() will ask.
+        if (a.globalId) {
+          if (const std::string_view g = text(s); wellFormedGlobalId(g)) {
+            formedAt_ = i + 1;
+            formed_ = g.data();
+            return;
+          }
+        }
+        if (s.textSize(m_.chars) > s_.narrowestWidth() || a.fixedWidth)
+          textWidth(a.type, s, a.name);
+        return;
+      case SlotKind::Int:
+      case SlotKind::Bool:
+      case SlotKind::Unknown:
+      case SlotKind::Enum:
+      case SlotKind::Binary:
+        if (a.rangeFree) return;
+        break;
+      case SlotKind::ListOf:
+        if (!a.isList) break;
+        elements(a, s);
+        return;
+      case SlotKind::Typed: break;
+    }
+    value(a.type, s, a.name);
   }
 
   // A list in an attribute of a list type, as value() checks it.
@@ -771,18 +951,35 @@ class Validator : private Facts {
         value(a.element, m_.slots[run.first + k], a.name);
       return;
     }
-    for (std::uint32_t k = 0; k < run.count; ++k) {
-      const Slot e = m_.slots[run.first + k];
-      const SlotKind ek = e.kind();
-      if (ek == SlotKind::Real) {
-        if (subnormal(e.real())) tinyReal(e.real(), a.name);
-      } else if (ek == SlotKind::Ref) {
-        // All value() would check of it, where no range or width is on the way down.
-        if (e.ref() >= m_.entities.size())
-          problem(std::string(a.name) + " refers to an instance that is not in the file");
-      } else if (e.holdsSlots()) {
-        value(a.element, e, a.name);
+    if (run.count == 0) return;
+    const std::size_t size = m_.entities.size();
+    const auto scan = [&](const auto& at) {
+      for (std::uint32_t k = 0; k < run.count; ++k) {
+        const Slot e = at(k);
+        const SlotKind ek = e.kind();
+        if (ek == SlotKind::Real  ? subnormal(e.real())
+            : ek == SlotKind::Ref ? e.ref() >= size
+                                  : e.holdsSlots())
+          element(a, e, ek);
       }
+    };
+    // Points, direction ratios, index lists: most lie in one chunk of the arena.
+    if (((run.first ^ (run.first + run.count - 1)) >> SlotArena::kShift) == 0) {
+      const Slot* slots = &m_.slots[run.first];
+      scan([slots](std::uint32_t k) { return slots[k]; });
+    } else {
+      scan([this, &run](std::uint32_t k) { return m_.slots[run.first + k]; });
+    }
+  }
+  // An element of such a list that is not a plain real or a reference in the file.
+  [[gnu::noinline]] void element(const AttributeCheck& a, const Slot e, const SlotKind ek) {
+    if (ek == SlotKind::Real) {
+      tinyReal(e.real(), a.name);
+    } else if (ek == SlotKind::Ref) {
+      // All value() would check of it, where no range or width is on the way down.
+      problem(std::string(a.name) + " refers to an instance that is not in the file");
+    } else {
+      value(a.element, e, a.name);
     }
   }
 
@@ -900,7 +1097,12 @@ class Validator : private Facts {
   // --- chains ---------------------------------------------------------------------------
   enum : std::uint16_t { kUnseen = 0, kOpen, kCycle, kDeep, kHeight0 };
 
-  std::uint16_t& height(std::uint32_t i) {
+  [[gnu::always_inline]] std::uint16_t& height(std::uint32_t i) {
+    if (i >= from_ && !heights_.empty()) return heights_[i - from_];
+    return heightSlow(i);
+  }
+  // Before `from_`, or the first asked of the range (which makes its table).
+  std::uint16_t& heightSlow(std::uint32_t i) {
     if (i < from_) {
       // A member's range leaves itself for a few placements (its storey's chain): a short
       // list first, which allocates nothing.
@@ -910,7 +1112,7 @@ class Validator : private Facts {
         heightsFew_[fewBefore_] = {i, kUnseen};
         return heightsFew_[fewBefore_++].second;
       }
-      return heightsBefore_[i];
+      return rare().heightsBefore[i];
     }
     if (heights_.empty()) heights_.assign(m_.entities.size() - from_, kUnseen);
     return heights_[i - from_];
@@ -920,7 +1122,10 @@ class Validator : private Facts {
   // when it leads back into itself, kDeep past `limit` (so recursion stays within it).
   template <class Next>
   std::uint16_t chain(std::uint32_t i, int level, int limit, const Next& next) {
-    if (level > limit) return kDeep;
+    if (level > limit) {
+      deep_ = true;
+      return kDeep;
+    }
     std::uint16_t* h = &height(i);
     if (*h == kOpen) return kCycle;
     if (*h != kUnseen) return *h;
@@ -932,6 +1137,7 @@ class Validator : private Facts {
         result = kCycle;
       } else if (r == kDeep || result == kDeep || r + 1 - kHeight0 > limit) {
         result = kDeep;
+        deep_ = true;
       } else {
         result = std::max<std::uint16_t>(result, r + 1);
       }
@@ -943,7 +1149,7 @@ class Validator : private Facts {
 
   void operandChain(std::uint32_t i) {
     const auto operands = [this](std::uint32_t b, const auto& visit) {
-      for (const char* n : {"FirstOperand", "SecondOperand"}) {
+      for (const Name n : {Name("FirstOperand"), Name("SecondOperand")}) {
         const Slot& op = attr(b, n);
         if (isRef(op) && isA(ref(op), booleanResult_)) visit(ref(op));
       }
@@ -955,12 +1161,50 @@ class Validator : private Facts {
               std::to_string(kMostOperandDepth) + " deep");
   }
 
-  void placementChain(std::uint32_t i) {
-    const auto relativeTo = [this](std::uint32_t p, const auto& visit) {
+  // chain() for a placement, which leads to one placement at most: a walk up the chain and
+  // back, each placement taking what chain() would give it.
+  std::uint16_t placementHeight(std::uint32_t i) {
+    constexpr int limit = kMostPlacementDepth;
+    // Where each placement walked keeps its height: no store moves what it holds.
+    std::array<std::uint16_t*, kMostPlacementDepth> path;
+    int opened = 0;
+    std::uint16_t r = 0;  // what the last placement walked to gives; 0 when it leads nowhere
+    for (std::uint32_t p = i;;) {
+      if (opened + 1 > limit) {
+        r = kDeep;
+        deep_ = true;
+        break;
+      }
+      std::uint16_t& h = height(p);
+      if (h == kOpen) {
+        r = kCycle;
+        break;
+      }
+      if (h != kUnseen) {
+        r = h;
+        break;
+      }
+      h = kOpen;
+      path[static_cast<std::size_t>(opened++)] = &h;
       const Slot& rel = attr(p, "PlacementRelTo");
-      if (isRef(rel) && isA(ref(rel), localPlacement_)) visit(ref(rel));
-    };
-    const std::uint16_t r = chain(i, 1, kMostPlacementDepth, relativeTo);
+      if (!(isRef(rel) && isA(ref(rel), localPlacement_))) break;
+      p = ref(rel);
+    }
+    while (opened > 0) {
+      std::uint16_t& h = *path[static_cast<std::size_t>(--opened)];
+      if (r == 0)
+        r = kHeight0 + 1;
+      else if (r != kCycle)
+        r = r == kDeep || r + 1 - kHeight0 > limit ? std::uint16_t{kDeep}
+                                                   : static_cast<std::uint16_t>(r + 1);
+      deep_ = deep_ || r == kDeep;
+      h = r;
+    }
+    return r;
+  }
+
+  void placementChain(std::uint32_t i) {
+    const std::uint16_t r = placementHeight(i);
     if (r == kCycle) problem("NoPlacementCycle: PlacementRelTo leads back into a placement");
     if (r == kDeep)
       problem("PlacementDepth: more than " + std::to_string(kMostPlacementDepth) +
@@ -982,6 +1226,7 @@ class Validator : private Facts {
   // `widthChecked`: its attributes were checked, a GlobalId of other than 22 characters
   // among them.
   void globalId(std::uint32_t i, GuidSet& seen, bool widthChecked) {
+    if (formedAt_ == i + 1) return queue(i, formed_, seen);
     if (const char* g = globalIdForm(i, widthChecked)) queue(i, g, seen);
   }
   // The same for an instance checked before whose GlobalId may have been given since: its
@@ -1060,7 +1305,13 @@ class Validator : private Facts {
     kDimOfFirst,
     kDimIndexed
   };
-  int dim(std::uint32_t i, int depth = 0) const {
+  // Points and directions, which most rules ask of, inline; the rest through dimOf().
+  [[gnu::always_inline]] int dim(std::uint32_t i) const {
+    const RulePlan& p = plans_[rec(i).type];
+    if (p.dim == kDimCount) return static_cast<int>(count(attrAt(i, p.dimAt, p.dimName)));
+    return dimOf(i, 0);
+  }
+  int dimOf(std::uint32_t i, int depth) const {
     if (depth > 32) return 0;
     const RulePlan& p = plans_[rec(i).type];
     switch (p.dim) {
@@ -1070,11 +1321,11 @@ class Validator : private Facts {
       case kDimCount: return static_cast<int>(count(attrAt(i, p.dimAt, p.dimName)));
       case kDimOf: {
         const Slot& a = attrAt(i, p.dimAt, p.dimName);
-        return isRef(a) ? dim(ref(a), depth + 1) : 0;
+        return isRef(a) ? dimOf(ref(a), depth + 1) : 0;
       }
       case kDimOfFirst: {
         const Slot& l = attrAt(i, p.dimAt, p.dimName);
-        return count(l) && isRef(element(l, 0)) ? dim(ref(element(l, 0)), depth + 1) : 0;
+        return count(l) && isRef(element(l, 0)) ? dimOf(ref(element(l, 0)), depth + 1) : 0;
       }
       case kDimIndexed: {
         const Slot& a = attrAt(i, p.dimAt, p.dimName);
@@ -1123,6 +1374,9 @@ class Validator : private Facts {
     DimRule dim = kDimNone;
     int dimAt = -1;                 // the position of the attribute dim() reads
     const char* dimName = nullptr;  // and its name
+    // What run() asks of every instance: a GlobalId to check, set names to collect, any
+    // rule of rules() at all (most instances of a built file have none).
+    bool root = false, setNames = false, any = false;
   };
   static const std::vector<RulePlan>& plansOf(const Validator& v) {
     static const std::vector<RulePlan> plans = v.makePlans();
@@ -1216,6 +1470,10 @@ class Validator : private Facts {
       bool exempt = false;
       for (const int t : noPredefinedRule_) exempt = exempt || is(t);
       if (pt >= 0 && p.product && !exempt) p.predefined = pt;
+      p.root = is(root_);
+      p.setNames = is(definesByProperties_);
+      p.any = p.branch != kNoBranch || p.relation != kNoRelation || p.parameterized ||
+              p.closedProfile || p.product || p.predefined >= 0;
     }
     return plans;
   }
@@ -1463,11 +1721,12 @@ class Validator : private Facts {
     const Slot& ax = attr(i, "Axis");
     const Slot& rd = attr(i, "RefDirection");
     if (isRef(loc) && dim(ref(loc)) != 3) problem("LocationIs3D: Location is not 3-D");
-    if (isRef(ax) && dim(ref(ax)) != 3) problem("AxisIs3D: Axis is not 3-D");
-    if (isRef(rd) && dim(ref(rd)) != 3) problem("RefDirIs3D: RefDirection is not 3-D");
+    const int axDim = isRef(ax) ? dim(ref(ax)) : 0, rdDim = isRef(rd) ? dim(ref(rd)) : 0;
+    if (isRef(ax) && axDim != 3) problem("AxisIs3D: Axis is not 3-D");
+    if (isRef(rd) && rdDim != 3) problem("RefDirIs3D: RefDirection is not 3-D");
     if (exists(ax) != exists(rd))
       problem("AxisAndRefDirProvision: Axis and RefDirection must be given together");
-    if (isRef(ax) && isRef(rd) && dim(ref(ax)) == 3 && dim(ref(rd)) == 3) {
+    if (axDim == 3 && rdDim == 3) {
       const Slot& a = attr(ref(ax), "DirectionRatios");
       const Slot& r = attr(ref(rd), "DirectionRatios");
       const double ax0 = real(element(a, 0)), ax1 = real(element(a, 1)), ax2 = real(element(a, 2));
@@ -1500,7 +1759,7 @@ class Validator : private Facts {
   }
 
   void trimmedCurve(std::uint32_t i) {
-    for (const char* name : {"Trim1", "Trim2"}) {
+    for (const Name name : {Name("Trim1"), Name("Trim2")}) {
       const Slot& t = attr(i, name);
       if (count(t) == 2) {
         const Slot& a = element(t, 0);
@@ -1510,7 +1769,8 @@ class Validator : private Facts {
                               (a.kind() != SlotKind::Ref ||
                                (isRef(a) && isRef(b) && rec(ref(a)).type == rec(ref(b)).type));
         if (sameKind)
-          problem(std::string(name) + "ValuesConsistent: both trimming values are of one type");
+          problem(std::string(name.text) +
+                  "ValuesConsistent: both trimming values are of one type");
       }
     }
     const Slot& basis = attr(i, "BasisCurve");
@@ -1652,8 +1912,8 @@ class Validator : private Facts {
   }
 
   void profileRules(std::uint32_t i) {
-    auto v = [&](const char* n) { return real(attr(i, n)); };
-    auto has = [&](const char* n) { return exists(attr(i, n)); };
+    auto v = [&](const Name n) { return real(attr(i, n)); };
+    auto has = [&](const Name n) { return exists(attr(i, n)); };
     if (isA(i, rectHollow_)) {
       const double t = v("WallThickness"), x = v("XDim"), y = v("YDim");
       if (!(t < x / 2 && t < y / 2))
@@ -1729,7 +1989,7 @@ class Validator : private Facts {
       const std::string_view name = text(attr(sets[s], "Name"));
       if (name.empty()) continue;
       const auto [it, fresh] =
-          setNameIds_.try_emplace(name, static_cast<std::uint32_t>(setNames_.size()));
+          rare().setNameIds.try_emplace(name, static_cast<std::uint32_t>(setNames_.size()));
       // Where the name is first met in file order: relations may be collected out of it.
       const std::uint64_t at = (static_cast<std::uint64_t>(rel) << 32) | s;
       if (fresh) {
@@ -1773,25 +2033,34 @@ class Validator : private Facts {
       }
   }
 
-  void uniqueNames(std::uint32_t i, const char* listName) {
+  void uniqueNames(std::uint32_t i, const Name listName) {
     const Slot& list = attr(i, listName);
+    if (list.kind() != SlotKind::ListOf) return;
+    const Slot::Run run = m_.list(list);
     // Sets hold a handful of properties: comparing each name with those before it beats
     // hashing them, and allocates nothing.
     constexpr std::uint32_t kShort = 32;
-    std::unordered_set<std::string_view> names;
-    std::array<std::string_view, kShort> seen;
+    if (run.count > kShort) return longUniqueNames(run, listName);
+    std::string_view seen[kShort];
     std::uint32_t seenCount = 0;
-    for (std::uint32_t k = 0; k < count(list); ++k) {
-      if (!isRef(element(list, k))) continue;
-      const std::string_view n = text(attr(ref(element(list, k)), "Name"));
+    for (std::uint32_t k = 0; k < run.count; ++k) {
+      const Slot& e = m_.slots[run.first + k];
+      if (!isRef(e)) continue;
+      const std::string_view n = text(attr(ref(e), "Name"));
       bool again = false;
-      if (count(list) <= kShort) {
-        for (std::uint32_t j = 0; j < seenCount && !again; ++j) again = seen[j] == n;
-        seen[seenCount++] = n;
-      } else {
-        again = !names.insert(n).second;
-      }
-      if (again) problem("the name '" + std::string(n) + "' appears twice in " + listName);
+      for (std::uint32_t j = 0; j < seenCount && !again; ++j) again = seen[j] == n;
+      seen[seenCount++] = n;
+      if (again) problem("the name '" + std::string(n) + "' appears twice in " + listName.text);
+    }
+  }
+  void longUniqueNames(const Slot::Run run, const Name listName) {
+    std::unordered_set<std::string_view> names;
+    for (std::uint32_t k = 0; k < run.count; ++k) {
+      const Slot& e = m_.slots[run.first + k];
+      if (!isRef(e)) continue;
+      const std::string_view n = text(attr(ref(e), "Name"));
+      if (!names.insert(n).second)
+        problem("the name '" + std::string(n) + "' appears twice in " + listName.text);
     }
   }
 
@@ -1799,12 +2068,46 @@ class Validator : private Facts {
   const SchemaIndex& s_;
   const TypeChecks& checks_ = checksOf(*this);
   const std::vector<RulePlan>& plans_ = plansOf(*this);
+  static constexpr std::uint8_t kNoPosition = 0xFF;
+  // Per entity type and rule name, the attribute's position, or kNoPosition.
+  static const std::vector<std::uint8_t>& namedOf(const SchemaIndex& s) {
+    static const std::vector<std::uint8_t> named = [&] {
+      std::unordered_map<std::string_view, std::uint8_t> index;
+      for (std::size_t k = 0; k < kRuleNameCount; ++k)
+        index.emplace(kRuleNames[k], static_cast<std::uint8_t>(k));
+      std::vector<std::uint8_t> t(s.entityCount() * kRuleNameCount, kNoPosition);
+      for (std::size_t e = 0; e < s.entityCount(); ++e) {
+        const auto attributes = s.attributes(static_cast<int>(e));
+        if (attributes.size() >= kNoPosition) throw Error("too many attributes to number");
+        // From the last, so that the first of a name is the one kept, as attributePosition finds.
+        for (std::size_t p = attributes.size(); p-- > 0;)
+          if (const auto it = index.find(attributes[p].name); it != index.end())
+            t[e * kRuleNameCount + it->second] = static_cast<std::uint8_t>(p);
+      }
+      return t;
+    }();
+    return named;
+  }
+  const std::uint8_t* named_ = namedOf(s_).data();
   std::uint32_t current_ = 0;
-  std::uint32_t formedAt_ = 0;  // one more than the instance whose GlobalId was found well formed
+  std::uint32_t formedAt_ = 0;    // one more than the instance whose GlobalId was found well formed
+  const char* formed_ = nullptr;  // and its 22 characters
   std::vector<std::string> problems_;
-  std::vector<std::uint32_t> problemOf_;      // the instance each problem names
-  std::unordered_set<std::uint32_t> failed_;  // the instances problems were found in
-  std::map<std::tuple<std::uint32_t, std::uint32_t, std::vector<std::uint32_t>>, RangeFacts> facts_;
+  std::vector<std::uint32_t> problemOf_;  // the instance each problem names
+  // What few files or ranges need, made when first asked for: a validator of a member's range
+  // is made and dropped for every member.
+  struct Rare {
+    std::unordered_set<std::uint32_t> failed;  // the instances problems were found in
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::vector<std::uint32_t>>, RangeFacts>
+        facts;
+    std::unordered_map<std::string_view, std::uint32_t> setNameIds;
+    std::unordered_map<std::uint32_t, std::uint16_t> heightsBefore;  // once the few are taken
+  };
+  std::unique_ptr<Rare> rare_;
+  Rare& rare() {
+    if (!rare_) rare_ = std::make_unique<Rare>();
+    return *rare_;
+  }
   struct PendingId {
     const char* id;  // 22 characters in the file's text
     std::uint64_t hash;
@@ -1813,7 +2116,6 @@ class Validator : private Facts {
   static constexpr std::size_t kAhead = 16;
   std::array<PendingId, kAhead> pending_{};
   std::size_t pendingFirst_ = 0, pendingCount_ = 0;
-  std::unordered_map<std::string_view, std::uint32_t> setNameIds_;
   std::vector<std::string_view> setNames_;
   std::vector<std::uint64_t> setNameFirst_;  // per name: relation << 32 | set, where first met
   std::vector<std::uint64_t> objectSets_;    // object index << 32 | set name id
@@ -1831,12 +2133,14 @@ class Validator : private Facts {
   }
   std::vector<PositionMemo>& positions_ = memo();
   std::uint32_t from_ = 0;
+  const bool skipChains_;
+  bool skipped_ = false;  // a chain checked before was not walked from where it starts
+  bool deep_ = false;     // a chain ran deeper than allowed, or was found to
   // Chain heights of placements and boolean results: per instance from `from_` on, by map
   // before it (only a range's references leave it).
   std::vector<std::uint16_t> heights_;
   std::array<std::pair<std::uint32_t, std::uint16_t>, 8> heightsFew_{};
   std::uint32_t fewBefore_ = 0;
-  std::unordered_map<std::uint32_t, std::uint16_t> heightsBefore_;  // once the few are taken
   // Per instance, for a file checked as it was read: unsettled (checked by run()), checked
   // and kept, checked and kept up to its readLeading_, or checked and its values dropped.
   enum : std::uint8_t { kUnsettled, kChecked, kLeading, kDropped };
@@ -1876,7 +2180,7 @@ class CheckAsRead : public ReadHook {
 }  // namespace
 
 std::vector<std::string> validate(const File& file) {
-  return Validator(file).run();
+  return Validator::problemsOf(file, 0);
 }
 
 Validated validateFile(const std::string& path, unsigned jobs) {
@@ -1901,7 +2205,7 @@ Validated validateFile(const std::string& path, unsigned jobs,
 
 std::vector<std::string> validateRange(const File& file, std::size_t from) {
   if (from >= file.size()) return {};
-  std::vector<std::string> problems = Validator(file).run(static_cast<std::uint32_t>(from));
+  std::vector<std::string> problems = Validator::problemsOf(file, static_cast<std::uint32_t>(from));
   const File::Impl& m = file.impl();
   // A copy in the range was checked through its original, not on its own.
   if (problems.empty() && m.copiesEnd <= from)

@@ -142,6 +142,25 @@ std::vector<Case> cases() {
          first.set("PlacementRelTo", last);
          last.set("PlacementRelTo", f.at(f.size() - 4));
        }},
+      // The chains of placements checked before are not walked again from where they start,
+      // but a chain too deep walked into them from its far end must find what walking them in
+      // file order finds.
+      {"a chain walked into checked placements from its deep end", "PlacementDepth",
+       [](Builder& b) {
+         File& f = b.file();
+         const auto local = [&](const Attr& relativeTo) {
+           return f.create("IfcLocalPlacement",
+                           {relativeTo, placement(f, pt(f, {0, 0, 0}), nullptr, nullptr)});
+         };
+         Entity p;
+         for (int step = 0; step < 5; ++step)
+           b.step([&] {
+             for (int k = 0; k < 8; ++k) p = local(step == 0 && k == 0 ? Attr() : Attr(p));
+           });
+         const Entity top = local(nullptr);  // before the chain it is made to lead into
+         for (int k = 0; k < 30; ++k) p = local(p);
+         top.set("PlacementRelTo", p);
+       }},
       {"the shape of a checked product without a placement", "PlacementForShapeRepresentation",
        [](Builder& b) {
          File& f = b.file();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ifc/file.hpp"
+#include "ifc/file_impl.hpp"
 #include "ifc/guid.hpp"
 #include "ifc/project_setup.hpp"
 #include "ifc/schema_index.hpp"
@@ -1087,6 +1088,50 @@ TEST(Validate, AProjectFrameIsValid) {
   File f;
   setupProject(f);
   EXPECT_TRUE(validate(f).empty()) << join(validate(f));
+}
+
+// The slots of one instance, or of one list, may lie in two of the file's blocks of slots,
+// which the validator reads by pointer only within one block: what lies past the boundary
+// is still checked. Every instance has its problem in its last value (the last knot of a
+// curve, the last attribute of a profile); the sizes vary so that both kinds cross one.
+TEST(Validate, ValuesAcrossBlocksOfSlotsAreChecked) {
+  std::string text =
+      "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\n"
+      "FILE_NAME('','',(''),(''),'','','');\nFILE_SCHEMA(('IFC4'));\nENDSEC;\nDATA;\n"
+      "#1=IFCCARTESIANPOINT((0.,0.,0.));\n";
+  std::vector<std::string> expected;
+  std::uint32_t id = 2;
+  for (int k = 0; k < 35000; ++k) {
+    std::string knots;
+    for (int j = 0; j < 2 + k % 37; ++j) knots += "0.,";
+    text += "#" + std::to_string(id) +
+            "=IFCBSPLINECURVEWITHKNOTS(1,(#1,#1),.UNSPECIFIED.,.F.,.F.,(2,2),(" + knots +
+            "1.E-320),.UNSPECIFIED.);\n";
+    expected.push_back("#" + std::to_string(id++) +
+                       "=IfcBSplineCurveWithKnots: Knots: 1e-320 is below the smallest normal "
+                       "real, which other readers cannot parse");
+    for (int j = 0; j < 1 + k % 5; ++j) {
+      text += "#" + std::to_string(id) + "=IFCRECTANGLEPROFILEDEF(.AREA.,$,$,1.,$);\n";
+      expected.push_back("#" + std::to_string(id++) +
+                         "=IfcRectangleProfileDef: YDim is required but unset");
+    }
+  }
+  text += "ENDSEC;\nEND-ISO-10303-21;\n";
+  const File f = File::read(text);
+  const File::Impl& m = f.impl();
+  const auto across = [](std::uint32_t first, std::uint32_t n) {
+    return n > 0 && (first >> SlotArena::kShift) != ((first + n - 1) >> SlotArena::kShift);
+  };
+  bool attributesAcross = false, listAcross = false;
+  for (const EntityRec& r : m.entities) {
+    attributesAcross = attributesAcross || across(r.first_slot, r.attr_count);
+    const Slot& knots = m.slots[r.first_slot + 6];
+    if (r.attr_count == 8 && knots.kind() == SlotKind::ListOf)
+      listAcross = listAcross || across(m.list(knots).first, m.list(knots).count);
+  }
+  // Otherwise the sizes above no longer reach what this is about.
+  ASSERT_TRUE(attributesAcross && listAcross);
+  EXPECT_EQ(validate(f), expected);
 }
 
 }  // namespace
