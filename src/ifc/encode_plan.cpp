@@ -13,7 +13,8 @@ EncodePlans::EncodePlans() {
   const auto attributes = schema::attributes();
   plans_.resize(attributes.size());
   for (std::size_t i = 0; i < attributes.size(); ++i) {
-    const ValuePlan plan = resolve(attributes[i].type);
+    ValuePlan plan = resolve(attributes[i].type);
+    plan.derived = attributes[i].derived;
     plans_[i] = plan;
   }
 }

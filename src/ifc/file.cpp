@@ -52,19 +52,40 @@ int File::Impl::entityType(std::string_view name) const {
   return t;
 }
 
+namespace {
+
+[[noreturn, gnu::cold, gnu::noinline]] void abstractEntity(const schema::EntityDef& def) {
+  throw SchemaError("entity " + std::string(def.name) + " is abstract");
+}
+
+// push_back after makeRoom: the vector has room, so that its own growing path (and the
+// registers it takes) drop out.
+template <class V>
+inline void pushInRoom(V& v, const typename V::value_type& x) {
+  makeRoom(v, 1);
+  if (v.size() >= v.capacity()) __builtin_unreachable();
+  v.push_back(x);
+}
+
+}  // namespace
+
 std::uint32_t File::Impl::append(int type, std::uint32_t id, std::size_t given) {
   const auto& def = schema.def(type);
-  if (def.abstract) throw SchemaError("entity " + std::string(def.name) + " is abstract");
+  if (def.abstract) abstractEntity(def);
   const auto index = static_cast<std::uint32_t>(entities.size());
-  makeRoom(entities, 1);
   const std::size_t first = slots.size();
-  entities.push_back(EntityRec{id, static_cast<std::uint32_t>(first),
-                               static_cast<std::uint16_t>(type), def.attr_count});
-  slots.grow_for_overwrite(given);
-  slots.resize(first + def.attr_count);
+  pushInRoom(entities, EntityRec{id, static_cast<std::uint32_t>(first),
+                                 static_cast<std::uint16_t>(type), def.attr_count});
+  // The given slots are the caller's to write; the rest start unset.
+  if (Slot* const room = def.attr_count > 0 ? slots.tailRoom(def.attr_count) : nullptr) {
+    std::fill(room + given, room + def.attr_count, Slot());
+    slots.commit(def.attr_count);
+  } else {
+    slots.grow_for_overwrite(given);
+    slots.resize(first + def.attr_count);
+  }
   if (byType.empty()) byType.resize(schema.entityCount());
-  makeRoom(byType[type], 1);
-  byType[type].push_back(index);
+  pushInRoom(byType[type], index);
   if (id != index + 1) dense = false;
   if (id >= next_id) next_id = id + 1;
   idIndexValid = false;
@@ -265,7 +286,10 @@ bool File::Impl::encodePlanned(const ValuePlan& plan, const Arg& value, std::uin
   using VK = Arg::Kind;
   switch (value.kind()) {
     case VK::Unset: slots[at] = Slot(); return true;
-    case VK::Derived: slots[at] = Slot::derived(); return true;
+    case VK::Derived:
+      if (!plan.derived) return false;
+      slots[at] = Slot::derived();
+      return true;
     default: break;
   }
   switch (plan.op) {
@@ -276,6 +300,9 @@ bool File::Impl::encodePlanned(const ValuePlan& plan, const Arg& value, std::uin
       slots[at] = Slot::ofRef(value.index());
       return true;
     }
+    case Op::String:
+      if (value.kind() != VK::Text) return false;
+      return encodeText(value.as_text(), at);
     case Op::Real: {
       if (!value.is_number()) return false;
       double d = value.as_real();
@@ -288,8 +315,19 @@ bool File::Impl::encodePlanned(const ValuePlan& plan, const Arg& value, std::uin
       if (value.kind() != VK::Bool) return false;
       slots[at] = Slot::ofBool(value.as_bool());
       return true;
+    case Op::Aggregate: return encodePlannedList(plan, value, at);
     default: return encodeOther(plan, value, at);
   }
+}
+
+// A text of a string type, apart: copying it is a call, which would cost every other value
+// the registers it saves.
+bool File::Impl::encodeText(std::string_view t, std::uint32_t at) {
+  // No longer than every width: no width to check. ASCII is valid UTF-8 as it is.
+  if (t.size() > schema.narrowestWidth() || !(step::ascii(t) || step::validUtf8(t))) return false;
+  makeRoom(chars, t.size());
+  slots[at] = Slot::appendText(chars, t);
+  return true;
 }
 
 bool File::Impl::encodeOther(const ValuePlan& plan, const Arg& value, std::uint32_t at) {
@@ -321,16 +359,6 @@ bool File::Impl::encodeOther(const ValuePlan& plan, const Arg& value, std::uint3
       slots[at] = Slot::ofReal(d);
       return true;
     }
-    case Op::String: {
-      if (value.kind() != VK::Text) return false;
-      const std::string_view t = value.as_text();
-      // No longer than every width: no width to check.
-      if (t.size() > schema.narrowestWidth()) return false;
-      if (!step::validUtf8(t)) return false;
-      makeRoom(chars, t.size());
-      slots[at] = Slot::appendText(chars, t);
-      return true;
-    }
     case Op::Select: {
       if (value.kind() != VK::Ref || value.file() != self || value.index() >= entities.size() ||
           !schema.selectAcceptsEntity(plan.index, typeOf(value.index())))
@@ -351,10 +379,11 @@ bool File::Impl::encodeOther(const ValuePlan& plan, const Arg& value, std::uint3
         }
       return false;
     }
-    case Op::Aggregate: return encodePlannedList(plan, value, at);
     case Op::Entity:
+    case Op::String:
     case Op::Real:
-    case Op::Boolean: return encodePlanned(plan, value, at);
+    case Op::Boolean:
+    case Op::Aggregate: return encodePlanned(plan, value, at);
   }
   return false;
 }
@@ -560,19 +589,26 @@ namespace {
 template <class Values>
 Entity createWith(File& file, File::Impl& m, int t, const Values& values) {
   const auto& def = m.schema.def(t);
-  if (values.size() > def.attr_count)
+  const std::size_t n = values.size();
+  if (n > def.attr_count)
     throw SchemaError(std::string(def.name) + " takes " + std::to_string(def.attr_count) +
-                      " attributes, got " + std::to_string(values.size()));
-  // Not mark(): a failed create is undone without changing what sets are recorded.
-  const File::Mark before{m.entities.size(), m.slots.size(), m.chars.size(), m.overwrites.size(),
-                          m.next_id};
-  const std::uint32_t index = m.append(t, m.next_id, values.size());
+                      " attributes, got " + std::to_string(n));
+  const std::size_t charMark = m.chars.size();
+  const std::uint32_t index = m.append(t, m.next_id, n);
   // A new instance is no part of a copy record, and every value has its attribute.
   const EntityRec rec = m.entities[index];
+  const ValuePlan* const plans = &m.plans[def.attr_begin];
   try {
-    for (std::size_t i = 0; i < values.size(); ++i) m.store(rec, i, values[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Arg& value = values[i];
+      if (!m.encodePlanned(plans[i], value, rec.first_slot + static_cast<std::uint32_t>(i)))
+        m.storeGeneral(rec, i, value);
+    }
   } catch (...) {
-    file.rollback(before);
+    // Not mark(): a failed create is undone without changing what sets are recorded. The
+    // instance took the next id and its slots start where the arena ended, and storing
+    // values records no overwrites.
+    file.rollback(File::Mark{index, rec.first_slot, charMark, m.overwrites.size(), rec.id});
     throw;
   }
   return Entity(&file, index);

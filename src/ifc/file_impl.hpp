@@ -213,10 +213,8 @@ struct File::Impl {
   /// attributes, and it is no part of a copy record.
   void store(const EntityRec& rec, std::size_t position, const Arg& value) {
     const auto at = rec.first_slot + static_cast<std::uint32_t>(position);
-    if (value.kind() != Arg::Kind::Derived &&
-        encodePlanned(plans[schema.def(rec.type).attr_begin + position], value, at))
-      return;
-    storeGeneral(rec, position, value);
+    if (!encodePlanned(plans[schema.def(rec.type).attr_begin + position], value, at))
+      storeGeneral(rec, position, value);
   }
   /// store for the values the plans leave to encode.
   void storeGeneral(const EntityRec& rec, std::size_t position, const Arg& value);
@@ -224,6 +222,7 @@ struct File::Impl {
   /// for any other value (encode then stores it or words the error).
   bool encodePlanned(const ValuePlan& plan, const Arg& value, std::uint32_t at);
   bool encodeOther(const ValuePlan& plan, const Arg& value, std::uint32_t at);
+  bool encodeText(std::string_view text, std::uint32_t at);
   bool encodePlannedList(const ValuePlan& plan, const Arg& value, std::uint32_t at);
   bool encodeOtherList(const ValuePlan& plan, const Arg& value, std::uint32_t at);
   Attr decode(const Slot& s) const;

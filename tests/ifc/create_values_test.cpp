@@ -83,6 +83,12 @@ TEST(CreateValues, EdgeValuesAreStoredAsTheGeneralChecksStoreThem) {
          return f.create(EntityType("IfcCartesianPoint"), {t}).get("Coordinates");
        },
        Attr(std::vector<double>{0.0, 0.0, 4.0})},
+      {"'*' for an attribute a subtype derives",
+       [](File& f) {
+         return f.create(EntityType("IfcSIUnit"), {Attr::derived(), "LENGTHUNIT", nullptr, "METRE"})
+             .get("Dimensions");
+       },
+       Attr::derived()},
       {"a list of lists",
        [](File& f) {
          const Attr coordinates = List{List{0.0, 0.0, 0.0}, List{1.0, 2.0, 3.0}};
@@ -140,6 +146,11 @@ TEST(CreateValues, RefusalsKeepTheirMessageAndLeaveNothingBehind) {
          f.create(EntityType("IfcPolyline"), {std::span<const Entity>(points)});
        },
        "IfcPolyline.Points: expected IfcCartesianPoint, got #3=IfcDirection"},
+      {"'*' for an attribute that is not derived, after a text",
+       [](File& f, const Made&) {
+         f.create(EntityType("IfcBeam"), {"0123456789012345678901", nullptr, Attr::derived()});
+       },
+       "IfcBeam.Name: '*' is only for derived attributes"},
       {"a null instance in a list read where it lies",
        [](File& f, const Made& made) {
          const std::array<Entity, 2> points{made.point, Entity()};
@@ -159,6 +170,8 @@ TEST(CreateValues, RefusalsKeepTheirMessageAndLeaveNothingBehind) {
     EXPECT_EQ(f.size(), 3u);
     EXPECT_EQ(f.text_size(), text);
     EXPECT_EQ(f.to_string(), before);
+    // The refused instance's id is the next one's.
+    EXPECT_EQ(f.create(EntityType("IfcCartesianPoint"), {std::array{1.0, 2.0, 3.0}}).id(), 4u);
   }
 }
 
