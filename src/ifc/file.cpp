@@ -58,19 +58,20 @@ namespace {
   throw SchemaError("entity " + std::string(def.name) + " is abstract");
 }
 
-// push_back after makeRoom: the vector has room, so that its own growing path (and the
-// registers it takes) drop out.
+// push_back after makeRoom, inline: out of line, the vector's own growing path, which
+// never runs, made it a call that saves six registers.
 template <class V>
-inline void pushInRoom(V& v, const typename V::value_type& x) {
+[[gnu::always_inline]] inline void pushInRoom(V& v, const typename V::value_type& x) {
   makeRoom(v, 1);
-  if (v.size() >= v.capacity()) __builtin_unreachable();
   v.push_back(x);
 }
 
 }  // namespace
 
-std::uint32_t File::Impl::append(int type, std::uint32_t id, std::size_t given) {
-  const auto& def = schema.def(type);
+// Inline in createWith, which has the definition at hand.
+[[gnu::always_inline]] inline std::uint32_t File::Impl::appendRecord(const schema::EntityDef& def,
+                                                                     int type, std::uint32_t id,
+                                                                     std::size_t given) {
   if (def.abstract) abstractEntity(def);
   const auto index = static_cast<std::uint32_t>(entities.size());
   const std::size_t first = slots.size();
@@ -90,6 +91,10 @@ std::uint32_t File::Impl::append(int type, std::uint32_t id, std::size_t given) 
   if (id >= next_id) next_id = id + 1;
   idIndexValid = false;
   return index;
+}
+
+std::uint32_t File::Impl::append(int type, std::uint32_t id, std::size_t given) {
+  return appendRecord(schema.def(type), type, id, given);
 }
 
 std::uint32_t File::Impl::indexOfId(std::uint32_t id) const {
@@ -279,9 +284,10 @@ void File::Impl::encode(const schema::TypeRef& type, const Arg& value, std::uint
   slots[at] = s;
 }
 
-// The values most attributes take, with no call: a function that calls nothing keeps no
-// registers of its caller's. The rest are encodeOther's.
-bool File::Impl::encodePlanned(const ValuePlan& plan, const Arg& value, std::uint32_t at) {
+// The values most attributes take, inline in the loop over a create's values. The rest
+// are encodeOther's.
+[[gnu::always_inline]] inline bool File::Impl::encodePlanned(const ValuePlan& plan,
+                                                             const Arg& value, std::uint32_t at) {
   using Op = ValuePlan::Op;
   using VK = Arg::Kind;
   switch (value.kind()) {
@@ -320,8 +326,7 @@ bool File::Impl::encodePlanned(const ValuePlan& plan, const Arg& value, std::uin
   }
 }
 
-// A text of a string type, apart: copying it is a call, which would cost every other value
-// the registers it saves.
+// A text of a string type, apart: the copy is a call, and the ASCII check a loop.
 bool File::Impl::encodeText(std::string_view t, std::uint32_t at) {
   // No longer than every width: no width to check. ASCII is valid UTF-8 as it is.
   if (t.size() > schema.narrowestWidth() || !(step::ascii(t) || step::validUtf8(t))) return false;
@@ -383,7 +388,7 @@ bool File::Impl::encodeOther(const ValuePlan& plan, const Arg& value, std::uint3
     case Op::String:
     case Op::Real:
     case Op::Boolean:
-    case Op::Aggregate: return encodePlanned(plan, value, at);
+    case Op::Aggregate: break;  // encodePlanned's own
   }
   return false;
 }
@@ -594,7 +599,7 @@ Entity createWith(File& file, File::Impl& m, int t, const Values& values) {
     throw SchemaError(std::string(def.name) + " takes " + std::to_string(def.attr_count) +
                       " attributes, got " + std::to_string(n));
   const std::size_t charMark = m.chars.size();
-  const std::uint32_t index = m.append(t, m.next_id, n);
+  const std::uint32_t index = m.appendRecord(def, t, m.next_id, n);
   // A new instance is no part of a copy record, and every value has its attribute.
   const EntityRec rec = m.entities[index];
   const ValuePlan* const plans = &m.plans[def.attr_begin];

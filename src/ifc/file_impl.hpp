@@ -201,6 +201,8 @@ struct File::Impl {
   /// Appends an instance with every attribute unset but its first `given`, which the
   /// caller writes next.
   std::uint32_t append(int type, std::uint32_t id, std::size_t given = 0);
+  std::uint32_t appendRecord(const schema::EntityDef& def, int type, std::uint32_t id,
+                             std::size_t given);
   int entityType(std::string_view name) const;  // SchemaError when unknown
 
   /// Checks `value` against `type` and stores it in slot `at`; throws SchemaError naming
