@@ -68,33 +68,36 @@ template <class V>
 
 }  // namespace
 
-// Inline in createWith, which has the definition at hand.
+// Inline in createWith, which has the definition at hand. `rec` starts at the arena's end.
 [[gnu::always_inline]] inline std::uint32_t File::Impl::appendRecord(const schema::EntityDef& def,
-                                                                     int type, std::uint32_t id,
+                                                                     const EntityRec& rec,
                                                                      std::size_t given) {
   if (def.abstract) abstractEntity(def);
   const auto index = static_cast<std::uint32_t>(entities.size());
-  const std::size_t first = slots.size();
-  pushInRoom(entities, EntityRec{id, static_cast<std::uint32_t>(first),
-                                 static_cast<std::uint16_t>(type), def.attr_count});
+  pushInRoom(entities, rec);
   // The given slots are the caller's to write; the rest start unset.
-  if (Slot* const room = def.attr_count > 0 ? slots.tailRoom(def.attr_count) : nullptr) {
-    std::fill(room + given, room + def.attr_count, Slot());
-    slots.commit(def.attr_count);
+  if (Slot* const room = rec.attr_count > 0 ? slots.tailRoom(rec.attr_count) : nullptr) {
+    std::fill(room + given, room + rec.attr_count, Slot());
+    slots.commit(rec.attr_count);
   } else {
+    const std::size_t first = slots.size();
     slots.grow_for_overwrite(given);
-    slots.resize(first + def.attr_count);
+    slots.resize(first + rec.attr_count);
   }
   if (byType.empty()) byType.resize(schema.entityCount());
-  pushInRoom(byType[type], index);
-  if (id != index + 1) dense = false;
-  if (id >= next_id) next_id = id + 1;
+  pushInRoom(byType[rec.type], index);
+  if (rec.id != index + 1) dense = false;
+  if (rec.id >= next_id) next_id = rec.id + 1;
   idIndexValid = false;
   return index;
 }
 
 std::uint32_t File::Impl::append(int type, std::uint32_t id, std::size_t given) {
-  return appendRecord(schema.def(type), type, id, given);
+  const auto& def = schema.def(type);
+  return appendRecord(def,
+                      EntityRec{id, static_cast<std::uint32_t>(slots.size()),
+                                static_cast<std::uint16_t>(type), def.attr_count},
+                      given);
 }
 
 std::uint32_t File::Impl::indexOfId(std::uint32_t id) const {
@@ -326,8 +329,8 @@ void File::Impl::encode(const schema::TypeRef& type, const Arg& value, std::uint
   }
 }
 
-// A text of a string type, apart: the copy is a call, and the ASCII check a loop.
-bool File::Impl::encodeText(std::string_view t, std::uint32_t at) {
+// A text of a string type.
+[[gnu::always_inline]] inline bool File::Impl::encodeText(std::string_view t, std::uint32_t at) {
   // No longer than every width: no width to check. ASCII is valid UTF-8 as it is.
   if (t.size() > schema.narrowestWidth() || !(step::ascii(t) || step::validUtf8(t))) return false;
   makeRoom(chars, t.size());
@@ -396,7 +399,9 @@ bool File::Impl::encodeOther(const ValuePlan& plan, const Arg& value, std::uint3
 // Reals for reals and instances for an entity type, the lists most attributes take, with
 // no call and straight into the slots after the last: nothing is the arena's until every
 // element is checked.
-bool File::Impl::encodePlannedList(const ValuePlan& plan, const Arg& value, std::uint32_t at) {
+[[gnu::always_inline]] inline bool File::Impl::encodePlannedList(const ValuePlan& plan,
+                                                                 const Arg& value,
+                                                                 std::uint32_t at) {
   using Op = ValuePlan::Op;
   using VK = Arg::Kind;
   const ValuePlan& element = plans[plan.element];
@@ -513,6 +518,12 @@ void File::Impl::setAttribute(std::uint32_t index, std::size_t position, const A
   store(rec, position, value);
 }
 
+void File::Impl::store(const EntityRec& rec, std::size_t position, const Arg& value) {
+  const auto at = rec.first_slot + static_cast<std::uint32_t>(position);
+  if (!encodePlanned(plans[schema.def(rec.type).attr_begin + position], value, at))
+    storeGeneral(rec, position, value);
+}
+
 void File::Impl::storeGeneral(const EntityRec& rec, std::size_t position, const Arg& value) {
   const auto at = rec.first_slot + static_cast<std::uint32_t>(position);
   const auto& attr = schema.attributes(rec.type)[position];
@@ -599,13 +610,16 @@ Entity createWith(File& file, File::Impl& m, int t, const Values& values) {
     throw SchemaError(std::string(def.name) + " takes " + std::to_string(def.attr_count) +
                       " attributes, got " + std::to_string(n));
   const std::size_t charMark = m.chars.size();
-  const std::uint32_t index = m.appendRecord(def, t, m.next_id, n);
+  const EntityRec rec{m.next_id, static_cast<std::uint32_t>(m.slots.size()),
+                      static_cast<std::uint16_t>(t), def.attr_count};
+  const std::uint32_t index = m.appendRecord(def, rec, n);
   // A new instance is no part of a copy record, and every value has its attribute.
-  const EntityRec rec = m.entities[index];
   const ValuePlan* const plans = &m.plans[def.attr_begin];
+  // Read once: a text's copy may write anywhere, as far as the compiler knows.
+  const auto* const given = values.data();
   try {
     for (std::size_t i = 0; i < n; ++i) {
-      const Arg& value = values[i];
+      const Arg& value = given[i];
       if (!m.encodePlanned(plans[i], value, rec.first_slot + static_cast<std::uint32_t>(i)))
         m.storeGeneral(rec, i, value);
     }
