@@ -876,19 +876,41 @@ std::vector<std::uint32_t> File::append_mapped(const File& part,
   return to;
 }
 
+namespace {
+
+// set_global_id's refusals and its rare long form, out of the way of the common rewrite in
+// place, which then keeps no registers of its caller's.
+[[noreturn, gnu::cold, gnu::noinline]] void noInstanceAt(std::size_t position) {
+  throw SchemaError("no instance at position " + std::to_string(position));
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void noGlobalIdFor(const EntityRec& rec,
+                                                          std::string_view id) {
+  throw SchemaError("#" + std::to_string(rec.id) + ": not an instance with a GlobalId to set to '" +
+                    std::string(id) + "'");
+}
+
+[[gnu::noinline]] void appendGlobalId(File::Impl& m, Slot& slot, std::string_view id) {
+  slot = Slot::appendText(m.chars, id);
+}
+
+[[gnu::noinline]] void noteSetAfterCheck(File::Impl& m, std::size_t position) {
+  m.setAfterCheck.push_back(static_cast<std::uint32_t>(position));
+}
+
+}  // namespace
+
 void File::set_global_id(std::size_t position, std::string_view id) {
   Impl& m = impl();
-  if (position >= m.entities.size())
-    throw SchemaError("no instance at position " + std::to_string(position));
+  if (position >= m.entities.size()) noInstanceAt(position);
   const EntityRec& rec = m.entities[position];
   if (id.size() != 22 || rec.attr_count == 0 || m.slots[rec.first_slot].kind() != SlotKind::Text)
-    throw SchemaError("#" + std::to_string(rec.id) +
-                      ": not an instance with a GlobalId to set to '" + std::string(id) + "'");
+    noGlobalIdFor(rec, id);
   // The whole-file check reads a GlobalId again anyway; another first text (a property's
   // Name) others may read.
   static const int root = m.schema.entity("IfcRoot");
   if (position < m.checkedEnd() && !m.schema.isSubtype(rec.type, root))
-    m.setAfterCheck.push_back(static_cast<std::uint32_t>(position));
+    noteSetAfterCheck(m, position);
   Slot& slot = m.slots[rec.first_slot];
   // Every GlobalId owns its 22 characters (copies take their own): they are rewritten where
   // they stand instead of growing the text.
@@ -896,7 +918,7 @@ void File::set_global_id(std::size_t position, std::string_view id) {
     std::memcpy(m.chars.data() + slot.charsBegin(), id.data(), 22);
     return;
   }
-  slot = Slot::appendText(m.chars, id);
+  appendGlobalId(m, slot, id);
 }
 
 void File::append_copy(std::size_t from, std::size_t to,
