@@ -69,14 +69,15 @@ template <class V>
 }  // namespace
 
 // Inline in createWith, which has the definition at hand. `rec` starts at the arena's end.
-[[gnu::always_inline]] inline std::uint32_t File::Impl::appendRecord(const schema::EntityDef& def,
-                                                                     const EntityRec& rec,
-                                                                     std::size_t given) {
+[[gnu::always_inline]] inline Slot* File::Impl::appendRecord(const schema::EntityDef& def,
+                                                             const EntityRec& rec,
+                                                             std::size_t given) {
   if (def.abstract) abstractEntity(def);
   const auto index = static_cast<std::uint32_t>(entities.size());
   pushInRoom(entities, rec);
   // The given slots are the caller's to write; the rest start unset.
-  if (Slot* const room = rec.attr_count > 0 ? slots.tailRoom(rec.attr_count) : nullptr) {
+  Slot* const room = rec.attr_count > 0 ? slots.tailRoom(rec.attr_count) : nullptr;
+  if (room) {
     std::fill(room + given, room + rec.attr_count, Slot());
     slots.commit(rec.attr_count);
   } else {
@@ -89,15 +90,17 @@ template <class V>
   if (rec.id != index + 1) dense = false;
   if (rec.id >= next_id) next_id = rec.id + 1;
   idIndexValid = false;
-  return index;
+  return room;
 }
 
 std::uint32_t File::Impl::append(int type, std::uint32_t id, std::size_t given) {
   const auto& def = schema.def(type);
-  return appendRecord(def,
-                      EntityRec{id, static_cast<std::uint32_t>(slots.size()),
-                                static_cast<std::uint16_t>(type), def.attr_count},
-                      given);
+  const auto index = static_cast<std::uint32_t>(entities.size());
+  appendRecord(def,
+               EntityRec{id, static_cast<std::uint32_t>(slots.size()),
+                         static_cast<std::uint16_t>(type), def.attr_count},
+               given);
+  return index;
 }
 
 std::uint32_t File::Impl::indexOfId(std::uint32_t id) const {
@@ -290,14 +293,14 @@ void File::Impl::encode(const schema::TypeRef& type, const Arg& value, std::uint
 // The values most attributes take, inline in the loop over a create's values. The rest
 // are encodeOther's.
 [[gnu::always_inline]] inline bool File::Impl::encodePlanned(const ValuePlan& plan,
-                                                             const Arg& value, std::uint32_t at) {
+                                                             const Arg& value, Slot& to) {
   using Op = ValuePlan::Op;
   using VK = Arg::Kind;
   switch (value.kind()) {
-    case VK::Unset: slots[at] = Slot(); return true;
+    case VK::Unset: to = Slot(); return true;
     case VK::Derived:
       if (!plan.derived) return false;
-      slots[at] = Slot::derived();
+      to = Slot::derived();
       return true;
     default: break;
   }
@@ -306,72 +309,72 @@ void File::Impl::encode(const schema::TypeRef& type, const Arg& value, std::uint
       if (value.kind() != VK::Ref || value.file() != self || value.index() >= entities.size() ||
           !schema.isSubtype(typeOf(value.index()), plan.index))
         return false;
-      slots[at] = Slot::ofRef(value.index());
+      to = Slot::ofRef(value.index());
       return true;
     }
     case Op::String:
       if (value.kind() != VK::Text) return false;
-      return encodeText(value.as_text(), at);
+      return encodeText(value.as_text(), to);
     case Op::Real: {
       if (!value.is_number()) return false;
       double d = value.as_real();
       if (!std::isfinite(d)) return false;
       if (!keepSubnormals && d != 0.0 && std::fabs(d) < std::numeric_limits<double>::min()) d = 0.0;
-      slots[at] = Slot::ofReal(d);
+      to = Slot::ofReal(d);
       return true;
     }
     case Op::Boolean:
       if (value.kind() != VK::Bool) return false;
-      slots[at] = Slot::ofBool(value.as_bool());
+      to = Slot::ofBool(value.as_bool());
       return true;
-    case Op::Aggregate: return encodePlannedList(plan, value, at);
-    default: return encodeOther(plan, value, at);
+    case Op::Aggregate: return encodePlannedList(plan, value, to);
+    default: return encodeOther(plan, value, to);
   }
 }
 
 // A text of a string type.
-[[gnu::always_inline]] inline bool File::Impl::encodeText(std::string_view t, std::uint32_t at) {
+[[gnu::always_inline]] inline bool File::Impl::encodeText(std::string_view t, Slot& to) {
   // No longer than every width: no width to check. ASCII is valid UTF-8 as it is.
   if (t.size() > schema.narrowestWidth() || !(step::ascii(t) || step::validUtf8(t))) return false;
   makeRoom(chars, t.size());
-  slots[at] = Slot::appendText(chars, t);
+  to = Slot::appendText(chars, t);
   return true;
 }
 
-bool File::Impl::encodeOther(const ValuePlan& plan, const Arg& value, std::uint32_t at) {
+bool File::Impl::encodeOther(const ValuePlan& plan, const Arg& value, Slot& to) {
   using Op = ValuePlan::Op;
   using VK = Arg::Kind;
   switch (plan.op) {
     case Op::General: return false;
     case Op::Logical:
       if (value.kind() == VK::Unknown) {
-        slots[at] = Slot::unknown();
+        to = Slot::unknown();
         return true;
       }
       if (value.kind() != VK::Bool) return false;
-      slots[at] = Slot::ofBool(value.as_bool());
+      to = Slot::ofBool(value.as_bool());
       return true;
     case Op::Integer:
       if (value.kind() != VK::Int) return false;
-      slots[at] = Slot::ofInt(value.as_int(), chars);
+      to = Slot::ofInt(value.as_int(), chars);
       return true;
     case Op::Number: {
       if (value.kind() == VK::Int) {
-        slots[at] = Slot::ofInt(value.as_int(), chars);
+        to = Slot::ofInt(value.as_int(), chars);
         return true;
       }
       if (value.kind() != VK::Real) return false;
       double d = value.as_real();
       if (!std::isfinite(d)) return false;
       if (!keepSubnormals && d != 0.0 && std::fabs(d) < std::numeric_limits<double>::min()) d = 0.0;
-      slots[at] = Slot::ofReal(d);
+      to = Slot::ofReal(d);
       return true;
     }
     case Op::Select: {
       if (value.kind() != VK::Ref || value.file() != self || value.index() >= entities.size() ||
           !schema.selectAcceptsEntity(plan.index, typeOf(value.index())))
         return false;
-      slots[at] = Slot::ofRef(value.index());
+      to = Slot::ofRef(value.index());
       return true;
     }
     case Op::Enum: {
@@ -382,7 +385,7 @@ bool File::Impl::encodeOther(const ValuePlan& plan, const Arg& value, std::uint3
       const auto words = schema::enum_words().subspan(e.word_begin, e.word_count);
       for (std::size_t w = 0; w < words.size(); ++w)
         if (t == words[w]) {
-          slots[at] = Slot::ofEnum(plan.index, static_cast<int>(w));
+          to = Slot::ofEnum(plan.index, static_cast<int>(w));
           return true;
         }
       return false;
@@ -400,8 +403,7 @@ bool File::Impl::encodeOther(const ValuePlan& plan, const Arg& value, std::uint3
 // no call and straight into the slots after the last: nothing is the arena's until every
 // element is checked.
 [[gnu::always_inline]] inline bool File::Impl::encodePlannedList(const ValuePlan& plan,
-                                                                 const Arg& value,
-                                                                 std::uint32_t at) {
+                                                                 const Arg& value, Slot& to) {
   using Op = ValuePlan::Op;
   using VK = Arg::Kind;
   const ValuePlan& element = plans[plan.element];
@@ -413,7 +415,7 @@ bool File::Impl::encodeOther(const ValuePlan& plan, const Arg& value, std::uint3
                       (plan.upper < 0 || static_cast<std::int64_t>(n) <= plan.upper)
                   ? slots.tailRoom(n)
                   : nullptr;
-  if (!out) return encodeOtherList(plan, value, at);
+  if (!out) return encodeOtherList(plan, value, to);
   if (reals) {
     const double* r = value.reals();
     for (std::size_t i = 0; i < n; ++i) {
@@ -433,11 +435,11 @@ bool File::Impl::encodeOther(const ValuePlan& plan, const Arg& value, std::uint3
   }
   const auto first = static_cast<std::uint32_t>(slots.size());
   slots.commit(n);
-  slots[at] = Slot::ofList(slots, first, static_cast<std::uint32_t>(n));
+  to = Slot::ofList(slots, first, static_cast<std::uint32_t>(n));
   return true;
 }
 
-bool File::Impl::encodeOtherList(const ValuePlan& plan, const Arg& value, std::uint32_t at) {
+bool File::Impl::encodeOtherList(const ValuePlan& plan, const Arg& value, Slot& to) {
   using Op = ValuePlan::Op;
   using VK = Arg::Kind;
   if (value.kind() != VK::Attrs && value.kind() != VK::Reals && value.kind() != VK::Refs)
@@ -475,8 +477,8 @@ bool File::Impl::encodeOtherList(const ValuePlan& plan, const Arg& value, std::u
   } else {
     for (std::uint32_t i = 0; i < count && stored; ++i) {
       const Arg item = value[i];
-      stored =
-          (!item.is_unset() || plan.optionalElements) && encodePlanned(element, item, first + i);
+      stored = (!item.is_unset() || plan.optionalElements) &&
+               encodePlanned(element, item, slots[first + i]);
     }
   }
   if (!stored) {
@@ -484,7 +486,7 @@ bool File::Impl::encodeOtherList(const ValuePlan& plan, const Arg& value, std::u
     chars.resize(charMark);
     return false;
   }
-  slots[at] = Slot::ofList(slots, first, count);
+  to = Slot::ofList(slots, first, count);
   return true;
 }
 
@@ -520,7 +522,7 @@ void File::Impl::setAttribute(std::uint32_t index, std::size_t position, const A
 
 void File::Impl::store(const EntityRec& rec, std::size_t position, const Arg& value) {
   const auto at = rec.first_slot + static_cast<std::uint32_t>(position);
-  if (!encodePlanned(plans[schema.def(rec.type).attr_begin + position], value, at))
+  if (!encodePlanned(plans[schema.def(rec.type).attr_begin + position], value, slots[at]))
     storeGeneral(rec, position, value);
 }
 
@@ -612,7 +614,8 @@ Entity createWith(File& file, File::Impl& m, int t, const Values& values) {
   const std::size_t charMark = m.chars.size();
   const EntityRec rec{m.next_id, static_cast<std::uint32_t>(m.slots.size()),
                       static_cast<std::uint16_t>(t), def.attr_count};
-  const std::uint32_t index = m.appendRecord(def, rec, n);
+  const auto index = static_cast<std::uint32_t>(m.entities.size());
+  Slot* const own = m.appendRecord(def, rec, n);
   // A new instance is no part of a copy record, and every value has its attribute.
   const ValuePlan* const plans = &m.plans[def.attr_begin];
   // Read once: a text's copy may write anywhere, as far as the compiler knows.
@@ -620,8 +623,8 @@ Entity createWith(File& file, File::Impl& m, int t, const Values& values) {
   try {
     for (std::size_t i = 0; i < n; ++i) {
       const Arg& value = given[i];
-      if (!m.encodePlanned(plans[i], value, rec.first_slot + static_cast<std::uint32_t>(i)))
-        m.storeGeneral(rec, i, value);
+      Slot& to = own ? own[i] : m.slots[rec.first_slot + i];
+      if (!m.encodePlanned(plans[i], value, to)) m.storeGeneral(rec, i, value);
     }
   } catch (...) {
     // Not mark(): a failed create is undone without changing what sets are recorded. The
