@@ -17,6 +17,13 @@ EncodePlans::EncodePlans() {
     plan.derived = attributes[i].derived;
     plans_[i] = plan;
   }
+  const auto defined = schema::defined_types();
+  definedBase_ = plans_.size();
+  plans_.resize(definedBase_ + defined.size());
+  for (std::size_t d = 0; d < defined.size(); ++d) {
+    const ValuePlan plan = resolve(schema::TypeRef{Kind::Defined, static_cast<std::int16_t>(d)});
+    plans_[definedBase_ + d] = plan;
+  }
 }
 
 std::uint32_t EncodePlans::add(const ValuePlan& plan) {

@@ -42,12 +42,18 @@ class EncodePlans {
   /// The plan of the attribute at `index` among the schema's attributes (an entity type's
   /// attr_begin plus the position), or of an aggregate's element (ValuePlan::element).
   const ValuePlan& operator[](std::size_t index) const { return plans_[index]; }
+  /// The plan of a value of defined type `index` (what a typed value holds).
+  const ValuePlan& defined(int index) const {
+    return plans_[definedBase_ + static_cast<std::size_t>(index)];
+  }
 
  private:
   EncodePlans();
   std::uint32_t add(const ValuePlan& plan);
   ValuePlan resolve(schema::TypeRef type);
-  std::vector<ValuePlan> plans_;  // the attributes first, in schema order; then elements
+  // The attributes first, in schema order; then the defined types; then elements.
+  std::vector<ValuePlan> plans_;
+  std::size_t definedBase_ = 0;
 };
 
 }  // namespace structifc::ifc

@@ -41,6 +41,21 @@ int entityTypeOf(const File::Impl& m, std::string_view name) {
   return t;
 }
 
+// The defined type of a typed value's name, which the property sets give again and again:
+// the last names seen on this thread, matched by their exact spelling, skip the lookup.
+int definedTypeOf(const SchemaIndex& schema, std::string_view name) {
+  struct Seen {
+    std::string_view name;
+    int type = -1;
+  };
+  thread_local std::array<Seen, 64> seen{};
+  Seen& s = seen[nameHash(name) & 63];
+  if (s.type >= 0 && s.name == name) return s.type;
+  const int d = schema.definedType(name);
+  if (d >= 0) s = {schema::defined_types()[d].name, d};
+  return d;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -371,6 +386,7 @@ bool File::Impl::encodeOther(const ValuePlan& plan, const Arg& value, Slot& to) 
       return true;
     }
     case Op::Select: {
+      if (value.kind() == VK::Typed) return encodeTyped(plan, value, to);
       if (value.kind() != VK::Ref || value.file() != self || value.index() >= entities.size() ||
           !schema.selectAcceptsEntity(plan.index, typeOf(value.index())))
         return false;
@@ -397,6 +413,22 @@ bool File::Impl::encodeOther(const ValuePlan& plan, const Arg& value, Slot& to) 
     case Op::Aggregate: break;  // encodePlanned's own
   }
   return false;
+}
+
+// A typed value for a select (a property's value): its value in a slot of its own at the
+// arena's end, as encode places it.
+bool File::Impl::encodeTyped(const ValuePlan& plan, const Arg& value, Slot& to) {
+  const Attr& typed = value.typed();
+  const int d = definedTypeOf(schema, typed.typed_name());
+  if (d < 0 || !schema.selectAcceptsDefined(plan.index, d)) return false;
+  const auto inner = static_cast<std::uint32_t>(slots.size());
+  slots.emplace_back();
+  if (!encodePlanned(plans.defined(d), Arg(typed.typed_value()), slots[inner])) {
+    slots.resize(inner);
+    return false;
+  }
+  to = Slot::ofTyped(d, inner);
+  return true;
 }
 
 // Reals for reals and instances for an entity type, the lists most attributes take, with
@@ -652,7 +684,7 @@ Entity File::create(const EntityType& type, std::span<const Arg> values) {
 }
 
 Attr File::typed(std::string_view definedType, Attr value) const {
-  const int d = impl_->schema.definedType(definedType);
+  const int d = definedTypeOf(impl_->schema, definedType);
   if (d < 0) throw SchemaError("unknown IFC4 defined type " + std::string(definedType));
   return Attr::typed(schema::defined_types()[d].name, std::move(value));
 }

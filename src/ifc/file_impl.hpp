@@ -222,6 +222,7 @@ struct File::Impl {
   /// Inline, in file.cpp alone: the loops over a create's values and a list's elements.
   inline bool encodePlanned(const ValuePlan& plan, const Arg& value, Slot& to);
   bool encodeOther(const ValuePlan& plan, const Arg& value, Slot& to);
+  bool encodeTyped(const ValuePlan& plan, const Arg& value, Slot& to);
   inline bool encodeText(std::string_view text, Slot& to);
   inline bool encodePlannedList(const ValuePlan& plan, const Arg& value, Slot& to);
   bool encodeOtherList(const ValuePlan& plan, const Arg& value, Slot& to);

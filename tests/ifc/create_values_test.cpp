@@ -89,6 +89,18 @@ TEST(CreateValues, EdgeValuesAreStoredAsTheGeneralChecksStoreThem) {
              .get("Dimensions");
        },
        Attr::derived()},
+      {"typed values in a select, alone and in a list",
+       [](File& f) {
+         const Entity single = f.create(EntityType("IfcPropertySingleValue"),
+                                        {"Span", nullptr, Attr::typed("IfcLengthMeasure", 2)});
+         const Entity listed =
+             f.create(EntityType("IfcPropertyEnumeratedValue"),
+                      {"Grade", nullptr,
+                       Attr(List{Attr::typed("IfcLabel", "S355"), Attr::typed("IfcLabel", "")})});
+         return Attr(List{single.get("NominalValue"), listed.get("EnumerationValues")});
+       },
+       Attr(List{Attr::typed("IfcLengthMeasure", 2.0),
+                 List{Attr::typed("IfcLabel", "S355"), Attr::typed("IfcLabel", "")}})},
       {"a list of lists",
        [](File& f) {
          const Attr coordinates = List{List{0.0, 0.0, 0.0}, List{1.0, 2.0, 3.0}};
@@ -151,6 +163,20 @@ TEST(CreateValues, RefusalsKeepTheirMessageAndLeaveNothingBehind) {
          f.create(EntityType("IfcBeam"), {"0123456789012345678901", nullptr, Attr::derived()});
        },
        "IfcBeam.Name: '*' is only for derived attributes"},
+      {"a typed value whose value is not of its type",
+       [](File& f, const Made&) {
+         f.create(EntityType("IfcPropertySingleValue"),
+                  {"Span", nullptr, Attr::typed("IfcLabel", 3.0)});
+       },
+       "IfcPropertySingleValue.NominalValue: expected IfcLabel (STRING), got 3.0"},
+      {"a typed text that is not UTF-8, in a list",
+       [](File& f, const Made&) {
+         f.create(EntityType("IfcPropertyEnumeratedValue"),
+                  {"Grade", nullptr,
+                   Attr(List{Attr::typed("IfcLabel", "S355"),
+                             Attr::typed("IfcLabel", std::string("S\xC3"))})});
+       },
+       "IfcPropertyEnumeratedValue.EnumerationValues: text is not valid UTF-8"},
       {"a null instance in a list read where it lies",
        [](File& f, const Made& made) {
          const std::array<Entity, 2> points{made.point, Entity()};
