@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -54,6 +55,19 @@ int definedTypeOf(const SchemaIndex& schema, std::string_view name) {
   const int d = schema.definedType(name);
   if (d >= 0) s = {schema::defined_types()[d].name, d};
   return d;
+}
+
+// A real as a create stores it, by its bits: false for infinity and NaN; a subnormal one
+// as zero unless `keepSubnormals` (it is zero to any geometry, and other readers cannot
+// parse one), -0.0 as it is.
+inline bool storedReal(double d, bool keepSubnormals, Slot& out) {
+  constexpr std::uint64_t kExponent = 0x7FF0000000000000;
+  auto bits = std::bit_cast<std::uint64_t>(d);
+  const std::uint64_t exponent = bits & kExponent;
+  if (exponent == kExponent) return false;
+  if (exponent == 0 && (bits << 1) != 0 && !keepSubnormals) bits = 0;
+  out = Slot::ofFiniteReal(std::bit_cast<double>(bits));
+  return true;
 }
 
 }  // namespace
@@ -330,14 +344,7 @@ void File::Impl::encode(const schema::TypeRef& type, const Arg& value, std::uint
     case Op::String:
       if (value.kind() != VK::Text) return false;
       return encodeText(value.as_text(), to);
-    case Op::Real: {
-      if (!value.is_number()) return false;
-      double d = value.as_real();
-      if (!std::isfinite(d)) return false;
-      if (!keepSubnormals && d != 0.0 && std::fabs(d) < std::numeric_limits<double>::min()) d = 0.0;
-      to = Slot::ofReal(d);
-      return true;
-    }
+    case Op::Real: return value.is_number() && storedReal(value.as_real(), keepSubnormals, to);
     case Op::Boolean:
       if (value.kind() != VK::Bool) return false;
       to = Slot::ofBool(value.as_bool());
@@ -378,12 +385,7 @@ bool File::Impl::encodeOther(const ValuePlan& plan, const Arg& value, Slot& to) 
         to = Slot::ofInt(value.as_int(), chars);
         return true;
       }
-      if (value.kind() != VK::Real) return false;
-      double d = value.as_real();
-      if (!std::isfinite(d)) return false;
-      if (!keepSubnormals && d != 0.0 && std::fabs(d) < std::numeric_limits<double>::min()) d = 0.0;
-      to = Slot::ofReal(d);
-      return true;
+      return value.kind() == VK::Real && storedReal(value.as_real(), keepSubnormals, to);
     }
     case Op::Select: {
       if (value.kind() == VK::Typed) return encodeTyped(plan, value, to);
@@ -450,12 +452,8 @@ bool File::Impl::encodeTyped(const ValuePlan& plan, const Arg& value, Slot& to) 
   if (!out) return encodeOtherList(plan, value, to);
   if (reals) {
     const double* r = value.reals();
-    for (std::size_t i = 0; i < n; ++i) {
-      double d = r[i];
-      if (!std::isfinite(d)) return false;
-      if (!keepSubnormals && d != 0.0 && std::fabs(d) < std::numeric_limits<double>::min()) d = 0.0;
-      out[i] = Slot::ofReal(d);
-    }
+    for (std::size_t i = 0; i < n; ++i)
+      if (!storedReal(r[i], keepSubnormals, out[i])) return false;
   } else {
     const Entity* r = value.refs();
     for (std::size_t i = 0; i < n; ++i) {
@@ -500,12 +498,8 @@ bool File::Impl::encodeOtherList(const ValuePlan& plan, const Arg& value, Slot& 
     }
   } else if (value.kind() == VK::Reals && (element.op == Op::Real || element.op == Op::Number)) {
     const double* reals = value.reals();
-    for (std::uint32_t i = 0; i < count && stored; ++i) {
-      double d = reals[i];
-      if (!std::isfinite(d)) stored = false;
-      if (!keepSubnormals && d != 0.0 && std::fabs(d) < std::numeric_limits<double>::min()) d = 0.0;
-      slots[first + i] = Slot::ofReal(d);
-    }
+    for (std::uint32_t i = 0; i < count && stored; ++i)
+      stored = storedReal(reals[i], keepSubnormals, slots[first + i]);
   } else {
     for (std::uint32_t i = 0; i < count && stored; ++i) {
       const Arg item = value[i];

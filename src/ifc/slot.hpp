@@ -64,6 +64,8 @@ class Slot {
     const bool nan = (bits & ~kSign) > kInfinity;
     return Slot(nan ? kQuietNaN : bits);
   }
+  /// A real the caller knows to be finite (no NaN to make positive).
+  static Slot ofFiniteReal(double d) { return Slot(std::bit_cast<std::uint64_t>(d)); }
   static Slot ofRef(std::uint32_t index) { return boxed(kRef, index); }
   static Slot ofEnum(int type, int word) {
     return boxed(kEnum,
