@@ -535,21 +535,28 @@ void File::Impl::markChecked(std::uint32_t from, std::uint32_t to) const {
     checked.push_back({from, to});
 }
 
+[[gnu::always_inline]] inline void File::Impl::store(const EntityRec& rec, std::size_t position,
+                                                     const Arg& value) {
+  const auto at = rec.first_slot + static_cast<std::uint32_t>(position);
+  if (!encodePlanned(plans[schema.def(rec.type).attr_begin + position], value, slots[at]))
+    storeGeneral(rec, position, value);
+}
+
+namespace {
+[[noreturn, gnu::cold, gnu::noinline]] void tooFewAttributes(const SchemaIndex& schema,
+                                                             const EntityRec& rec,
+                                                             std::size_t position) {
+  throw SchemaError(std::string(schema.name(rec.type)) + " has " + std::to_string(rec.attr_count) +
+                    " attributes, not " + std::to_string(position + 1));
+}
+}  // namespace
+
 void File::Impl::setAttribute(std::uint32_t index, std::size_t position, const Arg& value) {
   if (index < copiesEnd && index >= copiesBegin) touch(index);
   if (index < checkedEnd()) setAfterCheck.push_back(index);
   const EntityRec rec = entities[index];
-  if (position >= rec.attr_count)
-    throw SchemaError(std::string(schema.name(rec.type)) + " has " +
-                      std::to_string(rec.attr_count) + " attributes, not " +
-                      std::to_string(position + 1));
+  if (position >= rec.attr_count) tooFewAttributes(schema, rec, position);
   store(rec, position, value);
-}
-
-void File::Impl::store(const EntityRec& rec, std::size_t position, const Arg& value) {
-  const auto at = rec.first_slot + static_cast<std::uint32_t>(position);
-  if (!encodePlanned(plans[schema.def(rec.type).attr_begin + position], value, slots[at]))
-    storeGeneral(rec, position, value);
 }
 
 void File::Impl::storeGeneral(const EntityRec& rec, std::size_t position, const Arg& value) {

@@ -214,7 +214,7 @@ struct File::Impl {
   void setAttribute(std::uint32_t index, std::size_t position, const Arg& value);
   /// setAttribute for an instance the caller has checked: `position` is one of its
   /// attributes, and it is no part of a copy record.
-  void store(const EntityRec& rec, std::size_t position, const Arg& value);
+  inline void store(const EntityRec& rec, std::size_t position, const Arg& value);
   /// store for the values the plans leave to encode.
   void storeGeneral(const EntityRec& rec, std::size_t position, const Arg& value);
   /// Stores a value its plan covers in `to`, checked as encode would; false, with nothing
