@@ -17,6 +17,7 @@ EncodePlans::EncodePlans() {
     plan.derived = attributes[i].derived;
     plans_[i] = plan;
   }
+  for (const char* word : schema::enum_words()) words_.emplace_back(word);
   const auto defined = schema::defined_types();
   definedBase_ = plans_.size();
   plans_.resize(definedBase_ + defined.size());

@@ -5,6 +5,8 @@
 // every error, goes the general way. Internal to the ifc subsystem.
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "ifc/schema/schema.hpp"
@@ -42,6 +44,10 @@ class EncodePlans {
   /// The plan of the attribute at `index` among the schema's attributes (an entity type's
   /// attr_begin plus the position), or of an aggregate's element (ValuePlan::element).
   const ValuePlan& operator[](std::size_t index) const { return plans_[index]; }
+  /// Every enumeration's words as enum_words() lists them, with their lengths.
+  std::span<const std::string_view> words(const schema::Enumeration& e) const {
+    return std::span<const std::string_view>(words_).subspan(e.word_begin, e.word_count);
+  }
   /// The plan of a value of defined type `index` (what a typed value holds).
   const ValuePlan& defined(int index) const {
     return plans_[definedBase_ + static_cast<std::size_t>(index)];
@@ -54,6 +60,7 @@ class EncodePlans {
   // The attributes first, in schema order; then the defined types; then elements.
   std::vector<ValuePlan> plans_;
   std::size_t definedBase_ = 0;
+  std::vector<std::string_view> words_;
 };
 
 }  // namespace structifc::ifc

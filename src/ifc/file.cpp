@@ -399,8 +399,7 @@ bool File::Impl::encodeOther(const ValuePlan& plan, const Arg& value, Slot& to) 
       if (value.kind() != VK::Text && value.kind() != VK::Enum) return false;
       // The words as written (upper case): any other spelling is enumWord's to match.
       const std::string_view t = value.as_text();
-      const auto& e = schema::enumerations()[plan.index];
-      const auto words = schema::enum_words().subspan(e.word_begin, e.word_count);
+      const auto words = plans.words(schema::enumerations()[plan.index]);
       for (std::size_t w = 0; w < words.size(); ++w)
         if (t == words[w]) {
           to = Slot::ofEnum(plan.index, static_cast<int>(w));
