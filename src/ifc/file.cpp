@@ -350,6 +350,13 @@ void File::Impl::encode(const schema::TypeRef& type, const Arg& value, std::uint
       to = Slot::ofBool(value.as_bool());
       return true;
     case Op::Aggregate: return encodePlannedList(plan, value, to);
+    case Op::Select:
+      if (value.kind() != VK::Ref) return encodeOther(plan, value, to);
+      if (value.file() != self || value.index() >= entities.size() ||
+          !schema.selectAcceptsEntity(plan.index, typeOf(value.index())))
+        return false;
+      to = Slot::ofRef(value.index());
+      return true;
     default: return encodeOther(plan, value, to);
   }
 }
@@ -387,14 +394,8 @@ bool File::Impl::encodeOther(const ValuePlan& plan, const Arg& value, Slot& to) 
       }
       return value.kind() == VK::Real && storedReal(value.as_real(), keepSubnormals, to);
     }
-    case Op::Select: {
-      if (value.kind() == VK::Typed) return encodeTyped(plan, value, to);
-      if (value.kind() != VK::Ref || value.file() != self || value.index() >= entities.size() ||
-          !schema.selectAcceptsEntity(plan.index, typeOf(value.index())))
-        return false;
-      to = Slot::ofRef(value.index());
-      return true;
-    }
+    case Op::Select:  // an instance is encodePlanned's
+      return value.kind() == VK::Typed && encodeTyped(plan, value, to);
     case Op::Enum: {
       if (value.kind() != VK::Text && value.kind() != VK::Enum) return false;
       // The words as written (upper case): any other spelling is enumWord's to match.
