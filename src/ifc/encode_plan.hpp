@@ -29,8 +29,8 @@ struct ValuePlan {
   };
   Op op = Op::General;
   bool optionalElements = false;  // Aggregate: ARRAY OF OPTIONAL
-  // Whether '*' may stand here: an attribute redeclared as derived, or a list's element
-  // (whose '*' is the validator's to report).
+  // Whether '*' may stand here: an attribute redeclared as derived, or a list's element or
+  // a typed value's value, which encode stores as given.
   bool derived = true;
   std::int16_t index = -1;    // Entity: the entity type; Select: the select; Enum: the enumeration
   std::uint32_t element = 0;  // Aggregate: the plan of its elements
