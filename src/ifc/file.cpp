@@ -87,11 +87,13 @@ namespace {
   throw SchemaError("entity " + std::string(def.name) + " is abstract");
 }
 
-// push_back after makeRoom, inline: out of line, the vector's own growing path, which
-// never runs, made it a call that saves six registers.
+// push_back with makeRoom's growth, inline: out of line, the vector's own growing path,
+// which never runs, made it a call that saves six registers.
 template <class V>
 [[gnu::always_inline]] inline void pushInRoom(V& v, const typename V::value_type& x) {
-  makeRoom(v, 1);
+  // Full is the one case makeRoom grows, and the same test as push_back's own.
+  if (v.size() == v.capacity()) [[unlikely]]
+    makeRoom(v, 1);
   v.push_back(x);
 }
 
@@ -829,10 +831,8 @@ void File::Impl::pushMoved(EntityRec r, std::int64_t slotShift) {
   const auto index = static_cast<std::uint32_t>(entities.size());
   r.id = next_id++;
   if (r.id != index + 1) dense = false;
-  makeRoom(entities, 1);
-  entities.push_back(r);
-  makeRoom(byType[r.type], 1);
-  byType[r.type].push_back(index);
+  pushInRoom(entities, r);
+  pushInRoom(byType[r.type], index);
 }
 
 void File::append(const File& part, std::size_t from) {
@@ -1037,10 +1037,8 @@ void File::append_copy(std::size_t from, std::size_t to,
       g = g.withTextAt(m.chars.size());
       m.chars.append(globalIds.substr(22 * nextId++, 22));
     }
-    makeRoom(m.entities, 1);
-    m.entities.push_back(r);
-    makeRoom(m.byType[r.type], 1);
-    m.byType[r.type].push_back(index);
+    pushInRoom(m.entities, r);
+    pushInRoom(m.byType[r.type], index);
   }
   Impl::CopyRecord record{
       static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to), base, {}, {}};
