@@ -13,8 +13,17 @@ EncodePlans::EncodePlans() {
   const auto attributes = schema::attributes();
   plans_.resize(attributes.size());
   for (std::size_t i = 0; i < attributes.size(); ++i) {
-    const ValuePlan plan = resolve(attributes[i].type);
+    ValuePlan plan = resolve(attributes[i].type);
+    plan.derived = attributes[i].derived;
     plans_[i] = plan;
+  }
+  for (const char* word : schema::enum_words()) words_.emplace_back(word);
+  const auto defined = schema::defined_types();
+  definedBase_ = plans_.size();
+  plans_.resize(definedBase_ + defined.size());
+  for (std::size_t d = 0; d < defined.size(); ++d) {
+    const ValuePlan plan = resolve(schema::TypeRef{Kind::Defined, static_cast<std::int16_t>(d)});
+    plans_[definedBase_ + d] = plan;
   }
 }
 

@@ -5,6 +5,8 @@
 // every error, goes the general way. Internal to the ifc subsystem.
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "ifc/schema/schema.hpp"
@@ -27,6 +29,9 @@ struct ValuePlan {
   };
   Op op = Op::General;
   bool optionalElements = false;  // Aggregate: ARRAY OF OPTIONAL
+  // Whether '*' may stand here: an attribute redeclared as derived, or a list's element or
+  // a typed value's value, which encode stores as given.
+  bool derived = true;
   std::int16_t index = -1;    // Entity: the entity type; Select: the select; Enum: the enumeration
   std::uint32_t element = 0;  // Aggregate: the plan of its elements
   std::int32_t lower = 0;     // Aggregate: the fewest elements
@@ -39,12 +44,23 @@ class EncodePlans {
   /// The plan of the attribute at `index` among the schema's attributes (an entity type's
   /// attr_begin plus the position), or of an aggregate's element (ValuePlan::element).
   const ValuePlan& operator[](std::size_t index) const { return plans_[index]; }
+  /// Every enumeration's words as enum_words() lists them, with their lengths.
+  std::span<const std::string_view> words(const schema::Enumeration& e) const {
+    return std::span<const std::string_view>(words_).subspan(e.word_begin, e.word_count);
+  }
+  /// The plan of a value of defined type `index` (what a typed value holds).
+  const ValuePlan& defined(int index) const {
+    return plans_[definedBase_ + static_cast<std::size_t>(index)];
+  }
 
  private:
   EncodePlans();
   std::uint32_t add(const ValuePlan& plan);
   ValuePlan resolve(schema::TypeRef type);
-  std::vector<ValuePlan> plans_;  // the attributes first, in schema order; then elements
+  // The attributes first, in schema order; then the defined types; then elements.
+  std::vector<ValuePlan> plans_;
+  std::size_t definedBase_ = 0;
+  std::vector<std::string_view> words_;
 };
 
 }  // namespace structifc::ifc

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -41,6 +42,34 @@ int entityTypeOf(const File::Impl& m, std::string_view name) {
   return t;
 }
 
+// The defined type of a typed value's name, which the property sets give again and again:
+// the last names seen on this thread, matched by their exact spelling, skip the lookup.
+int definedTypeOf(const SchemaIndex& schema, std::string_view name) {
+  struct Seen {
+    std::string_view name;
+    int type = -1;
+  };
+  thread_local std::array<Seen, 64> seen{};
+  Seen& s = seen[nameHash(name) & 63];
+  if (s.type >= 0 && s.name == name) return s.type;
+  const int d = schema.definedType(name);
+  if (d >= 0) s = {schema::defined_types()[d].name, d};
+  return d;
+}
+
+// A real as a create stores it, by its bits: false for infinity and NaN; a subnormal one
+// as zero unless `keepSubnormals` (it is zero to any geometry, and other readers cannot
+// parse one), -0.0 as it is.
+inline bool storedReal(double d, bool keepSubnormals, Slot& out) {
+  constexpr std::uint64_t kExponent = 0x7FF0000000000000;
+  auto bits = std::bit_cast<std::uint64_t>(d);
+  const std::uint64_t exponent = bits & kExponent;
+  if (exponent == kExponent) return false;
+  if (exponent == 0 && (bits << 1) != 0 && !keepSubnormals) bits = 0;
+  out = Slot::ofFiniteReal(std::bit_cast<double>(bits));
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -52,22 +81,56 @@ int File::Impl::entityType(std::string_view name) const {
   return t;
 }
 
+namespace {
+
+[[noreturn, gnu::cold, gnu::noinline]] void abstractEntity(const schema::EntityDef& def) {
+  throw SchemaError("entity " + std::string(def.name) + " is abstract");
+}
+
+// push_back with makeRoom's growth, inline: out of line, the vector's own growing path,
+// which never runs, made it a call that saves six registers.
+template <class V>
+[[gnu::always_inline]] inline void pushInRoom(V& v, const typename V::value_type& x) {
+  // Full is the one case makeRoom grows, and the same test as push_back's own.
+  if (v.size() == v.capacity()) [[unlikely]]
+    makeRoom(v, 1);
+  v.push_back(x);
+}
+
+}  // namespace
+
+// Inline in createWith, which has the definition at hand. `rec` starts at the arena's end.
+[[gnu::always_inline]] inline Slot* File::Impl::appendRecord(const schema::EntityDef& def,
+                                                             const EntityRec& rec,
+                                                             std::size_t given) {
+  if (def.abstract) abstractEntity(def);
+  const auto index = static_cast<std::uint32_t>(entities.size());
+  pushInRoom(entities, rec);
+  // The given slots are the caller's to write; the rest start unset.
+  Slot* const room = rec.attr_count > 0 ? slots.tailRoom(rec.attr_count) : nullptr;
+  if (room) {
+    std::fill(room + given, room + rec.attr_count, Slot());
+    slots.commit(rec.attr_count);
+  } else {
+    const std::size_t first = slots.size();
+    slots.grow_for_overwrite(given);
+    slots.resize(first + rec.attr_count);
+  }
+  if (byType.empty()) byType.resize(schema.entityCount());
+  pushInRoom(byType[rec.type], index);
+  if (rec.id != index + 1) dense = false;
+  if (rec.id >= next_id) next_id = rec.id + 1;
+  idIndexValid = false;
+  return room;
+}
+
 std::uint32_t File::Impl::append(int type, std::uint32_t id, std::size_t given) {
   const auto& def = schema.def(type);
-  if (def.abstract) throw SchemaError("entity " + std::string(def.name) + " is abstract");
   const auto index = static_cast<std::uint32_t>(entities.size());
-  makeRoom(entities, 1);
-  const std::size_t first = slots.size();
-  entities.push_back(EntityRec{id, static_cast<std::uint32_t>(first),
-                               static_cast<std::uint16_t>(type), def.attr_count});
-  slots.grow_for_overwrite(given);
-  slots.resize(first + def.attr_count);
-  if (byType.empty()) byType.resize(schema.entityCount());
-  makeRoom(byType[type], 1);
-  byType[type].push_back(index);
-  if (id != index + 1) dense = false;
-  if (id >= next_id) next_id = id + 1;
-  idIndexValid = false;
+  appendRecord(def,
+               EntityRec{id, static_cast<std::uint32_t>(slots.size()),
+                         static_cast<std::uint16_t>(type), def.attr_count},
+               given);
   return index;
 }
 
@@ -258,14 +321,18 @@ void File::Impl::encode(const schema::TypeRef& type, const Arg& value, std::uint
   slots[at] = s;
 }
 
-// The values most attributes take, with no call: a function that calls nothing keeps no
-// registers of its caller's. The rest are encodeOther's.
-bool File::Impl::encodePlanned(const ValuePlan& plan, const Arg& value, std::uint32_t at) {
+// The values most attributes take, inline in the loop over a create's values. The rest
+// are encodeOther's.
+[[gnu::always_inline]] inline bool File::Impl::encodePlanned(const ValuePlan& plan,
+                                                             const Arg& value, Slot& to) {
   using Op = ValuePlan::Op;
   using VK = Arg::Kind;
   switch (value.kind()) {
-    case VK::Unset: slots[at] = Slot(); return true;
-    case VK::Derived: slots[at] = Slot::derived(); return true;
+    case VK::Unset: to = Slot(); return true;
+    case VK::Derived:
+      if (!plan.derived) return false;
+      to = Slot::derived();
+      return true;
     default: break;
   }
   switch (plan.op) {
@@ -273,96 +340,106 @@ bool File::Impl::encodePlanned(const ValuePlan& plan, const Arg& value, std::uin
       if (value.kind() != VK::Ref || value.file() != self || value.index() >= entities.size() ||
           !schema.isSubtype(typeOf(value.index()), plan.index))
         return false;
-      slots[at] = Slot::ofRef(value.index());
+      to = Slot::ofRef(value.index());
       return true;
     }
-    case Op::Real: {
-      if (!value.is_number()) return false;
-      double d = value.as_real();
-      if (!std::isfinite(d)) return false;
-      if (!keepSubnormals && d != 0.0 && std::fabs(d) < std::numeric_limits<double>::min()) d = 0.0;
-      slots[at] = Slot::ofReal(d);
-      return true;
-    }
+    case Op::String:
+      if (value.kind() != VK::Text) return false;
+      return encodeText(value.as_text(), to);
+    case Op::Real: return value.is_number() && storedReal(value.as_real(), keepSubnormals, to);
     case Op::Boolean:
       if (value.kind() != VK::Bool) return false;
-      slots[at] = Slot::ofBool(value.as_bool());
+      to = Slot::ofBool(value.as_bool());
       return true;
-    default: return encodeOther(plan, value, at);
+    case Op::Aggregate: return encodePlannedList(plan, value, to);
+    case Op::Select:
+      if (value.kind() != VK::Ref) return encodeOther(plan, value, to);
+      if (value.file() != self || value.index() >= entities.size() ||
+          !schema.selectAcceptsEntity(plan.index, typeOf(value.index())))
+        return false;
+      to = Slot::ofRef(value.index());
+      return true;
+    default: return encodeOther(plan, value, to);
   }
 }
 
-bool File::Impl::encodeOther(const ValuePlan& plan, const Arg& value, std::uint32_t at) {
+// A text of a string type.
+[[gnu::always_inline]] inline bool File::Impl::encodeText(std::string_view t, Slot& to) {
+  // No longer than every width: no width to check. ASCII is valid UTF-8 as it is.
+  if (t.size() > schema.narrowestWidth() || !(step::ascii(t) || step::validUtf8(t))) return false;
+  makeRoom(chars, t.size());
+  to = Slot::appendText(chars, t);
+  return true;
+}
+
+bool File::Impl::encodeOther(const ValuePlan& plan, const Arg& value, Slot& to) {
   using Op = ValuePlan::Op;
   using VK = Arg::Kind;
   switch (plan.op) {
     case Op::General: return false;
     case Op::Logical:
       if (value.kind() == VK::Unknown) {
-        slots[at] = Slot::unknown();
+        to = Slot::unknown();
         return true;
       }
       if (value.kind() != VK::Bool) return false;
-      slots[at] = Slot::ofBool(value.as_bool());
+      to = Slot::ofBool(value.as_bool());
       return true;
     case Op::Integer:
       if (value.kind() != VK::Int) return false;
-      slots[at] = Slot::ofInt(value.as_int(), chars);
+      to = Slot::ofInt(value.as_int(), chars);
       return true;
     case Op::Number: {
       if (value.kind() == VK::Int) {
-        slots[at] = Slot::ofInt(value.as_int(), chars);
+        to = Slot::ofInt(value.as_int(), chars);
         return true;
       }
-      if (value.kind() != VK::Real) return false;
-      double d = value.as_real();
-      if (!std::isfinite(d)) return false;
-      if (!keepSubnormals && d != 0.0 && std::fabs(d) < std::numeric_limits<double>::min()) d = 0.0;
-      slots[at] = Slot::ofReal(d);
-      return true;
+      return value.kind() == VK::Real && storedReal(value.as_real(), keepSubnormals, to);
     }
-    case Op::String: {
-      if (value.kind() != VK::Text) return false;
-      const std::string_view t = value.as_text();
-      // No longer than every width: no width to check.
-      if (t.size() > schema.narrowestWidth()) return false;
-      if (!step::validUtf8(t)) return false;
-      makeRoom(chars, t.size());
-      slots[at] = Slot::appendText(chars, t);
-      return true;
-    }
-    case Op::Select: {
-      if (value.kind() != VK::Ref || value.file() != self || value.index() >= entities.size() ||
-          !schema.selectAcceptsEntity(plan.index, typeOf(value.index())))
-        return false;
-      slots[at] = Slot::ofRef(value.index());
-      return true;
-    }
+    case Op::Select:  // an instance is encodePlanned's
+      return value.kind() == VK::Typed && encodeTyped(plan, value, to);
     case Op::Enum: {
       if (value.kind() != VK::Text && value.kind() != VK::Enum) return false;
       // The words as written (upper case): any other spelling is enumWord's to match.
       const std::string_view t = value.as_text();
-      const auto& e = schema::enumerations()[plan.index];
-      const auto words = schema::enum_words().subspan(e.word_begin, e.word_count);
+      const auto words = plans.words(schema::enumerations()[plan.index]);
       for (std::size_t w = 0; w < words.size(); ++w)
         if (t == words[w]) {
-          slots[at] = Slot::ofEnum(plan.index, static_cast<int>(w));
+          to = Slot::ofEnum(plan.index, static_cast<int>(w));
           return true;
         }
       return false;
     }
-    case Op::Aggregate: return encodePlannedList(plan, value, at);
     case Op::Entity:
+    case Op::String:
     case Op::Real:
-    case Op::Boolean: return encodePlanned(plan, value, at);
+    case Op::Boolean:
+    case Op::Aggregate: break;  // encodePlanned's own
   }
   return false;
+}
+
+// A typed value for a select (a property's value): its value in a slot of its own at the
+// arena's end, as encode places it.
+bool File::Impl::encodeTyped(const ValuePlan& plan, const Arg& value, Slot& to) {
+  const Attr& typed = value.typed();
+  const int d = definedTypeOf(schema, typed.typed_name());
+  if (d < 0 || !schema.selectAcceptsDefined(plan.index, d)) return false;
+  const auto inner = static_cast<std::uint32_t>(slots.size());
+  slots.emplace_back();
+  if (!encodePlanned(plans.defined(d), Arg(typed.typed_value()), slots[inner])) {
+    slots.resize(inner);
+    return false;
+  }
+  to = Slot::ofTyped(d, inner);
+  return true;
 }
 
 // Reals for reals and instances for an entity type, the lists most attributes take, with
 // no call and straight into the slots after the last: nothing is the arena's until every
 // element is checked.
-bool File::Impl::encodePlannedList(const ValuePlan& plan, const Arg& value, std::uint32_t at) {
+[[gnu::always_inline]] inline bool File::Impl::encodePlannedList(const ValuePlan& plan,
+                                                                 const Arg& value, Slot& to) {
   using Op = ValuePlan::Op;
   using VK = Arg::Kind;
   const ValuePlan& element = plans[plan.element];
@@ -374,15 +451,11 @@ bool File::Impl::encodePlannedList(const ValuePlan& plan, const Arg& value, std:
                       (plan.upper < 0 || static_cast<std::int64_t>(n) <= plan.upper)
                   ? slots.tailRoom(n)
                   : nullptr;
-  if (!out) return encodeOtherList(plan, value, at);
+  if (!out) return encodeOtherList(plan, value, to);
   if (reals) {
     const double* r = value.reals();
-    for (std::size_t i = 0; i < n; ++i) {
-      double d = r[i];
-      if (!std::isfinite(d)) return false;
-      if (!keepSubnormals && d != 0.0 && std::fabs(d) < std::numeric_limits<double>::min()) d = 0.0;
-      out[i] = Slot::ofReal(d);
-    }
+    for (std::size_t i = 0; i < n; ++i)
+      if (!storedReal(r[i], keepSubnormals, out[i])) return false;
   } else {
     const Entity* r = value.refs();
     for (std::size_t i = 0; i < n; ++i) {
@@ -394,11 +467,11 @@ bool File::Impl::encodePlannedList(const ValuePlan& plan, const Arg& value, std:
   }
   const auto first = static_cast<std::uint32_t>(slots.size());
   slots.commit(n);
-  slots[at] = Slot::ofList(slots, first, static_cast<std::uint32_t>(n));
+  to = Slot::ofList(slots, first, static_cast<std::uint32_t>(n));
   return true;
 }
 
-bool File::Impl::encodeOtherList(const ValuePlan& plan, const Arg& value, std::uint32_t at) {
+bool File::Impl::encodeOtherList(const ValuePlan& plan, const Arg& value, Slot& to) {
   using Op = ValuePlan::Op;
   using VK = Arg::Kind;
   if (value.kind() != VK::Attrs && value.kind() != VK::Reals && value.kind() != VK::Refs)
@@ -427,17 +500,13 @@ bool File::Impl::encodeOtherList(const ValuePlan& plan, const Arg& value, std::u
     }
   } else if (value.kind() == VK::Reals && (element.op == Op::Real || element.op == Op::Number)) {
     const double* reals = value.reals();
-    for (std::uint32_t i = 0; i < count && stored; ++i) {
-      double d = reals[i];
-      if (!std::isfinite(d)) stored = false;
-      if (!keepSubnormals && d != 0.0 && std::fabs(d) < std::numeric_limits<double>::min()) d = 0.0;
-      slots[first + i] = Slot::ofReal(d);
-    }
+    for (std::uint32_t i = 0; i < count && stored; ++i)
+      stored = storedReal(reals[i], keepSubnormals, slots[first + i]);
   } else {
     for (std::uint32_t i = 0; i < count && stored; ++i) {
       const Arg item = value[i];
-      stored =
-          (!item.is_unset() || plan.optionalElements) && encodePlanned(element, item, first + i);
+      stored = (!item.is_unset() || plan.optionalElements) &&
+               encodePlanned(element, item, slots[first + i]);
     }
   }
   if (!stored) {
@@ -445,7 +514,7 @@ bool File::Impl::encodeOtherList(const ValuePlan& plan, const Arg& value, std::u
     chars.resize(charMark);
     return false;
   }
-  slots[at] = Slot::ofList(slots, first, count);
+  to = Slot::ofList(slots, first, count);
   return true;
 }
 
@@ -468,14 +537,27 @@ void File::Impl::markChecked(std::uint32_t from, std::uint32_t to) const {
     checked.push_back({from, to});
 }
 
+[[gnu::always_inline]] inline void File::Impl::store(const EntityRec& rec, std::size_t position,
+                                                     const Arg& value) {
+  const auto at = rec.first_slot + static_cast<std::uint32_t>(position);
+  if (!encodePlanned(plans[schema.def(rec.type).attr_begin + position], value, slots[at]))
+    storeGeneral(rec, position, value);
+}
+
+namespace {
+[[noreturn, gnu::cold, gnu::noinline]] void tooFewAttributes(const SchemaIndex& schema,
+                                                             const EntityRec& rec,
+                                                             std::size_t position) {
+  throw SchemaError(std::string(schema.name(rec.type)) + " has " + std::to_string(rec.attr_count) +
+                    " attributes, not " + std::to_string(position + 1));
+}
+}  // namespace
+
 void File::Impl::setAttribute(std::uint32_t index, std::size_t position, const Arg& value) {
   if (index < copiesEnd && index >= copiesBegin) touch(index);
   if (index < checkedEnd()) setAfterCheck.push_back(index);
   const EntityRec rec = entities[index];
-  if (position >= rec.attr_count)
-    throw SchemaError(std::string(schema.name(rec.type)) + " has " +
-                      std::to_string(rec.attr_count) + " attributes, not " +
-                      std::to_string(position + 1));
+  if (position >= rec.attr_count) tooFewAttributes(schema, rec, position);
   store(rec, position, value);
 }
 
@@ -560,19 +642,30 @@ namespace {
 template <class Values>
 Entity createWith(File& file, File::Impl& m, int t, const Values& values) {
   const auto& def = m.schema.def(t);
-  if (values.size() > def.attr_count)
+  const std::size_t n = values.size();
+  if (n > def.attr_count)
     throw SchemaError(std::string(def.name) + " takes " + std::to_string(def.attr_count) +
-                      " attributes, got " + std::to_string(values.size()));
-  // Not mark(): a failed create is undone without changing what sets are recorded.
-  const File::Mark before{m.entities.size(), m.slots.size(), m.chars.size(), m.overwrites.size(),
-                          m.next_id};
-  const std::uint32_t index = m.append(t, m.next_id, values.size());
+                      " attributes, got " + std::to_string(n));
+  const std::size_t charMark = m.chars.size();
+  const EntityRec rec{m.next_id, static_cast<std::uint32_t>(m.slots.size()),
+                      static_cast<std::uint16_t>(t), def.attr_count};
+  const auto index = static_cast<std::uint32_t>(m.entities.size());
+  Slot* const own = m.appendRecord(def, rec, n);
   // A new instance is no part of a copy record, and every value has its attribute.
-  const EntityRec rec = m.entities[index];
+  const ValuePlan* const plans = &m.plans[def.attr_begin];
+  // Read once: a text's copy may write anywhere, as far as the compiler knows.
+  const auto* const given = values.data();
   try {
-    for (std::size_t i = 0; i < values.size(); ++i) m.store(rec, i, values[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Arg& value = given[i];
+      Slot& to = own ? own[i] : m.slots[rec.first_slot + i];
+      if (!m.encodePlanned(plans[i], value, to)) m.storeGeneral(rec, i, value);
+    }
   } catch (...) {
-    file.rollback(before);
+    // Not mark(): a failed create is undone without changing what sets are recorded. The
+    // instance took the next id and its slots start where the arena ended, and storing
+    // values records no overwrites.
+    file.rollback(File::Mark{index, rec.first_slot, charMark, m.overwrites.size(), rec.id});
     throw;
   }
   return Entity(&file, index);
@@ -594,7 +687,7 @@ Entity File::create(const EntityType& type, std::span<const Arg> values) {
 }
 
 Attr File::typed(std::string_view definedType, Attr value) const {
-  const int d = impl_->schema.definedType(definedType);
+  const int d = definedTypeOf(impl_->schema, definedType);
   if (d < 0) throw SchemaError("unknown IFC4 defined type " + std::string(definedType));
   return Attr::typed(schema::defined_types()[d].name, std::move(value));
 }
@@ -738,10 +831,8 @@ void File::Impl::pushMoved(EntityRec r, std::int64_t slotShift) {
   const auto index = static_cast<std::uint32_t>(entities.size());
   r.id = next_id++;
   if (r.id != index + 1) dense = false;
-  makeRoom(entities, 1);
-  entities.push_back(r);
-  makeRoom(byType[r.type], 1);
-  byType[r.type].push_back(index);
+  pushInRoom(entities, r);
+  pushInRoom(byType[r.type], index);
 }
 
 void File::append(const File& part, std::size_t from) {
@@ -821,19 +912,41 @@ std::vector<std::uint32_t> File::append_mapped(const File& part,
   return to;
 }
 
+namespace {
+
+// set_global_id's refusals and its rare long form, out of the way of the common rewrite in
+// place, which then keeps no registers of its caller's.
+[[noreturn, gnu::cold, gnu::noinline]] void noInstanceAt(std::size_t position) {
+  throw SchemaError("no instance at position " + std::to_string(position));
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void noGlobalIdFor(const EntityRec& rec,
+                                                          std::string_view id) {
+  throw SchemaError("#" + std::to_string(rec.id) + ": not an instance with a GlobalId to set to '" +
+                    std::string(id) + "'");
+}
+
+[[gnu::noinline]] void appendGlobalId(File::Impl& m, Slot& slot, std::string_view id) {
+  slot = Slot::appendText(m.chars, id);
+}
+
+[[gnu::noinline]] void noteSetAfterCheck(File::Impl& m, std::size_t position) {
+  m.setAfterCheck.push_back(static_cast<std::uint32_t>(position));
+}
+
+}  // namespace
+
 void File::set_global_id(std::size_t position, std::string_view id) {
   Impl& m = impl();
-  if (position >= m.entities.size())
-    throw SchemaError("no instance at position " + std::to_string(position));
+  if (position >= m.entities.size()) noInstanceAt(position);
   const EntityRec& rec = m.entities[position];
   if (id.size() != 22 || rec.attr_count == 0 || m.slots[rec.first_slot].kind() != SlotKind::Text)
-    throw SchemaError("#" + std::to_string(rec.id) +
-                      ": not an instance with a GlobalId to set to '" + std::string(id) + "'");
+    noGlobalIdFor(rec, id);
   // The whole-file check reads a GlobalId again anyway; another first text (a property's
   // Name) others may read.
   static const int root = m.schema.entity("IfcRoot");
   if (position < m.checkedEnd() && !m.schema.isSubtype(rec.type, root))
-    m.setAfterCheck.push_back(static_cast<std::uint32_t>(position));
+    noteSetAfterCheck(m, position);
   Slot& slot = m.slots[rec.first_slot];
   // Every GlobalId owns its 22 characters (copies take their own): they are rewritten where
   // they stand instead of growing the text.
@@ -841,7 +954,7 @@ void File::set_global_id(std::size_t position, std::string_view id) {
     std::memcpy(m.chars.data() + slot.charsBegin(), id.data(), 22);
     return;
   }
-  slot = Slot::appendText(m.chars, id);
+  appendGlobalId(m, slot, id);
 }
 
 void File::append_copy(std::size_t from, std::size_t to,
@@ -924,10 +1037,8 @@ void File::append_copy(std::size_t from, std::size_t to,
       g = g.withTextAt(m.chars.size());
       m.chars.append(globalIds.substr(22 * nextId++, 22));
     }
-    makeRoom(m.entities, 1);
-    m.entities.push_back(r);
-    makeRoom(m.byType[r.type], 1);
-    m.byType[r.type].push_back(index);
+    pushInRoom(m.entities, r);
+    pushInRoom(m.byType[r.type], index);
   }
   Impl::CopyRecord record{
       static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to), base, {}, {}};

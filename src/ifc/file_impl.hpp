@@ -201,6 +201,9 @@ struct File::Impl {
   /// Appends an instance with every attribute unset but its first `given`, which the
   /// caller writes next.
   std::uint32_t append(int type, std::uint32_t id, std::size_t given = 0);
+  // append, inline in the create path (file.cpp) that has the definition at hand: the
+  // record's slots where they lie in one chunk, null otherwise.
+  inline Slot* appendRecord(const schema::EntityDef& def, const EntityRec& rec, std::size_t given);
   int entityType(std::string_view name) const;  // SchemaError when unknown
 
   /// Checks `value` against `type` and stores it in slot `at`; throws SchemaError naming
@@ -211,21 +214,18 @@ struct File::Impl {
   void setAttribute(std::uint32_t index, std::size_t position, const Arg& value);
   /// setAttribute for an instance the caller has checked: `position` is one of its
   /// attributes, and it is no part of a copy record.
-  void store(const EntityRec& rec, std::size_t position, const Arg& value) {
-    const auto at = rec.first_slot + static_cast<std::uint32_t>(position);
-    if (value.kind() != Arg::Kind::Derived &&
-        encodePlanned(plans[schema.def(rec.type).attr_begin + position], value, at))
-      return;
-    storeGeneral(rec, position, value);
-  }
+  inline void store(const EntityRec& rec, std::size_t position, const Arg& value);
   /// store for the values the plans leave to encode.
   void storeGeneral(const EntityRec& rec, std::size_t position, const Arg& value);
-  /// Stores a value its plan covers, checked as encode would; false, with nothing stored,
-  /// for any other value (encode then stores it or words the error).
-  bool encodePlanned(const ValuePlan& plan, const Arg& value, std::uint32_t at);
-  bool encodeOther(const ValuePlan& plan, const Arg& value, std::uint32_t at);
-  bool encodePlannedList(const ValuePlan& plan, const Arg& value, std::uint32_t at);
-  bool encodeOtherList(const ValuePlan& plan, const Arg& value, std::uint32_t at);
+  /// Stores a value its plan covers in `to`, checked as encode would; false, with nothing
+  /// stored, for any other value (encode then stores it or words the error).
+  /// Inline, in file.cpp alone: the loops over a create's values and a list's elements.
+  inline bool encodePlanned(const ValuePlan& plan, const Arg& value, Slot& to);
+  bool encodeOther(const ValuePlan& plan, const Arg& value, Slot& to);
+  bool encodeTyped(const ValuePlan& plan, const Arg& value, Slot& to);
+  inline bool encodeText(std::string_view text, Slot& to);
+  inline bool encodePlannedList(const ValuePlan& plan, const Arg& value, Slot& to);
+  bool encodeOtherList(const ValuePlan& plan, const Arg& value, Slot& to);
   Attr decode(const Slot& s) const;
 
   std::int64_t integer(const Slot& s) const { return s.integer(chars); }

@@ -64,6 +64,8 @@ class Slot {
     const bool nan = (bits & ~kSign) > kInfinity;
     return Slot(nan ? kQuietNaN : bits);
   }
+  /// A real the caller knows to be finite (no NaN to make positive).
+  static Slot ofFiniteReal(double d) { return Slot(std::bit_cast<std::uint64_t>(d)); }
   static Slot ofRef(std::uint32_t index) { return boxed(kRef, index); }
   static Slot ofEnum(int type, int word) {
     return boxed(kEnum,
@@ -91,11 +93,17 @@ class Slot {
   template <class Chars>
   static Slot appendText(Chars& chars, std::string_view t, bool binary = false) {
     const std::uint64_t at = chars.size();
-    if (t.size() <= kTextInline && at < kTextOffsets) {
+    if (t.size() <= kTextInline && at < kTextOffsets) [[likely]] {
       chars.append(t.data(), t.size());
       return boxed(binary ? kBinary : kText, (at << 11) | t.size());
     }
-    longAt(at);
+    return appendLongText(chars, t, binary);
+  }
+  /// appendText for a text that does not fit a slot's inline form, out of the way of the
+  /// inline one.
+  template <class Chars>
+  [[gnu::noinline]] static Slot appendLongText(Chars& chars, std::string_view t, bool binary) {
+    const std::uint64_t at = longAt(chars.size());
     const std::uint64_t length = t.size();
     char bytes[8];
     std::memcpy(bytes, &length, 8);

@@ -46,18 +46,6 @@ bool decodeUtf8(std::string_view s, std::size_t& i, std::uint32_t& cp) {
   return true;
 }
 
-bool ascii(std::string_view s) {
-  std::uint64_t high = 0;
-  std::size_t k = 0;
-  for (; k + 8 <= s.size(); k += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, s.data() + k, 8);
-    high |= w;
-  }
-  for (; k < s.size(); ++k) high |= static_cast<unsigned char>(s[k]);
-  return (high & 0x8080808080808080ull) == 0;
-}
-
 bool validUtf8(std::string_view s) {
   // Most texts are plain ASCII, which is valid UTF-8 as it is.
   if (ascii(s)) return true;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,31 @@ namespace structifc::ifc::step {
 /// Decodes the well-formed UTF-8 sequence at s[i] into cp and moves i past it; false (and
 /// nothing moved) for a malformed, overlong or surrogate sequence.
 bool decodeUtf8(std::string_view s, std::size_t& i, std::uint32_t& cp);
-/// Whether every byte is ASCII (and so a character of its own), eight bytes at a time.
-bool ascii(std::string_view s);
+/// Whether every byte is ASCII (and so a character of its own), eight bytes at a time:
+/// inline, for the create path runs it on nearly every text (names, GlobalIds, tags).
+inline bool ascii(std::string_view s) {
+  const char* p = s.data();
+  const std::size_t n = s.size();
+  const auto word = [p](std::size_t at) {
+    std::uint64_t w;
+    std::memcpy(&w, p + at, 8);
+    return w;
+  };
+  std::uint64_t high = 0;
+  if (n >= 8) {
+    // The last word may overlap the one before it: no byte loop for the tail.
+    for (std::size_t k = 0; k + 8 < n; k += 8) high |= word(k);
+    high |= word(n - 8);
+  } else if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    high = a | b;
+  } else {
+    for (std::size_t k = 0; k < n; ++k) high |= static_cast<unsigned char>(p[k]);
+  }
+  return (high & 0x8080808080808080ull) == 0;
+}
 /// Whether the whole text is well-formed UTF-8.
 bool validUtf8(std::string_view s);
 /// Characters (code points) of UTF-8 text, not bytes: what a string type's width counts.

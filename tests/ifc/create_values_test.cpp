@@ -83,6 +83,24 @@ TEST(CreateValues, EdgeValuesAreStoredAsTheGeneralChecksStoreThem) {
          return f.create(EntityType("IfcCartesianPoint"), {t}).get("Coordinates");
        },
        Attr(std::vector<double>{0.0, 0.0, 4.0})},
+      {"'*' for an attribute a subtype derives",
+       [](File& f) {
+         return f.create(EntityType("IfcSIUnit"), {Attr::derived(), "LENGTHUNIT", nullptr, "METRE"})
+             .get("Dimensions");
+       },
+       Attr::derived()},
+      {"typed values in a select, alone and in a list",
+       [](File& f) {
+         const Entity single = f.create(EntityType("IfcPropertySingleValue"),
+                                        {"Span", nullptr, Attr::typed("IfcLengthMeasure", 2)});
+         const Entity listed =
+             f.create(EntityType("IfcPropertyEnumeratedValue"),
+                      {"Grade", nullptr,
+                       Attr(List{Attr::typed("IfcLabel", "S355"), Attr::typed("IfcLabel", "")})});
+         return Attr(List{single.get("NominalValue"), listed.get("EnumerationValues")});
+       },
+       Attr(List{Attr::typed("IfcLengthMeasure", 2.0),
+                 List{Attr::typed("IfcLabel", "S355"), Attr::typed("IfcLabel", "")}})},
       {"a list of lists",
        [](File& f) {
          const Attr coordinates = List{List{0.0, 0.0, 0.0}, List{1.0, 2.0, 3.0}};
@@ -140,6 +158,25 @@ TEST(CreateValues, RefusalsKeepTheirMessageAndLeaveNothingBehind) {
          f.create(EntityType("IfcPolyline"), {std::span<const Entity>(points)});
        },
        "IfcPolyline.Points: expected IfcCartesianPoint, got #3=IfcDirection"},
+      {"'*' for an attribute that is not derived, after a text",
+       [](File& f, const Made&) {
+         f.create(EntityType("IfcBeam"), {"0123456789012345678901", nullptr, Attr::derived()});
+       },
+       "IfcBeam.Name: '*' is only for derived attributes"},
+      {"a typed value whose value is not of its type",
+       [](File& f, const Made&) {
+         f.create(EntityType("IfcPropertySingleValue"),
+                  {"Span", nullptr, Attr::typed("IfcLabel", 3.0)});
+       },
+       "IfcPropertySingleValue.NominalValue: expected IfcLabel (STRING), got 3.0"},
+      {"a typed text that is not UTF-8, in a list",
+       [](File& f, const Made&) {
+         f.create(EntityType("IfcPropertyEnumeratedValue"),
+                  {"Grade", nullptr,
+                   Attr(List{Attr::typed("IfcLabel", "S355"),
+                             Attr::typed("IfcLabel", std::string("S\xC3"))})});
+       },
+       "IfcPropertyEnumeratedValue.EnumerationValues: text is not valid UTF-8"},
       {"a null instance in a list read where it lies",
        [](File& f, const Made& made) {
          const std::array<Entity, 2> points{made.point, Entity()};
@@ -159,6 +196,8 @@ TEST(CreateValues, RefusalsKeepTheirMessageAndLeaveNothingBehind) {
     EXPECT_EQ(f.size(), 3u);
     EXPECT_EQ(f.text_size(), text);
     EXPECT_EQ(f.to_string(), before);
+    // The refused instance's id is the next one's.
+    EXPECT_EQ(f.create(EntityType("IfcCartesianPoint"), {std::array{1.0, 2.0, 3.0}}).id(), 4u);
   }
 }
 

@@ -192,6 +192,19 @@ TEST(IfcModel, SchemaErrorsNameTheEntityTheAttributeAndTheValue) {
                                       List{Attr::typed("IfcBinary", "0\"x")}});
        },
        "a BINARY is a count of unused bits"},
+      {"a position past the last attribute", [&] { beam.set(99, Attr(1.0)); },
+       "IfcBeam has 9 attributes, not 100"},
+      {"a GlobalId for a position past the last instance",
+       [&] { f.set_global_id(99, "0123456789012345678901"); }, "no instance at position 99"},
+      {"a GlobalId for an instance without one",
+       [&] { f.set_global_id(point.index(), "0123456789012345678901"); },
+       "#1: not an instance with a GlobalId to set to '0123456789012345678901'"},
+      {"a GlobalId of the wrong length",
+       [&] {
+         const Entity named = f.create("IfcBeam", {"0123456789012345678901"});
+         f.set_global_id(named.index(), "short");
+       },
+       ": not an instance with a GlobalId to set to 'short'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

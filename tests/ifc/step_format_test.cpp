@@ -149,6 +149,26 @@ TEST(StepFormat, BadEscapesAreValueErrors) {
     EXPECT_THROW(step::decodeString(bad), ValueError) << bad;
 }
 
+// The check reads whole words, the last one overlapping the one before: one byte past
+// ASCII is found at every place of texts of every length around the word sizes, and the
+// bytes around the text are not read as its own.
+TEST(StepFormat, AsciiFindsAByteOutsideItAtEveryPlace) {
+  const std::string around(48, '\xC3');
+  for (std::size_t n = 0; n <= 33; ++n) {
+    std::string padded = around;
+    padded.replace(8, n, std::string(n, 'a'));
+    const std::string_view text(padded.data() + 8, n);
+    EXPECT_TRUE(step::ascii(text)) << n;
+    EXPECT_TRUE(step::validUtf8(text)) << n;
+    for (std::size_t at = 0; at < n; ++at) {
+      std::string high = padded;
+      high[8 + at] = '\x80';
+      EXPECT_FALSE(step::ascii(std::string_view(high.data() + 8, n))) << n << " " << at;
+      EXPECT_FALSE(step::validUtf8(std::string_view(high.data() + 8, n))) << n << " " << at;
+    }
+  }
+}
+
 TEST(StepWriter, WritesTheHeaderAndOneLinePerInstance) {
   File f;
   f.header().name = "tower.ifc";
