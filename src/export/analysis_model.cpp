@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <exception>
 #include <iterator>
 #include <optional>
@@ -206,9 +207,9 @@ struct StandIn {
 };
 
 struct StoreyPlan {
-  // In one block (room for them all made first): a plan apiece is a heap block apiece. On
-  // one worker each member's lists go once it is written, while the file grows.
-  std::vector<Planned> members;
+  // A deque: on one worker each member's plan goes once it is written, while the file grows
+  // (a plan in one block with the rest would stay until its storey's last is written).
+  std::deque<Planned> members;
   std::vector<StandIn> elements;   // parallel to members, where parts are merged
   std::vector<std::size_t> nodes;  // the members' nodes, one after another
   std::span<const std::size_t> nodesOf(const Planned& p) const {
@@ -302,14 +303,6 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
     StoreyPlan& sp = plans[i];
     try {
       const Record* last = nullptr;
-      std::size_t count = 0;
-      for (const BuiltElement& b : storeys[i].elements) {
-        if (!standsForMember(b) || b.record == last) continue;
-        last = b.record;
-        ++count;
-      }
-      sp.members.reserve(count);
-      last = nullptr;
       SlabRecord slab;
       for (const BuiltElement& b : storeys[i].elements) {
         if (!standsForMember(b) || b.record == last) continue;
@@ -460,14 +453,15 @@ AnalysisSummary buildAnalysisModel(ifc::File& file, const SpatialFrame& frame, c
       AnalysisWriter writer(
           file, inFile, nodes, base, [&](std::size_t n) { return owner[n] == i; }, nodeInFile,
           sp.nodeSpan());
-      // The file grows by as much again as the plans it is written from: each plan's lists
-      // go as its member is written, and the pages of those gone go back every so many
-      // members rather than stay beside the file's. Not at every storey: a storey's plans
-      // are a few MiB, and pages handed back cost a fault each when the heap takes them again.
-      for (Planned& p : sp.members) {
+      // The file grows by as much again as the plans it is written from: each plan goes as
+      // its member is written, and the pages of those gone go back every so many members
+      // rather than stay beside the file's. Not at every storey: a storey's plans are a few
+      // MiB, and pages handed back cost a fault each when the heap takes them again.
+      while (!sp.members.empty()) {
+        const Planned& p = sp.members.front();
         noteMember(writeMember(file, writer, inFile, p, sp.nodesOf(p), p.element->entity),
                    writer.connections(), [](const ifc::Entity& e) { return e.index(); });
-        p = Planned();
+        sp.members.pop_front();
         if (++written % kReleaseEvery == 0) releaseFreedMemory();
       }
       plans[i] = StoreyPlan();
