@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -74,18 +75,28 @@ ModelText readModelText(const std::string& path, std::size_t limit) {
   std::unique_ptr<char[]> data(new char[capacity]);
   std::size_t size = 0;
   for (;;) {
+    std::size_t n = 0;
     if (capacity - size <= kPadding) {
-      if (size > limit) tooLarge(path, limit);
-      const std::size_t grown = std::min(capacity * 2, limit + 1 + kPadding + (1 << 16));
+      // Full: a regular file is whole here unless it grew since it was measured. A small
+      // read tells, rather than a buffer twice the size, copied into and cleared.
+      char probe[4096];
+      n = readSome(fd.get(), probe, sizeof probe, path);
+      if (n == 0) break;
+      refuseNul(path, probe, n, size);
+      if (size + n > limit) tooLarge(path, limit);
+      const std::size_t grown = std::max(std::min(capacity * 2, limit + 1 + kPadding + (1 << 16)),
+                                         size + n + kPadding + 1);
       std::unique_ptr<char[]> bigger(new char[grown]);
       std::memcpy(bigger.get(), data.get(), size);
+      std::memcpy(bigger.get() + size, probe, n);
       data = std::move(bigger);
       capacity = grown;
+    } else {
+      n = readSome(fd.get(), data.get() + size, capacity - size - kPadding, path);
+      if (n == 0) break;
+      // Checked as it comes, so that /dev/zero stops at its first chunk.
+      refuseNul(path, data.get() + size, n, size);
     }
-    const std::size_t n = readSome(fd.get(), data.get() + size, capacity - size - kPadding, path);
-    if (n == 0) break;
-    // Checked as it comes, so that /dev/zero stops at its first chunk.
-    refuseNul(path, data.get() + size, n, size);
     size += n;
     if (size > limit) tooLarge(path, limit);
   }

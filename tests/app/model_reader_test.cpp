@@ -267,6 +267,8 @@ TEST(ModelFile, RefusesAFileBeyondTheBoundAndReadsOneWithin) {
   const ModelText read = readModelText(path, text.size());
   EXPECT_EQ(std::string(read.data(), read.size()), text);
   EXPECT_GE(read.capacity(), read.size() + 64);
+  // A file read whole in its first buffer: not grown to find its end.
+  EXPECT_LT(read.capacity(), read.size() + 4096);
   std::remove(path.c_str());
 }
 
