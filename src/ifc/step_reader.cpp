@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -119,6 +120,33 @@ class IdTable {
   std::size_t count_ = 0;
 };
 
+// The schema's answer for each name a file gives, kept: a file names a few dozen entity and
+// defined types millions of times. Kept by a hash of the name's length and last bytes; a
+// name the schema does not know is asked again each time, as the reader stops at it.
+class NameCache {
+ public:
+  template <class Lookup>
+  int find(std::string_view name, Lookup&& lookup) {
+    std::uint64_t last = 0;
+    const std::size_t k = std::min<std::size_t>(name.size(), 8);
+    std::memcpy(&last, name.data() + name.size() - k, k);
+    Entry& e = entries_[((last ^ name.size() * 0x9E3779B97F4A7C15ull) * 0xFF51AFD7ED558CCDull) >>
+                        (64 - kBits)];
+    if (e.name == name) return e.value;
+    const int value = lookup(name);
+    if (value >= 0) e = {std::string(name), value};
+    return value;
+  }
+
+ private:
+  static constexpr int kBits = 10;
+  struct Entry {
+    std::string name;
+    int value = -1;
+  };
+  std::array<Entry, std::size_t{1} << kBits> entries_;
+};
+
 // Whether a line ends at s[i]: "\n", "\r\n" (counted at its "\n") or a lone "\r", as old Mac
 // files end their lines.
 bool endsLine(std::string_view s, std::size_t i) {
@@ -193,11 +221,11 @@ class Lexer {
   std::string_view keyword(std::size_t longest = kMaxKeyword) {
     skipBlanks();
     const std::size_t start = pos_;
-    while (pos_ < s_.size() && kClass.word[static_cast<unsigned char>(s_[pos_])]) {
-      ++pos_;
-      if (pos_ - start > longest)
-        fail("a name longer than " + std::to_string(longest) + " characters");
-    }
+    // Scanned to one past the longest at most, the length checked once.
+    const std::size_t stop = longest < s_.size() - start ? start + longest + 1 : s_.size();
+    while (pos_ < stop && kClass.word[static_cast<unsigned char>(s_[pos_])]) ++pos_;
+    if (pos_ - start > longest)
+      fail("a name longer than " + std::to_string(longest) + " characters");
     if (start == pos_) {
       if (pos_ >= s_.size()) fail("unexpected end of file, expected a keyword");
       fail(std::string("expected a keyword, found '") + s_[pos_] + "'");
@@ -453,7 +481,7 @@ class DirectValues {
       if (!lx_.accept(')')) {
         do {
           const std::uint32_t at = rec.first_slot + given;
-          if (given >= rec.attr_count || !readAttribute(attributes[given], slots[at], at))
+          if (given >= rec.attr_count || !readUndone(attributes[given], slots[at], at))
             return false;
           ++given;
         } while (lx_.accept(','));
@@ -474,6 +502,17 @@ class DirectValues {
       return true;
     }
     return read(attribute.type, out, at);
+  }
+
+  /// The same, what was read left for the caller to undo where it fails: readInstance's
+  /// caller undoes the whole instance then, so each value need not mark where it began.
+  bool readUndone(const schema::Attribute& attribute, Slot& out, std::uint32_t at) {
+    if (attribute.derived && lx_.peek() == '*') {
+      lx_.accept('*');
+      out = Slot::derived();
+      return true;
+    }
+    return value(attribute.type, out, true, at);
   }
 
   /// Reads one attribute's value into `out`, slot `at` of the arena.
@@ -604,7 +643,8 @@ class DirectValues {
 
   // A value of a defined type in a select, IFCREAL(1.): its value in a slot of its own.
   bool typed(const schema::TypeRef& t, Slot& s) {
-    const int d = m_.schema.definedType(lx_.keyword());
+    const int d = definedNames_.find(
+        lx_.keyword(), [&](std::string_view name) { return m_.schema.definedType(name); });
     if (d < 0 || !m_.schema.selectAcceptsDefined(t.index, d) || !lx_.accept('(')) return false;
     const auto inner = static_cast<std::uint32_t>(extra_.size());
     extra_.emplace_back();
@@ -673,6 +713,7 @@ class DirectValues {
   const std::vector<std::uint8_t>* settled_ = nullptr;
   const std::vector<std::uint8_t>* readThrough_ = nullptr;
   bool allSettled_ = true;
+  NameCache definedNames_;
   bool listAllowedInside_ = true;  // two levels at most: a list of lists of values
 };
 
@@ -925,6 +966,7 @@ File readText(std::string_view text, bool mapped, unsigned jobs, ReadHook* hook)
   m.chars.reserve(text.size());
   IdTable ids;
   ids.reserve(most);
+  NameCache entityNames;
   // One instance's name and type, checked, its record appended; the lexer then stands after
   // the type's name.
   const auto beginInstance = [&]() {
@@ -933,7 +975,7 @@ File readText(std::string_view text, bool mapped, unsigned jobs, ReadHook* hook)
     lx.expect('=');
     if (lx.peek() == '(') lx.fail("complex instances are not supported");
     const std::string_view name = lx.keyword();
-    const int type = m.schema.entity(name);
+    const int type = entityNames.find(name, [&](std::string_view n) { return m.schema.entity(n); });
     if (type < 0) throw StepError(line, "unknown IFC4 entity " + std::string(name));
     if (m.schema.def(type).abstract)
       throw StepError(line, "entity " + std::string(name) + " is abstract");
