@@ -69,15 +69,17 @@ constexpr std::size_t kMaxKeyword = 256;
 
 // Character classes, by table: the lexer asks for each byte of the file.
 struct CharClasses {
-  bool word[256] = {};     // keyword characters: letters, digits, '_', '-'
-  bool blank[256] = {};    // what skipBlanks may skip from: blanks and '/'
-  bool special[256] = {};  // what skipping an instance must look at
+  bool word[256] = {};      // keyword characters: letters, digits, '_', '-'
+  bool blank[256] = {};     // what skipBlanks may skip from: blanks and '/'
+  bool special[256] = {};   // what skipping an instance must look at
+  bool inString[256] = {};  // what a string's scan must look at: its end and line breaks
   constexpr CharClasses() {
     for (int c = 0; c < 256; ++c)
       word[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                 c == '_' || c == '-';
     for (unsigned char c : {' ', '\t', '\n', '\r', '\f', '\v', '/'}) blank[c] = true;
     for (unsigned char c : {'(', ')', '\'', ';', '\n', '\r', '/'}) special[c] = true;
+    for (unsigned char c : {'\'', '\n', '\r'}) inString[c] = true;
   }
 };
 constexpr CharClasses kClass;
@@ -222,8 +224,13 @@ class Lexer {
     skipBlanks();
     const std::size_t start = pos_;
     // Scanned to one past the longest at most, the length checked once.
+    // In locals: a store to pos_ through `this` may alias the text, and so is not kept in a
+    // register across the loop.
     const std::size_t stop = longest < s_.size() - start ? start + longest + 1 : s_.size();
-    while (pos_ < stop && kClass.word[static_cast<unsigned char>(s_[pos_])]) ++pos_;
+    const char* const text = s_.data();
+    std::size_t at = start;
+    while (at < stop && kClass.word[static_cast<unsigned char>(text[at])]) ++at;
+    pos_ = at;
     if (pos_ - start > longest)
       fail("a name longer than " + std::to_string(longest) + " characters");
     if (start == pos_) {
@@ -236,12 +243,21 @@ class Lexer {
   std::uint32_t instanceName() {
     expect('#');
     const std::size_t start = pos_;
+    const char* const text = s_.data();
+    const std::size_t n = s_.size();
+    std::size_t at = start;
     std::uint64_t v = 0;
-    while (pos_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_]))) {
-      v = v * 10 + static_cast<unsigned>(s_[pos_] - '0');
-      if (v > 0xFFFFFFFEull) fail("instance name too large");
-      ++pos_;
+    while (at < n) {
+      const auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[at]) - '0');
+      if (digit > 9) break;
+      v = v * 10 + digit;
+      if (v > 0xFFFFFFFEull) {
+        pos_ = at;
+        fail("instance name too large");
+      }
+      ++at;
     }
+    pos_ = at;
     if (start == pos_) fail("expected digits after '#'");
     return static_cast<std::uint32_t>(v);
   }
@@ -251,7 +267,13 @@ class Lexer {
     expect('\'');
     const std::size_t start = pos_;
     const std::size_t startLine = line_;
+    const char* const text = s_.data();
+    const std::size_t n = s_.size();
     while (true) {
+      // To the next apostrophe or line break, in a local (see keyword).
+      std::size_t at = pos_;
+      while (at < n && !kClass.inString[static_cast<unsigned char>(text[at])]) ++at;
+      pos_ = at;
       if (pos_ >= s_.size()) throw StepError(startLine, "unterminated string");
       const char c = s_[pos_];
       if (c == '\n' || c == '\r') line_ += endsLine(s_, pos_);
