@@ -198,8 +198,13 @@ class Lexer {
     }
   }
 
+  // The byte looked at once for both tests: this runs before nearly every token.
   [[gnu::always_inline]] char peek() {
-    skipBlanks();
+    if (pos_ < s_.size()) {
+      const char c = s_[pos_];
+      if (!kClass.blank[static_cast<unsigned char>(c)]) return c;
+    }
+    skipSomeBlanks();
     return pos_ < s_.size() ? s_[pos_] : '\0';
   }
 
