@@ -69,17 +69,20 @@ constexpr std::size_t kMaxKeyword = 256;
 
 // Character classes, by table: the lexer asks for each byte of the file.
 struct CharClasses {
-  bool word[256] = {};      // keyword characters: letters, digits, '_', '-'
-  bool blank[256] = {};     // what skipBlanks may skip from: blanks and '/'
-  bool special[256] = {};   // what skipping an instance must look at
-  bool inString[256] = {};  // what a string's scan must look at: its end and line breaks
+  bool word[256] = {};     // keyword characters: letters, digits, '_', '-'
+  bool blank[256] = {};    // what skipBlanks may skip from: blanks and '/'
+  bool special[256] = {};  // what skipping an instance must look at
+  // What a string's scan must look at: its end, line breaks, and what makes it not plain
+  // ASCII (escapes, bytes of UTF-8).
+  bool inString[256] = {};
   constexpr CharClasses() {
     for (int c = 0; c < 256; ++c)
       word[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                 c == '_' || c == '-';
     for (unsigned char c : {' ', '\t', '\n', '\r', '\f', '\v', '/'}) blank[c] = true;
     for (unsigned char c : {'(', ')', '\'', ';', '\n', '\r', '/'}) special[c] = true;
-    for (unsigned char c : {'\'', '\n', '\r'}) inString[c] = true;
+    for (unsigned char c : {'\'', '\n', '\r', '\\'}) inString[c] = true;
+    for (int c = 0x80; c < 256; ++c) inString[c] = true;
   }
 };
 constexpr CharClasses kClass;
@@ -268,8 +271,11 @@ class Lexer {
   }
 
   /// The raw text between apostrophes (escapes still in), pos after the closing one.
-  std::string_view rawString() {
+  /// `plain`, where given, says whether the text is its value: no escape, apostrophe, line
+  /// break or byte outside ASCII in it.
+  std::string_view rawString(bool* plain = nullptr) {
     expect('\'');
+    bool none = true;
     const std::size_t start = pos_;
     const std::size_t startLine = line_;
     const char* const text = s_.data();
@@ -284,13 +290,16 @@ class Lexer {
       if (c == '\n' || c == '\r') line_ += endsLine(s_, pos_);
       if (c == '\'') {
         if (pos_ + 1 < s_.size() && s_[pos_ + 1] == '\'') {
+          none = false;
           pos_ += 2;
           continue;
         }
         break;
       }
+      none = false;
       ++pos_;
     }
+    if (plain) *plain = none;
     const std::string_view raw = s_.substr(start, pos_ - start);
     ++pos_;
     return raw;
@@ -298,13 +307,10 @@ class Lexer {
 
   std::string string() {
     const std::size_t line = line_;
-    const std::string_view raw = rawString();
+    bool plain = false;
+    const std::string_view raw = rawString(&plain);
     // Most strings are plain ASCII: taken as they are.
-    if (std::none_of(raw.begin(), raw.end(), [](char c) {
-          return c == '\\' || c == '\'' || c == '\n' || c == '\r' ||
-                 static_cast<unsigned char>(c) >= 0x80;
-        }))
-      return std::string(raw);
+    if (plain) return std::string(raw);
     std::string withoutBreaks;
     withoutBreaks.reserve(raw.size());
     // Line breaks inside a string are not part of its value.
@@ -596,11 +602,9 @@ class DirectValues {
         try {
           // Most strings are plain ASCII, their value their text: taken as they stand.
           const std::size_t pos = lx_.pos(), line = lx_.line();
-          const std::string_view raw = lx_.rawString();
-          if (std::none_of(raw.begin(), raw.end(), [](char ch) {
-                return ch == '\\' || ch == '\'' || ch == '\n' || ch == '\r' ||
-                       static_cast<unsigned char>(ch) >= 0x80;
-              })) {
+          bool plain = false;
+          const std::string_view raw = lx_.rawString(&plain);
+          if (plain) {
             s = Slot::appendText(chars_, raw);
             break;
           }
