@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "ifc/attr.hpp"
+#include "ifc/file_impl.hpp"
 #include "ifc/schema_index.hpp"
 
 namespace structifc {
@@ -30,27 +31,6 @@ ifc::Attr optionalAttribute(const ifc::Entity& e, std::string_view name) {
   return position < 0 ? ifc::Attr() : e.get(static_cast<std::size_t>(position));
 }
 
-// The same without a copy: valid while `a` is.
-const std::string& textIn(const ifc::Attr& a) {
-  static const std::string kEmpty;
-  return a.kind() == ifc::Attr::Kind::Text || a.kind() == ifc::Attr::Kind::Enum ? a.as_text()
-                                                                                : kEmpty;
-}
-
-// Calls `f` with each instance of a reference or of a list of them, as entitiesOf lists them.
-template <class F>
-void forEachEntity(const ifc::Attr& a, F&& f) {
-  switch (a.kind()) {
-    case ifc::Attr::Kind::Ref: f(a.as_entity()); return;
-    case ifc::Attr::Kind::List:
-      for (const ifc::Attr& v : a.as_list())
-        if (v.kind() == ifc::Attr::Kind::Ref) f(v.as_entity());
-      return;
-    case ifc::Attr::Kind::Typed: forEachEntity(a.typed_value(), f); return;
-    default: return;
-  }
-}
-
 // The instances of a reference or of a list of them (a select may hold either).
 std::vector<ifc::Entity> entitiesOf(const ifc::Attr& a) {
   switch (a.kind()) {
@@ -65,6 +45,61 @@ std::vector<ifc::Entity> entitiesOf(const ifc::Attr& a) {
     default: return {};
   }
 }
+
+// Values read where they lie in the file's slots, not decoded: the table reads millions, and
+// a decoded text or list is a heap block each. The answers are textIn's and forEachEntity's
+// of the decoded value.
+class InPlace {
+ public:
+  explicit InPlace(const ifc::File& file) : m_(file.impl()) {}
+
+  ifc::Slot at(const ifc::Entity& e, std::size_t position) const {
+    const ifc::EntityRec& r = m_.entities[e.index()];
+    if (position >= r.attr_count) (void)e.get(position);  // throws, naming the type
+    return m_.slots[r.first_slot + position];
+  }
+  std::string_view text(const ifc::Slot& s) const {
+    switch (s.kind()) {
+      case ifc::SlotKind::Text:
+      case ifc::SlotKind::Binary: return m_.text(s);
+      case ifc::SlotKind::Enum: return m_.schema.word(s.enumType(), s.enumWord());
+      default: return {};
+    }
+  }
+  std::string_view text(const ifc::Entity& e, std::size_t position) const {
+    return text(at(e, position));
+  }
+  template <class F>
+  void forEachEntity(const ifc::Slot& s, F&& f) const {
+    switch (s.kind()) {
+      case ifc::SlotKind::Ref: f(ifc::Entity(m_.self, s.ref())); return;
+      case ifc::SlotKind::ListOf: {
+        const ifc::Slot::Run run = m_.list(s);
+        for (std::uint32_t i = 0; i < run.count; ++i) {
+          const ifc::Slot& v = m_.slots[run.first + i];
+          if (v.kind() == ifc::SlotKind::Ref) f(ifc::Entity(m_.self, v.ref()));
+        }
+        return;
+      }
+      case ifc::SlotKind::Typed: forEachEntity(m_.slots[s.typedInner()], f); return;
+      default: return;
+    }
+  }
+  /// The instance a reference attribute holds; none for any other value.
+  ifc::Entity entity(const ifc::Entity& e, std::size_t position) const {
+    const ifc::Slot s = at(e, position);
+    return s.kind() == ifc::SlotKind::Ref ? ifc::Entity(m_.self, s.ref()) : ifc::Entity();
+  }
+
+ private:
+  const ifc::File::Impl& m_;
+};
+
+// Hashes text and finds it by a view, without a string made for the looking up.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
 
 // The materials a material definition stands for, as hashes of name and category: the
 // sets and usages other programs write are followed to their materials.
@@ -101,6 +136,9 @@ struct Positions {
   std::size_t representations;                        // IfcProductRepresentation
   std::size_t identifier, representationType, items;  // IfcRepresentation
   std::size_t setName, hasProperties, quantities, propertyName, quantityName;
+  std::size_t propertiesRelated, relatingDefinition;  // IfcRelDefinesByProperties
+  std::size_t typeRelated, relatingType;              // IfcRelDefinesByType
+  std::size_t materialRelated, relatingMaterial;      // IfcRelAssociatesMaterial
 
   static const Positions& get() {
     static const Positions p = [] {
@@ -122,7 +160,13 @@ struct Positions {
                        at("IfcPropertySet", "HasProperties"),
                        at("IfcElementQuantity", "Quantities"),
                        at("IfcProperty", "Name"),
-                       at("IfcPhysicalQuantity", "Name")};
+                       at("IfcPhysicalQuantity", "Name"),
+                       at("IfcRelDefinesByProperties", "RelatedObjects"),
+                       at("IfcRelDefinesByProperties", "RelatingPropertyDefinition"),
+                       at("IfcRelDefinesByType", "RelatedObjects"),
+                       at("IfcRelDefinesByType", "RelatingType"),
+                       at("IfcRelAssociatesMaterial", "RelatedObjects"),
+                       at("IfcRelAssociatesMaterial", "RelatingMaterial")};
     }();
     return p;
   }
@@ -143,6 +187,7 @@ class ElementTable::Builder {
   Builder(ElementTable& table, const ifc::File& file, ifc::CanonicalHasher hasher)
       : t_(table),
         file_(file),
+        in_(file),
         hasher_(std::move(hasher)),
         placements_(file),
         positionOf_(file.size(), kNone) {}
@@ -154,7 +199,7 @@ class ElementTable::Builder {
   void forEachProperty(std::uint32_t position, Sink&& sink);
   std::uint64_t materialHash(std::uint32_t position);
   std::uint64_t shapeHash(const ifc::Entity& element);
-  std::uint32_t nameId(const std::string& name);
+  std::uint32_t nameId(std::string_view name);
   // The schema's answers per type, asked once each: an instance's type name is the schema's
   // own text, so its address stands for the type.
   enum Kind : std::uint8_t {
@@ -164,7 +209,7 @@ class ElementTable::Builder {
     kSimpleQuantity = 8,
   };
   std::uint8_t kindOf(const ifc::Entity& e);
-  ifc::Attr predefinedType(const ifc::Entity& e);
+  std::string_view predefinedType(const ifc::Entity& e);
   std::uint32_t keyOf(std::uint32_t set, std::uint32_t property);
   // A property's or quantity's name and value, once per instance however many sets share it.
   struct Named {
@@ -177,6 +222,7 @@ class ElementTable::Builder {
 
   ElementTable& t_;
   const ifc::File& file_;
+  InPlace in_;
   ifc::CanonicalHasher hasher_;
   PlacementResolver placements_;
   std::vector<ifc::Entity> entities_;      // per element position
@@ -187,7 +233,7 @@ class ElementTable::Builder {
   std::vector<std::vector<ifc::Entity>> materials_;
   std::unordered_map<std::uint32_t, std::vector<ifc::Entity>> typeMaterials_;  // by instance
   // The names of sets and properties met, and the keys of their pairs.
-  std::unordered_map<std::string, std::uint32_t> nameIds_;
+  std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> nameIds_;
   std::vector<std::string> names_;
   std::unordered_map<std::uint64_t, std::uint32_t> keyIds_;
   std::unordered_map<std::uint32_t, Named> properties_, quantities_;
@@ -241,7 +287,7 @@ void ElementTable::Builder::run() {
     positionOf_[e.index()] = static_cast<std::uint32_t>(elements.size());
     ElementFacts& f = elements.emplace_back();
     f.type = e.type();
-    f.globalId = textIn(e.get(at_.globalId));
+    f.globalId = in_.text(e, at_.globalId);
   }
   t_.byGlobalId_.reserve(elements.size());
   for (std::uint32_t i = 0; i < elements.size(); ++i) {
@@ -258,27 +304,30 @@ void ElementTable::Builder::run() {
     return e.index() < positionOf_.size() ? positionOf_[e.index()] : kNone;
   };
   for (const ifc::Entity& rel : file_.by_type("IfcRelDefinesByProperties")) {
-    const std::vector<ifc::Entity> sets = entitiesOf(rel.get("RelatingPropertyDefinition"));
-    forEachEntity(rel.get("RelatedObjects"), [&](const ifc::Entity& o) {
+    std::vector<ifc::Entity> sets;
+    in_.forEachEntity(in_.at(rel, at_.relatingDefinition),
+                      [&](const ifc::Entity& set) { sets.push_back(set); });
+    in_.forEachEntity(in_.at(rel, at_.propertiesRelated), [&](const ifc::Entity& o) {
       if (const std::uint32_t p = positionOf(o); p != kNone)
         propertySets_[p].insert(propertySets_[p].end(), sets.begin(), sets.end());
     });
   }
   for (const ifc::Entity& rel : file_.by_type("IfcRelDefinesByType")) {
-    const ifc::Attr type = rel.get("RelatingType");
-    if (type.kind() != ifc::Attr::Kind::Ref) continue;
-    for (const ifc::Entity& o : entitiesOf(rel.get("RelatedObjects")))
-      if (const std::uint32_t p = positionOf(o); p != kNone) typeObject_[p] = type.as_entity();
+    const ifc::Entity type = in_.entity(rel, at_.relatingType);
+    if (!type) continue;
+    in_.forEachEntity(in_.at(rel, at_.typeRelated), [&](const ifc::Entity& o) {
+      if (const std::uint32_t p = positionOf(o); p != kNone) typeObject_[p] = type;
+    });
   }
   for (const ifc::Entity& rel : file_.by_type("IfcRelAssociatesMaterial")) {
-    const ifc::Attr material = rel.get("RelatingMaterial");
-    if (material.kind() != ifc::Attr::Kind::Ref) continue;
-    for (const ifc::Entity& o : entitiesOf(rel.get("RelatedObjects"))) {
+    const ifc::Entity material = in_.entity(rel, at_.relatingMaterial);
+    if (!material) continue;
+    in_.forEachEntity(in_.at(rel, at_.materialRelated), [&](const ifc::Entity& o) {
       if (const std::uint32_t p = positionOf(o); p != kNone)
-        materials_[p].push_back(material.as_entity());
+        materials_[p].push_back(material);
       else if (o.is_a("IfcTypeObject"))
-        typeMaterials_[o.index()].push_back(material.as_entity());
-    }
+        typeMaterials_[o.index()].push_back(material);
+    });
   }
 
   t_.propertiesFrom_.reserve(elements.size() + 1);
@@ -287,15 +336,13 @@ void ElementTable::Builder::run() {
   for (std::uint32_t i = 0; i < elements.size(); ++i) {
     ElementFacts& f = elements[i];
     const ifc::Entity& e = entities_[i];
-    f.name = textIn(e.get(at_.name));
-    f.description = textHash(textIn(e.get(at_.description)));
-    f.kind =
-        ifc::hashCombine(ifc::hashCombine(textHash(e.type()), textHash(textIn(predefinedType(e)))),
-                         textHash(textIn(e.get(at_.objectType))));
-    const ifc::Attr placement = e.get(at_.placement);
-    if (placement.kind() == ifc::Attr::Kind::Ref) {
-      f.placement = placements_.resolve(placement.as_entity());
-      if (!f.placement) f.placementHash = hasher_.entity(placement.as_entity());
+    f.name = in_.text(e, at_.name);
+    f.description = textHash(in_.text(e, at_.description));
+    f.kind = ifc::hashCombine(ifc::hashCombine(textHash(e.type()), textHash(predefinedType(e))),
+                              textHash(in_.text(e, at_.objectType)));
+    if (const ifc::Entity placement = in_.entity(e, at_.placement)) {
+      f.placement = placements_.resolve(placement);
+      if (!f.placement) f.placementHash = hasher_.entity(placement);
     }
     f.shape = shapeHash(e);
     f.material = materialHash(i);
@@ -333,15 +380,17 @@ std::vector<PropertyValue> ElementTable::properties(const ElementFacts& element)
   return out;
 }
 
-std::uint32_t ElementTable::Builder::nameId(const std::string& name) {
-  const auto [it, fresh] = nameIds_.emplace(name, static_cast<std::uint32_t>(names_.size()));
-  if (fresh) names_.push_back(name);
-  return it->second;
+std::uint32_t ElementTable::Builder::nameId(std::string_view name) {
+  if (const auto it = nameIds_.find(name); it != nameIds_.end()) return it->second;
+  const auto id = static_cast<std::uint32_t>(names_.size());
+  names_.emplace_back(name);
+  nameIds_.emplace(names_.back(), id);
+  return id;
 }
 
 std::uint32_t ElementTable::Builder::keyOf(std::uint32_t set, std::uint32_t property) {
   const std::uint64_t pair = std::uint64_t{set} << 32 | property;
-  const auto [it, fresh] = keyIds_.emplace(pair, static_cast<std::uint32_t>(t_.keys_.size()));
+  const auto [it, fresh] = keyIds_.try_emplace(pair, static_cast<std::uint32_t>(t_.keys_.size()));
   if (fresh) {
     const std::string& s = names_[set];
     const std::string& p = names_[property];
@@ -354,7 +403,7 @@ std::uint32_t ElementTable::Builder::keyOf(std::uint32_t set, std::uint32_t prop
 }
 
 std::uint8_t ElementTable::Builder::kindOf(const ifc::Entity& e) {
-  const auto [it, fresh] = kinds_.emplace(e.type().data(), 0);
+  const auto [it, fresh] = kinds_.try_emplace(e.type().data(), 0);
   if (fresh)
     it->second = (e.is_a("IfcPropertySet") ? kPropertySet : 0) |
                  (e.is_a("IfcElementQuantity") ? kElementQuantity : 0) |
@@ -363,13 +412,13 @@ std::uint8_t ElementTable::Builder::kindOf(const ifc::Entity& e) {
   return it->second;
 }
 
-ifc::Attr ElementTable::Builder::predefinedType(const ifc::Entity& e) {
-  const auto [it, fresh] = predefined_.emplace(e.type().data(), -1);
+std::string_view ElementTable::Builder::predefinedType(const ifc::Entity& e) {
+  const auto [it, fresh] = predefined_.try_emplace(e.type().data(), -1);
   if (fresh) {
     const ifc::SchemaIndex& schema = ifc::SchemaIndex::get();
     it->second = schema.attributePosition(schema.entity(e.type()), "PredefinedType");
   }
-  return it->second < 0 ? ifc::Attr() : e.get(static_cast<std::size_t>(it->second));
+  return it->second < 0 ? std::string_view() : in_.text(e, static_cast<std::size_t>(it->second));
 }
 
 template <class Value>
@@ -378,7 +427,7 @@ ElementTable::Builder::Named ElementTable::Builder::named(
     Value&& value) {
   const auto it = memo.find(p.index());
   if (it != memo.end()) return it->second;
-  const Named n{nameId(textIn(p.get(namePosition))), value()};
+  const Named n{nameId(in_.text(p, namePosition)), value()};
   memo.emplace(p.index(), n);
   return n;
 }
@@ -386,12 +435,11 @@ ElementTable::Builder::Named ElementTable::Builder::named(
 template <class Sink>
 void ElementTable::Builder::forEachProperty(std::uint32_t position, Sink&& sink) {
   const auto visit = [&](const ifc::Entity& set, auto&& found) {
-    const ifc::Attr name = set.get(at_.setName);
-    const std::string& setName = textIn(name);
+    const std::string_view setName = in_.text(set, at_.setName);
     const std::uint8_t kind = kindOf(set);
     if (kind & kPropertySet) {
       const std::uint32_t s = nameId(setName);
-      forEachEntity(set.get(at_.hasProperties), [&](const ifc::Entity& p) {
+      in_.forEachEntity(in_.at(set, at_.hasProperties), [&](const ifc::Entity& p) {
         const Named n = named(properties_, p, at_.propertyName, [&] {
           return kindOf(p) & kSingleValue ? hasher_.attribute(p, 2)  // NominalValue
                                           : hasher_.entity(p);
@@ -400,7 +448,7 @@ void ElementTable::Builder::forEachProperty(std::uint32_t position, Sink&& sink)
       });
     } else if (kind & kElementQuantity) {
       const std::uint32_t s = nameId(setName);
-      forEachEntity(set.get(at_.quantities), [&](const ifc::Entity& q) {
+      in_.forEachEntity(in_.at(set, at_.quantities), [&](const ifc::Entity& q) {
         // A simple quantity's value and unit; a complex one as a whole.
         const Named n = named(quantities_, q, at_.quantityName, [&] {
           return kindOf(q) & kSimpleQuantity
@@ -411,8 +459,7 @@ void ElementTable::Builder::forEachProperty(std::uint32_t position, Sink&& sink)
       });
     } else {
       // A predefined set (IfcDoorLiningProperties and the like) as a whole.
-      found(keyOf(nameId(setName.empty() ? std::string(set.type()) : setName), nameId("")),
-            hasher_.entity(set));
+      found(keyOf(nameId(setName.empty() ? set.type() : setName), nameId("")), hasher_.entity(set));
     }
   };
   for (const ifc::Entity& set : propertySets_[position])
@@ -450,19 +497,19 @@ std::uint64_t ElementTable::Builder::materialHash(std::uint32_t position) {
 }
 
 std::uint64_t ElementTable::Builder::shapeHash(const ifc::Entity& element) {
-  const ifc::Attr shape = element.get(at_.representation);
-  if (shape.kind() != ifc::Attr::Kind::Ref) return 0;
+  const ifc::Entity shape = in_.entity(element, at_.representation);
+  if (!shape) return 0;
   std::uint64_t h = 1;
   // The items only (and what each representation calls itself): the contexts are the
   // file's, not the element's.
   std::vector<std::uint64_t> items;
-  forEachEntity(shape.as_entity().get(at_.representations), [&](const ifc::Entity& r) {
+  in_.forEachEntity(in_.at(shape, at_.representations), [&](const ifc::Entity& r) {
     items.clear();
-    forEachEntity(r.get(at_.items),
-                  [&](const ifc::Entity& item) { items.push_back(hasher_.entity(item)); });
+    in_.forEachEntity(in_.at(r, at_.items),
+                      [&](const ifc::Entity& item) { items.push_back(hasher_.entity(item)); });
     std::sort(items.begin(), items.end());  // a SET: its order is the writer's
-    std::uint64_t rh = ifc::hashCombine(textHash(textIn(r.get(at_.identifier))),
-                                        textHash(textIn(r.get(at_.representationType))));
+    std::uint64_t rh = ifc::hashCombine(textHash(in_.text(r, at_.identifier)),
+                                        textHash(in_.text(r, at_.representationType)));
     for (const std::uint64_t i : items) rh = ifc::hashCombine(rh, i);
     h = ifc::hashCombine(h, rh);
   });

@@ -40,12 +40,24 @@ void propertyChanges(const std::vector<PropertyValue>& a, const std::vector<Prop
   }
 }
 
+// The element of `table` with that GlobalId. Two versions of a file mostly list their
+// elements in the same order: the one at the same position is tried before the table's
+// index, whose lookups miss the cache. GlobalIds are unique in a table, so either finds it.
+const ElementFacts* counterpart(const ElementTable& table, std::size_t position,
+                                const std::string& globalId) {
+  const auto all = table.elements();
+  if (position < all.size() && all[position].globalId == globalId) return &all[position];
+  return table.find(globalId);
+}
+
 }  // namespace
 
 DiffResult diffTables(const ElementTable& older, const ElementTable& newer) {
   DiffResult result;
-  for (const ElementFacts& o : older.elements()) {
-    const ElementFacts* n = newer.find(o.globalId);
+  const auto olderElements = older.elements();
+  for (std::size_t i = 0; i < olderElements.size(); ++i) {
+    const ElementFacts& o = olderElements[i];
+    const ElementFacts* n = counterpart(newer, i, o.globalId);
     if (!n) {
       result.removed.push_back(describe(o));
       continue;
@@ -61,8 +73,10 @@ DiffResult diffTables(const ElementTable& older, const ElementTable& newer) {
       propertyChanges(older.properties(o), newer.properties(*n), changes);
     if (!changes.empty()) result.changed.push_back({describe(*n), std::move(changes)});
   }
-  for (const ElementFacts& n : newer.elements())
-    if (!older.find(n.globalId)) result.added.push_back(describe(n));
+  const auto newerElements = newer.elements();
+  for (std::size_t i = 0; i < newerElements.size(); ++i)
+    if (!counterpart(older, i, newerElements[i].globalId))
+      result.added.push_back(describe(newerElements[i]));
   std::sort(result.added.begin(), result.added.end(), before);
   std::sort(result.removed.begin(), result.removed.end(), before);
   std::sort(result.changed.begin(), result.changed.end(),

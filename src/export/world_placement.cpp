@@ -50,10 +50,26 @@ struct Positions {
   }
 };
 
-// A point or direction's coordinates, padded to three.
-std::optional<V3> coordinates(const ifc::Attr& a, std::size_t attribute) {
-  if (a.kind() != ifc::Attr::Kind::Ref) return std::nullopt;
-  const std::vector<double> c = ifc::realsAt(a.as_entity(), attribute);
+// An attribute's slot, read where it lies: the resolver reads a few of every element's
+// placements, and decoding each costs more than the resolving. Entity::get says what is
+// wrong where the instance has no such attribute.
+ifc::Slot slotAt(const ifc::Entity& e, std::size_t position) {
+  const ifc::File::Impl& m = e.file().impl();
+  const ifc::EntityRec& r = m.entities[e.index()];
+  if (position >= r.attr_count) (void)e.get(position);
+  return m.slots[r.first_slot + static_cast<std::uint32_t>(position)];
+}
+
+// The instance a slot of `e` refers to; none where it holds anything else.
+ifc::Entity refIn(const ifc::Entity& e, const ifc::Slot& s) {
+  return s.kind() == ifc::SlotKind::Ref ? ifc::Entity(&e.file(), s.ref()) : ifc::Entity();
+}
+
+// A point or direction's coordinates, padded to three: `s`, a slot of `owner`, refers to it.
+std::optional<V3> coordinates(const ifc::Entity& owner, const ifc::Slot& s, std::size_t attribute) {
+  const ifc::Entity of = refIn(owner, s);
+  if (!of) return std::nullopt;
+  const std::vector<double> c = ifc::realsAt(of, attribute);
   if (c.empty() || c.size() > 3) return std::nullopt;
   V3 v{0, 0, 0};
   for (std::size_t i = 0; i < c.size(); ++i) v[i] = c[i];
@@ -64,22 +80,22 @@ std::optional<V3> coordinates(const ifc::Attr& a, std::size_t attribute) {
 // (the reference direction projected off the axis).
 std::optional<Transform> axisPlacement(const ifc::Entity& p, bool threeD) {
   const Positions& at = Positions::get();
-  const std::optional<V3> origin = coordinates(p.get(at.location), at.coordinates);
+  const std::optional<V3> origin = coordinates(p, slotAt(p, at.location), at.coordinates);
   if (!origin) return std::nullopt;
   V3 z{0, 0, 1};
   if (threeD) {
-    const ifc::Attr axis = p.get(at.axis);
-    if (!axis.is_unset()) {
-      const auto d = coordinates(axis, at.directionRatios);
+    const ifc::Slot axis = slotAt(p, at.axis);
+    if (axis.kind() != ifc::SlotKind::Unset) {
+      const auto d = coordinates(p, axis, at.directionRatios);
       const auto n = d ? normalized(*d) : std::nullopt;
       if (!n) return std::nullopt;
       z = *n;
     }
   }
   V3 x{1, 0, 0};
-  const ifc::Attr ref = p.get(threeD ? at.refDirection3D : at.refDirection2D);
-  if (!ref.is_unset()) {
-    const auto d = coordinates(ref, at.directionRatios);
+  const ifc::Slot ref = slotAt(p, threeD ? at.refDirection3D : at.refDirection2D);
+  if (ref.kind() != ifc::SlotKind::Unset) {
+    const auto d = coordinates(p, ref, at.directionRatios);
     if (!d) return std::nullopt;
     x = *d;
   }
@@ -118,7 +134,8 @@ PlacementResolver::PlacementResolver(const ifc::File& file)
 std::optional<Transform> PlacementResolver::resolve(const ifc::Entity& placement) {
   if (placement.index() >= slot_.size()) slot_.resize(file_.size(), kUnresolved);
   // The chain to the first placement already known (or the root), then back down it.
-  std::vector<ifc::Entity> chain;
+  std::vector<ifc::Entity>& chain = chain_;
+  chain.clear();
   ifc::Entity at = placement;
   std::optional<Transform> base;
   while (at) {
@@ -134,15 +151,12 @@ std::optional<Transform> PlacementResolver::resolve(const ifc::Entity& placement
       return std::nullopt;
     }
     chain.push_back(at);
-    const ifc::Attr parent = at.get(Positions::get().placementRelTo);
-    at = parent.kind() == ifc::Attr::Kind::Ref ? parent.as_entity() : ifc::Entity();
+    at = refIn(at, slotAt(at, Positions::get().placementRelTo));
   }
   Transform world = base ? *base : Transform{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    const ifc::Attr relative = it->get(Positions::get().relativePlacement);
     std::optional<Transform> local;
-    if (relative.kind() == ifc::Attr::Kind::Ref) {
-      const ifc::Entity axes = relative.as_entity();
+    if (const ifc::Entity axes = refIn(*it, slotAt(*it, Positions::get().relativePlacement))) {
       const std::uint8_t kind = kindOf(axes);
       if (kind & (k3D | k2D)) local = axisPlacement(axes, kind & k3D);
     }
@@ -159,7 +173,7 @@ std::optional<Transform> PlacementResolver::resolve(const ifc::Entity& placement
 
 std::uint8_t PlacementResolver::kindOf(const ifc::Entity& e) {
   // An instance's type name is the schema's own text: its address stands for the type.
-  const auto [it, fresh] = kinds_.emplace(e.type().data(), 0);
+  const auto [it, fresh] = kinds_.try_emplace(e.type().data(), 0);
   if (fresh)
     it->second = (e.is_a("IfcLocalPlacement") ? kLocal : 0) |
                  (e.is_a("IfcAxis2Placement3D") ? k3D : 0) |

@@ -36,6 +36,7 @@ class PlacementResolver {
   std::unordered_map<const char*, std::uint8_t> kinds_;
   std::vector<std::uint32_t> slot_;  // per instance: 0 unresolved, 1 unresolvable, else 2 + index
   std::vector<Transform> resolved_;
+  std::vector<ifc::Entity> chain_;  // resolve's, kept for its room
 };
 
 }  // namespace structifc

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -71,12 +72,17 @@ struct CharClasses {
   bool word[256] = {};     // keyword characters: letters, digits, '_', '-'
   bool blank[256] = {};    // what skipBlanks may skip from: blanks and '/'
   bool special[256] = {};  // what skipping an instance must look at
+  // What a string's scan must look at: its end, line breaks, and what makes it not plain
+  // ASCII (escapes, bytes of UTF-8).
+  bool inString[256] = {};
   constexpr CharClasses() {
     for (int c = 0; c < 256; ++c)
       word[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                 c == '_' || c == '-';
     for (unsigned char c : {' ', '\t', '\n', '\r', '\f', '\v', '/'}) blank[c] = true;
     for (unsigned char c : {'(', ')', '\'', ';', '\n', '\r', '/'}) special[c] = true;
+    for (unsigned char c : {'\'', '\n', '\r', '\\'}) inString[c] = true;
+    for (int c = 0x80; c < 256; ++c) inString[c] = true;
   }
 };
 constexpr CharClasses kClass;
@@ -117,6 +123,33 @@ class IdTable {
   std::vector<std::uint32_t> dense_;
   std::unordered_map<std::uint32_t, std::uint32_t> sparse_;
   std::size_t count_ = 0;
+};
+
+// The schema's answer for each name a file gives, kept: a file names a few dozen entity and
+// defined types millions of times. Kept by a hash of the name's length and last bytes; a
+// name the schema does not know is asked again each time, as the reader stops at it.
+class NameCache {
+ public:
+  template <class Lookup>
+  int find(std::string_view name, Lookup&& lookup) {
+    std::uint64_t last = 0;
+    const std::size_t k = std::min<std::size_t>(name.size(), 8);
+    std::memcpy(&last, name.data() + name.size() - k, k);
+    Entry& e = entries_[((last ^ name.size() * 0x9E3779B97F4A7C15ull) * 0xFF51AFD7ED558CCDull) >>
+                        (64 - kBits)];
+    if (e.name == name) return e.value;
+    const int value = lookup(name);
+    if (value >= 0) e = {std::string(name), value};
+    return value;
+  }
+
+ private:
+  static constexpr int kBits = 10;
+  struct Entry {
+    std::string name;
+    int value = -1;
+  };
+  std::array<Entry, std::size_t{1} << kBits> entries_;
 };
 
 // Whether a line ends at s[i]: "\n", "\r\n" (counted at its "\n") or a lone "\r", as old Mac
@@ -168,8 +201,13 @@ class Lexer {
     }
   }
 
+  // The byte looked at once for both tests: this runs before nearly every token.
   [[gnu::always_inline]] char peek() {
-    skipBlanks();
+    if (pos_ < s_.size()) {
+      const char c = s_[pos_];
+      if (!kClass.blank[static_cast<unsigned char>(c)]) return c;
+    }
+    skipSomeBlanks();
     return pos_ < s_.size() ? s_[pos_] : '\0';
   }
 
@@ -193,11 +231,16 @@ class Lexer {
   std::string_view keyword(std::size_t longest = kMaxKeyword) {
     skipBlanks();
     const std::size_t start = pos_;
-    while (pos_ < s_.size() && kClass.word[static_cast<unsigned char>(s_[pos_])]) {
-      ++pos_;
-      if (pos_ - start > longest)
-        fail("a name longer than " + std::to_string(longest) + " characters");
-    }
+    // Scanned to one past the longest at most, the length checked once.
+    // In locals: a store to pos_ through `this` may alias the text, and so is not kept in a
+    // register across the loop.
+    const std::size_t stop = longest < s_.size() - start ? start + longest + 1 : s_.size();
+    const char* const text = s_.data();
+    std::size_t at = start;
+    while (at < stop && kClass.word[static_cast<unsigned char>(text[at])]) ++at;
+    pos_ = at;
+    if (pos_ - start > longest)
+      fail("a name longer than " + std::to_string(longest) + " characters");
     if (start == pos_) {
       if (pos_ >= s_.size()) fail("unexpected end of file, expected a keyword");
       fail(std::string("expected a keyword, found '") + s_[pos_] + "'");
@@ -208,34 +251,55 @@ class Lexer {
   std::uint32_t instanceName() {
     expect('#');
     const std::size_t start = pos_;
+    const char* const text = s_.data();
+    const std::size_t n = s_.size();
+    std::size_t at = start;
     std::uint64_t v = 0;
-    while (pos_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_]))) {
-      v = v * 10 + static_cast<unsigned>(s_[pos_] - '0');
-      if (v > 0xFFFFFFFEull) fail("instance name too large");
-      ++pos_;
+    while (at < n) {
+      const auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[at]) - '0');
+      if (digit > 9) break;
+      v = v * 10 + digit;
+      if (v > 0xFFFFFFFEull) {
+        pos_ = at;
+        fail("instance name too large");
+      }
+      ++at;
     }
+    pos_ = at;
     if (start == pos_) fail("expected digits after '#'");
     return static_cast<std::uint32_t>(v);
   }
 
   /// The raw text between apostrophes (escapes still in), pos after the closing one.
-  std::string_view rawString() {
+  /// `plain`, where given, says whether the text is its value: no escape, apostrophe, line
+  /// break or byte outside ASCII in it.
+  std::string_view rawString(bool* plain = nullptr) {
     expect('\'');
+    bool none = true;
     const std::size_t start = pos_;
     const std::size_t startLine = line_;
+    const char* const text = s_.data();
+    const std::size_t n = s_.size();
     while (true) {
+      // To the next apostrophe or line break, in a local (see keyword).
+      std::size_t at = pos_;
+      while (at < n && !kClass.inString[static_cast<unsigned char>(text[at])]) ++at;
+      pos_ = at;
       if (pos_ >= s_.size()) throw StepError(startLine, "unterminated string");
       const char c = s_[pos_];
       if (c == '\n' || c == '\r') line_ += endsLine(s_, pos_);
       if (c == '\'') {
         if (pos_ + 1 < s_.size() && s_[pos_ + 1] == '\'') {
+          none = false;
           pos_ += 2;
           continue;
         }
         break;
       }
+      none = false;
       ++pos_;
     }
+    if (plain) *plain = none;
     const std::string_view raw = s_.substr(start, pos_ - start);
     ++pos_;
     return raw;
@@ -243,13 +307,10 @@ class Lexer {
 
   std::string string() {
     const std::size_t line = line_;
-    const std::string_view raw = rawString();
+    bool plain = false;
+    const std::string_view raw = rawString(&plain);
     // Most strings are plain ASCII: taken as they are.
-    if (std::none_of(raw.begin(), raw.end(), [](char c) {
-          return c == '\\' || c == '\'' || c == '\n' || c == '\r' ||
-                 static_cast<unsigned char>(c) >= 0x80;
-        }))
-      return std::string(raw);
+    if (plain) return std::string(raw);
     std::string withoutBreaks;
     withoutBreaks.reserve(raw.size());
     // Line breaks inside a string are not part of its value.
@@ -453,7 +514,7 @@ class DirectValues {
       if (!lx_.accept(')')) {
         do {
           const std::uint32_t at = rec.first_slot + given;
-          if (given >= rec.attr_count || !readAttribute(attributes[given], slots[at], at))
+          if (given >= rec.attr_count || !readUndone(attributes[given], slots[at], at))
             return false;
           ++given;
         } while (lx_.accept(','));
@@ -474,6 +535,17 @@ class DirectValues {
       return true;
     }
     return read(attribute.type, out, at);
+  }
+
+  /// The same, what was read left for the caller to undo where it fails: readInstance's
+  /// caller undoes the whole instance then, so each value need not mark where it began.
+  bool readUndone(const schema::Attribute& attribute, Slot& out, std::uint32_t at) {
+    if (attribute.derived && lx_.peek() == '*') {
+      lx_.accept('*');
+      out = Slot::derived();
+      return true;
+    }
+    return value(attribute.type, out, true, at);
   }
 
   /// Reads one attribute's value into `out`, slot `at` of the arena.
@@ -530,11 +602,9 @@ class DirectValues {
         try {
           // Most strings are plain ASCII, their value their text: taken as they stand.
           const std::size_t pos = lx_.pos(), line = lx_.line();
-          const std::string_view raw = lx_.rawString();
-          if (std::none_of(raw.begin(), raw.end(), [](char ch) {
-                return ch == '\\' || ch == '\'' || ch == '\n' || ch == '\r' ||
-                       static_cast<unsigned char>(ch) >= 0x80;
-              })) {
+          bool plain = false;
+          const std::string_view raw = lx_.rawString(&plain);
+          if (plain) {
             s = Slot::appendText(chars_, raw);
             break;
           }
@@ -604,7 +674,8 @@ class DirectValues {
 
   // A value of a defined type in a select, IFCREAL(1.): its value in a slot of its own.
   bool typed(const schema::TypeRef& t, Slot& s) {
-    const int d = m_.schema.definedType(lx_.keyword());
+    const int d = definedNames_.find(
+        lx_.keyword(), [&](std::string_view name) { return m_.schema.definedType(name); });
     if (d < 0 || !m_.schema.selectAcceptsDefined(t.index, d) || !lx_.accept('(')) return false;
     const auto inner = static_cast<std::uint32_t>(extra_.size());
     extra_.emplace_back();
@@ -673,6 +744,7 @@ class DirectValues {
   const std::vector<std::uint8_t>* settled_ = nullptr;
   const std::vector<std::uint8_t>* readThrough_ = nullptr;
   bool allSettled_ = true;
+  NameCache definedNames_;
   bool listAllowedInside_ = true;  // two levels at most: a list of lists of values
 };
 
@@ -925,6 +997,7 @@ File readText(std::string_view text, bool mapped, unsigned jobs, ReadHook* hook)
   m.chars.reserve(text.size());
   IdTable ids;
   ids.reserve(most);
+  NameCache entityNames;
   // One instance's name and type, checked, its record appended; the lexer then stands after
   // the type's name.
   const auto beginInstance = [&]() {
@@ -933,7 +1006,7 @@ File readText(std::string_view text, bool mapped, unsigned jobs, ReadHook* hook)
     lx.expect('=');
     if (lx.peek() == '(') lx.fail("complex instances are not supported");
     const std::string_view name = lx.keyword();
-    const int type = m.schema.entity(name);
+    const int type = entityNames.find(name, [&](std::string_view n) { return m.schema.entity(n); });
     if (type < 0) throw StepError(line, "unknown IFC4 entity " + std::string(name));
     if (m.schema.def(type).abstract)
       throw StepError(line, "entity " + std::string(name) + " is abstract");

@@ -207,6 +207,18 @@ TEST(StepReader, MalformedInputGivesOneErrorWithItsLine) {
        }(),
        8, "unknown IFC4 entity IFCBEEM"},
       {"complex instance", head + "#1=(IFCA()IFCB());\n" + tail, 8, "complex instances"},
+      {"instance name too large", head + point + "#4294967295=IFCCARTESIANPOINT((0.,0.));\n" + tail,
+       9, "instance name too large"},
+      {"name longer than a keyword may be",
+       head + point + "#2=IFC" + std::string(300, 'A') + "($);\n" + tail, 9,
+       "a name longer than 256 characters"},
+      {"an unknown entity after a known one of its length and ending",
+       head + point + "#2=IFCCARTESIANPOINT((0.,0.));\n#3=IFCCARTESIANPOINS((0.,0.));\n" + tail, 10,
+       "unknown IFC4 entity IFCCARTESIANPOINS"},
+      {"an unknown typed value after a known one",
+       head + "#1=IFCPROPERTYSINGLEVALUE('a',$,IFCLABEL('x'),$);\n" +
+           "#2=IFCPROPERTYSINGLEVALUE('b',$,IFCLABEX('x'),$);\n" + tail,
+       9, "unknown defined type IFCLABEX"},
       {"nesting too deep",
        head + "#1=IFCCARTESIANPOINT(" + std::string(100, '(') + std::string(100, ')') + ");\n" +
            tail,
@@ -259,6 +271,26 @@ TEST(StepReader, AcceptsAByteOrderMarkAndLowerCaseNames) {
                             "ENDSEC;\nEND-ISO-10303-21;\n");
   EXPECT_EQ(f.by_id(2).get("Location").as_entity().type(), "IfcCartesianPoint");
   EXPECT_NE(f.to_string().find("#1=IFCCARTESIANPOINT((1.,2.));"), std::string::npos);
+}
+
+TEST(StepReader, EachSpellingOfANameReadsAsItsType) {
+  // The same names in upper, lower and the schema's case, each more than once.
+  std::string text = kHead;
+  const char* const points[] = {"IFCCARTESIANPOINT", "ifccartesianpoint", "IfcCartesianPoint"};
+  const char* const labels[] = {"IFCLABEL", "ifclabel", "IfcLabel"};
+  for (int i = 0; i < 6; ++i)
+    text += "#" + std::to_string(i + 1) + "=" + points[i % 3] + "((1.,2.));\n#" +
+            std::to_string(i + 11) + "=IFCPROPERTYSINGLEVALUE('p',$," + labels[i % 3] + "('v" +
+            std::to_string(i) + "'),$);\n";
+  text += "ENDSEC;\nEND-ISO-10303-21;\n";
+  const File f = File::read(text);
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(f.by_id(static_cast<std::uint32_t>(i + 1)).type(), "IfcCartesianPoint");
+    const Attr value = f.by_id(static_cast<std::uint32_t>(i + 11)).get("NominalValue");
+    EXPECT_EQ(value.typed_name(), "IfcLabel");
+    EXPECT_EQ(value.typed_value().as_text(), "v" + std::to_string(i));
+  }
 }
 
 TEST(StepReader, AnEndlessDeviceIsRefusedByItsFirstBytes) {
