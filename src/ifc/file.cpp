@@ -1073,9 +1073,9 @@ inline const EntityRec& recordOf(const File* file, std::uint32_t index) {
 
 const std::vector<std::string_view>& File::Impl::entityNames() {
   static const std::vector<std::string_view> names = [] {
-    const SchemaIndex& schema = SchemaIndex::get();
-    std::vector<std::string_view> all(schema.entityCount());
-    for (std::size_t t = 0; t < all.size(); ++t) all[t] = schema.name(static_cast<int>(t));
+    const SchemaIndex& index = SchemaIndex::get();
+    std::vector<std::string_view> all(index.entityCount());
+    for (std::size_t t = 0; t < all.size(); ++t) all[t] = index.name(static_cast<int>(t));
     return all;
   }();
   return names;
