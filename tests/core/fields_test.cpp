@@ -100,7 +100,7 @@ TEST(Fields, NumbersOutsideTheirFieldsRangeAreRefused) {
 // no integer the property could hold, 1e12 none another reader could).
 TEST(Fields, AMaterialCodeNumberIsAWholeCode) {
   const FieldSpec& code = tables::beam["materialCode"];
-  for (const Value v : {Value(1e300), Value(1e12), Value(2.5), Value(-3)}) {
+  for (const Value& v : {Value(1e300), Value(1e12), Value(2.5), Value(-3)}) {
     Record r(19, Value(0));
     r[1] = 7;
     r[code.index] = v;

@@ -141,9 +141,9 @@ const VolumeCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Bodies, ClippedOrJoinedVolume, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
+                         [](const auto& test) {
                            std::string n;
-                           for (const char c : std::string(info.param.name))
+                           for (const char c : std::string(test.param.name))
                              n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return n;
                          });

@@ -155,7 +155,7 @@ TEST_F(OutputIntegrity, APipeOrADeviceAtTheOutputIsWrittenThroughNotReplaced) {
 // The report onto the output would leave a JSON summary where the IFC file was.
 TEST_F(OutputIntegrity, AReportNamingTheOutputIsRefused) {
   fs::create_hard_link(dir / "out.ifc", dir / "same.ifc");
-  for (const std::string& report : {"out.ifc", "./out.ifc", "sub/../out.ifc", "same.ifc"}) {
+  for (const std::string report : {"out.ifc", "./out.ifc", "sub/../out.ifc", "same.ifc"}) {
     SCOPED_TRACE(report);
     fs::create_directories(dir / "sub");
     const RunResult r = runTool(STRUCTIFC_BINARY,

@@ -175,10 +175,11 @@ TEST_F(ViewServer, EveryAnswerIsOneSnapshotOfTheModel) {
       EXPECT_EQ(a.contentLength, static_cast<long>(a.body.size()));
       const char c = a.body.empty() ? 'a' : a.body.front();
       EXPECT_EQ(a.body.find_first_not_of(c), std::string::npos);
-      if (!inPlace)  // the first model, or one the writer renamed into place
+      if (!inPlace) {  // the first model, or one the writer renamed into place
         EXPECT_TRUE(a.body.size() == (c == 'a' ? 1'000'000u : 3'000'000u) ||
                     a.body == std::string(1000, 'a'))
             << a.body.size();
+      }
     }
   }
 }
@@ -186,7 +187,7 @@ TEST_F(ViewServer, EveryAnswerIsOneSnapshotOfTheModel) {
 TEST(ViewOptions, BadPortValuesAreRefused) {
   const fs::path dir = freshTestDir("view_options");
   writeFile(dir / "model.ifc", "x");
-  for (const std::string& port : {"", "http", "12x", "-1", "65536", "99999999999", " 80", "+80"}) {
+  for (const std::string port : {"", "http", "12x", "-1", "65536", "99999999999", " 80", "+80"}) {
     SCOPED_TRACE("--port '" + port + "'");
     const RunResult r = runTool(STRUCTIFC_BINARY, {"view", "model.ifc", "--port", port}, dir,
                                 {.timeout = std::chrono::seconds(10)});
