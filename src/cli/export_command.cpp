@@ -1,8 +1,5 @@
 #include <sys/stat.h>
 #include <unistd.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <cctype>
 #include <charconv>
@@ -21,6 +18,7 @@
 #include "cli/atomic_output.hpp"
 #include "cli/commands.hpp"
 #include "cli/progress.hpp"
+#include "core/release_memory.hpp"
 #include "export/export_releasing.hpp"
 #include "export/exporter.hpp"
 #include "export/model_reader.hpp"
@@ -330,9 +328,7 @@ int exportCommand(const std::vector<std::string>& args) {
   // writing need only the file, so the rest goes before they run.
   for (StoreyResult& s : result->storeys) std::vector<BuiltElement>().swap(s.elements);
   model = Model();
-#ifdef __GLIBC__
-  ::malloc_trim(0);  // hand the freed pages back, so that validating does not add to them
-#endif
+  releaseFreedMemory();  // hand the freed pages back, so that validating does not add to them
 
   const auto finish = [&](int code) {
     summary.exitCode = code;

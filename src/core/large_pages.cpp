@@ -2,8 +2,10 @@
 
 #include <sys/mman.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace structifc {
@@ -54,11 +56,46 @@ void* remap([[maybe_unused]] void* p, [[maybe_unused]] std::size_t from,
   return nullptr;
 }
 
+// Freed blocks of one huge page, kept for the next taken: a file's value chunks are all of
+// that size, and a file freed is often followed by another that grows (the second file
+// `diff` reads), whose pages would otherwise be faulted and cleared anew. Bounded, and
+// handed back with the heap's free pages (releaseSpareBlocks).
+class SpareBlocks {
+ public:
+  void* take() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return count_ == 0 ? nullptr : blocks_[--count_];
+  }
+  bool keep(void* p) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (count_ == blocks_.size()) return false;
+    blocks_[count_++] = p;
+    return true;
+  }
+  void release() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    while (count_ > 0) munmap(blocks_[--count_], kHugePage);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::array<void*, 128> blocks_{};
+  std::size_t count_ = 0;
+};
+
+SpareBlocks& spareBlocks() {
+  // Never destroyed: blocks are freed into it until the process ends.
+  static SpareBlocks* const spare = new SpareBlocks();
+  return *spare;
+}
+
 }  // namespace
 
 void* allocateLarge(std::size_t bytes) {
   if (!mapped(bytes)) return ::operator new(bytes);
   const std::size_t size = mappedSize(bytes);
+  if (size == kHugePage)
+    if (void* const p = spareBlocks().take()) return p;
   void* const p = mapAligned(size);
   adviseHuge(p, size);
   return p;
@@ -87,7 +124,13 @@ void freeLarge(void* p, std::size_t bytes) noexcept {
     ::operator delete(p);
     return;
   }
-  munmap(p, mappedSize(bytes));
+  const std::size_t size = mappedSize(bytes);
+  if (size == kHugePage && spareBlocks().keep(p)) return;
+  munmap(p, size);
+}
+
+void releaseSpareBlocks() noexcept {
+  if (kMapsLargeBlocks) spareBlocks().release();
 }
 
 }  // namespace structifc

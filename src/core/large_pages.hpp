@@ -26,8 +26,11 @@ inline constexpr bool kMapsLargeBlocks = true;
 
 /// `bytes` of uninitialised memory, aligned to 2 MiB when mapped; std::bad_alloc when none.
 void* allocateLarge(std::size_t bytes);
-/// Frees what allocateLarge(bytes) returned, given the same `bytes`.
+/// Frees what allocateLarge(bytes) returned, given the same `bytes`. A block of one huge
+/// page is kept for the next allocateLarge of that size, a bounded number of them.
 void freeLarge(void* p, std::size_t bytes) noexcept;
+/// Hands the blocks freeLarge kept back to the system.
+void releaseSpareBlocks() noexcept;
 /// What allocateLarge(newBytes) would return, holding the first `usedBytes` of `p` (from
 /// allocateLarge(oldBytes), or null with all three sizes zero), which is gone afterwards.
 /// Mapped blocks grow by moving their pages, not their bytes: nothing is copied and no

@@ -5,9 +5,12 @@
 #include <malloc.h>
 #endif
 
+#include "core/large_pages.hpp"
+
 namespace structifc {
 
 void releaseFreedMemory() {
+  releaseSpareBlocks();
 #ifdef __GLIBC__
   ::malloc_trim(0);
 #endif

@@ -49,6 +49,27 @@ TEST(LargePages, ReallocatingKeepsTheBytesUsedAcrossEverySizePair) {
     }
 }
 
+TEST(LargePages, AFreedHugePageBlockIsTakenAgainUntilTheSparesAreReleased) {
+  const std::size_t huge = std::size_t{2} << 20;
+  releaseSpareBlocks();
+  void* const first = allocateLarge(huge);
+  freeLarge(first, huge);
+  void* const again = allocateLarge(huge);
+  if (kMapsLargeBlocks) {
+    EXPECT_EQ(again, first);
+  }
+  static_cast<unsigned char*>(again)[huge - 1] = 1;
+  // Other sizes are not kept: a block of another size is never handed out for this one.
+  void* const larger = allocateLarge(2 * huge);
+  freeLarge(larger, 2 * huge);
+  freeLarge(again, huge);
+  releaseSpareBlocks();
+  auto* const fresh = static_cast<unsigned char*>(allocateLarge(huge));
+  fresh[0] = fresh[huge - 1] = 2;
+  freeLarge(fresh, huge);
+  releaseSpareBlocks();
+}
+
 TEST(LargePages, AnImpossibleSizeThrowsBadAlloc) {
   LargeArray<std::uint64_t> a;
   EXPECT_THROW(a.reserve(std::size_t{1} << 62), std::bad_array_new_length);
