@@ -86,6 +86,16 @@ ProfileMeasures measureRings(const std::vector<Ring>& rs, const Frame2& f, doubl
   return m;
 }
 
+// An x by y rectangle centred on the origin of `f`.
+ProfileMeasures rectangle(double x, double y, const Frame2& f) {
+  ProfileMeasures m;
+  m.area = x * y;
+  m.width = x, m.depth = y;
+  m.perimeter = 2 * (x + y);
+  m.cx = f.origin.x, m.cy = f.origin.y;
+  return m;
+}
+
 // The two profiles of most bodies, read in place: a section's rectangle and a slab panel's
 // closed polyline. The measures are those measureWith gives for them, by the same
 // arithmetic; any other profile, or one stored otherwise, goes the general way.
@@ -103,13 +113,7 @@ std::optional<ProfileMeasures> measureStoredProfile(const Entity& profile) {
     const Frame2 f = position && position->kind() == SlotKind::Unset
                          ? Frame2{}
                          : frame2(profile.get("Position"));
-    const double x = std::abs(xDim->real()), y = std::abs(yDim->real());
-    ProfileMeasures r;
-    r.area = x * y;
-    r.width = x, r.depth = y;
-    r.perimeter = 2 * (x + y);
-    r.cx = f.origin.x, r.cy = f.origin.y;
-    return r;
+    return rectangle(std::abs(xDim->real()), std::abs(yDim->real()), f);
   }
   if (type != k.arbitraryClosed) return std::nullopt;
   const Slot* outer = k.outerCurve.in(profile);
@@ -145,13 +149,7 @@ ProfileMeasures measureWith(const Entity& profile, const Dim& num) {
     return m;
   }
   if (t == "IfcRectangleProfileDef") {  // most sections: no outline needed
-    const double x = std::abs(num("XDim", std::nan(""))), y = std::abs(num("YDim", std::nan("")));
-    ProfileMeasures m;
-    m.area = x * y;
-    m.width = x, m.depth = y;
-    m.perimeter = 2 * (x + y);
-    m.cx = f.origin.x, m.cy = f.origin.y;
-    return m;
+    return rectangle(std::abs(num("XDim", std::nan(""))), std::abs(num("YDim", std::nan(""))), f);
   }
   return measureRings(rings(profile, num), f, 0);
 }

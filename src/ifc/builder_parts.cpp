@@ -17,16 +17,12 @@ namespace structifc::ifc::detail {
 
 namespace {
 
-// The first instance of a type or of any subtype, read from the file's lists by type as
-// File::first reads them, without looking the name up: every member reads two.
+// The first instance of a type or of any subtype, as File::first finds it, without looking
+// the name up: every member reads two.
 Entity firstOf(const File& file, const std::vector<int>& concrete) {
-  const File::Impl& m = file.impl();
-  if (m.byType.empty()) return {};
-  constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-  std::uint32_t best = kNone;
-  for (const int k : concrete)
-    if (!m.byType[k].empty()) best = std::min(best, m.byType[k].front());
-  return best == kNone ? Entity() : Entity(const_cast<File*>(&file), best);
+  const std::uint32_t i = file.impl().firstOf(concrete);
+  return i == std::numeric_limits<std::uint32_t>::max() ? Entity()
+                                                        : Entity(const_cast<File*>(&file), i);
 }
 
 struct FrameTypes {

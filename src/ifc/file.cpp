@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "ifc/file_impl.hpp"
 #include "ifc/step_format.hpp"
@@ -26,25 +27,12 @@ std::size_t nameHash(std::string_view name) {
   return name.size() * 31 + at(3) * 7 + at(name.size() / 2) * 3 + at(name.size() - 1);
 }
 
-// The entity type of a name asked for again and again (is_a, first): the last names seen
-// on this thread, matched by their exact spelling, skip the schema's lookup.
-int entityTypeOf(const File::Impl& m, std::string_view name) {
-  struct Seen {
-    std::string_view name;
-    int type = -1;
-  };
-  thread_local std::array<Seen, 64> seen{};
-  const std::size_t k = nameHash(name) & 63;
-  Seen& s = seen[k];
-  if (s.type >= 0 && s.name == name) return s.type;
-  const int t = m.entityType(name);
-  s = {m.schema.name(t), t};
-  return t;
-}
-
-// The defined type of a typed value's name, which the property sets give again and again:
-// the last names seen on this thread, matched by their exact spelling, skip the lookup.
-int definedTypeOf(const SchemaIndex& schema, std::string_view name) {
+// The type `lookup` gives of a name asked for again and again, remembered on this thread by
+// a few of its characters and matched by its exact spelling. `lookup` gives the type (below
+// zero for none, which is asked again each time) and the schema's own spelling to keep.
+// `Table` keeps each kind of name apart.
+template <class Table, class Lookup>
+int remembered(std::string_view name, Lookup lookup) {
   struct Seen {
     std::string_view name;
     int type = -1;
@@ -52,9 +40,27 @@ int definedTypeOf(const SchemaIndex& schema, std::string_view name) {
   thread_local std::array<Seen, 64> seen{};
   Seen& s = seen[nameHash(name) & 63];
   if (s.type >= 0 && s.name == name) return s.type;
-  const int d = schema.definedType(name);
-  if (d >= 0) s = {schema::defined_types()[d].name, d};
-  return d;
+  const auto [type, spelling] = lookup();
+  if (type >= 0) s = {spelling, type};
+  return type;
+}
+
+// The entity type of a name asked for again and again (is_a, first).
+int entityTypeOf(const File::Impl& m, std::string_view name) {
+  struct Entities;
+  return remembered<Entities>(name, [&] {
+    const int t = m.entityType(name);
+    return std::pair{t, m.schema.name(t)};
+  });
+}
+
+// The defined type of a typed value's name, which the property sets give again and again.
+int definedTypeOf(const SchemaIndex& schema, std::string_view name) {
+  struct Defined;
+  return remembered<Defined>(name, [&] {
+    const int d = schema.definedType(name);
+    return std::pair{d, d >= 0 ? schema::defined_types()[d].name : std::string_view()};
+  });
 }
 
 // A real as a create stores it, by its bits: false for infinity and NaN; a subnormal one
@@ -720,14 +726,18 @@ std::vector<Entity> File::by_type(std::string_view type) const {
   return out;
 }
 
+std::uint32_t File::Impl::firstOf(std::span<const int> concrete) const {
+  std::uint32_t best = kNoIndex;
+  if (byType.empty()) return best;
+  for (const int k : concrete)
+    if (!byType[k].empty()) best = std::min(best, byType[k].front());
+  return best;
+}
+
 Entity File::first(std::string_view type) const {
   const Impl& m = *impl_;
-  const int t = entityTypeOf(m, type);
-  if (m.byType.empty()) return {};
-  std::uint32_t best = kNoIndex;
-  for (int k : m.schema.concreteDescendants(t))
-    if (!m.byType[k].empty()) best = std::min(best, m.byType[k].front());
-  return best == kNoIndex ? Entity() : Entity(const_cast<File*>(this), best);
+  const std::uint32_t i = m.firstOf(m.schema.concreteDescendants(entityTypeOf(m, type)));
+  return i == kNoIndex ? Entity() : Entity(const_cast<File*>(this), i);
 }
 
 Entity File::by_id(std::uint32_t id) const {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -233,6 +234,8 @@ struct File::Impl {
   Slot::Run list(const Slot& s) const { return s.list(slots); }
 
   std::uint32_t indexOfId(std::uint32_t id) const;  // UINT32_MAX when none
+  /// The first instance of any of the `concrete` types; UINT32_MAX when none.
+  std::uint32_t firstOf(std::span<const int> concrete) const;
 };
 
 /// Told by the reader of each instance it has settled: read whole, with no reference to an
